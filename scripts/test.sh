@@ -1,0 +1,10 @@
+#!/usr/bin/env bash
+# Builds everything with the tests and runs the whole suite through ctest.
+set -euo pipefail
+root="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
+"$root/scripts/deps.sh"
+cmake -S "$root" -B "$root/build/test" -G Ninja -DCMAKE_BUILD_TYPE=Debug -DVILDO_BUILD_TESTS=ON
+cmake --build "$root/build/test"
+cd "$root/build/test"
+export QT_QPA_PLATFORM="${QT_QPA_PLATFORM:-offscreen}"
+ctest --output-on-failure --timeout 600 -j2

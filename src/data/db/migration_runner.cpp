@@ -1,0 +1,116 @@
+#include "data/db/migration_runner.h"
+
+#include "data/db/sqlite.h"
+
+#include <algorithm>
+
+namespace vildo::db {
+
+int targetSchemaVersion()
+{
+    int highest = 0;
+    for (const auto& migration : allMigrations())
+        highest = std::max(highest, migration->version());
+    return highest;
+}
+
+SchemaTooNewException::SchemaTooNewException(int found, int supported)
+    : std::runtime_error(QStringLiteral("База данных создана более новой версией программы (схема %1, "
+                                        "поддерживается %2). Обновите программу.")
+                             .arg(found)
+                             .arg(supported)
+                             .toStdString()),
+      m_found(found), m_supported(supported)
+{
+}
+
+MigrationRunner::MigrationRunner(Connection& db, BackupFunction backupBeforeMigration, MigrationList migrations)
+    : m_db(db), m_backup(std::move(backupBeforeMigration)), m_migrations(std::move(migrations))
+{
+    std::sort(m_migrations.begin(), m_migrations.end(),
+              [](const auto& a, const auto& b) { return a->version() < b->version(); });
+}
+
+int MigrationRunner::schemaVersion() const
+{
+    return int(m_db.scalar(QStringLiteral("PRAGMA user_version")).toLongLong());
+}
+
+int MigrationRunner::supportedVersion() const
+{
+    return m_migrations.empty() ? 0 : m_migrations.back()->version();
+}
+
+MigrationList MigrationRunner::pending() const
+{
+    const int current = schemaVersion();
+    MigrationList result;
+    for (const auto& migration : m_migrations) {
+        if (migration->version() > current)
+            result.push_back(migration);
+    }
+    return result;
+}
+
+void MigrationRunner::run()
+{
+    const int version = schemaVersion();
+    if (supportedVersion() < version)
+        throw SchemaTooNewException(version, supportedVersion());
+
+    // Decided before the registry exists: a brand-new file is empty, a pre-migration database is not.
+    const bool holdsData =
+        version >= 1 ||
+        m_db.scalar(QStringLiteral("SELECT COUNT(*) AS count FROM sqlite_master "
+                                   "WHERE type = 'table' AND name NOT LIKE 'sqlite_%'"))
+                .toLongLong() > 0;
+
+    m_db.execute(QStringLiteral("CREATE TABLE IF NOT EXISTS schema_migrations ("
+                                "version INTEGER PRIMARY KEY, "
+                                "name TEXT NOT NULL, "
+                                "fingerprint TEXT NOT NULL DEFAULT '', "
+                                "applied_at TEXT NOT NULL DEFAULT (datetime('now')))"));
+
+    const MigrationList todo = pending();
+    if (todo.empty())
+        return;
+
+    const bool foreignKeysWereOn = m_db.scalar(QStringLiteral("PRAGMA foreign_keys")).toLongLong() == 1;
+    if (foreignKeysWereOn)
+        m_db.execute(QStringLiteral("PRAGMA foreign_keys = OFF"));
+    const auto restoreForeignKeys = [&] {
+        if (foreignKeysWereOn)
+            m_db.execute(QStringLiteral("PRAGMA foreign_keys = ON"));
+    };
+
+    try {
+        if (holdsData && m_backup)
+            m_backup(version);
+    } catch (...) {
+        restoreForeignKeys();
+        throw;
+    }
+
+    for (const auto& migration : todo) {
+        try {
+            m_db.execute(QStringLiteral("BEGIN IMMEDIATE"));
+            migration->up(m_db);
+            m_db.run(QStringLiteral("INSERT INTO schema_migrations (version, name, fingerprint, applied_at) "
+                                    "VALUES (?, ?, ?, datetime('now'))"),
+                     {migration->version(), migration->name(), migration->fingerprint()});
+            m_db.execute(QStringLiteral("PRAGMA user_version = %1").arg(migration->version()));
+            m_db.execute(QStringLiteral("COMMIT"));
+        } catch (...) {
+            try {
+                m_db.execute(QStringLiteral("ROLLBACK"));
+            } catch (const SqliteError&) {
+                // The engine may already have rolled back on its own; the migration's error is what counts.
+            }
+            restoreForeignKeys();
+            throw;
+        }
+    }
+    restoreForeignKeys();
+}
+
+} // namespace vildo::db

@@ -1,0 +1,32 @@
+#include "data/db/schema_utils.h"
+
+#include "data/db/sqlite.h"
+
+namespace vildo::db {
+
+bool tableExists(Connection& db, const QString& table)
+{
+    return db.scalar(QStringLiteral("SELECT 1 FROM sqlite_master WHERE type = 'table' AND name = ? LIMIT 1"),
+                     {table})
+        .isValid();
+}
+
+QSet<QString> tableColumns(Connection& db, const QString& table)
+{
+    QSet<QString> columns;
+    // table_xinfo also lists generated columns, which table_info leaves out.
+    auto statement = db.prepare(QStringLiteral("SELECT name FROM pragma_table_xinfo(?)"));
+    statement.bind(1, table);
+    while (statement.step())
+        columns.insert(statement.columnText(0));
+    return columns;
+}
+
+void addColumnIfMissing(Connection& db, const QString& table, const QString& column, const QString& declaration)
+{
+    if (!tableExists(db, table) || tableColumns(db, table).contains(column))
+        return;
+    db.execute(QStringLiteral("ALTER TABLE %1 ADD COLUMN %2 %3").arg(table, column, declaration));
+}
+
+} // namespace vildo::db

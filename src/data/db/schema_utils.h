@@ -1,0 +1,16 @@
+#pragma once
+
+#include <QSet>
+#include <QString>
+
+namespace vildo::db {
+
+class Connection;
+
+// Table and column names passed here are the program's own constants, never user input.
+bool tableExists(Connection& db, const QString& table);
+QSet<QString> tableColumns(Connection& db, const QString& table);
+// Adds the column when the table exists and lacks it; a missing table is not an error.
+void addColumnIfMissing(Connection& db, const QString& table, const QString& column, const QString& declaration);
+
+} // namespace vildo::db

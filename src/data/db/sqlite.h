@@ -1,0 +1,115 @@
+#pragma once
+
+#include <QByteArray>
+#include <QList>
+#include <QString>
+#include <QVariant>
+#include <QVariantList>
+#include <QVariantMap>
+
+#include <stdexcept>
+
+struct sqlite3;
+struct sqlite3_stmt;
+
+namespace vildo::db {
+
+// An error of the database engine; what() is the engine's own message, unchanged
+// (a trigger's RAISE(ABORT, '…') text reaches the user as written).
+class SqliteError : public std::runtime_error
+{
+public:
+    SqliteError(int code, const QString& message);
+    int code() const { return m_code; }
+    QString message() const { return QString::fromUtf8(what()); }
+
+private:
+    int m_code;
+};
+
+class Connection;
+
+// A prepared statement. Binds are 1-based like the engine's; columns are 0-based.
+// Finalized on destruction; a statement that stepped to its end is reset so it never holds a read open.
+class Statement
+{
+public:
+    Statement(Connection& connection, const QString& sql);
+    ~Statement();
+    Statement(const Statement&) = delete;
+    Statement& operator=(const Statement&) = delete;
+    Statement(Statement&& other) noexcept;
+    Statement& operator=(Statement&&) = delete;
+
+    Statement& bind(int index, qint64 value);
+    Statement& bind(int index, int value) { return bind(index, static_cast<qint64>(value)); }
+    Statement& bind(int index, bool value) { return bind(index, static_cast<qint64>(value ? 1 : 0)); }
+    Statement& bind(int index, double value);
+    Statement& bind(int index, const QString& value);
+    Statement& bind(int index, const char* value) { return bind(index, QString::fromUtf8(value)); }
+    Statement& bind(int index, const QByteArray& value);
+    Statement& bindNull(int index);
+    // Null for an invalid or null variant; integers, floats, texts and blobs by their own type.
+    Statement& bind(int index, const QVariant& value);
+    Statement& bindAll(const QVariantList& values);
+
+    // Moves to the next row; false once the statement is done.
+    bool step();
+    // Steps to the end, for statements that return no rows.
+    void run();
+    void reset();
+
+    int columnCount() const;
+    QString columnName(int column) const;
+    bool isNull(int column) const;
+    qint64 columnInt64(int column) const;
+    double columnDouble(int column) const;
+    QString columnText(int column) const;
+    // Null → invalid QVariant, INTEGER → qlonglong, REAL → double, TEXT → QString, BLOB → QByteArray.
+    QVariant value(int column) const;
+    // The current row keyed by column name.
+    QVariantMap row() const;
+
+private:
+    void check(int rc) const;
+
+    Connection* m_connection;
+    sqlite3_stmt* m_stmt = nullptr;
+};
+
+// One open database file. Closed on destruction.
+class Connection
+{
+public:
+    enum class Mode { ReadWriteCreate, ReadOnly };
+
+    explicit Connection(const QString& path, Mode mode = Mode::ReadWriteCreate);
+    ~Connection();
+    Connection(const Connection&) = delete;
+    Connection& operator=(const Connection&) = delete;
+
+    // Runs one or more statements that take no parameters (pragmas, DDL, BEGIN/COMMIT).
+    void execute(const QString& sql);
+    Statement prepare(const QString& sql);
+    // One statement with bound values, stepped to its end.
+    void run(const QString& sql, const QVariantList& params = {});
+    // Every row of one statement, keyed by column name.
+    QList<QVariantMap> select(const QString& sql, const QVariantList& params = {});
+    // The first column of the first row, or an invalid QVariant when there is no row.
+    QVariant scalar(const QString& sql, const QVariantList& params = {});
+
+    qint64 lastInsertId() const;
+    int changes() const;
+    QString path() const { return m_path; }
+    sqlite3* handle() const { return m_db; }
+
+    [[noreturn]] void raise(int rc) const;
+
+private:
+    void registerFunctions();
+
+    sqlite3* m_db = nullptr;
+    QString m_path;
+};
+
+} // namespace vildo::db

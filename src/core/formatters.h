@@ -1,0 +1,25 @@
+#pragma once
+
+#include "core/money.h"
+
+#include <QDateTime>
+#include <QString>
+
+namespace vildo {
+
+// How every screen and printed form shows amounts, numbers and times, and reads what was typed.
+
+// "1 234,56 ₽" with no-break spaces.
+QString moneyText(const Money& amount);
+// Roubles shown exactly as moneyText(Money::fromRubles(roubles)) shows them.
+QString money(double roubles);
+// What was typed, or fallback when it is not an amount.
+Money moneyFrom(const QString& text, Money fallback = Money());
+// A typed number; a space for grouping and a decimal comma are accepted, anything unreadable gives 0.
+double numberFrom(const QString& text);
+// A whole quantity as its digits alone ("2"), any other with two decimals ("2.50").
+QString quantity(double value);
+// "dd.MM.yyyy HH:mm", shown as given: values read from the database are already local.
+QString dateTimeText(const QDateTime& moment);
+
+} // namespace vildo

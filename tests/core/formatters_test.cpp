@@ -1,0 +1,68 @@
+#include "core/formatters.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <limits>
+
+namespace vildo {
+namespace {
+
+QString nb(const char* text)
+{
+    return QString::fromUtf8(text).replace(QLatin1Char('_'), QChar(0x00A0));
+}
+
+TEST(FormattersMoney, RoublesShowExactlyAsTheMoneyTheyBecome)
+{
+    const double roubles[] = {0, 0.285, -0.285, 0.005, -0.004, 1234.5, -1234.56, 1234567.891, 99999999.995};
+    for (double value : roubles)
+        EXPECT_EQ(money(value), Money::fromRubles(value).format(true)) << value;
+    EXPECT_EQ(money(-1234.56), nb("-1_234,56_₽"));
+    EXPECT_EQ(money(0.285), nb("0,29_₽"));
+    EXPECT_EQ(moneyText(Money::fromMinor(123456789)), nb("1_234_567,89_₽"));
+}
+
+TEST(FormattersMoney, MoneyFromFallsBackOnUnreadableText)
+{
+    EXPECT_EQ(moneyFrom(nb("1_234,56_₽")).minor(), 123456);
+    EXPECT_EQ(moneyFrom(QStringLiteral("abc")), Money::zero());
+    EXPECT_EQ(moneyFrom(QStringLiteral("abc"), Money::fromMinor(700)).minor(), 700);
+    EXPECT_EQ(moneyFrom(QStringLiteral("1e13"), Money::fromMinor(700)).minor(), 700);
+}
+
+TEST(FormattersNumber, ReadsTypedNumbers)
+{
+    const std::pair<const char*, double> cases[] = {
+        {"1 000,5", 1000.5}, {" 2.5 ", 2.5}, {"-3", -3},   {"1e3", 1000}, {",5", 0.5}, {"abc", 0}, {"", 0},
+        {"1,2,3", 0},        {"nan", 0},     {"1e400", 0}, {"12abc", 0},
+    };
+    for (const auto& [text, expected] : cases)
+        EXPECT_DOUBLE_EQ(numberFrom(QString::fromUtf8(text)), expected) << text;
+}
+
+TEST(FormattersQuantity, WholeNumbersLoseTheirDecimals)
+{
+    const std::pair<double, const char*> cases[] = {
+        {2.0, "2"},
+        {-2.0, "-2"},
+        {2.5, "2.50"},
+        {0.333, "0.33"},
+        {0.0, "0"},
+        {-0.0, "0"},
+        {1e15, "1000000000000000"},
+    };
+    for (const auto& [value, expected] : cases)
+        EXPECT_EQ(quantity(value), QString::fromUtf8(expected)) << value;
+}
+
+TEST(FormattersDateTime, ShowsDayMonthYearAndTime)
+{
+    EXPECT_EQ(dateTimeText(QDateTime(QDate(2024, 1, 5), QTime(9, 7), Qt::LocalTime)),
+              QStringLiteral("05.01.2024 09:07"));
+    EXPECT_EQ(dateTimeText(QDateTime(QDate(2024, 12, 31), QTime(23, 59, 59))),
+              QStringLiteral("31.12.2024 23:59"));
+}
+
+} // namespace
+} // namespace vildo

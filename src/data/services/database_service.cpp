@@ -1,0 +1,294 @@
+#include "data/services/database_service.h"
+
+#include "build_config.h"
+#include "core/errors.h"
+#include "core/pin_digest.h"
+#include "data/db/schema_utils.h"
+#include "data/services/database_service_files.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QStandardPaths>
+
+
+namespace vildo {
+
+namespace {
+
+const QString databaseFileName = QStringLiteral("vildo.db");
+
+struct SeedSetting
+{
+    const char* key;
+    const char* value;
+};
+
+// Written with INSERT OR IGNORE at every start: a value the shop changed is never overwritten.
+constexpr SeedSetting seedSettings[] = {
+    {"shop_name", "Магазин"},
+    {"legal_name", ""},
+    {"inn", ""},
+    {"address", ""},
+    {"phone", ""},
+    {"receipt_footer", "Спасибо за покупку!"},
+    {"report_email_enabled", "0"},
+    {"report_email_recipients", ""},
+    {"report_email_frequency", "daily"},
+    {"report_email_time", "09:00"},
+    {"report_email_times", "09:00"},
+    {"report_email_sections", "all"},
+    {"printer_url", ""},
+    {"printer_name", ""},
+    {"receipt_direct_print", "0"},
+    {"receipt_width_mm", "80"},
+    {"label_width_mm", "45"},
+    {"label_height_mm", "60"},
+    {"label_columns", "1"},
+    {"label_rows", "1"},
+    {"label_gap_x_mm", "2"},
+    {"label_gap_y_mm", "2"},
+    {"label_margin_mm", "2"},
+    {"label_show_name", "1"},
+    {"label_show_price", "1"},
+    {"label_show_sku", "1"},
+    {"label_show_code", "1"},
+};
+
+int userVersion(db::Connection& db)
+{
+    return int(db.scalar(QStringLiteral("PRAGMA user_version")).toLongLong());
+}
+
+// The path is bound, never quoted into the statement.
+void vacuumInto(db::Connection& db, const QString& path)
+{
+    db.run(QStringLiteral("VACUUM INTO ?"), {path});
+}
+
+void convertPlainPins(db::Connection& db)
+{
+    const auto rows = db.select(QStringLiteral("SELECT id, pin FROM employees"));
+    for (const auto& row : rows) {
+        const QString pin = row.value(QStringLiteral("pin")).toString();
+        if (pin_digest::isPlain(pin)) {
+            db.run(QStringLiteral("UPDATE employees SET pin = ? WHERE id = ?"),
+                   {pin_digest::digest(pin), row.value(QStringLiteral("id"))});
+        }
+    }
+}
+
+} // namespace
+
+QString BackupFile::name() const
+{
+    return QFileInfo(path).fileName();
+}
+
+QString DatabaseService::defaultDataFolder()
+{
+    return QDir(QStandardPaths::writableLocation(QStandardPaths::GenericDataLocation))
+        .filePath(QStringLiteral("Вилдо"));
+}
+
+DatabaseService::DatabaseService(QString dataFolder, QString databasePath, DatabaseOptions options)
+    : m_dataFolder(std::move(dataFolder)), m_databasePath(std::move(databasePath)), m_options(std::move(options))
+{
+    if (!m_options.clock)
+        m_options.clock = std::make_shared<AppClock>();
+    if (m_options.initialAdminPin.isEmpty())
+        m_options.initialAdminPin = QString::fromUtf8(build::initialAdminPin);
+    if (m_options.migrations.empty())
+        m_options.migrations = db::allMigrations();
+}
+
+DatabaseService::~DatabaseService() = default;
+
+std::unique_ptr<DatabaseService> DatabaseService::open(const QString& dataFolder, DatabaseOptions options)
+{
+    if (!QDir().mkpath(dataFolder))
+        throw UserError(QStringLiteral("Не удалось создать папку данных %1").arg(QDir::toNativeSeparators(dataFolder)));
+    const QString databasePath = QDir(dataFolder).filePath(databaseFileName);
+    _importLegacyDatabaseIfNeeded(databasePath, options.homeFolder);
+
+    std::unique_ptr<DatabaseService> service(new DatabaseService(dataFolder, databasePath, std::move(options)));
+    service->m_connection = std::make_unique<db::Connection>(databasePath);
+    service->_initializeOrClose();
+    return service;
+}
+
+void DatabaseService::_importLegacyDatabaseIfNeeded(const QString& databasePath, const QString& homeFolder)
+{
+    if (QFileInfo::exists(databasePath))
+        return;
+    QString home = homeFolder;
+    if (home.isEmpty())
+        home = qEnvironmentVariable("HOME");
+    if (home.isEmpty())
+        home = qEnvironmentVariable("USERPROFILE");
+    if (home.isEmpty())
+        return;
+    const QString legacy = QDir(home).filePath(QStringLiteral("vildo-data/vildo.db"));
+    if (!QFileInfo::exists(legacy))
+        return;
+    // Copied, never moved: the older program may still be in use.
+    if (!QFile::copy(legacy, databasePath))
+        throw UserError(QStringLiteral("Не удалось скопировать базу из %1").arg(QDir::toNativeSeparators(legacy)));
+    for (const QString& suffix : {QStringLiteral("-wal"), QStringLiteral("-shm")}) {
+        if (QFileInfo::exists(legacy + suffix) && !QFile::copy(legacy + suffix, databasePath + suffix)) {
+            database_files::removeWithJournal(databasePath);
+            throw UserError(QStringLiteral("Не удалось скопировать базу из %1").arg(QDir::toNativeSeparators(legacy)));
+        }
+    }
+}
+
+void DatabaseService::_initializeOrClose()
+{
+    try {
+        _initialize();
+    } catch (...) {
+        m_connection.reset();
+        throw;
+    }
+}
+
+void DatabaseService::_initialize()
+{
+    _initialize(*m_connection);
+}
+
+void DatabaseService::_initialize(db::Connection& db)
+{
+    // A file from a newer program is refused before anything, even the journal mode, is changed.
+    db::MigrationRunner runner(db, [this, &db](int version) { _backupBeforeMigration(db, version); }, m_options.migrations);
+    const int found = runner.schemaVersion();
+    if (found > runner.supportedVersion())
+        throw db::SchemaTooNewException(found, runner.supportedVersion());
+
+    db.execute(QStringLiteral("PRAGMA journal_mode = WAL"));
+    db.execute(QStringLiteral("PRAGMA foreign_keys = ON"));
+    db.execute(QStringLiteral("PRAGMA busy_timeout = 5000"));
+    runner.run();
+    _seed(db);
+}
+
+QString DatabaseService::_backupBeforeMigration(db::Connection& db, int version)
+{
+    const QString path = _writeBackup(db, QStringLiteral("before-v%1").arg(version));
+    // The old file may hold PINs in the clear; the copy must not keep them.
+    db::Connection copy(path);
+    if (db::tableExists(copy, QStringLiteral("employees")))
+        convertPlainPins(copy);
+    return path;
+}
+
+void DatabaseService::_seed(db::Connection& db)
+{
+    auto insert = db.prepare(QStringLiteral("INSERT OR IGNORE INTO settings (key, value) VALUES (?, ?)"));
+    for (const auto& setting : seedSettings) {
+        insert.bind(1, QString::fromUtf8(setting.key)).bind(2, QString::fromUtf8(setting.value)).run();
+        insert.reset();
+    }
+
+    if (db.scalar(QStringLiteral("SELECT COUNT(*) AS count FROM employees")).toLongLong() == 0) {
+        db.run(QStringLiteral("INSERT INTO employees (name, role, pin) VALUES (?, 'admin', ?)"),
+               {QStringLiteral("Администратор"), pin_digest::digest(m_options.initialAdminPin)});
+    }
+    convertPlainPins(db);
+    _ensureUsableAdministratorPin(db);
+}
+
+void DatabaseService::_ensureUsableAdministratorPin(db::Connection& db)
+{
+    const auto admins =
+        db.select(QStringLiteral("SELECT id, pin FROM employees WHERE role = 'admin' AND archived = 0 ORDER BY id"));
+    for (const auto& admin : admins) {
+        if (pin_digest::isUsable(admin.value(QStringLiteral("pin")).toString()))
+            return;
+    }
+    if (!admins.isEmpty()) {
+        _giveInitialPin(db, admins.first().value(QStringLiteral("id")).toLongLong(), false);
+        return;
+    }
+    const QVariant first = db.scalar(QStringLiteral("SELECT id FROM employees WHERE archived = 0 ORDER BY id LIMIT 1"));
+    if (first.isValid())
+        _giveInitialPin(db, first.toLongLong(), true);
+}
+
+void DatabaseService::_giveInitialPin(db::Connection& db, qint64 employeeId, bool makeAdministrator)
+{
+    // Nobody else may keep the initial PIN, or he would log in as the administrator.
+    const auto others = db.select(QStringLiteral("SELECT id, pin FROM employees WHERE archived = 0 AND id <> ?"),
+                                  {employeeId});
+    for (const auto& other : others) {
+        if (pin_digest::verify(m_options.initialAdminPin, other.value(QStringLiteral("pin")).toString())) {
+            db.run(QStringLiteral("UPDATE employees SET pin = ? WHERE id = ?"),
+                   {pin_digest::unusable(), other.value(QStringLiteral("id"))});
+        }
+    }
+    const QString pin = pin_digest::digest(m_options.initialAdminPin);
+    if (makeAdministrator)
+        db.run(QStringLiteral("UPDATE employees SET role = 'admin', pin = ? WHERE id = ?"), {pin, employeeId});
+    else
+        db.run(QStringLiteral("UPDATE employees SET pin = ? WHERE id = ?"), {pin, employeeId});
+}
+
+db::Connection& DatabaseService::connection()
+{
+    if (!m_connection)
+        throw UserError(QStringLiteral("База данных закрыта, перезапустите программу"));
+    return *m_connection;
+}
+
+int DatabaseService::schemaVersion()
+{
+    return userVersion(connection());
+}
+
+QString DatabaseService::backupDirectory() const
+{
+    const QString path = QDir(m_dataFolder).filePath(QStringLiteral("backups"));
+    QDir().mkpath(path);
+    return path;
+}
+
+QString DatabaseService::backupSync(const QString& prefix)
+{
+    return _writeBackup(connection(), prefix);
+}
+
+QString DatabaseService::_writeBackup(db::Connection& db, const QString& prefix)
+{
+    const QString stamp = m_options.clock->now().toString(QStringLiteral("yyyy-MM-dd-HH-mm-ss"));
+    const QString path = QDir(backupDirectory()).filePath(QStringLiteral("%1-%2.db").arg(prefix, stamp));
+    vacuumInto(db, path);
+    return path;
+}
+
+void DatabaseService::beginLevel(int depth)
+{
+    if (depth == 0)
+        connection().execute(QStringLiteral("BEGIN IMMEDIATE"));
+    else
+        connection().execute(QStringLiteral("SAVEPOINT sp_%1").arg(depth));
+}
+
+void DatabaseService::commitLevel(int depth)
+{
+    if (depth == 0)
+        connection().execute(QStringLiteral("COMMIT"));
+    else
+        connection().execute(QStringLiteral("RELEASE sp_%1").arg(depth));
+}
+
+void DatabaseService::rollbackLevel(int depth)
+{
+    if (depth == 0) {
+        connection().execute(QStringLiteral("ROLLBACK"));
+    } else {
+        connection().execute(QStringLiteral("ROLLBACK TO sp_%1").arg(depth));
+        connection().execute(QStringLiteral("RELEASE sp_%1").arg(depth));
+    }
+}
+
+} // namespace vildo

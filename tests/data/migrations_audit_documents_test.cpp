@@ -15,7 +15,8 @@ TEST(AuditLogMigration, RowsCanBeAddedButNeverChangedOrRemoved)
     steps.migrateAll();
     auto& db = steps.db();
 
-    db.run(QStringLiteral("INSERT INTO audit_log (employee_name, action, entity, entity_id) VALUES (?, ?, ?, ?)"),
+    db.run(QStringLiteral(
+               "INSERT INTO audit_log (employee_name, action, entity, entity_id) VALUES (?, ?, ?, ?)"),
            {QStringLiteral("Анна"), QStringLiteral("product.created"), QStringLiteral("product"), 7});
 
     EXPECT_EQ(failureOf([&] { db.execute(QStringLiteral("UPDATE audit_log SET reason = 'x'")); }),
@@ -99,7 +100,8 @@ protected:
 
 TEST_F(PartialReturnsMigration, WholeReceiptReturnBecomesOneReturnWithEveryLine)
 {
-    const qint64 returned = addSale(QStringLiteral("card"), 25000, 15000, QStringLiteral("2024-02-02 12:30:00"));
+    const qint64 returned =
+        addSale(QStringLiteral("card"), 25000, 15000, QStringLiteral("2024-02-02 12:30:00"));
     addLine(returned, 11, QStringLiteral("Молоко"), 2, 8000, 5000);
     addLine(returned, QVariant(), QStringLiteral("Сыр весовой"), 0.75, 12000, 6667);
     const qint64 kept = addSale(QStringLiteral("cash"), 500, 300, QVariant());
@@ -121,8 +123,9 @@ TEST_F(PartialReturnsMigration, WholeReceiptReturnBecomesOneReturnWithEveryLine)
     EXPECT_EQ(header.value(QStringLiteral("shift_id")).toLongLong(), 5);
     EXPECT_EQ(header.value(QStringLiteral("created_at")).toString(), QStringLiteral("2024-02-02 12:30:00"));
 
-    const auto items = db.select(QStringLiteral("SELECT r.*, s.qty AS sold, s.returned_qty FROM sale_return_items r "
-                                                "JOIN sale_items s ON s.id = r.sale_item_id ORDER BY r.id"));
+    const auto items =
+        db.select(QStringLiteral("SELECT r.*, s.qty AS sold, s.returned_qty FROM sale_return_items r "
+                                 "JOIN sale_items s ON s.id = r.sale_item_id ORDER BY r.id"));
     ASSERT_EQ(items.size(), 2);
     EXPECT_EQ(items[0].value(QStringLiteral("product_id")).toLongLong(), 11);
     EXPECT_EQ(items[0].value(QStringLiteral("name")).toString(), QStringLiteral("Молоко"));
@@ -132,11 +135,13 @@ TEST_F(PartialReturnsMigration, WholeReceiptReturnBecomesOneReturnWithEveryLine)
     EXPECT_DOUBLE_EQ(items[1].value(QStringLiteral("qty")).toDouble(), 0.75);
     for (const auto& item : items) {
         EXPECT_EQ(item.value(QStringLiteral("return_id")), header.value(QStringLiteral("id")));
-        EXPECT_DOUBLE_EQ(item.value(QStringLiteral("qty")).toDouble(), item.value(QStringLiteral("sold")).toDouble());
+        EXPECT_DOUBLE_EQ(item.value(QStringLiteral("qty")).toDouble(),
+                         item.value(QStringLiteral("sold")).toDouble());
         EXPECT_DOUBLE_EQ(item.value(QStringLiteral("returned_qty")).toDouble(),
                          item.value(QStringLiteral("sold")).toDouble());
     }
-    EXPECT_EQ(steps.count(QStringLiteral("SELECT returned_qty FROM sale_items WHERE sale_id = ?"), {kept}), 0);
+    EXPECT_EQ(steps.count(QStringLiteral("SELECT returned_qty FROM sale_items WHERE sale_id = ?"), {kept}),
+              0);
 
     // A second pass finds the sale already carried over.
     vildo::db::M005PartialReturns().up(db);
@@ -153,7 +158,8 @@ TEST_F(PartialReturnsMigration, ReturnedLineWithoutQuantityStopsTheUpgrade)
 
     EXPECT_EQ(steps.version(), 4);
     EXPECT_FALSE(steps.columns(QStringLiteral("sale_items")).contains(QStringLiteral("returned_qty")));
-    EXPECT_FALSE(steps.db().scalar(QStringLiteral("SELECT 1 FROM sqlite_master WHERE name = 'sale_returns'"))
+    EXPECT_FALSE(steps.db()
+                     .scalar(QStringLiteral("SELECT 1 FROM sqlite_master WHERE name = 'sale_returns'"))
                      .isValid());
 }
 
@@ -168,7 +174,8 @@ TEST(BatchesMigration, StockOnHandBecomesOneOpeningBatchPerProduct)
         double stock;
         qint64 cost;
     };
-    const Product products[] = {{"Сахар", 5, 100}, {"Соль", 0, 40}, {"Перец", -2, 70}, {"Гвозди, кг", 2.5, 0}};
+    const Product products[] = {
+        {"Сахар", 5, 100}, {"Соль", 0, 40}, {"Перец", -2, 70}, {"Гвозди, кг", 2.5, 0}};
     for (const Product& product : products)
         db.run(QStringLiteral("INSERT INTO products (name, price_minor, cost_minor, stock, created_at) "
                               "VALUES (?, 999, ?, ?, '2023-05-06 07:08:09')"),
@@ -191,14 +198,17 @@ TEST(BatchesMigration, StockOnHandBecomesOneOpeningBatchPerProduct)
         EXPECT_DOUBLE_EQ(batch.value(QStringLiteral("qty")).toDouble(), expected[i].qty);
         EXPECT_DOUBLE_EQ(batch.value(QStringLiteral("qty_left")).toDouble(), expected[i].qty);
         EXPECT_EQ(batch.value(QStringLiteral("cost_minor")).toLongLong(), expected[i].cost);
-        EXPECT_EQ(batch.value(QStringLiteral("received_at")).toString(), QStringLiteral("2023-05-06 07:08:09"));
-        EXPECT_EQ(batch.value(QStringLiteral("batch_number")).toString(), QStringLiteral("Начальный остаток"));
+        EXPECT_EQ(batch.value(QStringLiteral("received_at")).toString(),
+                  QStringLiteral("2023-05-06 07:08:09"));
+        EXPECT_EQ(batch.value(QStringLiteral("batch_number")).toString(),
+                  QStringLiteral("Начальный остаток"));
         EXPECT_FALSE(batch.value(QStringLiteral("document_id")).isValid());
         EXPECT_FALSE(batch.value(QStringLiteral("supplier_id")).isValid());
         EXPECT_FALSE(batch.value(QStringLiteral("expires_at")).isValid());
         EXPECT_EQ(batch.value(QStringLiteral("series")).toString(), QString());
     }
-    EXPECT_EQ(steps.count(QStringLiteral("SELECT COUNT(*) FROM products WHERE avg_cost_minor <> cost_minor")), 0);
+    EXPECT_EQ(steps.count(QStringLiteral("SELECT COUNT(*) FROM products WHERE avg_cost_minor <> cost_minor")),
+              0);
     EXPECT_EQ(steps.count(QStringLiteral("SELECT avg_cost_minor FROM products WHERE id = 1")), 100);
     EXPECT_EQ(steps.count(QStringLiteral("SELECT COUNT(*) FROM products WHERE track_batches <> 0 "
                                          "OR shelf_life_days IS NOT NULL")),
@@ -215,7 +225,9 @@ TEST(BatchesMigration, KeepsTheCostingMethodTheShopChose)
 
     steps.migrateAll();
 
-    EXPECT_EQ(steps.db().scalar(QStringLiteral("SELECT value FROM settings WHERE key = 'costing_method'")).toString(),
+    EXPECT_EQ(steps.db()
+                  .scalar(QStringLiteral("SELECT value FROM settings WHERE key = 'costing_method'"))
+                  .toString(),
               QStringLiteral("fifo"));
 }
 

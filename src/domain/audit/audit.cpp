@@ -1,0 +1,136 @@
+#include "domain/audit/audit.h"
+
+#include "core/period.h"
+#include "data/db/sqlite.h"
+
+#include <QHash>
+#include <QSysInfo>
+
+namespace vildo {
+
+QString AuditAction::title(const QString& action)
+{
+    static const QHash<QString, QString> titles = {
+        {login, QStringLiteral("Вход в программу")},
+        {productCreated, QStringLiteral("Создан товар")},
+        {productChanged, QStringLiteral("Изменён товар")},
+        {productArchived, QStringLiteral("Товар в архив")},
+        {productRestored, QStringLiteral("Товар возвращён из архива")},
+        {productDeleted, QStringLiteral("Товар удалён")},
+        {productPrice, QStringLiteral("Изменена цена")},
+        {productCost, QStringLiteral("Изменена закупка")},
+        {documentCreated, QStringLiteral("Создан документ")},
+        {documentPosted, QStringLiteral("Документ проведён")},
+        {documentCancelled, QStringLiteral("Документ отменён")},
+        {saleCreated, QStringLiteral("Продажа")},
+        {saleReturned, QStringLiteral("Возврат")},
+        {saleVoided, QStringLiteral("Сторнирование продажи")},
+        {cashMoved, QStringLiteral("Операция с наличными")},
+        {shiftOpened, QStringLiteral("Смена открыта")},
+        {shiftClosed, QStringLiteral("Смена закрыта")},
+        {employeeChanged, QStringLiteral("Изменён сотрудник")},
+        {employeePermissions, QStringLiteral("Изменены права")},
+        {settingsChanged, QStringLiteral("Изменены настройки")},
+        {backupCreated, QStringLiteral("Создана резервная копия")},
+        {backupRestored, QStringLiteral("Восстановлена резервная копия")},
+        {dataExported, QStringLiteral("Выгрузка данных")},
+        {stockReconciled, QStringLiteral("Сверка остатка")},
+        {supplierPayment, QStringLiteral("Расчёты с поставщиком")},
+        {expenseRecorded, QStringLiteral("Расход магазина")},
+        {saleDiscount, QStringLiteral("Скидка в чеке")},
+        {customerPayment, QStringLiteral("Расчёты с покупателем")},
+        {saleCredit, QStringLiteral("Продажа в долг")},
+    };
+    return titles.value(action, action);
+}
+
+namespace {
+
+QString text(const QVariantMap& row, const char* column)
+{
+    const QVariant value = row.value(QString::fromLatin1(column));
+    return value.isNull() ? QString() : value.toString();
+}
+
+std::optional<qint64> optionalId(const QVariant& value)
+{
+    if (value.isNull() || !value.isValid())
+        return std::nullopt;
+    return value.toLongLong();
+}
+
+QVariant nullable(const std::optional<qint64>& value)
+{
+    return value ? QVariant(qlonglong(*value)) : QVariant();
+}
+
+} // namespace
+
+AuditEntry AuditEntry::fromMap(const QVariantMap& row)
+{
+    AuditEntry entry;
+    entry.id = row.value(QStringLiteral("id")).toLongLong();
+    entry.at = Period::parseSql(row.value(QStringLiteral("at"))).value_or(QDateTime::currentDateTime());
+    entry.employeeName = text(row, "employee_name");
+    entry.action = text(row, "action");
+    entry.entity = text(row, "entity");
+    entry.entityId = optionalId(row.value(QStringLiteral("entity_id")));
+    entry.oldValue = text(row, "old_value");
+    entry.newValue = text(row, "new_value");
+    entry.reason = text(row, "reason");
+    return entry;
+}
+
+QString AuditEntry::change() const
+{
+    if (oldValue.isEmpty())
+        return newValue;
+    if (newValue.isEmpty())
+        return oldValue;
+    return oldValue + QStringLiteral(" → ") + newValue;
+}
+
+AuditService::AuditService(DatabaseAccessor database, QString device)
+    : m_database(std::move(database)), m_device(std::move(device))
+{
+}
+
+QString AuditService::defaultDevice()
+{
+    return QSysInfo::machineHostName();
+}
+
+void AuditService::setActor(std::optional<qint64> id, const QString& name)
+{
+    m_actorId = id;
+    m_actorName = name;
+}
+
+void AuditService::record(const QString& action, const QString& entity, const AuditDetails& details)
+{
+    m_database().run(QStringLiteral("INSERT INTO audit_log (employee_id, employee_name, action, entity, entity_id, "
+                                    "old_value, new_value, reason, document_id, device) "
+                                    "VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?)"),
+                     {nullable(m_actorId), m_actorName, action, entity, nullable(details.entityId), details.oldValue,
+                      details.newValue, details.reason, nullable(details.documentId), m_device});
+}
+
+QList<AuditEntry> AuditService::list(const QString& action) const
+{
+    // No time range: the newest rows by id, so the engine stops after the limit instead of sorting the log.
+    QString sql = QStringLiteral("SELECT * FROM audit_log");
+    QVariantList params;
+    if (!action.isEmpty()) {
+        sql += QStringLiteral(" WHERE action = ?");
+        params << action;
+    }
+    sql += QStringLiteral(" ORDER BY id DESC LIMIT ?");
+    params << listLimit;
+
+    QList<AuditEntry> entries;
+    for (const auto& row : m_database().select(sql, params))
+        entries.append(AuditEntry::fromMap(row));
+    return entries;
+}
+
+} // namespace vildo

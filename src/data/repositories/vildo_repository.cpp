@@ -24,27 +24,38 @@ void VildoRepository::clearActor()
     m_auditService.setActor();
 }
 
-void VildoRepository::_requirePermission(const QString& code)
+Employee VildoRepository::_requireLoggedIn()
 {
     const auto actor = m_auditService.actorId();
     if (!actor)
         throw UserError(notPermitted);
-    const auto rows = _db().select(QStringLiteral("SELECT * FROM employees WHERE id = ?"), {*actor});
-    if (rows.isEmpty() || models::readNumber(rows.first().value(QStringLiteral("archived"))) == 1)
+    // Read afresh: an employee archived or demoted after logging in loses the right at once.
+    const auto rows = _db().select(QStringLiteral("SELECT * FROM employees WHERE id = ? AND archived = 0"), {*actor});
+    if (rows.isEmpty())
         throw UserError(notPermitted);
-    const Employee employee = Employee::fromMap(rows.first());
-    if (!employee.can(code))
-        throw UserError(notPermitted);
+    return Employee::fromMap(rows.first());
 }
 
-void VildoRepository::_requireAdministrator()
+Employee VildoRepository::_requirePermission(const QString& code)
 {
-    const auto actor = m_auditService.actorId();
-    if (!actor)
+    const Employee employee = _requireLoggedIn();
+    if (!employee.can(code))
         throw UserError(notPermitted);
-    const QVariant role = _db().scalar(QStringLiteral("SELECT role FROM employees WHERE id = ? AND archived = 0"),
-                                       {*actor});
-    if (role.toString() != QLatin1String("admin"))
+    return employee;
+}
+
+Employee VildoRepository::_requireAdministrator()
+{
+    const Employee employee = _requireLoggedIn();
+    if (!employee.isAdmin())
+        throw UserError(notPermitted);
+    return employee;
+}
+
+void VildoRepository::_requireSelfOrAdministrator(qint64 employeeId)
+{
+    const Employee actor = _requireLoggedIn();
+    if (actor.id() != employeeId && !actor.isAdmin())
         throw UserError(notPermitted);
 }
 

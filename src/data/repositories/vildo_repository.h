@@ -3,6 +3,10 @@
 #include "core/app_clock.h"
 #include "data/services/database_service.h"
 #include "domain/audit/audit.h"
+#include "domain/models/employee_permissions.h"
+#include "domain/models/models.h"
+#include "domain/models/shift_report.h"
+#include "domain/org/login_lockout.h"
 #include "domain/org/store.h"
 #include "domain/stock/costing.h"
 
@@ -10,6 +14,7 @@
 #include <QList>
 #include <QMap>
 #include <QPair>
+#include <QSet>
 #include <QString>
 #include <QStringList>
 
@@ -60,6 +65,36 @@ public:
     QList<Warehouse> listWarehouses(std::optional<qint64> storeId = std::nullopt);
     Warehouse saveWarehouse(const QString& name, qint64 storeId);
 
+    // --- Employees and login
+    // The active employee whose PIN this is; sets him as the actor of the audit log.
+    Employee login(const QString& pin);
+    QList<Employee> listEmployees();
+    // An absent or empty PIN keeps the current one when editing.
+    Employee saveEmployee(std::optional<qint64> id, const QString& name, const QSet<QString>& permissions,
+                          const QString& pin, const QString& role);
+    void archiveEmployee(qint64 id);
+    QSet<qint64> employeeStores(qint64 employeeId);
+    bool employeeCanWorkAt(qint64 employeeId, qint64 storeId);
+
+    // --- Shifts
+    std::optional<QVariantMap> openShiftFor(qint64 employeeId);
+    QVariantMap openShift(qint64 employeeId);
+    ShiftReport shiftReport(qint64 shiftId, std::optional<Money> countedCash = std::nullopt);
+    ShiftReport closeShift(qint64 employeeId, const QString& comment, Money countedCash);
+
+    // --- Cash drawer
+    Money cashOnHand();
+    // Today's figures: "onHand", "cashSales", "refunded", "collected", "deposited".
+    QMap<QString, Money> cashSummary();
+    void moveCash(Money amount, qint64 employeeId, const QString& note, const QString& type);
+
+    // --- Expenses
+    qint64 addExpense(Money amount, qint64 categoryId, const QString& counterparty, const QString& documentNumber,
+                      qint64 employeeId, const QString& note, const QString& paymentMethod, const QDateTime& spentAt);
+    void deleteExpense(qint64 id, const QString& reason);
+    QList<Expense> listExpenses(const QDateTime& first, const QDateTime& last);
+    QList<ExpenseCategory> expenseCategories();
+
     // --- Backups
     QString createBackup();
     RestoreReport restoreBackup(const QString& path);
@@ -71,8 +106,23 @@ private:
 
     // Fails with "Недостаточно прав для этого действия" unless the logged-in employee, read afresh,
     // is active and holds the code; administrators hold every code.
-    void _requirePermission(const QString& code);
-    void _requireAdministrator();
+    Employee _requirePermission(const QString& code);
+    Employee _requireAdministrator();
+    Employee _requireLoggedIn();
+    // Opening and closing a shift: one's own, or anyone's for an administrator.
+    void _requireSelfOrAdministrator(qint64 employeeId);
+
+    std::optional<Employee> _employeeOrNull(qint64 id);
+    void _ensureAnotherAdmin(qint64 id);
+    // Active employees whose stored PIN matches, lowest id first.
+    QList<qint64> _employeesWithPin(const QString& pin, std::optional<qint64> except = std::nullopt);
+    LoginLockout& _lockout();
+    void _storeLockout();
+
+    void _recordCash(Money amount, std::optional<qint64> employeeId, const QString& note,
+                     std::optional<qint64> shiftId, const QString& type, const QString& refType = {},
+                     std::optional<qint64> refId = std::nullopt);
+    std::optional<qint64> _openShiftId(qint64 employeeId);
 
     void _writeSetting(const QString& key, const QString& value);
     QDateTime _dateTime(const QVariant& value) const;
@@ -82,6 +132,7 @@ private:
     std::shared_ptr<const AppClock> m_clock;
     AuditService m_auditService;
     CostingService m_costingService;
+    std::optional<LoginLockout> m_lockout;
 };
 
 } // namespace vildo

@@ -1,0 +1,213 @@
+// Employees, PIN login and the lock-out after repeated wrong PINs.
+#include "data/repositories/vildo_repository.h"
+
+#include "core/errors.h"
+#include "core/pin_digest.h"
+
+#include <QRegularExpression>
+
+namespace vildo {
+
+namespace {
+
+const QString notPermitted = QStringLiteral("Недостаточно прав для этого действия");
+const QString notFound = QStringLiteral("Сотрудник не найден");
+const QString failuresKey = QStringLiteral("login_failed_attempts");
+const QString lockedUntilKey = QStringLiteral("login_locked_until");
+
+bool isPinFormat(const QString& pin)
+{
+    static const QRegularExpression pattern(QStringLiteral("^[0-9]{4,6}$"));
+    return pattern.match(pin).hasMatch();
+}
+
+QSet<QString> allPermissions()
+{
+    const QStringList& codes = EmployeePermissions::codes();
+    return QSet<QString>(codes.begin(), codes.end());
+}
+
+} // namespace
+
+QList<qint64> VildoRepository::_employeesWithPin(const QString& pin, std::optional<qint64> except)
+{
+    // Digests are salted, so every active employee's digest is checked; none is skipped on a match,
+    // which also keeps the time the same whoever the PIN belongs to.
+    QList<qint64> matches;
+    for (const auto& row : _db().select(QStringLiteral("SELECT id, pin FROM employees WHERE archived = 0 ORDER BY id"))) {
+        const qint64 id = row.value(QStringLiteral("id")).toLongLong();
+        if (pin_digest::verify(pin, row.value(QStringLiteral("pin")).toString()) && (!except || *except != id))
+            matches.append(id);
+    }
+    return matches;
+}
+
+LoginLockout& VildoRepository::_lockout()
+{
+    if (!m_lockout) {
+        const auto settings = getSettings();
+        m_lockout = LoginLockout(settings.value(failuresKey).toInt(),
+                                 QDateTime::fromString(settings.value(lockedUntilKey), Qt::ISODate));
+    }
+    return *m_lockout;
+}
+
+void VildoRepository::_storeLockout()
+{
+    const LoginLockout& lockout = *m_lockout;
+    saveBookkeepingSetting(failuresKey, QString::number(lockout.failures()));
+    saveBookkeepingSetting(lockedUntilKey, lockout.lockedUntil().isValid()
+                                               ? lockout.lockedUntil().toUTC().toString(Qt::ISODate)
+                                               : QString());
+}
+
+Employee VildoRepository::login(const QString& pin)
+{
+    LoginLockout& lockout = _lockout();
+    const QDateTime now = m_clock->now();
+    if (const qint64 wait = lockout.secondsLeft(now); wait > 0)
+        throw UserError(LoginLockout::waitMessage(wait));
+
+    const QList<qint64> matches = _employeesWithPin(pin);
+    if (matches.isEmpty()) {
+        lockout.registerFailure(now);
+        _storeLockout();
+        throw UserError(QStringLiteral("Неверный PIN"));
+    }
+    // Nobody may enter under another person's name.
+    if (matches.size() > 1)
+        throw UserError(QStringLiteral("Этот PIN совпадает у нескольких сотрудников — обратитесь к администратору"));
+
+    if (lockout.failures() > 0) {
+        lockout.reset();
+        _storeLockout();
+    }
+    const Employee employee = *_employeeOrNull(matches.first());
+    m_auditService.setActor(employee.id(), employee.name());
+    m_auditService.record(AuditAction::login, QStringLiteral("employee"), {.entityId = employee.id()});
+    return employee;
+}
+
+QList<Employee> VildoRepository::listEmployees()
+{
+    QList<Employee> employees;
+    for (const auto& row : _db().select(
+             QStringLiteral("SELECT * FROM employees WHERE archived = 0 ORDER BY role, name COLLATE CASEFOLD")))
+        employees.append(Employee::fromMap(row));
+    return employees;
+}
+
+std::optional<Employee> VildoRepository::_employeeOrNull(qint64 id)
+{
+    const auto rows = _db().select(QStringLiteral("SELECT * FROM employees WHERE id = ?"), {id});
+    if (rows.isEmpty())
+        return std::nullopt;
+    return Employee::fromMap(rows.first());
+}
+
+void VildoRepository::_ensureAnotherAdmin(qint64 id)
+{
+    const qint64 others = _db().scalar(QStringLiteral("SELECT COUNT(*) FROM employees "
+                                                      "WHERE role = 'admin' AND archived = 0 AND id <> ?"),
+                                       {id})
+                              .toLongLong();
+    if (others == 0)
+        throw UserError(QStringLiteral("Нельзя удалить или понизить последнего администратора"));
+}
+
+Employee VildoRepository::saveEmployee(std::optional<qint64> id, const QString& name,
+                                       const QSet<QString>& permissions, const QString& pin, const QString& role)
+{
+    const Employee actor = _requirePermission(QStringLiteral("manage_employees"));
+    const QString trimmedName = name.trimmed();
+    const QString trimmedPin = pin.trimmed();
+    if (trimmedName.isEmpty())
+        throw UserError(QStringLiteral("Введите имя"));
+    if ((!id && !isPinFormat(trimmedPin)) || (!trimmedPin.isEmpty() && !isPinFormat(trimmedPin)))
+        throw UserError(QStringLiteral("PIN должен содержать 4–6 цифр"));
+    if (!trimmedPin.isEmpty() && !_employeesWithPin(trimmedPin, id).isEmpty())
+        throw UserError(QStringLiteral("Такой PIN уже занят"));
+
+    const std::optional<Employee> before = id ? _employeeOrNull(*id) : std::nullopt;
+    const QString newRole = role == QLatin1String("admin") ? QStringLiteral("admin") : QStringLiteral("cashier");
+    const QString encoded = EmployeePermissions::encode(newRole == QLatin1String("admin") ? allPermissions() : permissions);
+
+    // Only an administrator makes, unmakes or edits administrators; nobody widens his own rights.
+    if (!actor.isAdmin()) {
+        const bool touchesAdministrator = newRole == QLatin1String("admin") || (before && before->isAdmin());
+        const bool changesOwnRights =
+            before && before->id() == actor.id() && EmployeePermissions::encode(before->permissions()) != encoded;
+        if (touchesAdministrator || changesOwnRights)
+            throw UserError(notPermitted);
+    }
+
+    return m_databaseService.transaction([&] {
+        qint64 savedId = 0;
+        if (!id) {
+            _db().run(QStringLiteral("INSERT INTO employees (name, pin, role, permissions) VALUES (?, ?, ?, ?)"),
+                      {trimmedName, pin_digest::digest(trimmedPin), newRole, encoded});
+            savedId = _db().lastInsertId();
+        } else {
+            const auto rows = _db().select(QStringLiteral("SELECT * FROM employees WHERE id = ?"), {*id});
+            if (rows.isEmpty())
+                throw UserError(notFound);
+            if (rows.first().value(QStringLiteral("role")).toString() == QLatin1String("admin") &&
+                newRole != QLatin1String("admin"))
+                _ensureAnotherAdmin(*id);
+            _db().run(QStringLiteral("UPDATE employees SET name = ?, role = ?, permissions = ? WHERE id = ?"),
+                      {trimmedName, newRole, encoded, *id});
+            if (!trimmedPin.isEmpty())
+                _db().run(QStringLiteral("UPDATE employees SET pin = ? WHERE id = ?"),
+                          {pin_digest::digest(trimmedPin), *id});
+            savedId = *id;
+        }
+
+        const Employee saved = *_employeeOrNull(savedId);
+        m_auditService.record(AuditAction::employeeChanged, QStringLiteral("employee"),
+                              {.entityId = savedId, .newValue = saved.name() + QStringLiteral(", ") + saved.role()});
+        const QString oldEncoded = before ? EmployeePermissions::encode(before->permissions()) : QString();
+        if (before && oldEncoded != encoded) {
+            m_auditService.record(AuditAction::employeePermissions, QStringLiteral("employee"),
+                                  {.entityId = savedId, .oldValue = oldEncoded, .newValue = encoded,
+                                   .reason = saved.name()});
+        }
+        return saved;
+    });
+}
+
+void VildoRepository::archiveEmployee(qint64 id)
+{
+    const Employee actor = _requirePermission(QStringLiteral("manage_employees"));
+    const auto employee = _employeeOrNull(id);
+    if (!employee)
+        throw UserError(notFound);
+    if (employee->isAdmin()) {
+        if (!actor.isAdmin())
+            throw UserError(notPermitted);
+        _ensureAnotherAdmin(id);
+    }
+    if (_db().scalar(QStringLiteral("SELECT 1 FROM shifts WHERE employee_id = ? AND closed_at IS NULL"), {id}).isValid())
+        throw UserError(QStringLiteral("Сначала закройте смену сотрудника"));
+    m_databaseService.transaction([&] {
+        _db().run(QStringLiteral("UPDATE employees SET archived = 1 WHERE id = ?"), {id});
+        m_auditService.record(AuditAction::employeeChanged, QStringLiteral("employee"),
+                              {.entityId = id, .oldValue = employee->name(), .newValue = QStringLiteral("в архиве")});
+    });
+}
+
+QSet<qint64> VildoRepository::employeeStores(qint64 employeeId)
+{
+    QSet<qint64> stores;
+    for (const auto& row :
+         _db().select(QStringLiteral("SELECT store_id FROM employee_stores WHERE employee_id = ?"), {employeeId}))
+        stores.insert(row.value(QStringLiteral("store_id")).toLongLong());
+    return stores;
+}
+
+bool VildoRepository::employeeCanWorkAt(qint64 employeeId, qint64 storeId)
+{
+    const QSet<qint64> stores = employeeStores(employeeId);
+    return stores.isEmpty() || stores.contains(storeId);
+}
+
+} // namespace vildo

@@ -1,0 +1,231 @@
+#include "domain/stock/costing.h"
+
+#include "core/errors.h"
+#include "core/period.h"
+#include "data/db/sqlite.h"
+
+#include <QVariant>
+
+#include <algorithm>
+#include <cmath>
+#include <utility>
+
+namespace vildo {
+
+namespace {
+
+// Below this a quantity counts as nothing.
+constexpr double kQuantityEpsilon = 1e-9;
+constexpr int kExpiryWindowDays = 30;
+
+QVariant optionalId(const std::optional<qint64>& id)
+{
+    return id ? QVariant::fromValue(*id) : QVariant();
+}
+
+// Kopeck columns are integers; read them as such, never as roubles.
+Money minorOf(const QVariant& value)
+{
+    return Money::fromMinor(value.toLongLong());
+}
+
+} // namespace
+
+CostingMethod parseCostingMethod(const QString& value)
+{
+    return value == QStringLiteral("fifo") ? CostingMethod::fifo : CostingMethod::average;
+}
+
+QString costingMethodName(CostingMethod method)
+{
+    switch (method) {
+    case CostingMethod::fifo:
+        return QStringLiteral("fifo");
+    case CostingMethod::average:
+        break;
+    }
+    return QStringLiteral("average");
+}
+
+Batch Batch::fromMap(const QVariantMap& row, const QDateTime& now)
+{
+    Batch batch;
+    batch.id = row.value(QStringLiteral("id")).toLongLong();
+    batch.receivedAt = Period::parseSql(row.value(QStringLiteral("received_at"))).value_or(now);
+    batch.costMoney = minorOf(row.value(QStringLiteral("cost_minor")));
+    batch.quantity = row.value(QStringLiteral("qty")).toDouble();
+    batch.quantityLeft = row.value(QStringLiteral("qty_left")).toDouble();
+    batch.expiresAt = Period::parseSql(row.value(QStringLiteral("expires_at")));
+    batch.batchNumber = row.value(QStringLiteral("batch_number")).toString();
+    batch.supplierName = row.value(QStringLiteral("supplier_name")).toString();
+    return batch;
+}
+
+Money Batch::valueMoney() const
+{
+    return costMoney.multiply(quantityLeft);
+}
+
+std::optional<qint64> Batch::daysToExpiry(const QDateTime& now) const
+{
+    if (!expiresAt)
+        return std::nullopt;
+    // Integer division truncates toward zero: 36 hours either way is one day.
+    return now.secsTo(*expiresAt) / (24 * 60 * 60);
+}
+
+CostingService::CostingService(std::function<db::Connection&()> database,
+                               std::shared_ptr<const AppClock> clock)
+    : m_database(std::move(database)), m_clock(clock ? std::move(clock) : std::make_shared<AppClock>())
+{
+}
+
+CostingMethod CostingService::method() const
+{
+    const QVariant value = m_database().scalar(QStringLiteral("SELECT value FROM settings WHERE key = ?"),
+                                               {QStringLiteral("costing_method")});
+    return parseCostingMethod(value.toString());
+}
+
+qint64 CostingService::receive(Money cost, qint64 productId, double quantity, const QString& batchNumber,
+                               std::optional<qint64> documentId, std::optional<qint64> supplierId)
+{
+    // Written this way so that NaN and infinities are refused too: they would poison every average.
+    if (!(quantity > 0) || !std::isfinite(quantity))
+        throw UserError(QStringLiteral("Количество поступления должно быть больше нуля"));
+
+    db::Connection& db = m_database();
+    db.run(QStringLiteral("INSERT INTO stock_batches (product_id, document_id, supplier_id, cost_minor, qty, "
+                          "qty_left, expires_at, batch_number, supplier_document) "
+                          "VALUES (?, ?, ?, ?, ?, ?, NULL, ?, ?)"),
+           {productId, optionalId(documentId), optionalId(supplierId), cost.minor(), quantity, quantity,
+            batchNumber, QStringLiteral("")});
+    const qint64 id = db.lastInsertId();
+    _refreshAverage(productId);
+    return id;
+}
+
+CostOfGoods CostingService::issue(qint64 productId, qint64 refId, const QString& refType, double quantity)
+{
+    if (!(quantity > 0))
+        return CostOfGoods::zero();
+    // An endless quantity would drain every batch and then fail on the cost; refuse before writing.
+    if (!std::isfinite(quantity))
+        throw argumentError(QStringLiteral("Количество списания должно быть конечным числом"));
+
+    // Read before anything is consumed: it prices a shortage and the whole issue under the average method.
+    const Money average = averageCost(productId);
+    db::Connection& db = m_database();
+    const QList<QVariantMap> open =
+        db.select(QStringLiteral("SELECT id, cost_minor, qty_left FROM stock_batches "
+                                 "WHERE product_id = ? AND qty_left > 0 ORDER BY received_at, id"),
+                  {productId});
+
+    double remaining = quantity;
+    Money batchTotal;
+    for (const QVariantMap& batch : open) {
+        if (remaining <= kQuantityEpsilon)
+            break;
+        const qint64 batchId = batch.value(QStringLiteral("id")).toLongLong();
+        const Money unitCost = minorOf(batch.value(QStringLiteral("cost_minor")));
+        const double taken = std::min(batch.value(QStringLiteral("qty_left")).toDouble(), remaining);
+        db.run(QStringLiteral("UPDATE stock_batches SET qty_left = qty_left - ? WHERE id = ?"),
+               {taken, batchId});
+        db.run(QStringLiteral(
+                   "INSERT INTO stock_batch_consumption (batch_id, product_id, ref_type, ref_id, qty, "
+                   "cost_minor) VALUES (?, ?, ?, ?, ?, ?)"),
+               {batchId, productId, refType, refId, taken, unitCost.minor()});
+        // Each batch's part is rounded on its own, so the total matches the consumption rows.
+        batchTotal = batchTotal + unitCost.multiply(taken);
+        remaining -= taken;
+    }
+    // More than the batches hold: the uncovered part is priced at the average, without an error.
+    if (remaining > kQuantityEpsilon)
+        batchTotal = batchTotal + average.multiply(remaining);
+
+    const Money total = method() == CostingMethod::fifo ? batchTotal : average.multiply(quantity);
+    _refreshAverage(productId);
+    const Money unit =
+        Money::fromMinor(roundToInt(static_cast<double>(total.minor()) / quantity, Rounding::halfUp));
+    return {total, unit};
+}
+
+void CostingService::receiveReturn(qint64 productId, Money cost, double quantity)
+{
+    if (!(quantity > 0))
+        return;
+    if (!std::isfinite(quantity))
+        throw argumentError(QStringLiteral("Количество возврата должно быть конечным числом"));
+
+    m_database().run(QStringLiteral("INSERT INTO stock_batches (product_id, cost_minor, qty, qty_left, "
+                                    "batch_number) VALUES (?, ?, ?, ?, ?)"),
+                     {productId, cost.minor(), quantity, quantity, QStringLiteral("Возврат покупателя")});
+    _refreshAverage(productId);
+}
+
+Money CostingService::averageCost(qint64 productId) const
+{
+    db::Connection& db = m_database();
+    const QList<QVariantMap> sums =
+        db.select(QStringLiteral("SELECT COALESCE(SUM(qty_left), 0) AS quantity, "
+                                 "COALESCE(SUM(qty_left * cost_minor), 0) AS value "
+                                 "FROM stock_batches WHERE product_id = ? AND qty_left > 0"),
+                  {productId});
+    const double quantity = sums.value(0).value(QStringLiteral("quantity")).toDouble();
+    if (quantity > kQuantityEpsilon) {
+        const double value = sums.value(0).value(QStringLiteral("value")).toDouble();
+        return Money::fromMinor(roundToInt(value / quantity, Rounding::halfUp));
+    }
+
+    // Nothing open: the last known average survives, and a product never received falls back to its cost.
+    const QList<QVariantMap> product = db.select(
+        QStringLiteral("SELECT avg_cost_minor, cost_minor FROM products WHERE id = ?"), {productId});
+    if (product.isEmpty())
+        return Money::zero();
+    const Money cached = minorOf(product.first().value(QStringLiteral("avg_cost_minor")));
+    return cached != Money::zero() ? cached : minorOf(product.first().value(QStringLiteral("cost_minor")));
+}
+
+void CostingService::_refreshAverage(qint64 productId)
+{
+    const Money average = averageCost(productId);
+    m_database().run(QStringLiteral("UPDATE products SET avg_cost_minor = ? WHERE id = ?"),
+                     {average.minor(), productId});
+}
+
+Money CostingService::stockValue() const
+{
+    const QVariant value = m_database().scalar(
+        QStringLiteral("SELECT COALESCE(SUM(qty_left * cost_minor), 0) AS value FROM stock_batches "
+                       "WHERE qty_left > 0"));
+    return Money::fromMinor(roundToInt(value.toDouble(), Rounding::halfUp));
+}
+
+QList<Batch> CostingService::batchesOf(qint64 productId) const
+{
+    return _batches(QStringLiteral("SELECT b.*, COALESCE(s.name, '') AS supplier_name FROM stock_batches b "
+                                   "LEFT JOIN suppliers s ON s.id = b.supplier_id "
+                                   "WHERE b.product_id = ? ORDER BY b.received_at, b.id"),
+                    {productId});
+}
+
+QList<Batch> CostingService::expiring() const
+{
+    const QString bound = Period::formatForSql(m_clock->now().addDays(kExpiryWindowDays));
+    return _batches(QStringLiteral("SELECT b.*, COALESCE(s.name, '') AS supplier_name FROM stock_batches b "
+                                   "LEFT JOIN suppliers s ON s.id = b.supplier_id "
+                                   "WHERE b.qty_left > 0 AND b.expires_at IS NOT NULL AND b.expires_at <= ? "
+                                   "ORDER BY b.expires_at"),
+                    {bound});
+}
+
+QList<Batch> CostingService::_batches(const QString& sql, const QVariantList& params) const
+{
+    const QDateTime now = m_clock->now();
+    QList<Batch> batches;
+    for (const QVariantMap& row : m_database().select(sql, params))
+        batches.append(Batch::fromMap(row, now));
+    return batches;
+}
+
+} // namespace vildo

@@ -1,0 +1,311 @@
+#include "domain/models/models.h"
+
+#include "core/errors.h"
+#include "core/period.h"
+
+#include <algorithm>
+#include <cmath>
+#include <limits>
+
+namespace vildo {
+
+namespace models {
+
+namespace {
+
+bool isInteger(const QVariant& value)
+{
+    switch (value.typeId()) {
+    case QMetaType::LongLong:
+    case QMetaType::Long:
+    case QMetaType::Int:
+    case QMetaType::Short:
+    case QMetaType::UInt:
+    case QMetaType::UShort:
+    case QMetaType::ULongLong:
+    case QMetaType::ULong:
+        return true;
+    default:
+        return false;
+    }
+}
+
+bool isNumber(const QVariant& value)
+{
+    return isInteger(value) || value.typeId() == QMetaType::Double || value.typeId() == QMetaType::Float;
+}
+
+bool isNull(const QVariant& value)
+{
+    return !value.isValid() || value.isNull();
+}
+
+// A whole number that fits in 64 bits, or absent.
+std::optional<qint64> integerOf(const QVariant& value)
+{
+    if (isNull(value) || !isInteger(value))
+        return std::nullopt;
+    if (value.typeId() == QMetaType::ULongLong || value.typeId() == QMetaType::ULong) {
+        const quint64 unsignedValue = value.toULongLong();
+        if (unsignedValue > static_cast<quint64>(std::numeric_limits<qint64>::max()))
+            return std::nullopt;
+        return static_cast<qint64>(unsignedValue);
+    }
+    return value.toLongLong();
+}
+
+} // namespace
+
+double readNumber(const QVariant& value)
+{
+    if (isNull(value))
+        return 0;
+    if (isNumber(value)) {
+        const double number = value.toDouble();
+        return std::isfinite(number) ? number : 0;
+    }
+    return parseDecimal(value.toString().trimmed()).value_or(0);
+}
+
+Money readMoney(const QVariantMap& row, const QString& name)
+{
+    const QVariant minor = row.value(name + QStringLiteral("_minor"));
+    if (!isNull(minor))
+        return Money::fromSql(minor);
+    return Money::fromSql(row.value(name));
+}
+
+QString readText(const QVariantMap& row, const QString& name, const QString& fallback)
+{
+    const QVariant value = row.value(name);
+    if (!value.isValid())
+        return fallback;
+    // The engine may hand back an empty text as a null string; it is still a text, not NULL.
+    if (value.typeId() == QMetaType::QString)
+        return value.toString();
+    if (value.isNull())
+        return fallback;
+    return value.toString();
+}
+
+bool readFlag(const QVariantMap& row, const QString& name)
+{
+    return readNumber(row.value(name)) == 1.0;
+}
+
+std::optional<QDateTime> readDateTime(const QVariantMap& row, const QString& name)
+{
+    return Period::parseSql(row.value(name));
+}
+
+QDateTime readDateTimeOrNow(const QVariantMap& row, const QString& name, const QDateTime& now)
+{
+    if (std::optional<QDateTime> stamp = readDateTime(row, name))
+        return *stamp;
+    return now.isValid() ? now : QDateTime::currentDateTime();
+}
+
+std::optional<qint64> readOptionalInteger(const QVariantMap& row, const QString& name)
+{
+    return integerOf(row.value(name));
+}
+
+qint64 readId(const QVariantMap& row, const QString& name)
+{
+    if (std::optional<qint64> id = integerOf(row.value(name)))
+        return *id;
+    throw argumentError(
+        QStringLiteral("Row has no integer %1: %2")
+            .arg(name, row.value(name).isValid() ? row.value(name).toString() : QStringLiteral("(missing)")));
+}
+
+} // namespace models
+
+using namespace models;
+
+Product Product::fromMap(const QVariantMap& row)
+{
+    Product product;
+    product.m_id = readId(row);
+    product.m_name = readText(row, QStringLiteral("name"));
+    product.m_barcode = readText(row, QStringLiteral("barcode"));
+    product.m_sku = readText(row, QStringLiteral("sku"));
+    product.m_category = readText(row, QStringLiteral("category"));
+    product.m_unit = readText(row, QStringLiteral("unit"), QStringLiteral("шт"));
+    product.m_priceMoney = readMoney(row, QStringLiteral("price"));
+    product.m_costMoney = readMoney(row, QStringLiteral("cost"));
+    product.m_stock = readNumber(row.value(QStringLiteral("stock")));
+    product.m_minStock = readNumber(row.value(QStringLiteral("min_stock")));
+    product.m_archived = readFlag(row, QStringLiteral("archived"));
+    product.m_wholesalePriceMoney = readMoney(row, QStringLiteral("wholesale_price"));
+    product.m_minPriceMoney = readMoney(row, QStringLiteral("min_price"));
+    product.m_maxStock = readNumber(row.value(QStringLiteral("max_stock")));
+    product.m_manufacturer = readText(row, QStringLiteral("manufacturer"));
+    product.m_country = readText(row, QStringLiteral("country"));
+    product.m_storagePlace = readText(row, QStringLiteral("storage_place"));
+    return product;
+}
+
+Sale Sale::fromMap(const QVariantMap& row, const QDateTime& now)
+{
+    Sale sale;
+    sale.m_id = readId(row);
+    sale.m_totalMoney = readMoney(row, QStringLiteral("total"));
+    sale.m_costTotalMoney = readMoney(row, QStringLiteral("cost_total"));
+    sale.m_paymentMethod = readText(row, QStringLiteral("payment_method"), QStringLiteral("cash"));
+    sale.m_changeDueMoney = readMoney(row, QStringLiteral("change_due"));
+    sale.m_createdAt = readDateTimeOrNow(row, QStringLiteral("created_at"), now);
+    sale.m_returnedAt = readDateTime(row, QStringLiteral("returned_at"));
+    return sale;
+}
+
+SaleLine SaleLine::fromMap(const QVariantMap& row)
+{
+    SaleLine line;
+    line.m_id = readId(row);
+    line.m_productId = readOptionalInteger(row, QStringLiteral("product_id"));
+    line.m_name = readText(row, QStringLiteral("name"));
+    line.m_quantity = readNumber(row.value(QStringLiteral("qty")));
+    line.m_returnedQuantity = readNumber(row.value(QStringLiteral("returned_qty")));
+    line.m_priceMoney = readMoney(row, QStringLiteral("price"));
+    line.m_costMoney = readMoney(row, QStringLiteral("cost"));
+    line.m_discountMoney = readMoney(row, QStringLiteral("discount"));
+    return line;
+}
+
+double SaleLine::returnableQty() const
+{
+    const double rest = m_quantity - m_returnedQuantity;
+    return rest > 0 ? rest : 0;
+}
+
+Money SaleLine::effectiveUnitPriceMoney() const
+{
+    if (m_quantity == 0)
+        return m_priceMoney;
+    const Money paid = m_priceMoney.multiply(m_quantity) - m_discountMoney;
+    return Money::fromMinor(roundToInt(static_cast<double>(paid.minor()) / m_quantity, Rounding::halfUp));
+}
+
+DocumentStatus parseDocumentStatus(const QVariant& value)
+{
+    const QString text = value.isValid() ? value.toString() : QString();
+    if (text == QLatin1String("draft"))
+        return DocumentStatus::draft;
+    if (text == QLatin1String("cancelled"))
+        return DocumentStatus::cancelled;
+    if (text == QLatin1String("corrected"))
+        return DocumentStatus::corrected;
+    return DocumentStatus::posted;
+}
+
+QString documentStatusText(DocumentStatus status)
+{
+    switch (status) {
+    case DocumentStatus::draft:
+        return QStringLiteral("draft");
+    case DocumentStatus::posted:
+        return QStringLiteral("posted");
+    case DocumentStatus::cancelled:
+        return QStringLiteral("cancelled");
+    case DocumentStatus::corrected:
+        return QStringLiteral("corrected");
+    }
+    return QStringLiteral("posted");
+}
+
+StockDocument StockDocument::fromMap(const QVariantMap& row, const QDateTime& now)
+{
+    StockDocument document;
+    document.m_id = readId(row);
+    document.m_type = readText(row, QStringLiteral("type"));
+    document.m_note = readText(row, QStringLiteral("note"));
+    document.m_totalMoney = readMoney(row, QStringLiteral("total"));
+    document.m_createdAt = readDateTimeOrNow(row, QStringLiteral("created_at"), now);
+    document.m_supplierName = readText(row, QStringLiteral("supplier_name"));
+    document.m_status = parseDocumentStatus(row.value(QStringLiteral("status")));
+    document.m_number = readText(row, QStringLiteral("number"));
+    document.m_externalNumber = readText(row, QStringLiteral("external_number"));
+    return document;
+}
+
+SupplierRequisites SupplierRequisites::fromMap(const QVariantMap& row)
+{
+    SupplierRequisites requisites;
+    requisites.m_fullName = readText(row, QStringLiteral("full_name"));
+    requisites.m_inn = readText(row, QStringLiteral("inn"));
+    requisites.m_kpp = readText(row, QStringLiteral("kpp"));
+    requisites.m_ogrn = readText(row, QStringLiteral("ogrn"));
+    requisites.m_legalAddress = readText(row, QStringLiteral("legal_address"));
+    requisites.m_actualAddress = readText(row, QStringLiteral("actual_address"));
+    requisites.m_bankName = readText(row, QStringLiteral("bank_name"));
+    requisites.m_bankBik = readText(row, QStringLiteral("bank_bik"));
+    requisites.m_bankAccount = readText(row, QStringLiteral("bank_account"));
+    requisites.m_correspondentAccount = readText(row, QStringLiteral("correspondent_account"));
+    requisites.m_contactPerson = readText(row, QStringLiteral("contact_person"));
+    requisites.m_email = readText(row, QStringLiteral("email"));
+    requisites.m_contractNumber = readText(row, QStringLiteral("contract_number"));
+    requisites.m_contractDate = readDateTime(row, QStringLiteral("contract_date"));
+    // Truncated toward zero; kept inside int so a corrupt value cannot overflow the conversion.
+    const double days = std::trunc(readNumber(row.value(QStringLiteral("payment_days"))));
+    requisites.m_paymentDays = static_cast<int>(
+        std::clamp(days, double(std::numeric_limits<int>::min()), double(std::numeric_limits<int>::max())));
+    requisites.m_creditLimitMoney = readMoney(row, QStringLiteral("credit_limit"));
+    return requisites;
+}
+
+Supplier Supplier::fromMap(const QVariantMap& row)
+{
+    Supplier supplier;
+    supplier.m_id = readId(row);
+    supplier.m_name = readText(row, QStringLiteral("name"));
+    supplier.m_phone = readText(row, QStringLiteral("phone"));
+    supplier.m_note = readText(row, QStringLiteral("note"));
+    supplier.m_requisites = SupplierRequisites::fromMap(row);
+    return supplier;
+}
+
+Customer Customer::fromMap(const QVariantMap& row)
+{
+    Customer customer;
+    customer.m_id = readId(row);
+    customer.m_name = readText(row, QStringLiteral("name"));
+    customer.m_phone = readText(row, QStringLiteral("phone"));
+    customer.m_inn = readText(row, QStringLiteral("inn"));
+    customer.m_address = readText(row, QStringLiteral("address"));
+    customer.m_discountPercent = readNumber(row.value(QStringLiteral("discount_percent")));
+    // Customers came after the move to kopecks: there is no rouble column to fall back on.
+    customer.m_creditLimitMoney = Money::fromSql(row.value(QStringLiteral("credit_limit_minor")));
+    customer.m_note = readText(row, QStringLiteral("note"));
+    return customer;
+}
+
+Expense Expense::fromMap(const QVariantMap& row, const QDateTime& now)
+{
+    Expense expense;
+    expense.m_id = readId(row);
+    expense.m_categoryName = readText(row, QStringLiteral("category_name"));
+    expense.m_amountMoney = readMoney(row, QStringLiteral("amount"));
+    expense.m_spentAt = readDateTimeOrNow(row, QStringLiteral("spent_at"), now);
+    expense.m_counterparty = readText(row, QStringLiteral("counterparty"));
+    expense.m_documentNumber = readText(row, QStringLiteral("document_number"));
+    expense.m_attachmentPath = readText(row, QStringLiteral("attachment_path"));
+    expense.m_note = readText(row, QStringLiteral("note"));
+    return expense;
+}
+
+ExpenseCategory ExpenseCategory::fromMap(const QVariantMap& row)
+{
+    ExpenseCategory category;
+    category.m_id = readId(row);
+    category.m_name = readText(row, QStringLiteral("name"));
+    return category;
+}
+
+CartItem::CartItem(Product product, double quantity, Money discountMoney, QString discountReason)
+    : m_product(std::move(product)), m_quantity(quantity), m_discountMoney(discountMoney),
+      m_discountReason(std::move(discountReason))
+{
+}
+
+} // namespace vildo

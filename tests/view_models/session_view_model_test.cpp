@@ -1,0 +1,80 @@
+#include "data/db/sqlite.h"
+#include "fixtures/repository_fixture.h"
+#include "ui/view_models/session_view_model.h"
+
+#include <QSignalSpy>
+
+using namespace vildo;
+
+namespace {
+
+class SessionTest : public test::RepositoryTest
+{
+protected:
+    std::unique_ptr<SessionViewModel> session;
+
+    void SetUp() override
+    {
+        RepositoryTest::SetUp();
+        session = std::make_unique<SessionViewModel>(*repo);
+    }
+};
+
+} // namespace
+
+TEST_F(SessionTest, LoadsThenLogsInAndOut)
+{
+    EXPECT_TRUE(session->loading());
+    QSignalSpy spy(session.get(), &SessionViewModel::changed);
+    session->initialize();
+    EXPECT_FALSE(session->loading());
+
+    // A wrong PIN changes nothing and tells nobody.
+    spy.clear();
+    EXPECT_THROW(session->login(QStringLiteral("0000")), UserError);
+    EXPECT_EQ(spy.count(), 0);
+    EXPECT_FALSE(session->employee().has_value());
+
+    session->login(QStringLiteral("2793"));
+    EXPECT_EQ(session->employee()->name(), QStringLiteral("Администратор"));
+    EXPECT_FALSE(session->shiftOpen());
+    EXPECT_EQ(spy.count(), 1);
+
+    session->logout();
+    EXPECT_FALSE(session->employee().has_value());
+    EXPECT_FALSE(repo->auditService().actorId().has_value());
+    EXPECT_EQ(spy.count(), 2);
+}
+
+TEST_F(SessionTest, ShiftLeftOpenEarlierIsSeenAtLogin)
+{
+    const qint64 boris = addEmployee(QStringLiteral("Борис"), QStringLiteral("cashier"), QStringLiteral("sell"),
+                                     QStringLiteral("1234"));
+    db().run(QStringLiteral("INSERT INTO shifts (employee_id) VALUES (?)"), {boris});
+    session->login(QStringLiteral("2793"));
+    EXPECT_FALSE(session->shiftOpen());
+    session->logout();
+    session->login(QStringLiteral("1234"));
+    EXPECT_EQ(session->employee()->id(), boris);
+    EXPECT_TRUE(session->shiftOpen());
+    ASSERT_TRUE(session->currentShiftReport().has_value());
+    EXPECT_EQ(session->currentShiftReport()->expectedCash, Money());
+}
+
+TEST_F(SessionTest, OpensAndClosesTheShift)
+{
+    EXPECT_EQ(userErrorOf([&] { session->closeShift({}, Money()); }), QStringLiteral("Нет текущего сотрудника"));
+    session->openShift(); // nobody logged in: nothing happens
+    EXPECT_EQ(db().scalar(QStringLiteral("SELECT COUNT(*) FROM shifts")).toInt(), 0);
+
+    session->login(QStringLiteral("2793"));
+    session->openShift();
+    EXPECT_TRUE(session->shiftOpen());
+    // A failing close leaves the shift open.
+    EXPECT_THROW(session->closeShift({}, Money::fromMinor(500)), UserError);
+    EXPECT_TRUE(session->shiftOpen());
+    const ShiftReport report = session->closeShift({}, Money());
+    EXPECT_EQ(report.differenceMoney(), Money());
+    EXPECT_FALSE(session->shiftOpen());
+    EXPECT_FALSE(session->currentShiftReport().has_value());
+}

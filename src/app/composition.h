@@ -1,0 +1,42 @@
+#pragma once
+
+#include "data/services/database_service.h"
+
+#include <QString>
+#include <QWidget>
+
+#include <memory>
+
+namespace vildo {
+
+class SessionViewModel;
+class StartupFailure;
+class VildoApp;
+class VildoRepository;
+
+// Everything built at start-up, in order, living until the program ends. When building fails,
+// only the failure screen exists and the error has been written to standard error.
+class Composition
+{
+public:
+    static std::unique_ptr<Composition> build(const QString& dataFolder, DatabaseOptions options = {});
+    ~Composition();
+
+    // The window to show: the application, or the failure screen.
+    QWidget* window() const;
+    VildoApp* app() const { return m_app.get(); }
+    StartupFailure* failure() const { return m_failure.get(); }
+    SessionViewModel* session() const { return m_session.get(); }
+    VildoRepository* repository() const { return m_repository.get(); }
+
+private:
+    Composition() = default;
+
+    std::unique_ptr<DatabaseService> m_database;
+    std::unique_ptr<VildoRepository> m_repository;
+    std::unique_ptr<SessionViewModel> m_session;
+    std::unique_ptr<VildoApp> m_app;
+    std::unique_ptr<StartupFailure> m_failure;
+};
+
+} // namespace vildo

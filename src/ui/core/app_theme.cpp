@@ -1,0 +1,162 @@
+#include "ui/core/app_theme.h"
+
+#include <QApplication>
+#include <QFontDatabase>
+#include <QStyleFactory>
+
+namespace vildo::AppTheme {
+
+namespace {
+
+// A colour of the seed's hue at the given saturation and lightness (both 0..1), so the whole
+// palette moves with the seed.
+QColor tone(double saturation, double lightness)
+{
+    const QColor base = seed().toHsl();
+    return QColor::fromHslF(base.hslHueF(), float(saturation), float(lightness));
+}
+
+QString rgba(const QColor& color, double alpha)
+{
+    return QStringLiteral("rgba(%1, %2, %3, %4)")
+        .arg(color.red())
+        .arg(color.green())
+        .arg(color.blue())
+        .arg(int(alpha * 255));
+}
+
+void loadFonts()
+{
+    for (const auto* face : {"PTS55F", "PTS56F", "PTS75F", "PTS76F"})
+        QFontDatabase::addApplicationFont(QStringLiteral(":/fonts/%1.ttf").arg(QLatin1String(face)));
+}
+
+} // namespace
+
+QColor seed() { return QColor(0x1B, 0x5E, 0x20); }
+QColor primary() { return tone(0.45, 0.30); }
+QColor onPrimary() { return QColor(Qt::white); }
+QColor primaryContainer() { return tone(0.55, 0.87); }
+QColor error() { return QColor(0xBA, 0x1A, 0x1A); }
+QColor muted() { return tone(0.08, 0.30); }
+QColor outline() { return tone(0.05, 0.46); }
+QColor outlineVariant() { return tone(0.12, 0.79); }
+QColor surface() { return tone(0.40, 0.975); }
+QColor surfaceVariant() { return tone(0.22, 0.925); }
+QColor onSurface() { return tone(0.12, 0.10); }
+
+QPalette light()
+{
+    QPalette palette;
+    const QColor white(Qt::white);
+    palette.setColor(QPalette::Window, surface());
+    palette.setColor(QPalette::WindowText, onSurface());
+    palette.setColor(QPalette::Base, white);
+    palette.setColor(QPalette::AlternateBase, surfaceVariant().lighter(103));
+    palette.setColor(QPalette::Text, onSurface());
+    palette.setColor(QPalette::PlaceholderText, muted());
+    palette.setColor(QPalette::Button, surfaceVariant());
+    palette.setColor(QPalette::ButtonText, onSurface());
+    palette.setColor(QPalette::BrightText, white);
+    palette.setColor(QPalette::Highlight, primary());
+    palette.setColor(QPalette::HighlightedText, onPrimary());
+    palette.setColor(QPalette::Link, primary());
+    palette.setColor(QPalette::LinkVisited, primary().darker(120));
+    palette.setColor(QPalette::ToolTipBase, onSurface());
+    palette.setColor(QPalette::ToolTipText, white);
+    palette.setColor(QPalette::Light, white);
+    palette.setColor(QPalette::Midlight, surfaceVariant());
+    palette.setColor(QPalette::Mid, outlineVariant());
+    palette.setColor(QPalette::Dark, outline());
+    palette.setColor(QPalette::Shadow, onSurface());
+
+    // Material's disabled look: the same colours, faded.
+    QColor fadedText = onSurface();
+    fadedText.setAlphaF(0.38f);
+    for (const auto role : {QPalette::WindowText, QPalette::Text, QPalette::ButtonText, QPalette::PlaceholderText})
+        palette.setColor(QPalette::Disabled, role, fadedText);
+    palette.setColor(QPalette::Disabled, QPalette::Base, surface());
+    palette.setColor(QPalette::Disabled, QPalette::Highlight, outlineVariant());
+    return palette;
+}
+
+QString styleSheet()
+{
+    const QString sheet = QStringLiteral(R"(
+QLineEdit, QPlainTextEdit, QTextEdit {
+    background: %1;
+    border: 1px solid %2;
+    border-radius: 8px;
+    padding: 6px 10px;
+    selection-background-color: %3;
+    selection-color: %4;
+}
+QLineEdit:hover, QPlainTextEdit:hover, QTextEdit:hover { border-color: %5; }
+QLineEdit:focus, QPlainTextEdit:focus, QTextEdit:focus {
+    border: 2px solid %3;
+    padding: 5px 9px;
+}
+QLineEdit:disabled, QPlainTextEdit:disabled, QTextEdit:disabled { background: %6; border-color: %7; }
+QLineEdit[readOnly="true"] { background: %6; }
+
+QFrame[card="true"] {
+    background: %8;
+    border: 1px solid %7;
+    border-radius: 12px;
+}
+
+QPushButton {
+    background: %3;
+    color: %4;
+    border: none;
+    border-radius: 18px;
+    padding: 8px 20px;
+    min-height: 20px;
+    font-weight: bold;
+}
+QPushButton:hover { background: %9; }
+QPushButton:pressed { background: %10; }
+QPushButton:focus { outline: none; border: 2px solid %11; padding: 6px 18px; }
+QPushButton:disabled { background: %12; color: %13; }
+QPushButton[flat="true"] {
+    background: transparent;
+    color: %3;
+    border-radius: 18px;
+    padding: 8px 12px;
+}
+QPushButton[flat="true"]:hover { background: %14; }
+QPushButton[flat="true"]:pressed { background: %15; }
+QPushButton[flat="true"]:focus { border: 2px solid %3; padding: 6px 10px; }
+QPushButton[flat="true"]:disabled { background: transparent; color: %13; }
+
+QToolButton { border: none; border-radius: 8px; padding: 4px; background: transparent; }
+QToolButton:hover { background: %14; }
+QToolButton:pressed, QToolButton:checked { background: %15; }
+
+QToolTip { background: %16; color: white; border: none; padding: 4px 8px; }
+)");
+    const QColor hover = primary().lighter(115);
+    const QColor pressed = primary().darker(115);
+    const QColor focusRing = primary().darker(160);
+    return sheet.arg(surfaceVariant().lighter(102).name(), outline().name(), primary().name(),
+                     onPrimary().name(), onSurface().name(), surface().name(), outlineVariant().name(),
+                     QColor(Qt::white).name(), hover.name(), pressed.name(), focusRing.name(),
+                     rgba(onSurface(), 0.12), rgba(onSurface(), 0.38), rgba(primary(), 0.08),
+                     rgba(primary(), 0.16), onSurface().name());
+}
+
+void apply(QApplication& app)
+{
+    loadFonts();
+    app.setStyle(QStyleFactory::create(QStringLiteral("Fusion")));
+    app.setPalette(light());
+    app.setStyleSheet(styleSheet());
+    const QString family = QStringLiteral("PT Sans");
+    if (QFontDatabase::families().contains(family)) {
+        QFont font(family);
+        font.setPointSize(10);
+        QApplication::setFont(font);
+    }
+}
+
+} // namespace vildo::AppTheme

@@ -1,0 +1,83 @@
+#pragma once
+
+#include <QFrame>
+#include <QList>
+#include <QString>
+#include <QWidget>
+
+#include <exception>
+#include <functional>
+
+class QLabel;
+class QPushButton;
+class QTimer;
+
+namespace vildo {
+
+// The top of a page: a large bold title, a muted subtitle below it (hidden when empty) and the
+// page's action controls at the right.
+class PageHeader : public QWidget
+{
+    Q_OBJECT
+
+public:
+    explicit PageHeader(const QString& title, const QString& subtitle = {}, const QList<QWidget*>& actions = {},
+                        QWidget* parent = nullptr);
+
+    void setTitle(const QString& title);
+    void setSubtitle(const QString& subtitle);
+
+private:
+    QLabel* m_title;
+    QLabel* m_subtitle;
+};
+
+// A short message at the bottom centre of a window. It belongs to the top-level window, stays above
+// the window's other children, follows the window's size and goes away by itself after a few seconds.
+class SnackBar : public QFrame
+{
+    Q_OBJECT
+
+public:
+    enum class Kind
+    {
+        Success,
+        Error,
+    };
+
+    static constexpr int kShowMs = 4000;
+
+    SnackBar(QWidget* window, const QString& text, Kind kind, const QString& actionText = {},
+             std::function<void()> action = {});
+
+    QString text() const;
+    Kind kind() const { return m_kind; }
+
+    // Takes the bar out of its window at once and deletes it once control returns to the event loop,
+    // so this is safe from inside the bar's own action.
+    void dismiss();
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
+private:
+    void reposition();
+
+    Kind m_kind;
+    QLabel* m_label;
+    QPushButton* m_actionButton = nullptr;
+    QTimer* m_timer;
+    std::function<void()> m_action;
+};
+
+// Every page reports the outcome of an action with these. Each replaces the bar already showing in
+// the context's window.
+void showSuccess(QWidget* context, const QString& text);
+void showError(QWidget* context, const QString& text);
+// The exception's message exactly as it stands: failures from the repository and services are already
+// sentences for the user.
+void showError(QWidget* context, const std::exception& error);
+// A bar with one action button; returns nullptr when there is no window to show it in.
+SnackBar* showSnack(QWidget* context, const QString& text, const QString& actionText, std::function<void()> action);
+
+} // namespace vildo

@@ -49,14 +49,15 @@ std::unique_ptr<Composition> Composition::build(const QString& dataFolder, Datab
         built->m_session = std::make_unique<SessionViewModel>(*built->m_repository);
         built->m_session->initialize();
 
-        if (auto* app = qobject_cast<QApplication*>(QCoreApplication::instance()))
-            AppTheme::apply(*app);
         VildoRepository* repository = built->m_repository.get();
         DesktopShell::Hooks hooks;
         hooks.customersEnabled = [repository] {
             return repository->getSettings().value(QStringLiteral("customers_enabled")) == QLatin1String("1");
         };
         built->m_app = std::make_unique<VildoApp>(*built->m_session, hooks);
+        // Last, so that a failure screen keeps the toolkit's own look.
+        if (auto* app = qobject_cast<QApplication*>(QCoreApplication::instance()))
+            AppTheme::apply(*app);
     } catch (const std::exception& error) {
         const QString text = QString::fromUtf8(error.what());
         // Support staff read this line when the window cannot tell them enough.

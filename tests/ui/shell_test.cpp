@@ -9,7 +9,9 @@
 #include "ui/view_models/session_view_model.h"
 
 #include <QApplication>
+#include <QAbstractButton>
 #include <QDir>
+#include <QFile>
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
@@ -198,24 +200,92 @@ TEST_F(ShellTest, SwitchingCustomersOffFallsBackToTheFirstDestination)
     EXPECT_EQ(shell.selectedIndex(), 0);
 }
 
-TEST(StartupTest, NewerDatabaseShowsTheFailureScreen)
+TEST(StartupTest, RefusedDatabaseShowsTheFailureScreenAndStaysAsItWas)
 {
-    test::TempDir dir;
-    const QString folder = dir.path(QStringLiteral("data"));
-    QDir().mkpath(folder);
+    struct Case
     {
-        db::Connection db(QDir(folder).filePath(QStringLiteral("vildo.db")));
-        db.execute(QStringLiteral("CREATE TABLE t (x); PRAGMA user_version = 15"));
+        const char* name;
+        std::function<void(const QString&)> write;
+        QString message;
+    };
+    const Case cases[] = {
+        {"newer schema",
+         [](const QString& path) {
+             db::Connection db(path);
+             db.execute(QStringLiteral("CREATE TABLE t (x); PRAGMA user_version = 15"));
+         },
+         QString::fromUtf8(db::SchemaTooNewException(15, 14).what())},
+        {"not a database",
+         [](const QString& path) {
+             QFile file(path);
+             ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+             file.write(QByteArray(4096, 'x'));
+         },
+         QStringLiteral("file is not a database")},
+    };
+    for (const Case& c : cases) {
+        test::TempDir dir;
+        const QString folder = dir.path(QStringLiteral("data"));
+        QDir().mkpath(folder);
+        const QString path = QDir(folder).filePath(QStringLiteral("vildo.db"));
+        c.write(path);
+        QFile before(path);
+        ASSERT_TRUE(before.open(QIODevice::ReadOnly));
+        const QByteArray bytes = before.readAll();
+        before.close();
+
+        DatabaseOptions options;
+        options.homeFolder = dir.path(QStringLiteral("home"));
+        const auto composition = Composition::build(folder, options);
+        ASSERT_NE(composition->failure(), nullptr) << c.name;
+        EXPECT_EQ(composition->app(), nullptr);
+        EXPECT_EQ(composition->window(), composition->failure());
+        auto* message = composition->failure()->findChild<QLabel*>(QStringLiteral("failureMessage"));
+        ASSERT_NE(message, nullptr);
+        EXPECT_EQ(message->text(), c.message) << c.name;
+        EXPECT_NE(composition->failure()->findChild<QWidget*>(QStringLiteral("detailsToggle")), nullptr);
+
+        QFile after(path);
+        ASSERT_TRUE(after.open(QIODevice::ReadOnly));
+        EXPECT_EQ(after.readAll(), bytes) << c.name;
+        EXPECT_TRUE(QDir(QDir(folder).filePath(QStringLiteral("backups"))).entryList(QDir::Files).isEmpty()) << c.name;
     }
-    DatabaseOptions options;
-    options.homeFolder = dir.path(QStringLiteral("home"));
-    const auto composition = Composition::build(folder, options);
-    ASSERT_NE(composition->failure(), nullptr);
-    EXPECT_EQ(composition->app(), nullptr);
-    EXPECT_EQ(composition->window(), composition->failure());
-    auto* message = composition->failure()->findChild<QLabel*>(QStringLiteral("failureMessage"));
-    ASSERT_NE(message, nullptr);
-    EXPECT_EQ(message->text(), db::SchemaTooNewException(15, 14).what());
+}
+
+TEST_F(ShellTest, UpdateNoticeIsShownOncePerLogInToAnAdministrator)
+{
+    int asked = 0;
+    DesktopShell::Hooks hooks;
+    hooks.availableUpdate = [&asked] {
+        ++asked;
+        return QStringLiteral("1.4.0");
+    };
+    session->login(QStringLiteral("2793"));
+    DesktopShell shell(*session, hooks);
+    shell.resize(1300, 800);
+    shell.show();
+    settle();
+    auto* text = shell.findChild<QLabel*>(QStringLiteral("snackBarText"));
+    ASSERT_NE(text, nullptr);
+    EXPECT_EQ(text->text(), QStringLiteral("Доступно обновление 1.4.0"));
+    auto* open = shell.findChild<QAbstractButton*>(QStringLiteral("snackBarAction"));
+    ASSERT_NE(open, nullptr);
+    EXPECT_EQ(open->text(), QStringLiteral("Открыть"));
+    QTest::mouseClick(open, Qt::LeftButton);
+    settle();
+    EXPECT_EQ(shell.selectedIndex(), shell.destinations().size() - 1);
+
+    shell.rebuild();
+    settle();
+    EXPECT_EQ(asked, 1);
+
+    // A cashier is never told.
+    addEmployee(QStringLiteral("Борис"), QStringLiteral("cashier"), QStringLiteral("sell"), QStringLiteral("1111"));
+    session->logout();
+    session->login(QStringLiteral("1111"));
+    DesktopShell cashierShell(*session, hooks);
+    settle();
+    EXPECT_EQ(asked, 1);
 }
 
 TEST_F(ShellTest, ScreenshotsForPeopleToLookAt)

@@ -3,6 +3,7 @@
 #include "data/db/sqlite.h"
 #include "data/services/database_service.h"
 #include "fixtures/legacy_database.h"
+#include "fixtures/refused_databases.h"
 #include "fixtures/temp_dir.h"
 
 #include <QDir>
@@ -15,12 +16,6 @@ using namespace vildo;
 namespace {
 
 const QString initialPin = QStringLiteral("2793");
-
-QByteArray readAll(const QString& path)
-{
-    QFile file(path);
-    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
-}
 
 struct DatabaseServiceTest : ::testing::Test
 {
@@ -127,10 +122,10 @@ TEST_F(DatabaseServiceTest, OlderLocationIsCopiedOnceAndLeftAsItWas)
     QFile wal(legacy + QStringLiteral("-wal"));
     ASSERT_TRUE(wal.open(QIODevice::WriteOnly));
     wal.close(); // an empty log is a valid one
-    const QByteArray before = readAll(legacy);
+    const QByteArray before = test::fileBytes(legacy);
 
     auto service = open();
-    EXPECT_EQ(readAll(legacy), before);
+    EXPECT_EQ(test::fileBytes(legacy), before);
     EXPECT_TRUE(QFile::exists(legacy + QStringLiteral("-wal")));
     EXPECT_EQ(service->connection().scalar(QStringLiteral("SELECT value FROM settings WHERE key = 'shop_name'")).toString(),
               QStringLiteral("Ромашка"));
@@ -241,9 +236,9 @@ TEST_F(DatabaseServiceTest, BackupsAreNamedByTimeAndNeverOverwritten)
     auto service = open();
     const QString first = service->backupSync();
     EXPECT_TRUE(first.endsWith(QStringLiteral("/backups/vildo-2024-05-01-18-05-09.db")));
-    const QByteArray written = readAll(first);
+    const QByteArray written = test::fileBytes(first);
     EXPECT_THROW(service->backupSync(), db::SqliteError);
-    EXPECT_EQ(readAll(first), written);
+    EXPECT_EQ(test::fileBytes(first), written);
     clock->advanceSeconds(1);
     EXPECT_TRUE(service->createBackup().endsWith(QStringLiteral("vildo-2024-05-01-18-05-10.db")));
     db::Connection copy(first);
@@ -252,41 +247,18 @@ TEST_F(DatabaseServiceTest, BackupsAreNamedByTimeAndNeverOverwritten)
 
 TEST_F(DatabaseServiceTest, RefusedFilesAreLeftExactlyAsTheyWere)
 {
-    struct Case
-    {
-        const char* name;
-        std::function<void(const QString&)> write;
-        QString message;
-    };
-    const Case cases[] = {
-        {"newer schema",
-         [](const QString& path) {
-             db::Connection db(path);
-             db.execute(QStringLiteral("CREATE TABLE products (id INTEGER); PRAGMA user_version = 15"));
-         },
-         QStringLiteral("База данных создана более новой версией программы (схема 15, поддерживается %1). "
-                        "Обновите программу.")
-             .arg(db::targetSchemaVersion())},
-        {"not a database",
-         [](const QString& path) {
-             QFile file(path);
-             file.open(QIODevice::WriteOnly);
-             file.write(QByteArray(4096, 'x'));
-         },
-         QStringLiteral("file is not a database")},
-    };
-    for (const Case& c : cases) {
+    for (const auto& c : test::refusedDatabases()) {
         QDir(dataFolder).removeRecursively();
         QDir().mkpath(dataFolder);
         c.write(databasePath());
-        const QByteArray before = readAll(databasePath());
+        const QByteArray before = test::fileBytes(databasePath());
         try {
             open();
             ADD_FAILURE() << c.name << " was opened";
         } catch (const std::exception& error) {
             EXPECT_EQ(QString::fromUtf8(error.what()), c.message) << c.name;
         }
-        EXPECT_EQ(readAll(databasePath()), before) << c.name;
+        EXPECT_EQ(test::fileBytes(databasePath()), before) << c.name;
         EXPECT_FALSE(QFile::exists(databasePath() + QStringLiteral("-wal"))) << c.name;
         EXPECT_TRUE(backups().isEmpty()) << c.name;
     }

@@ -3,6 +3,7 @@
 #include "app/startup_failure.h"
 #include "data/db/migration_runner.h"
 #include "data/db/sqlite.h"
+#include "fixtures/refused_databases.h"
 #include "fixtures/repository_fixture.h"
 #include "ui/core/app_theme.h"
 #include "ui/features/auth/login_view.h"
@@ -202,37 +203,13 @@ TEST_F(ShellTest, SwitchingCustomersOffFallsBackToTheFirstDestination)
 
 TEST(StartupTest, RefusedDatabaseShowsTheFailureScreenAndStaysAsItWas)
 {
-    struct Case
-    {
-        const char* name;
-        std::function<void(const QString&)> write;
-        QString message;
-    };
-    const Case cases[] = {
-        {"newer schema",
-         [](const QString& path) {
-             db::Connection db(path);
-             db.execute(QStringLiteral("CREATE TABLE t (x); PRAGMA user_version = 15"));
-         },
-         QString::fromUtf8(db::SchemaTooNewException(15, 14).what())},
-        {"not a database",
-         [](const QString& path) {
-             QFile file(path);
-             ASSERT_TRUE(file.open(QIODevice::WriteOnly));
-             file.write(QByteArray(4096, 'x'));
-         },
-         QStringLiteral("file is not a database")},
-    };
-    for (const Case& c : cases) {
+    for (const auto& c : test::refusedDatabases()) {
         test::TempDir dir;
         const QString folder = dir.path(QStringLiteral("data"));
         QDir().mkpath(folder);
         const QString path = QDir(folder).filePath(QStringLiteral("vildo.db"));
         c.write(path);
-        QFile before(path);
-        ASSERT_TRUE(before.open(QIODevice::ReadOnly));
-        const QByteArray bytes = before.readAll();
-        before.close();
+        const QByteArray bytes = test::fileBytes(path);
 
         DatabaseOptions options;
         options.homeFolder = dir.path(QStringLiteral("home"));
@@ -245,9 +222,7 @@ TEST(StartupTest, RefusedDatabaseShowsTheFailureScreenAndStaysAsItWas)
         EXPECT_EQ(message->text(), c.message) << c.name;
         EXPECT_NE(composition->failure()->findChild<QWidget*>(QStringLiteral("detailsToggle")), nullptr);
 
-        QFile after(path);
-        ASSERT_TRUE(after.open(QIODevice::ReadOnly));
-        EXPECT_EQ(after.readAll(), bytes) << c.name;
+        EXPECT_EQ(test::fileBytes(path), bytes) << c.name;
         EXPECT_TRUE(QDir(QDir(folder).filePath(QStringLiteral("backups"))).entryList(QDir::Files).isEmpty()) << c.name;
     }
 }

@@ -13,8 +13,13 @@ QString moneyText(const Money& amount)
 
 QString money(double roubles)
 {
-    // Through Money rather than a locale's currency format, so both texts stay the same.
-    return moneyText(Money::fromRubles(roubles));
+    // Through Money rather than a locale's currency format, so both texts stay the same. What no kopeck
+    // amount can hold (NaN, infinities, huge values) still gets the locale's text: a display helper must
+    // not throw.
+    if (std::isfinite(roubles) && std::fabs(roubles * 100.0) < 9223372036854775808.0)
+        return moneyText(Money::fromRubles(roubles));
+    static const QLocale russian(QLocale::Russian, QLocale::Russia);
+    return russian.toCurrencyString(roubles, QStringLiteral("₽"), 2);
 }
 
 Money moneyFrom(const QString& text, Money fallback)

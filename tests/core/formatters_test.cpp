@@ -23,6 +23,14 @@ TEST(FormattersMoney, RoublesShowExactlyAsTheMoneyTheyBecome)
     EXPECT_EQ(moneyText(Money::fromMinor(123456789)), nb("1_234_567,89_₽"));
 }
 
+TEST(FormattersMoney, AmountsNoKopeckCountCanHoldAreShownNotThrown)
+{
+    EXPECT_EQ(money(1e17), nb("100_000_000_000_000_000,00_₽"));
+    EXPECT_EQ(money(-1e20), nb("-100_000_000_000_000_000_000,00_₽"));
+    for (double value : {std::nan(""), std::numeric_limits<double>::infinity()})
+        EXPECT_TRUE(money(value).endsWith(nb("_₽"))) << value;
+}
+
 TEST(FormattersMoney, MoneyFromFallsBackOnUnreadableText)
 {
     EXPECT_EQ(moneyFrom(nb("1_234,56_₽")).minor(), 123456);

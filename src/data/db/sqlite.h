@@ -7,6 +7,7 @@
 #include <QVariantList>
 #include <QVariantMap>
 
+#include <optional>
 #include <stdexcept>
 
 struct sqlite3;
@@ -28,6 +29,12 @@ private:
 };
 
 class Connection;
+
+// An optional id as a bind value: absent binds NULL.
+inline QVariant nullable(const std::optional<qint64>& value)
+{
+    return value ? QVariant(qlonglong(*value)) : QVariant();
+}
 
 // A prepared statement. Binds are 1-based like the engine's; columns are 0-based.
 // Finalized on destruction; a statement that stepped to its end is reset so it never holds a read open.

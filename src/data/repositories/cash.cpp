@@ -13,11 +13,6 @@ Money moneyOf(const QVariantMap& row, const char* column)
     return Money::fromSql(row.value(QString::fromLatin1(column)));
 }
 
-QVariant nullable(const std::optional<qint64>& value)
-{
-    return value ? QVariant(qlonglong(*value)) : QVariant();
-}
-
 } // namespace
 
 // ------------------------------------------------------------------------------------------------ Shifts
@@ -163,7 +158,8 @@ void VildoRepository::_recordCash(Money amount, std::optional<qint64> employeeId
 {
     _db().run(QStringLiteral("INSERT INTO cash_movements (type, amount_minor, note, employee_id, shift_id, ref_type, "
                              "ref_id) VALUES (?, ?, ?, ?, ?, ?, ?)"),
-              {type, amount.minor(), note, nullable(employeeId), nullable(shiftId), refType, nullable(refId)});
+              {type, amount.minor(), note, db::nullable(employeeId), db::nullable(shiftId), refType,
+               db::nullable(refId)});
 }
 
 void VildoRepository::moveCash(Money amount, qint64 employeeId, const QString& note, const QString& type)

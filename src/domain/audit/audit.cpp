@@ -59,11 +59,6 @@ std::optional<qint64> optionalId(const QVariant& value)
     return value.toLongLong();
 }
 
-QVariant nullable(const std::optional<qint64>& value)
-{
-    return value ? QVariant(qlonglong(*value)) : QVariant();
-}
-
 } // namespace
 
 AuditEntry AuditEntry::fromMap(const QVariantMap& row)
@@ -111,8 +106,9 @@ void AuditService::record(const QString& action, const QString& entity, const Au
     m_database().run(QStringLiteral("INSERT INTO audit_log (employee_id, employee_name, action, entity, entity_id, "
                                     "old_value, new_value, reason, document_id, device) "
                                     "VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?)"),
-                     {nullable(m_actorId), m_actorName, action, entity, nullable(details.entityId), details.oldValue,
-                      details.newValue, details.reason, nullable(details.documentId), m_device});
+                     {db::nullable(m_actorId), m_actorName, action, entity, db::nullable(details.entityId),
+                      details.oldValue, details.newValue, details.reason, db::nullable(details.documentId),
+                      m_device});
 }
 
 QList<AuditEntry> AuditService::list(const QString& action) const

@@ -5,6 +5,7 @@
 #include <QLocale>
 #include <QRegularExpression>
 
+#include <algorithm>
 #include <cmath>
 #include <limits>
 
@@ -139,12 +140,46 @@ std::optional<Money> Money::tryParse(const QString& text)
     cleaned.remove(QLatin1Char(' '));
     cleaned.remove(QStringLiteral("₽"));
     cleaned.replace(QLatin1Char(','), QLatin1Char('.'));
-    if (cleaned.isEmpty())
+    // Read as decimal digits, never through a double: above about 131 000 roubles a double times 100
+    // lands just below a half kopeck and rounds the wrong way.
+    static const QRegularExpression pattern(
+        QStringLiteral("^([+-]?)(?:([0-9]+)(?:\\.([0-9]*))?|\\.([0-9]+))(?:[eE]([+-]?[0-9]+))?$"));
+    const QRegularExpressionMatch match = pattern.match(cleaned);
+    if (!match.hasMatch())
         return std::nullopt;
-    const std::optional<double> rubles = parseDecimal(cleaned);
-    if (!rubles || std::fabs(*rubles) > kMaxParsedRubles)
+    const bool negative = match.captured(1) == QLatin1String("-");
+    const QString fraction = match.captured(3) + match.captured(4);
+    QString digits = match.captured(2) + fraction;
+    while (digits.startsWith(QLatin1Char('0')))
+        digits.remove(0, 1);
+    if (digits.isEmpty())
+        return Money();
+
+    bool exponentOk = true;
+    const QString exponentText = match.captured(5);
+    const qint64 exponent = exponentText.isEmpty() ? 0 : exponentText.toLongLong(&exponentOk);
+    if (!exponentOk || exponent > 1000 || exponent < -1000)
+        return exponentOk && exponent < 0 ? std::optional<Money>(Money()) : std::nullopt;
+
+    // The value is digits × 10^shift kopecks; the kept digits are the whole kopecks.
+    const qint64 shift = exponent - fraction.size() + 2;
+    const qint64 wholeDigits = digits.size() + shift;
+    constexpr qint64 maxKopecks = qint64(kMaxParsedRubles) * 100;
+    if (wholeDigits > 15)
         return std::nullopt;
-    return fromRubles(*rubles);
+    qint64 kopecks = 0;
+    for (qint64 i = 0; i < wholeDigits; ++i)
+        kopecks = kopecks * 10 + (i < digits.size() ? digits.at(i).digitValue() : 0);
+    bool restNonZero = false;
+    const qint64 firstDropped = std::max<qint64>(wholeDigits, 0);
+    for (qint64 i = firstDropped; i < digits.size(); ++i)
+        restNonZero = restNonZero || digits.at(i) != QLatin1Char('0');
+    if (kopecks > maxKopecks || (kopecks == maxKopecks && restNonZero))
+        return std::nullopt;
+    // Half-up on the magnitude: a dropped part of half a kopeck or more goes away from zero.
+    if (wholeDigits >= 0 && wholeDigits < digits.size() && digits.at(wholeDigits).digitValue() >= 5)
+        ++kopecks;
+    return Money(negative ? -kopecks : kopecks);
 }
 
 Money Money::operator+(const Money& other) const

@@ -156,6 +156,18 @@ INSTANTIATE_TEST_SUITE_P(Forms, MoneyTryParseAccepts,
                                            ParseCase{"1000000000000", 100000000000000},
                                            ParseCase{"-1_000_000_000_000,00", -100000000000000}));
 
+// Half a kopeck is decided on the typed digits, so large amounts round like small ones.
+INSTANTIATE_TEST_SUITE_P(HalfKopecks, MoneyTryParseAccepts,
+                         ::testing::Values(ParseCase{"141107.205", 14110721}, ParseCase{"141107,204", 14110720},
+                                           ParseCase{"0.005", 1}, ParseCase{"0.0049999", 0},
+                                           ParseCase{"-0.005", -1}, ParseCase{"-141107,205", -14110721},
+                                           ParseCase{"131072.125", 13107213}, ParseCase{"1.00005e2", 10001},
+                                           ParseCase{"5e-3", 1}, ParseCase{"1e-400", 0},
+                                           ParseCase{"92233720368.545", 9223372036855},
+                                           ParseCase{"999999999999.995", 100000000000000},
+                                           ParseCase{"999999999999.994999", 99999999999999},
+                                           ParseCase{"00000123.4550000000000000000001", 12346}));
+
 class MoneyTryParseRefuses : public ::testing::TestWithParam<const char*>
 {
 };
@@ -168,7 +180,8 @@ TEST_P(MoneyTryParseRefuses, AnythingElse)
 INSTANTIATE_TEST_SUITE_P(Forms, MoneyTryParseRefuses,
                          ::testing::Values("", "   ", "_", "₽", "abc", "12abc", "1,234,56", "1.2.3", "--5",
                                            "1e", "0x10", "nan", "inf", "Infinity", "1e400", "١٢",
-                                           "1000000000000,01", "-1e13", "1e19"));
+                                           "1000000000000,01", "-1e13", "1e19",
+                                           "1000000000000.000001", "1e1000000000000"));
 
 TEST(MoneyFromSql, ReadsEachStoredKind)
 {

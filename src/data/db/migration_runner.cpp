@@ -1,6 +1,9 @@
 #include "data/db/migration_runner.h"
 
 #include "data/db/sqlite.h"
+#include "data/db/transaction.h"
+
+#include <QDateTime>
 
 #include <algorithm>
 
@@ -24,9 +27,16 @@ SchemaTooNewException::SchemaTooNewException(int found, int supported)
 {
 }
 
-MigrationRunner::MigrationRunner(Connection& db, BackupFunction backupBeforeMigration, MigrationList migrations)
-    : m_db(db), m_backup(std::move(backupBeforeMigration)), m_migrations(std::move(migrations))
+MigrationRunner::MigrationRunner(Connection& db, BackupFunction backupBeforeMigration, MigrationList migrations,
+                                 TimeStamp appliedAt)
+    : m_db(db), m_backup(std::move(backupBeforeMigration)), m_migrations(std::move(migrations)),
+      m_appliedAt(std::move(appliedAt))
 {
+    if (!m_appliedAt) {
+        m_appliedAt = [] {
+            return QDateTime::currentDateTimeUtc().toString(QStringLiteral("yyyy-MM-dd HH:mm:ss"));
+        };
+    }
     std::sort(m_migrations.begin(), m_migrations.end(),
               [](const auto& a, const auto& b) { return a->version() < b->version(); });
 }
@@ -93,19 +103,15 @@ void MigrationRunner::run()
 
     for (const auto& migration : todo) {
         try {
-            m_db.execute(QStringLiteral("BEGIN IMMEDIATE"));
-            migration->up(m_db);
-            m_db.run(QStringLiteral("INSERT INTO schema_migrations (version, name, fingerprint, applied_at) "
-                                    "VALUES (?, ?, ?, datetime('now'))"),
-                     {migration->version(), migration->name(), migration->fingerprint()});
-            m_db.execute(QStringLiteral("PRAGMA user_version = %1").arg(migration->version()));
-            m_db.execute(QStringLiteral("COMMIT"));
+            TransactionStack transaction;
+            transaction.run(m_db, [&] {
+                migration->up(m_db);
+                m_db.run(QStringLiteral("INSERT INTO schema_migrations (version, name, fingerprint, applied_at) "
+                                        "VALUES (?, ?, ?, ?)"),
+                         {migration->version(), migration->name(), migration->fingerprint(), m_appliedAt()});
+                m_db.execute(QStringLiteral("PRAGMA user_version = %1").arg(migration->version()));
+            });
         } catch (...) {
-            try {
-                m_db.execute(QStringLiteral("ROLLBACK"));
-            } catch (const SqliteError&) {
-                // The engine may already have rolled back on its own; the migration's error is what counts.
-            }
             restoreForeignKeys();
             throw;
         }

@@ -39,8 +39,11 @@ class MigrationRunner
 {
 public:
     using BackupFunction = std::function<void(int currentVersion)>;
+    // The time written as a migration's applied_at, as stored UTC text; empty means the system clock.
+    using TimeStamp = std::function<QString()>;
 
-    MigrationRunner(Connection& db, BackupFunction backupBeforeMigration, MigrationList migrations = allMigrations());
+    MigrationRunner(Connection& db, BackupFunction backupBeforeMigration, MigrationList migrations = allMigrations(),
+                    TimeStamp appliedAt = {});
 
     int schemaVersion() const;
     int supportedVersion() const;
@@ -51,6 +54,7 @@ private:
     Connection& m_db;
     BackupFunction m_backup;
     MigrationList m_migrations;
+    TimeStamp m_appliedAt;
 };
 
 } // namespace vildo::db

@@ -3,6 +3,7 @@
 #include "core/app_clock.h"
 #include "data/db/migration_runner.h"
 #include "data/db/sqlite.h"
+#include "data/db/transaction.h"
 
 #include <QDateTime>
 #include <QList>
@@ -10,7 +11,7 @@
 
 #include <memory>
 #include <optional>
-#include <type_traits>
+#include <utility>
 
 namespace vildo {
 
@@ -60,13 +61,17 @@ public:
     QString dataFolder() const { return m_dataFolder; }
     QString databasePath() const { return m_databasePath; }
     int schemaVersion();
-    int transactionDepth() const { return m_depth; }
+    int transactionDepth() const { return m_transactions.depth(); }
     QString backupDirectory() const;
 
     // Runs the action in BEGIN IMMEDIATE at the outermost level and in savepoint sp_N inside it.
-    // A failure undoes exactly its own level and propagates.
+    // A failure undoes exactly its own level and propagates; see db::TransactionStack for what
+    // happens when the engine itself drops the transaction.
     template <typename Action>
-    auto transaction(Action&& action) -> std::invoke_result_t<Action>;
+    auto transaction(Action&& action) -> std::invoke_result_t<Action>
+    {
+        return m_transactions.run(connection(), std::forward<Action>(action));
+    }
 
     QString backupSync(const QString& prefix = QStringLiteral("vildo"));
     QString createBackup() { return backupSync(); }
@@ -90,39 +95,11 @@ private:
     QString _backupBeforeMigration(db::Connection& db, int version);
     QString _writeBackup(db::Connection& db, const QString& prefix);
 
-    void beginLevel(int depth);
-    void commitLevel(int depth);
-    void rollbackLevel(int depth);
-
     QString m_dataFolder;
     QString m_databasePath;
     DatabaseOptions m_options;
     std::unique_ptr<db::Connection> m_connection;
-    int m_depth = 0;
+    db::TransactionStack m_transactions;
 };
-
-template <typename Action>
-auto DatabaseService::transaction(Action&& action) -> std::invoke_result_t<Action>
-{
-    const int depth = m_depth;
-    beginLevel(depth);
-    m_depth = depth + 1;
-    try {
-        if constexpr (std::is_void_v<std::invoke_result_t<Action>>) {
-            action();
-            commitLevel(depth);
-            m_depth = depth;
-        } else {
-            auto result = action();
-            commitLevel(depth);
-            m_depth = depth;
-            return result;
-        }
-    } catch (...) {
-        m_depth = depth;
-        rollbackLevel(depth);
-        throw;
-    }
-}
 
 } // namespace vildo

@@ -2,6 +2,7 @@
 
 #include "app/app.h"
 #include "app/startup_failure.h"
+#include "core/errors.h"
 #include "data/repositories/vildo_repository.h"
 #include "ui/core/app_theme.h"
 #include "ui/view_models/session_view_model.h"
@@ -67,8 +68,11 @@ std::unique_ptr<Composition> Composition::build(const QString& dataFolder, Datab
         built->m_session.reset();
         built->m_repository.reset();
         built->m_database.reset();
-        built->m_failure = std::make_unique<StartupFailure>(
-            text, QStringLiteral("%1: %2\nПапка данных: %3").arg(typeName(error), text, QDir::toNativeSeparators(dataFolder)));
+        QString details = QStringLiteral("%1: %2").arg(typeName(error), text);
+        if (const auto* refused = dynamic_cast<const DatabaseRefused*>(&error))
+            details += QStringLiteral("\nОшибка базы данных: ") + refused->technical();
+        details += QStringLiteral("\nПапка данных: ") + QDir::toNativeSeparators(dataFolder);
+        built->m_failure = std::make_unique<StartupFailure>(text, details);
         built->m_failure->setWindowTitle(QStringLiteral("Вилдо"));
         built->m_failure->resize(720, 420);
     }

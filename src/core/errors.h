@@ -14,6 +14,18 @@ public:
     QString message() const { return QString::fromUtf8(what()); }
 };
 
+// A database file the program refuses to work with: what() says what is wrong and what to do, in Russian;
+// technical() keeps the engine's own text for the details a support person reads.
+class DatabaseRefused : public UserError
+{
+public:
+    DatabaseRefused(const QString& message, const QString& technical) : UserError(message), m_technical(technical) {}
+    QString technical() const { return m_technical; }
+
+private:
+    QString m_technical;
+};
+
 // Programming errors carry their own message; this keeps Russian texts intact in what().
 inline std::invalid_argument argumentError(const QString& message)
 {

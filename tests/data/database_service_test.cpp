@@ -1,3 +1,4 @@
+#include "core/errors.h"
 #include "core/pin_digest.h"
 #include "data/db/migration_runner.h"
 #include "data/db/sqlite.h"
@@ -237,12 +238,37 @@ TEST_F(DatabaseServiceTest, BackupsAreNamedByTimeAndNeverOverwritten)
     const QString first = service->backupSync();
     EXPECT_TRUE(first.endsWith(QStringLiteral("/backups/vildo-2024-05-01-18-05-09.db")));
     const QByteArray written = test::fileBytes(first);
-    EXPECT_THROW(service->backupSync(), db::SqliteError);
+    // A second copy within the same second gets a counter instead of failing on the taken name.
+    EXPECT_TRUE(service->backupSync().endsWith(QStringLiteral("vildo-2024-05-01-18-05-09-2.db")));
+    EXPECT_TRUE(service->backupSync().endsWith(QStringLiteral("vildo-2024-05-01-18-05-09-3.db")));
     EXPECT_EQ(test::fileBytes(first), written);
     clock->advanceSeconds(1);
     EXPECT_TRUE(service->createBackup().endsWith(QStringLiteral("vildo-2024-05-01-18-05-10.db")));
     db::Connection copy(first);
     EXPECT_EQ(copy.scalar(QStringLiteral("SELECT COUNT(*) FROM employees")).toInt(), 1);
+}
+
+TEST_F(DatabaseServiceTest, ACopyCutShortIsNeverListedAsABackup)
+{
+    auto service = open();
+    const QDir folder(service->backupDirectory());
+    // What a copy killed half-way leaves behind: a partial file under its working name.
+    QFile partial(folder.filePath(QStringLiteral("vildo-2024-05-01-18-05-08.db.part")));
+    ASSERT_TRUE(partial.open(QIODevice::WriteOnly));
+    partial.write(QByteArray(1000, 'S'));
+    partial.close();
+    EXPECT_TRUE(service->listBackups().isEmpty());
+    EXPECT_FALSE(service->lastBackupAt().has_value());
+
+    // A copy that fails while it is written leaves no file under a backup's name.
+    ASSERT_TRUE(folder.mkpath(QStringLiteral("vildo-2024-05-01-18-05-09.db.part")));
+    EXPECT_THROW(service->backupSync(), db::SqliteError);
+    EXPECT_TRUE(service->listBackups().isEmpty());
+    EXPECT_FALSE(QFileInfo::exists(folder.filePath(QStringLiteral("vildo-2024-05-01-18-05-09.db"))));
+
+    const QString complete = service->backupSync(QStringLiteral("manual"));
+    ASSERT_EQ(service->listBackups().size(), 1);
+    EXPECT_EQ(service->listBackups().first().path, complete);
 }
 
 TEST_F(DatabaseServiceTest, RefusedFilesAreLeftExactlyAsTheyWere)
@@ -256,7 +282,13 @@ TEST_F(DatabaseServiceTest, RefusedFilesAreLeftExactlyAsTheyWere)
             open();
             ADD_FAILURE() << c.name << " was opened";
         } catch (const std::exception& error) {
-            EXPECT_EQ(QString::fromUtf8(error.what()), c.message) << c.name;
+            EXPECT_EQ(QString::fromUtf8(error.what()), c.message(dataFolder)) << c.name;
+            // The engine's English words are for the details only.
+            const auto* refused = dynamic_cast<const DatabaseRefused*>(&error);
+            if (!c.technical.isEmpty()) {
+                ASSERT_NE(refused, nullptr) << c.name;
+                EXPECT_EQ(refused->technical(), c.technical) << c.name;
+            }
         }
         EXPECT_EQ(test::fileBytes(databasePath()), before) << c.name;
         EXPECT_FALSE(QFile::exists(databasePath() + QStringLiteral("-wal"))) << c.name;

@@ -111,6 +111,47 @@ TEST_F(RestoreTest, BadFilesAreRefusedAndTheLiveDatabaseStaysOpen)
     EXPECT_FALSE(backupNames().join(',').contains(QStringLiteral("before-restore")));
 }
 
+TEST_F(RestoreTest, FilesWithNoShopInThemAreRefusedAndTheShopKept)
+{
+    const QString empty = dir.path(QStringLiteral("empty.db"));
+    QFile(empty).open(QIODevice::WriteOnly);
+    const QString foreign = dir.path(QStringLiteral("notes.db"));
+    {
+        db::Connection db(foreign);
+        db.execute(QStringLiteral("CREATE TABLE notes (id INTEGER PRIMARY KEY, text TEXT); "
+                                  "INSERT INTO notes (text) VALUES ('купить хлеб')"));
+    }
+    struct Case
+    {
+        QString path;
+        QString message;
+    };
+    for (const Case& c : {Case{empty, QStringLiteral("Это не файл резервной копии: в нём нет ни одной таблицы")},
+                          Case{foreign, QStringLiteral("Это не файл резервной копии: в нём нет данных этой программы")}}) {
+        EXPECT_EQ(restoreError(c.path), c.message);
+        EXPECT_EQ(markOf(*service), QStringLiteral("live"));
+    }
+    mark(QStringLiteral("still writable"));
+    EXPECT_TRUE(backupNames().isEmpty());
+
+    service.reset();
+    auto reopened = open();
+    EXPECT_EQ(markOf(*reopened), QStringLiteral("still writable"));
+    EXPECT_EQ(reopened->connection().scalar(QStringLiteral("SELECT COUNT(*) FROM settings")).toInt(), 30);
+}
+
+TEST_F(RestoreTest, TwoRestoresWithinOneSecondBothKeepTheirSafetyCopies)
+{
+    const QString old = writeOldBackup();
+    const RestoreReport first = service->restore(old);
+    mark(QStringLiteral("between"));
+    const RestoreReport second = service->restore(old);
+    EXPECT_NE(first.safetyCopyPath, second.safetyCopyPath);
+    db::Connection safety(second.safetyCopyPath);
+    EXPECT_EQ(safety.scalar(QStringLiteral("SELECT value FROM settings WHERE key = 'mark'")).toString(),
+              QStringLiteral("between"));
+}
+
 TEST_F(RestoreTest, OlderBackupIsMigratedLoggedAndTheSafetyCopyKept)
 {
     const QString old = writeOldBackup();

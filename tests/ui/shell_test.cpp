@@ -16,6 +16,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
+#include <QPlainTextEdit>
 #include <QTest>
 #include <QToolButton>
 
@@ -219,8 +220,11 @@ TEST(StartupTest, RefusedDatabaseShowsTheFailureScreenAndStaysAsItWas)
         EXPECT_EQ(composition->window(), composition->failure());
         auto* message = composition->failure()->findChild<QLabel*>(QStringLiteral("failureMessage"));
         ASSERT_NE(message, nullptr);
-        EXPECT_EQ(message->text(), c.message) << c.name;
+        EXPECT_EQ(message->text(), c.message(folder)) << c.name;
         EXPECT_NE(composition->failure()->findChild<QWidget*>(QStringLiteral("detailsToggle")), nullptr);
+        const QString details =
+            composition->failure()->findChild<QPlainTextEdit*>(QStringLiteral("failureDetails"))->toPlainText();
+        EXPECT_TRUE(details.contains(c.technical)) << c.name;
 
         EXPECT_EQ(test::fileBytes(path), bytes) << c.name;
         EXPECT_TRUE(QDir(QDir(folder).filePath(QStringLiteral("backups"))).entryList(QDir::Files).isEmpty()) << c.name;

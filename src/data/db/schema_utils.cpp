@@ -11,6 +11,24 @@ bool tableExists(Connection& db, const QString& table)
         .isValid();
 }
 
+DatabaseContents databaseContents(Connection& db)
+{
+    QSet<QString> tables;
+    auto statement =
+        db.prepare(QStringLiteral("SELECT name FROM sqlite_master WHERE type = 'table' AND name NOT LIKE 'sqlite_%'"));
+    while (statement.step())
+        tables.insert(statement.columnText(0));
+    if (tables.isEmpty())
+        return DatabaseContents::empty;
+    if (tables.contains(QStringLiteral("schema_migrations")))
+        return DatabaseContents::program;
+    for (const char* table : {"products", "sales", "employees", "settings"}) {
+        if (!tables.contains(QString::fromLatin1(table)))
+            return DatabaseContents::foreign;
+    }
+    return DatabaseContents::program;
+}
+
 QSet<QString> tableColumns(Connection& db, const QString& table)
 {
     QSet<QString> columns;

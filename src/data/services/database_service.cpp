@@ -2,6 +2,7 @@
 
 #include "build_config.h"
 #include "core/errors.h"
+#include "core/period.h"
 #include "core/pin_digest.h"
 #include "data/db/schema_utils.h"
 #include "data/services/database_service_files.h"
@@ -10,6 +11,8 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QStandardPaths>
+
+#include <sqlite3.h>
 
 
 namespace vildo {
@@ -78,6 +81,40 @@ void convertPlainPins(db::Connection& db)
     }
 }
 
+// The engine's English text tells a shop owner nothing: say what is wrong and what to do, and keep
+// the engine's words for the details.
+void refuseAtStart(const db::SqliteError& error, const QString& dataFolder)
+{
+    const QString folder = QDir::toNativeSeparators(dataFolder);
+    QString message;
+    switch (error.code() & 0xff) {
+    case SQLITE_NOTADB:
+    case SQLITE_CORRUPT:
+        message = QStringLiteral("Файл базы данных vildo.db в папке %1 повреждён — замените его копией из папки "
+                                 "backups рядом с ним.").arg(folder);
+        break;
+    case SQLITE_READONLY:
+    case SQLITE_CANTOPEN:
+    case SQLITE_PERM:
+    case SQLITE_AUTH:
+        message = QStringLiteral("Программе не разрешено записывать в папку данных %1 — проверьте права доступа "
+                                 "к ней и к файлам в ней.").arg(folder);
+        break;
+    case SQLITE_FULL:
+    case SQLITE_IOERR:
+        message = QStringLiteral("Не удалось записать в папку данных %1 — проверьте, что на диске есть свободное "
+                                 "место.").arg(folder);
+        break;
+    case SQLITE_BUSY:
+    case SQLITE_LOCKED:
+        message = QStringLiteral("База данных занята другой программой — закройте её и запустите Вилдо снова.");
+        break;
+    default:
+        return;
+    }
+    throw DatabaseRefused(message, error.message());
+}
+
 } // namespace
 
 QString BackupFile::name() const
@@ -112,8 +149,13 @@ std::unique_ptr<DatabaseService> DatabaseService::open(const QString& dataFolder
     _importLegacyDatabaseIfNeeded(databasePath, options.homeFolder);
 
     std::unique_ptr<DatabaseService> service(new DatabaseService(dataFolder, databasePath, std::move(options)));
-    service->m_connection = std::make_unique<db::Connection>(databasePath);
-    service->_initializeOrClose();
+    try {
+        service->m_connection = std::make_unique<db::Connection>(databasePath);
+        service->_initializeOrClose();
+    } catch (const db::SqliteError& error) {
+        refuseAtStart(error, dataFolder);
+        throw;
+    }
     return service;
 }
 
@@ -160,10 +202,17 @@ void DatabaseService::_initialize()
 void DatabaseService::_initialize(db::Connection& db)
 {
     // A file from a newer program is refused before anything, even the journal mode, is changed.
-    db::MigrationRunner runner(db, [this, &db](int version) { _backupBeforeMigration(db, version); }, m_options.migrations);
+    db::MigrationRunner runner(
+        db, [this, &db](int version) { _backupBeforeMigration(db, version); }, m_options.migrations,
+        [this] { return Period::formatForSql(m_options.clock->now()); });
     const int found = runner.schemaVersion();
     if (found > runner.supportedVersion())
         throw db::SchemaTooNewException(found, runner.supportedVersion());
+    if (db::databaseContents(db) == db::DatabaseContents::foreign) {
+        throw DatabaseRefused(QStringLiteral("Файл vildo.db в папке данных создан другой программой — перенесите его "
+                                             "в другое место, и Вилдо начнёт новую базу."),
+                              QDir::toNativeSeparators(db.path()));
+    }
 
     db.execute(QStringLiteral("PRAGMA journal_mode = WAL"));
     db.execute(QStringLiteral("PRAGMA foreign_keys = ON"));
@@ -260,35 +309,23 @@ QString DatabaseService::backupSync(const QString& prefix)
 QString DatabaseService::_writeBackup(db::Connection& db, const QString& prefix)
 {
     const QString stamp = m_options.clock->now().toString(QStringLiteral("yyyy-MM-dd-HH-mm-ss"));
-    const QString path = QDir(backupDirectory()).filePath(QStringLiteral("%1-%2.db").arg(prefix, stamp));
-    vacuumInto(db, path);
-    return path;
-}
-
-void DatabaseService::beginLevel(int depth)
-{
-    if (depth == 0)
-        connection().execute(QStringLiteral("BEGIN IMMEDIATE"));
-    else
-        connection().execute(QStringLiteral("SAVEPOINT sp_%1").arg(depth));
-}
-
-void DatabaseService::commitLevel(int depth)
-{
-    if (depth == 0)
-        connection().execute(QStringLiteral("COMMIT"));
-    else
-        connection().execute(QStringLiteral("RELEASE sp_%1").arg(depth));
-}
-
-void DatabaseService::rollbackLevel(int depth)
-{
-    if (depth == 0) {
-        connection().execute(QStringLiteral("ROLLBACK"));
-    } else {
-        connection().execute(QStringLiteral("ROLLBACK TO sp_%1").arg(depth));
-        connection().execute(QStringLiteral("RELEASE sp_%1").arg(depth));
+    const QDir folder(backupDirectory());
+    // A second copy within the same second gets a counter rather than failing on a taken name.
+    QString path = folder.filePath(QStringLiteral("%1-%2.db").arg(prefix, stamp));
+    for (int n = 2; QFileInfo::exists(path); ++n)
+        path = folder.filePath(QStringLiteral("%1-%2-%3.db").arg(prefix, stamp).arg(n));
+    // Written under a name the list ignores and renamed only when complete, so a copy cut short by a
+    // crash or a full disk is never offered for a restore.
+    const QString partial = path + QStringLiteral(".part");
+    QFile::remove(partial);
+    try {
+        vacuumInto(db, partial);
+        database_files::replaceFile(partial, path);
+    } catch (...) {
+        QFile::remove(partial);
+        throw;
     }
+    return path;
 }
 
 } // namespace vildo

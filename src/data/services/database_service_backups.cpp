@@ -1,6 +1,8 @@
 #include "data/services/database_service.h"
 
 #include "core/errors.h"
+#include "core/period.h"
+#include "data/db/schema_utils.h"
 #include "data/services/database_service_files.h"
 
 #include <QDir>
@@ -47,6 +49,16 @@ int DatabaseService::_inspectBackup(const QString& path) const
         const QString check = file.scalar(QStringLiteral("PRAGMA quick_check")).toString();
         if (check.toLower() != QLatin1String("ok"))
             throw UserError(QStringLiteral("Резервная копия повреждена: %1").arg(check));
+        // An empty file or another program's database passes both checks; restoring it would put an
+        // empty shop in place of the real one.
+        switch (db::databaseContents(file)) {
+        case db::DatabaseContents::empty:
+            throw UserError(QStringLiteral("Это не файл резервной копии: в нём нет ни одной таблицы"));
+        case db::DatabaseContents::foreign:
+            throw UserError(QStringLiteral("Это не файл резервной копии: в нём нет данных этой программы"));
+        case db::DatabaseContents::program:
+            break;
+        }
         return version;
     } catch (const db::SqliteError& error) {
         throw UserError(QStringLiteral("Это не файл резервной копии: %1").arg(error.message()));
@@ -75,8 +87,8 @@ RestoreReport DatabaseService::restore(const QString& path)
                                     "source TEXT NOT NULL, "
                                     "source_version INTEGER NOT NULL DEFAULT 0, "
                                     "safety_copy TEXT NOT NULL DEFAULT '')"));
-        copy.run(QStringLiteral("INSERT INTO restore_log (source, source_version, safety_copy) VALUES (?, ?, ?)"),
-                 {path, report.sourceVersion, report.safetyCopyPath});
+        copy.run(QStringLiteral("INSERT INTO restore_log (at, source, source_version, safety_copy) VALUES (?, ?, ?, ?)"),
+                 {Period::formatForSql(m_options.clock->now()), path, report.sourceVersion, report.safetyCopyPath});
         // Folds the write-ahead log into the file, so the one file holds everything.
         copy.execute(QStringLiteral("PRAGMA wal_checkpoint(TRUNCATE)"));
         copy.execute(QStringLiteral("PRAGMA journal_mode = DELETE"));

@@ -6,10 +6,12 @@ using namespace vildo;
 
 namespace {
 
+// The service on its own, over the test shop's connection; the repository keeps its own to itself.
 class AuditTest : public test::RepositoryTest
 {
 protected:
-    AuditService& audit() { return repo->auditService(); }
+    AuditService service{[this]() -> db::Connection& { return db(); }, clock};
+    AuditService& audit() { return service; }
 };
 
 } // namespace
@@ -45,11 +47,11 @@ TEST(AuditActionTest, TitlesAndUnknownActions)
 
 TEST_F(AuditTest, RowsCarryTheActorAndDeviceAndReadBack)
 {
-    actAs(administratorId);
+    audit().setActor(administratorId, QStringLiteral("Администратор"));
     audit().record(AuditAction::productPrice, QStringLiteral("product"),
                    {.entityId = 7, .oldValue = QStringLiteral("10,00 ₽"), .newValue = QStringLiteral("12,00 ₽"),
                     .reason = QStringLiteral("Молоко"), .documentId = 3});
-    repo->clearActor();
+    audit().setActor();
     audit().record(AuditAction::backupCreated, QStringLiteral("backup"), {.newValue = QStringLiteral("/tmp/x.db")});
 
     const auto rows = db().select(QStringLiteral("SELECT * FROM audit_log ORDER BY id"));
@@ -68,7 +70,8 @@ TEST_F(AuditTest, RowsCarryTheActorAndDeviceAndReadBack)
     EXPECT_EQ(entries[1].entityId, 7);
     EXPECT_EQ(entries[1].change(), QStringLiteral("10,00 ₽ → 12,00 ₽"));
     EXPECT_EQ(entries[1].title(), QStringLiteral("Изменена цена"));
-    EXPECT_EQ(entries[1].at.toUTC().date(), QDateTime::currentDateTimeUtc().date());
+    // Stamped by the program's clock, the one the readers of "today" use.
+    EXPECT_EQ(entries[1].at, clock->now());
 }
 
 TEST_F(AuditTest, ListShowsTheNewestThreeHundredAndFiltersByAction)
@@ -102,7 +105,7 @@ TEST_F(AuditTest, RowIsRolledBackWithItsFailingOperation)
 
 TEST_F(AuditTest, TheLogCannotBeChangedOrDeleted)
 {
-    audit().record(AuditAction::login, QStringLiteral("employee"), {.entityId = 1});
+    audit().record(AuditAction::backupCreated, QStringLiteral("backup"), {.newValue = QStringLiteral("/tmp/x.db")});
     EXPECT_THROW(db().execute(QStringLiteral("UPDATE audit_log SET reason = 'x'")), db::SqliteError);
     EXPECT_THROW(db().execute(QStringLiteral("DELETE FROM audit_log")), db::SqliteError);
     EXPECT_EQ(auditCount(), 1);

@@ -23,7 +23,6 @@ protected:
         actAs(cashier);
     }
 
-    qint64 shiftId(const QVariantMap& shift) { return shift.value(QStringLiteral("id")).toLongLong(); }
 
     // A cash sale as the sales code will book it: the sale row and its drawer movement.
     void cashSale(qint64 shift, Money total, const char* method = "cash")
@@ -44,16 +43,18 @@ protected:
 TEST_F(CashTest, ShiftCountsItsOwnMovementsAndClosesWithTheCountedCash)
 {
     const auto shift = repo->openShift(cashier);
-    EXPECT_EQ(Money::fromSql(shift.value(QStringLiteral("opening_cash_minor"))), Money());
+    EXPECT_EQ(shift.openingCash, Money());
+    EXPECT_TRUE(shift.isOpen());
+    EXPECT_EQ(shift.openedAt, clock->now());
     // Opening twice is the same shift and no second audit row.
-    EXPECT_EQ(shiftId(repo->openShift(cashier)), shiftId(shift));
+    EXPECT_EQ(repo->openShift(cashier).id, shift.id);
     EXPECT_EQ(auditCount(QStringLiteral("shift.opened")), 1);
 
-    cashSale(shiftId(shift), rub(250));
-    cashSale(shiftId(shift), rub(90), "card");
-    repo->moveCash(rub(100), cashier, QStringLiteral(" в банк "), QStringLiteral("collection"));
+    cashSale(shift.id, rub(250));
+    cashSale(shift.id, rub(90), "card");
+    repo->moveCash(rub(100), QStringLiteral(" в банк "), CashMovementType::collection);
 
-    ShiftReport report = repo->shiftReport(shiftId(shift));
+    ShiftReport report = repo->shiftReport(shift.id);
     EXPECT_EQ(report.expectedCash, rub(150));
     EXPECT_EQ(report.cashSales, rub(250));
     EXPECT_EQ(report.cardTotal, rub(90));
@@ -71,7 +72,7 @@ TEST_F(CashTest, ShiftCountsItsOwnMovementsAndClosesWithTheCountedCash)
 
     // The next shift opens with what was counted; a surplus is booked the other way.
     const auto next = repo->openShift(cashier);
-    EXPECT_EQ(Money::fromSql(next.value(QStringLiteral("opening_cash_minor"))), rub(140));
+    EXPECT_EQ(next.openingCash, rub(140));
     repo->closeShift(cashier, QStringLiteral("Нашлось"), rub(145));
     EXPECT_EQ(repo->cashOnHand(), rub(145));
     // Exact cash needs no comment and books nothing.
@@ -83,15 +84,15 @@ TEST_F(CashTest, ShiftCountsItsOwnMovementsAndClosesWithTheCountedCash)
 
 TEST_F(CashTest, CashMovedByOthersDuringTheShiftIsNoShortage)
 {
-    repo->moveCash(rub(1000), cashier, {}, QStringLiteral("deposit"));
+    repo->moveCash(rub(1000), {}, CashMovementType::deposit);
     const auto shift = repo->openShift(cashier);
-    cashSale(shiftId(shift), rub(200));
+    cashSale(shift.id, rub(200));
     // The administrator pays a supplier from the same drawer while the shift is open.
     actAs(administratorId);
-    repo->moveCash(rub(300), administratorId, QStringLiteral("Поставщику"), QStringLiteral("collection"));
+    repo->moveCash(rub(300), QStringLiteral("Поставщику"), CashMovementType::collection);
 
     actAs(cashier);
-    const ShiftReport report = repo->shiftReport(shiftId(shift));
+    const ShiftReport report = repo->shiftReport(shift.id);
     EXPECT_EQ(report.expectedCash, rub(900));
     EXPECT_EQ(report.otherMovements, rub(-300));
     const ShiftReport closed = repo->closeShift(cashier, {}, rub(900));
@@ -99,17 +100,17 @@ TEST_F(CashTest, CashMovedByOthersDuringTheShiftIsNoShortage)
     EXPECT_EQ(repo->cashOnHand(), rub(900));
     EXPECT_EQ(db().scalar(QStringLiteral("SELECT COUNT(*) FROM cash_movements WHERE type IN ('shortage', 'surplus')")).toInt(),
               0);
-    EXPECT_EQ(repo->shiftReport(shiftId(shift)).expectedCash, rub(900));
+    EXPECT_EQ(repo->shiftReport(shift.id).expectedCash, rub(900));
 }
 
 TEST_F(CashTest, MovingCashIsCheckedAndAudited)
 {
-    EXPECT_EQ(userErrorOf([&] { repo->moveCash(rub(5), cashier, {}, QStringLiteral("gift")); }),
+    EXPECT_EQ(userErrorOf([&] { repo->moveCash(rub(5), {}, CashMovementType::sale); }),
               QStringLiteral("Неверный тип операции"));
-    EXPECT_EQ(userErrorOf([&] { repo->moveCash(Money(), cashier, {}, QStringLiteral("deposit")); }),
+    EXPECT_EQ(userErrorOf([&] { repo->moveCash(Money(), {}, CashMovementType::deposit); }),
               QStringLiteral("Введите сумму"));
-    repo->moveCash(rub(50), cashier, {}, QStringLiteral("deposit"));
-    EXPECT_EQ(userErrorOf([&] { repo->moveCash(rub(60), cashier, {}, QStringLiteral("collection")); }),
+    repo->moveCash(rub(50), {}, CashMovementType::deposit);
+    EXPECT_EQ(userErrorOf([&] { repo->moveCash(rub(60), {}, CashMovementType::collection); }),
               QStringLiteral("В кассе только 50,00\u00A0₽"));
     EXPECT_EQ(repo->cashOnHand(), rub(50));
     EXPECT_EQ(db().scalar(QStringLiteral("SELECT new_value FROM audit_log WHERE action = 'cash.moved'")).toString(),
@@ -117,7 +118,7 @@ TEST_F(CashTest, MovingCashIsCheckedAndAudited)
 
     const qint64 seller = addEmployee(QStringLiteral("Вера"));
     actAs(seller);
-    EXPECT_EQ(userErrorOf([&] { repo->moveCash(rub(5), seller, {}, QStringLiteral("deposit")); }),
+    EXPECT_EQ(userErrorOf([&] { repo->moveCash(rub(5), {}, CashMovementType::deposit); }),
               QStringLiteral("Недостаточно прав для этого действия"));
     // Nobody opens or closes another person's shift, but an administrator may.
     EXPECT_EQ(userErrorOf([&] { repo->openShift(cashier); }), QStringLiteral("Недостаточно прав для этого действия"));
@@ -130,36 +131,42 @@ TEST_F(CashTest, SummaryCountsTodayAndTheDrawerCountsEverything)
     db().run(QStringLiteral("INSERT INTO cash_movements (type, amount_minor, created_at) VALUES "
                             "('deposit', 10000, '2024-04-30 10:00:00'), ('sale', 2500, ?), ('return', -500, ?)"),
              {Period::formatForSql(clock->now()), Period::formatForSql(clock->now())});
-    const auto summary = repo->cashSummary();
-    EXPECT_EQ(summary.value(QStringLiteral("onHand")), Money::fromMinor(12000));
-    EXPECT_EQ(summary.value(QStringLiteral("cashSales")), Money::fromMinor(2500));
-    EXPECT_EQ(summary.value(QStringLiteral("refunded")), Money::fromMinor(500));
-    EXPECT_EQ(summary.value(QStringLiteral("deposited")), Money());
+    const CashSummary summary = repo->cashSummary();
+    EXPECT_EQ(summary.onHand, Money::fromMinor(12000));
+    EXPECT_EQ(summary.cashSales, Money::fromMinor(2500));
+    EXPECT_EQ(summary.refunded, Money::fromMinor(500));
+    EXPECT_EQ(summary.deposited, Money());
 }
 
 TEST_F(CashTest, ExpensesAreRecordedPaidAndDeletedWithTheirAuditRows)
 {
     db().run(QStringLiteral("UPDATE employees SET permissions = 'sell,cash,manage_expenses' WHERE id = ?"), {cashier});
+    const Shift shift = repo->openShift(cashier);
     const qint64 rent = db().scalar(QStringLiteral("SELECT id FROM expense_categories ORDER BY id LIMIT 1")).toLongLong();
     const QString rentName = db().scalar(QStringLiteral("SELECT name FROM expense_categories WHERE id = ?"), {rent}).toString();
     const QDateTime spent = clock->now();
 
-    EXPECT_EQ(userErrorOf([&] { repo->addExpense(Money(), rent, {}, {}, cashier, {}, QStringLiteral("cash"), spent); }),
+    EXPECT_EQ(userErrorOf([&] { repo->addExpense(Money(), rent, {}, {}, {}, PaymentMethod::cash, spent); }),
               QStringLiteral("Введите сумму расхода"));
-    EXPECT_EQ(userErrorOf([&] { repo->addExpense(rub(1), 9999, {}, {}, cashier, {}, QStringLiteral("cash"), spent); }),
+    EXPECT_EQ(userErrorOf([&] { repo->addExpense(rub(1), 9999, {}, {}, {}, PaymentMethod::cash, spent); }),
               QStringLiteral("Статья расхода не найдена"));
-    EXPECT_EQ(userErrorOf([&] { repo->addExpense(rub(1), rent, {}, {}, cashier, {}, QStringLiteral("cash"), spent); }),
+    EXPECT_EQ(userErrorOf([&] { repo->addExpense(rub(1), rent, {}, {}, {}, PaymentMethod::cash, spent); }),
               QStringLiteral("В кассе недостаточно наличных"));
     EXPECT_EQ(db().scalar(QStringLiteral("SELECT COUNT(*) FROM expenses")).toInt(), 0);
 
     const qint64 byCard = repo->addExpense(rub(5000), rent, QStringLiteral(" ООО Аренда "), QStringLiteral("12"),
-                                           cashier, QStringLiteral("май"), QStringLiteral("bank"), spent);
+                                           QStringLiteral("май"), PaymentMethod::bank, spent);
     EXPECT_EQ(repo->cashOnHand(), Money());
-    repo->moveCash(rub(100), cashier, {}, QStringLiteral("deposit"));
-    repo->addExpense(rub(30), rent, {}, {}, cashier, {}, QStringLiteral("cash"), spent);
+    repo->moveCash(rub(100), {}, CashMovementType::deposit);
+    repo->addExpense(rub(30), rent, {}, {}, {}, PaymentMethod::cash, spent);
     EXPECT_EQ(repo->cashOnHand(), rub(70));
-    EXPECT_EQ(db().scalar(QStringLiteral("SELECT note FROM cash_movements WHERE ref_type = 'expense'")).toString(),
-              QStringLiteral("Расход: ") + rentName);
+    const auto paid = db().select(QStringLiteral("SELECT note, employee_id, shift_id, created_at FROM cash_movements "
+                                                 "WHERE ref_type = 'expense'"));
+    ASSERT_EQ(paid.size(), 1);
+    EXPECT_EQ(paid[0].value(QStringLiteral("note")).toString(), QStringLiteral("Расход: ") + rentName);
+    EXPECT_EQ(paid[0].value(QStringLiteral("employee_id")).toLongLong(), cashier);
+    EXPECT_EQ(paid[0].value(QStringLiteral("shift_id")).toLongLong(), shift.id);
+    EXPECT_EQ(paid[0].value(QStringLiteral("created_at")).toString(), Period::formatForSql(clock->now()));
 
     const auto listed = repo->listExpenses(spent, spent);
     ASSERT_EQ(listed.size(), 2);
@@ -179,4 +186,46 @@ TEST_F(CashTest, ExpensesAreRecordedPaidAndDeletedWithTheirAuditRows)
     EXPECT_EQ(rows[2].value(QStringLiteral("reason")).toString(), QStringLiteral("ошибка"));
     EXPECT_EQ(repo->listExpenses(spent, spent).size(), 1);
     EXPECT_FALSE(repo->expenseCategories().isEmpty());
+}
+
+TEST_F(CashTest, CashIsBookedForTheLoggedInEmployeeAndHisShiftOnly)
+{
+    // Another employee with an open shift of his own.
+    const qint64 other = addEmployee(QStringLiteral("Галина"), QStringLiteral("cashier"), QStringLiteral("sell,cash"));
+    actAs(other);
+    const Shift othersShift = repo->openShift(other);
+    actAs(cashier);
+    const Shift mine = repo->openShift(cashier);
+
+    repo->moveCash(rub(20), QStringLiteral("размен"), CashMovementType::deposit);
+    const auto rows = db().select(QStringLiteral("SELECT employee_id, shift_id, created_at FROM cash_movements"));
+    ASSERT_EQ(rows.size(), 1);
+    EXPECT_EQ(rows[0].value(QStringLiteral("employee_id")).toLongLong(), cashier);
+    EXPECT_EQ(rows[0].value(QStringLiteral("shift_id")).toLongLong(), mine.id);
+    EXPECT_NE(rows[0].value(QStringLiteral("shift_id")).toLongLong(), othersShift.id);
+    // Stamped by the program's clock, so it is in today's summary even when the engine's day differs.
+    EXPECT_EQ(rows[0].value(QStringLiteral("created_at")).toString(), Period::formatForSql(clock->now()));
+    EXPECT_EQ(repo->cashSummary().deposited, rub(20));
+
+    // An administrator without a shift books with no shift.
+    actAs(administratorId);
+    repo->moveCash(rub(5), {}, CashMovementType::collection);
+    const auto adminRow = db().select(QStringLiteral("SELECT employee_id, shift_id FROM cash_movements ORDER BY id DESC"));
+    EXPECT_EQ(adminRow[0].value(QStringLiteral("employee_id")).toLongLong(), administratorId);
+    EXPECT_FALSE(adminRow[0].value(QStringLiteral("shift_id")).isValid());
+}
+
+TEST_F(CashTest, AnOldClosedShiftWithoutItsExpectedCashCountsItsOwnMovements)
+{
+    // As a first-generation database left it: closed, no expected cash stored, and today's drawer different.
+    db().run(QStringLiteral("INSERT INTO shifts (id, employee_id, opened_at, closed_at, opening_cash_minor) "
+                            "VALUES (90, ?, '2023-01-10 06:00:00', '2023-01-10 15:00:00', 5000)"),
+             {cashier});
+    cashSale(90, rub(300));
+    db().run(QStringLiteral("INSERT INTO cash_movements (type, amount_minor, shift_id) VALUES ('collection', -4000, 90), "
+                            "('shortage', -700, 90), ('deposit', 99900, NULL)"));
+    const ShiftReport report = repo->shiftReport(90);
+    EXPECT_EQ(report.expectedCash, rub(50 + 300 - 40));
+    EXPECT_EQ(report.otherMovements, Money());
+    EXPECT_FALSE(report.countedCash.has_value());
 }

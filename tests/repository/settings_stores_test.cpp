@@ -25,7 +25,8 @@ TEST_F(SettingsStoresTest, OnlyChangedValuesAreWrittenToTheAuditLog)
                         {QStringLiteral("phone"), QStringLiteral("+7 900 000-00-00")},
                         {QStringLiteral("brand_new"), QStringLiteral("1")}});
     EXPECT_EQ(repo->getSettings().value(QStringLiteral("phone")), QStringLiteral("+7 900 000-00-00"));
-    const auto rows = db().select(QStringLiteral("SELECT entity, old_value, new_value FROM audit_log ORDER BY id"));
+    const auto rows = db().select(
+        QStringLiteral("SELECT entity, old_value, new_value FROM audit_log WHERE action <> 'login' ORDER BY id"));
     ASSERT_EQ(rows.size(), 2);
     EXPECT_EQ(rows[0].value(QStringLiteral("entity")).toString(), QStringLiteral("settings"));
     EXPECT_EQ(rows[0].value(QStringLiteral("old_value")).toString(), QStringLiteral("phone: "));

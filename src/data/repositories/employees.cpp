@@ -3,6 +3,7 @@
 
 #include "core/errors.h"
 #include "core/pin_digest.h"
+#include "data/db/records.h"
 
 #include <QRegularExpression>
 
@@ -90,19 +91,13 @@ Employee VildoRepository::login(const QString& pin)
 
 QList<Employee> VildoRepository::listEmployees()
 {
-    QList<Employee> employees;
-    for (const auto& row : _db().select(
-             QStringLiteral("SELECT * FROM employees WHERE archived = 0 ORDER BY role, name COLLATE CASEFOLD")))
-        employees.append(Employee::fromMap(row));
-    return employees;
+    return db::selectRecords<Employee>(
+        _db(), QStringLiteral("SELECT * FROM employees WHERE archived = 0 ORDER BY role, name COLLATE CASEFOLD"));
 }
 
 std::optional<Employee> VildoRepository::_employeeOrNull(qint64 id)
 {
-    const auto rows = _db().select(QStringLiteral("SELECT * FROM employees WHERE id = ?"), {id});
-    if (rows.isEmpty())
-        return std::nullopt;
-    return Employee::fromMap(rows.first());
+    return db::selectRecord<Employee>(_db(), QStringLiteral("SELECT * FROM employees WHERE id = ?"), {id});
 }
 
 void VildoRepository::_ensureAnotherAdmin(qint64 id)
@@ -144,8 +139,9 @@ Employee VildoRepository::saveEmployee(std::optional<qint64> id, const QString& 
     return m_databaseService.transaction([&] {
         qint64 savedId = 0;
         if (!id) {
-            _db().run(QStringLiteral("INSERT INTO employees (name, pin, role, permissions) VALUES (?, ?, ?, ?)"),
-                      {trimmedName, pin_digest::digest(trimmedPin), newRole, encoded});
+            _db().run(QStringLiteral("INSERT INTO employees (name, pin, role, permissions, created_at) "
+                                     "VALUES (?, ?, ?, ?, ?)"),
+                      {trimmedName, pin_digest::digest(trimmedPin), newRole, encoded, _nowStamp()});
             savedId = _db().lastInsertId();
         } else {
             const auto rows = _db().select(QStringLiteral("SELECT * FROM employees WHERE id = ?"), {*id});

@@ -2,6 +2,7 @@
 #include "data/repositories/vildo_repository.h"
 
 #include "core/errors.h"
+#include "data/db/records.h"
 
 namespace vildo {
 
@@ -105,19 +106,13 @@ qint64 VildoRepository::currentWarehouseId()
 
 QList<Store> VildoRepository::listStores()
 {
-    QList<Store> stores;
-    for (const auto& row :
-         _db().select(QStringLiteral("SELECT * FROM stores WHERE archived = 0 ORDER BY name COLLATE CASEFOLD")))
-        stores.append(Store::fromMap(row));
-    return stores;
+    return db::selectRecords<Store>(
+        _db(), QStringLiteral("SELECT * FROM stores WHERE archived = 0 ORDER BY name COLLATE CASEFOLD"));
 }
 
 std::optional<Store> VildoRepository::storeById(qint64 id)
 {
-    const auto rows = _db().select(QStringLiteral("SELECT * FROM stores WHERE id = ?"), {id});
-    if (rows.isEmpty())
-        return std::nullopt;
-    return Store::fromMap(rows.first());
+    return db::selectRecord<Store>(_db(), QStringLiteral("SELECT * FROM stores WHERE id = ?"), {id});
 }
 
 Store VildoRepository::saveStore(std::optional<qint64> id, const QString& name, const QString& address)
@@ -157,10 +152,7 @@ QList<Warehouse> VildoRepository::listWarehouses(std::optional<qint64> storeId)
         params << *storeId;
     }
     sql += QStringLiteral(" ORDER BY is_default DESC, name COLLATE CASEFOLD");
-    QList<Warehouse> warehouses;
-    for (const auto& row : _db().select(sql, params))
-        warehouses.append(Warehouse::fromMap(row));
-    return warehouses;
+    return db::selectRecords<Warehouse>(_db(), sql, params);
 }
 
 Warehouse VildoRepository::saveWarehouse(const QString& name, qint64 storeId)
@@ -171,8 +163,8 @@ Warehouse VildoRepository::saveWarehouse(const QString& name, qint64 storeId)
     _requireAdministrator();
     _db().run(QStringLiteral("INSERT INTO warehouses (store_id, name, is_default) VALUES (?, ?, 0)"),
               {storeId, trimmedName});
-    return Warehouse::fromMap(
-        _db().select(QStringLiteral("SELECT * FROM warehouses WHERE id = ?"), {_db().lastInsertId()}).first());
+    return *db::selectRecord<Warehouse>(_db(), QStringLiteral("SELECT * FROM warehouses WHERE id = ?"),
+                                        {_db().lastInsertId()});
 }
 
 QString VildoRepository::createBackup()

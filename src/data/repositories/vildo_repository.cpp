@@ -2,6 +2,7 @@
 
 #include "core/errors.h"
 #include "core/period.h"
+#include "data/db/records.h"
 #include "domain/models/models.h"
 
 namespace vildo {
@@ -14,7 +15,7 @@ const QString notPermitted = QStringLiteral("Недостаточно прав �
 
 VildoRepository::VildoRepository(DatabaseService& databaseService, std::shared_ptr<const AppClock> clock)
     : m_databaseService(databaseService), m_clock(std::move(clock)),
-      m_auditService([this]() -> db::Connection& { return m_databaseService.connection(); }),
+      m_auditService([this]() -> db::Connection& { return m_databaseService.connection(); }, m_clock),
       m_costingService([this]() -> db::Connection& { return m_databaseService.connection(); }, m_clock)
 {
 }
@@ -30,10 +31,11 @@ Employee VildoRepository::_requireLoggedIn()
     if (!actor)
         throw UserError(notPermitted);
     // Read afresh: an employee archived or demoted after logging in loses the right at once.
-    const auto rows = _db().select(QStringLiteral("SELECT * FROM employees WHERE id = ? AND archived = 0"), {*actor});
-    if (rows.isEmpty())
+    const auto employee =
+        db::selectRecord<Employee>(_db(), QStringLiteral("SELECT * FROM employees WHERE id = ? AND archived = 0"), {*actor});
+    if (!employee)
         throw UserError(notPermitted);
-    return Employee::fromMap(rows.first());
+    return *employee;
 }
 
 Employee VildoRepository::_requirePermission(const QString& code)
@@ -62,6 +64,11 @@ void VildoRepository::_requireSelfOrAdministrator(qint64 employeeId)
 QDateTime VildoRepository::_dateTime(const QVariant& value) const
 {
     return Period::parseSql(value).value_or(m_clock->now());
+}
+
+QString VildoRepository::_nowStamp() const
+{
+    return Period::formatForSql(m_clock->now());
 }
 
 QString VildoRepository::_todayStamp() const

@@ -3,6 +3,7 @@
 #include "core/app_clock.h"
 #include "data/services/database_service.h"
 #include "domain/audit/audit.h"
+#include "domain/finance/cash.h"
 #include "domain/models/employee_permissions.h"
 #include "domain/models/models.h"
 #include "domain/models/shift_report.h"
@@ -37,9 +38,9 @@ public:
     VildoRepository(const VildoRepository&) = delete;
     VildoRepository& operator=(const VildoRepository&) = delete;
 
-    DatabaseService& databaseService() { return m_databaseService; }
-    AuditService& auditService() { return m_auditService; }
-    CostingService& costingService() { return m_costingService; }
+    // Read-only views: every change goes through an operation below, which checks the rights.
+    const AuditService& auditService() const { return m_auditService; }
+    const CostingService& costingService() const { return m_costingService; }
     const AppClock& clock() const { return *m_clock; }
 
     // --- Actor
@@ -76,21 +77,31 @@ public:
     QSet<qint64> employeeStores(qint64 employeeId);
     bool employeeCanWorkAt(qint64 employeeId, qint64 storeId);
 
-    // --- Shifts
-    std::optional<QVariantMap> openShiftFor(qint64 employeeId);
-    QVariantMap openShift(qint64 employeeId);
+    // --- Shifts (cash.cpp)
+    std::optional<Shift> openShiftFor(qint64 employeeId);
+    // The employee's open shift, or a new one opened with what the drawer holds. One transaction;
+    // "shift.opened". Only the employee himself or an administrator: "Недостаточно прав для этого действия".
+    Shift openShift(qint64 employeeId);
+    // "Смена не найдена".
     ShiftReport shiftReport(qint64 shiftId, std::optional<Money> countedCash = std::nullopt);
+    // Books a difference as a shortage or surplus. One transaction; "shift.closed". Fails with
+    // "Нет открытой смены" or "Расхождение … — опишите причину".
     ShiftReport closeShift(qint64 employeeId, const QString& comment, Money countedCash);
 
-    // --- Cash drawer
+    // --- Cash drawer (cash.cpp)
     Money cashOnHand();
-    // Today's figures: "onHand", "cashSales", "refunded", "collected", "deposited".
-    QMap<QString, Money> cashSummary();
-    void moveCash(Money amount, qint64 employeeId, const QString& note, const QString& type);
+    CashSummary cashSummary();
+    // Cash put in (deposit) or taken out (collection) by the logged-in employee, in his open shift if he
+    // has one. Needs "cash"; one transaction; "cash.moved". Fails with "Неверный тип операции",
+    // "Введите сумму" or "В кассе только …".
+    void moveCash(Money amount, const QString& note, CashMovementType type);
 
-    // --- Expenses
+    // --- Expenses (cash.cpp)
+    // Recorded for the logged-in employee; paid in cash, it leaves the drawer in his open shift.
+    // Needs "manage_expenses"; one transaction; "expense.recorded". Fails with "Введите сумму расхода",
+    // "Статья расхода не найдена" or "В кассе недостаточно наличных".
     qint64 addExpense(Money amount, qint64 categoryId, const QString& counterparty, const QString& documentNumber,
-                      qint64 employeeId, const QString& note, const QString& paymentMethod, const QDateTime& spentAt);
+                      const QString& note, PaymentMethod paymentMethod, const QDateTime& spentAt);
     void deleteExpense(qint64 id, const QString& reason);
     QList<Expense> listExpenses(const QDateTime& first, const QDateTime& last);
     QList<ExpenseCategory> expenseCategories();
@@ -120,13 +131,15 @@ private:
     void _storeLockout();
 
     void _recordCash(Money amount, std::optional<qint64> employeeId, const QString& note,
-                     std::optional<qint64> shiftId, const QString& type, const QString& refType = {},
+                     std::optional<qint64> shiftId, CashMovementType type, const QString& refType = {},
                      std::optional<qint64> refId = std::nullopt);
     std::optional<qint64> _openShiftId(qint64 employeeId);
 
     void _writeSetting(const QString& key, const QString& value);
     QDateTime _dateTime(const QVariant& value) const;
     QString _todayStamp() const;
+    // The moment an operation writes, as stored UTC text: every row is stamped by the one clock.
+    QString _nowStamp() const;
 
     DatabaseService& m_databaseService;
     std::shared_ptr<const AppClock> m_clock;

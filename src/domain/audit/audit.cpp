@@ -85,8 +85,8 @@ QString AuditEntry::change() const
     return oldValue + QStringLiteral(" → ") + newValue;
 }
 
-AuditService::AuditService(DatabaseAccessor database, QString device)
-    : m_database(std::move(database)), m_device(std::move(device))
+AuditService::AuditService(DatabaseAccessor database, std::shared_ptr<const AppClock> clock, QString device)
+    : m_database(std::move(database)), m_clock(std::move(clock)), m_device(std::move(device))
 {
 }
 
@@ -103,10 +103,10 @@ void AuditService::setActor(std::optional<qint64> id, const QString& name)
 
 void AuditService::record(const QString& action, const QString& entity, const AuditDetails& details)
 {
-    m_database().run(QStringLiteral("INSERT INTO audit_log (employee_id, employee_name, action, entity, entity_id, "
+    m_database().run(QStringLiteral("INSERT INTO audit_log (at, employee_id, employee_name, action, entity, entity_id, "
                                     "old_value, new_value, reason, document_id, device) "
-                                    "VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?)"),
-                     {db::nullable(m_actorId), m_actorName, action, entity, db::nullable(details.entityId),
+                                    "VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)"),
+                     {Period::formatForSql(m_clock->now()), db::nullable(m_actorId), m_actorName, action, entity, db::nullable(details.entityId),
                       details.oldValue, details.newValue, details.reason, db::nullable(details.documentId),
                       m_device});
 }

@@ -1,11 +1,14 @@
 #pragma once
 
+#include "core/app_clock.h"
+
 #include <QDateTime>
 #include <QList>
 #include <QString>
 #include <QVariantMap>
 
 #include <functional>
+#include <memory>
 #include <optional>
 
 namespace vildo {
@@ -86,7 +89,8 @@ public:
     using DatabaseAccessor = std::function<db::Connection&()>;
     static constexpr int listLimit = 300;
 
-    explicit AuditService(DatabaseAccessor database, QString device = defaultDevice());
+    // Rows are stamped with the program's clock, the same one every reader of "today" uses.
+    AuditService(DatabaseAccessor database, std::shared_ptr<const AppClock> clock, QString device = defaultDevice());
     static QString defaultDevice();
 
     void setActor(std::optional<qint64> id = std::nullopt, const QString& name = {});
@@ -101,6 +105,7 @@ public:
 
 private:
     DatabaseAccessor m_database;
+    std::shared_ptr<const AppClock> m_clock;
     QString m_device;
     std::optional<qint64> m_actorId;
     QString m_actorName;

@@ -3,6 +3,7 @@
 #include "core/errors.h"
 #include "core/period.h"
 #include "data/db/sqlite.h"
+#include "domain/models/models.h"
 
 #include <QVariant>
 
@@ -17,17 +18,6 @@ namespace {
 // Below this a quantity counts as nothing.
 constexpr double kQuantityEpsilon = 1e-9;
 constexpr int kExpiryWindowDays = 30;
-
-QVariant optionalId(const std::optional<qint64>& id)
-{
-    return id ? QVariant::fromValue(*id) : QVariant();
-}
-
-// Kopeck columns are integers; read them as such, never as roubles.
-Money minorOf(const QVariant& value)
-{
-    return Money::fromMinor(value.toLongLong());
-}
 
 } // namespace
 
@@ -52,7 +42,7 @@ Batch Batch::fromMap(const QVariantMap& row, const QDateTime& now)
     Batch batch;
     batch.id = row.value(QStringLiteral("id")).toLongLong();
     batch.receivedAt = Period::parseSql(row.value(QStringLiteral("received_at"))).value_or(now);
-    batch.costMoney = minorOf(row.value(QStringLiteral("cost_minor")));
+    batch.costMoney = models::readMoney(row, QStringLiteral("cost"));
     batch.quantity = row.value(QStringLiteral("qty")).toDouble();
     batch.quantityLeft = row.value(QStringLiteral("qty_left")).toDouble();
     batch.expiresAt = Period::parseSql(row.value(QStringLiteral("expires_at")));
@@ -96,10 +86,10 @@ qint64 CostingService::receive(Money cost, qint64 productId, double quantity, co
 
     db::Connection& db = m_database();
     db.run(QStringLiteral("INSERT INTO stock_batches (product_id, document_id, supplier_id, cost_minor, qty, "
-                          "qty_left, expires_at, batch_number, supplier_document) "
-                          "VALUES (?, ?, ?, ?, ?, ?, NULL, ?, ?)"),
-           {productId, optionalId(documentId), optionalId(supplierId), cost.minor(), quantity, quantity,
-            batchNumber, QStringLiteral("")});
+                          "qty_left, expires_at, batch_number, supplier_document, received_at) "
+                          "VALUES (?, ?, ?, ?, ?, ?, NULL, ?, ?, ?)"),
+           {productId, db::nullable(documentId), db::nullable(supplierId), cost.minor(), quantity, quantity,
+            batchNumber, QStringLiteral(""), Period::formatForSql(m_clock->now())});
     const qint64 id = db.lastInsertId();
     _refreshAverage(productId);
     return id;
@@ -127,14 +117,14 @@ CostOfGoods CostingService::issue(qint64 productId, qint64 refId, const QString&
         if (remaining <= kQuantityEpsilon)
             break;
         const qint64 batchId = batch.value(QStringLiteral("id")).toLongLong();
-        const Money unitCost = minorOf(batch.value(QStringLiteral("cost_minor")));
+        const Money unitCost = models::readMoney(batch, QStringLiteral("cost"));
         const double taken = std::min(batch.value(QStringLiteral("qty_left")).toDouble(), remaining);
         db.run(QStringLiteral("UPDATE stock_batches SET qty_left = qty_left - ? WHERE id = ?"),
                {taken, batchId});
         db.run(QStringLiteral(
                    "INSERT INTO stock_batch_consumption (batch_id, product_id, ref_type, ref_id, qty, "
-                   "cost_minor) VALUES (?, ?, ?, ?, ?, ?)"),
-               {batchId, productId, refType, refId, taken, unitCost.minor()});
+                   "cost_minor, created_at) VALUES (?, ?, ?, ?, ?, ?, ?)"),
+               {batchId, productId, refType, refId, taken, unitCost.minor(), Period::formatForSql(m_clock->now())});
         // Each batch's part is rounded on its own, so the total matches the consumption rows.
         batchTotal = batchTotal + unitCost.multiply(taken);
         remaining -= taken;
@@ -158,8 +148,9 @@ void CostingService::receiveReturn(qint64 productId, Money cost, double quantity
         throw argumentError(QStringLiteral("Количество возврата должно быть конечным числом"));
 
     m_database().run(QStringLiteral("INSERT INTO stock_batches (product_id, cost_minor, qty, qty_left, "
-                                    "batch_number) VALUES (?, ?, ?, ?, ?)"),
-                     {productId, cost.minor(), quantity, quantity, QStringLiteral("Возврат покупателя")});
+                                    "batch_number, received_at) VALUES (?, ?, ?, ?, ?, ?)"),
+                     {productId, cost.minor(), quantity, quantity, QStringLiteral("Возврат покупателя"),
+                      Period::formatForSql(m_clock->now())});
     _refreshAverage(productId);
 }
 
@@ -182,8 +173,8 @@ Money CostingService::averageCost(qint64 productId) const
         QStringLiteral("SELECT avg_cost_minor, cost_minor FROM products WHERE id = ?"), {productId});
     if (product.isEmpty())
         return Money::zero();
-    const Money cached = minorOf(product.first().value(QStringLiteral("avg_cost_minor")));
-    return cached != Money::zero() ? cached : minorOf(product.first().value(QStringLiteral("cost_minor")));
+    const Money cached = models::readMoney(product.first(), QStringLiteral("avg_cost"));
+    return cached != Money::zero() ? cached : models::readMoney(product.first(), QStringLiteral("cost"));
 }
 
 void CostingService::_refreshAverage(qint64 productId)

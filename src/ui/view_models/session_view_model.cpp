@@ -58,7 +58,7 @@ std::optional<ShiftReport> SessionViewModel::currentShiftReport() const
     const auto shift = m_repository.openShiftFor(m_employee->id());
     if (!shift)
         return std::nullopt;
-    return m_repository.shiftReport(shift->value(QStringLiteral("id")).toLongLong());
+    return m_repository.shiftReport(shift->id);
 }
 
 } // namespace vildo

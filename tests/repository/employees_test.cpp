@@ -111,35 +111,35 @@ TEST_F(EmployeesTest, SavingValidatesAndKeepsThePinWhenLeftEmpty)
     for (const Case& c : cases) {
         EXPECT_EQ(userErrorOf([&] {
                       repo->saveEmployee(c.id, QString::fromUtf8(c.name), codes({"sell"}), QString::fromLatin1(c.pin),
-                                         QStringLiteral("cashier"));
+                                         EmployeeRole::cashier);
                   }),
                   QString::fromUtf8(c.message))
             << c.name << " " << c.pin;
     }
 
-    repo->saveEmployee(boris, QStringLiteral("Борис Петров"), codes({"sell"}), QString(), QStringLiteral("cashier"));
+    repo->saveEmployee(boris, QStringLiteral("Борис Петров"), codes({"sell"}), QString(), EmployeeRole::cashier);
     EXPECT_EQ(repo->login(QStringLiteral("1234")).name(), QStringLiteral("Борис Петров"));
     // His own PIN is not "taken" when he keeps it.
     actAs(administratorId);
     EXPECT_NO_THROW(repo->saveEmployee(boris, QStringLiteral("Борис"), codes({"sell"}), QStringLiteral("1234"),
-                                       QStringLiteral("cashier")));
+                                       EmployeeRole::cashier));
     // An archived employee's PIN is free again.
     db().run(QStringLiteral("UPDATE employees SET archived = 1 WHERE id = ?"), {boris});
     EXPECT_NO_THROW(repo->saveEmployee(std::nullopt, QStringLiteral("Вера"), codes({"sell"}), QStringLiteral("1234"),
-                                       QStringLiteral("cashier")));
+                                       EmployeeRole::cashier));
 }
 
 TEST_F(EmployeesTest, AuditRowsFollowWhatChanged)
 {
     actAs(administratorId);
     const Employee vera = repo->saveEmployee(std::nullopt, QStringLiteral("Вера"), codes({"sell", "cash"}),
-                                             QStringLiteral("4321"), QStringLiteral("cashier"));
+                                             QStringLiteral("4321"), EmployeeRole::cashier);
     EXPECT_EQ(db().scalar(QStringLiteral("SELECT permissions FROM employees WHERE id = ?"), {vera.id()}).toString(),
               QStringLiteral("cash,sell"));
     const int afterCreate = auditCount();
-    repo->saveEmployee(vera.id(), QStringLiteral("Вера Н."), codes({"sell", "cash"}), {}, QStringLiteral("cashier"));
+    repo->saveEmployee(vera.id(), QStringLiteral("Вера Н."), codes({"sell", "cash"}), {}, EmployeeRole::cashier);
     EXPECT_EQ(auditCount(), afterCreate + 1);
-    repo->saveEmployee(vera.id(), QStringLiteral("Вера Н."), codes({"sell"}), {}, QStringLiteral("cashier"));
+    repo->saveEmployee(vera.id(), QStringLiteral("Вера Н."), codes({"sell"}), {}, EmployeeRole::cashier);
     EXPECT_EQ(auditCount(), afterCreate + 3);
     const auto rows = db().select(QStringLiteral("SELECT old_value, new_value, reason FROM audit_log "
                                                  "WHERE action = 'employee.permissions'"));
@@ -150,7 +150,7 @@ TEST_F(EmployeesTest, AuditRowsFollowWhatChanged)
 
     // An administrator holds every code, whatever was ticked.
     const Employee admin = repo->saveEmployee(vera.id(), QStringLiteral("Вера Н."), codes({"sell"}), {},
-                                              QStringLiteral("admin"));
+                                              EmployeeRole::administrator);
     EXPECT_EQ(admin.permissions().size(), EmployeePermissions::codes().size());
     EXPECT_EQ(EmployeePermissions::codes().size(), 17);
 }
@@ -160,13 +160,13 @@ TEST_F(EmployeesTest, TheLastAdministratorStays)
     actAs(administratorId);
     const QString last = QStringLiteral("Нельзя удалить или понизить последнего администратора");
     EXPECT_EQ(userErrorOf([&] {
-                  repo->saveEmployee(administratorId, QStringLiteral("Администратор"), {}, {}, QStringLiteral("cashier"));
+                  repo->saveEmployee(administratorId, QStringLiteral("Администратор"), {}, {}, EmployeeRole::cashier);
               }),
               last);
     EXPECT_EQ(userErrorOf([&] { repo->archiveEmployee(administratorId); }), last);
 
     const qint64 second = addEmployee(QStringLiteral("Анна"), QStringLiteral("admin"), QStringLiteral("sell"));
-    repo->saveEmployee(second, QStringLiteral("Анна"), codes({"sell"}), {}, QStringLiteral("cashier"));
+    repo->saveEmployee(second, QStringLiteral("Анна"), codes({"sell"}), {}, EmployeeRole::cashier);
     EXPECT_EQ(repo->listEmployees().first().id(), administratorId);
 }
 
@@ -195,25 +195,25 @@ TEST_F(EmployeesTest, OnlyAnAdministratorMakesOrTouchesAdministrators)
     actAs(plain);
     EXPECT_EQ(userErrorOf([&] {
                   repo->saveEmployee(std::nullopt, QStringLiteral("Новый"), codes({"sell"}), QStringLiteral("7777"),
-                                     QStringLiteral("cashier"));
+                                     EmployeeRole::cashier);
               }),
               notPermitted);
 
     actAs(manager);
     const auto attempts = {
         std::function<void()>([&] {
-            repo->saveEmployee(std::nullopt, QStringLiteral("Друг"), {}, QStringLiteral("7777"), QStringLiteral("admin"));
+            repo->saveEmployee(std::nullopt, QStringLiteral("Друг"), {}, QStringLiteral("7777"), EmployeeRole::administrator);
         }),
         std::function<void()>([&] {
-            repo->saveEmployee(manager, QStringLiteral("Вера"), {}, {}, QStringLiteral("admin"));
+            repo->saveEmployee(manager, QStringLiteral("Вера"), {}, {}, EmployeeRole::administrator);
         }),
         std::function<void()>([&] {
             repo->saveEmployee(manager, QStringLiteral("Вера"), codes({"sell", "manage_employees", "manage_settings"}),
-                               {}, QStringLiteral("cashier"));
+                               {}, EmployeeRole::cashier);
         }),
         std::function<void()>([&] {
             repo->saveEmployee(administratorId, QStringLiteral("Админ"), {}, QStringLiteral("7777"),
-                               QStringLiteral("admin"));
+                               EmployeeRole::administrator);
         }),
         std::function<void()>([&] { repo->archiveEmployee(administratorId); }),
     };
@@ -224,9 +224,9 @@ TEST_F(EmployeesTest, OnlyAnAdministratorMakesOrTouchesAdministrators)
 
     // He may still manage cashiers, and rename himself.
     EXPECT_NO_THROW(repo->saveEmployee(plain, QStringLiteral("Борис П."), codes({"sell", "returns"}), {},
-                                       QStringLiteral("cashier")));
+                                       EmployeeRole::cashier));
     EXPECT_NO_THROW(repo->saveEmployee(manager, QStringLiteral("Вера Н."), codes({"sell", "manage_employees"}), {},
-                                       QStringLiteral("cashier")));
+                                       EmployeeRole::cashier));
 }
 
 TEST_F(EmployeesTest, StoreRestrictions)

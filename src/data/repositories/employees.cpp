@@ -111,7 +111,7 @@ void VildoRepository::_ensureAnotherAdmin(qint64 id)
 }
 
 Employee VildoRepository::saveEmployee(std::optional<qint64> id, const QString& name,
-                                       const QSet<QString>& permissions, const QString& pin, const QString& role)
+                                       const QSet<QString>& permissions, const QString& pin, EmployeeRole role)
 {
     const Employee actor = _requirePermission(QStringLiteral("manage_employees"));
     const QString trimmedName = name.trimmed();
@@ -124,12 +124,13 @@ Employee VildoRepository::saveEmployee(std::optional<qint64> id, const QString& 
         throw UserError(QStringLiteral("Такой PIN уже занят"));
 
     const std::optional<Employee> before = id ? _employeeOrNull(*id) : std::nullopt;
-    const QString newRole = role == QLatin1String("admin") ? QStringLiteral("admin") : QStringLiteral("cashier");
-    const QString encoded = EmployeePermissions::encode(newRole == QLatin1String("admin") ? allPermissions() : permissions);
+    const QString newRole = employeeRoleCode(role);
+    const bool administrator = role == EmployeeRole::administrator;
+    const QString encoded = EmployeePermissions::encode(administrator ? allPermissions() : permissions);
 
     // Only an administrator makes, unmakes or edits administrators; nobody widens his own rights.
     if (!actor.isAdmin()) {
-        const bool touchesAdministrator = newRole == QLatin1String("admin") || (before && before->isAdmin());
+        const bool touchesAdministrator = administrator || (before && before->isAdmin());
         const bool changesOwnRights =
             before && before->id() == actor.id() && EmployeePermissions::encode(before->permissions()) != encoded;
         if (touchesAdministrator || changesOwnRights)
@@ -147,8 +148,8 @@ Employee VildoRepository::saveEmployee(std::optional<qint64> id, const QString& 
             const auto rows = _db().select(QStringLiteral("SELECT * FROM employees WHERE id = ?"), {*id});
             if (rows.isEmpty())
                 throw UserError(notFound);
-            if (rows.first().value(QStringLiteral("role")).toString() == QLatin1String("admin") &&
-                newRole != QLatin1String("admin"))
+            if (rows.first().value(QStringLiteral("role")).toString() == employeeRoleCode(EmployeeRole::administrator) &&
+                !administrator)
                 _ensureAnotherAdmin(*id);
             _db().run(QStringLiteral("UPDATE employees SET name = ?, role = ?, permissions = ? WHERE id = ?"),
                       {trimmedName, newRole, encoded, *id});

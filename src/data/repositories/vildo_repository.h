@@ -72,7 +72,7 @@ public:
     QList<Employee> listEmployees();
     // An absent or empty PIN keeps the current one when editing.
     Employee saveEmployee(std::optional<qint64> id, const QString& name, const QSet<QString>& permissions,
-                          const QString& pin, const QString& role);
+                          const QString& pin, EmployeeRole role);
     void archiveEmployee(qint64 id);
     QSet<qint64> employeeStores(qint64 employeeId);
     bool employeeCanWorkAt(qint64 employeeId, qint64 storeId);

@@ -71,12 +71,17 @@ Employee Employee::fromMap(const QVariantMap& row)
 
 bool Employee::isAdmin() const
 {
-    return m_role == QLatin1String("admin");
+    return m_role == employeeRoleCode(EmployeeRole::administrator);
 }
 
 bool Employee::can(const QString& code) const
 {
     return isAdmin() || m_permissions.contains(code);
+}
+
+QString employeeRoleCode(EmployeeRole role)
+{
+    return role == EmployeeRole::administrator ? QStringLiteral("admin") : QStringLiteral("cashier");
 }
 
 } // namespace vildo

@@ -23,6 +23,15 @@ public:
     static QString encode(const QSet<QString>& set);
 };
 
+// employees.role: an administrator may do everything, a cashier what his permission codes allow.
+enum class EmployeeRole
+{
+    administrator,
+    cashier,
+};
+// "admin" or "cashier".
+QString employeeRoleCode(EmployeeRole role);
+
 // An employees row. The PIN digest is never read into it.
 class Employee
 {

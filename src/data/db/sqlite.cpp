@@ -13,6 +13,7 @@ SqliteError::SqliteError(int code, const QString& message)
 
 Statement::Statement(Connection& connection, const QString& sql) : m_connection(&connection)
 {
+    ++connection.m_statementsPrepared;
     const QByteArray text = sql.toUtf8();
     const int rc = sqlite3_prepare_v2(connection.handle(), text.constData(), int(text.size()), &m_stmt, nullptr);
     if (rc != SQLITE_OK) {

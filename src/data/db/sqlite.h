@@ -107,6 +107,8 @@ public:
 
     qint64 lastInsertId() const;
     int changes() const;
+    // How many statements have been prepared on this connection; tests count queries with it.
+    qint64 statementsPrepared() const { return m_statementsPrepared; }
     QString path() const { return m_path; }
     sqlite3* handle() const { return m_db; }
 
@@ -115,8 +117,11 @@ public:
 private:
     void registerFunctions();
 
+    friend class Statement;
+
     sqlite3* m_db = nullptr;
     QString m_path;
+    qint64 m_statementsPrepared = 0;
 };
 
 } // namespace vildo::db

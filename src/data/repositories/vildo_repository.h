@@ -4,6 +4,7 @@
 #include "data/services/database_service.h"
 #include "domain/audit/audit.h"
 #include "domain/finance/cash.h"
+#include "domain/partners/customer_account.h"
 #include "domain/models/employee_permissions.h"
 #include "domain/models/models.h"
 #include "domain/models/shift_report.h"
@@ -105,6 +106,34 @@ public:
     void deleteExpense(qint64 id, const QString& reason);
     QList<Expense> listExpenses(const QDateTime& first, const QDateTime& last);
     QList<ExpenseCategory> expenseCategories();
+
+    // --- Customers and receivables (customers.cpp)
+    // Whether the screens offer customers at all ("customers_enabled" is "1").
+    bool customersEnabled();
+    // Saved through the settings, so it needs "manage_settings" and leaves a "settings.changed" row.
+    void setCustomersEnabled(bool enabled);
+    // Active customers by name; a search (trimmed) matches inside the name or the phone, any case.
+    QList<Customer> listCustomers(const QString& search = {});
+    std::optional<Customer> customerById(qint64 id);
+    // Needs "manage_customers"; no audit row. Fails with "Введите имя", "Скидка должна быть от 0 до 100 %",
+    // "Лимит долга не может быть отрицательным" or "ИНН содержит 10 или 12 цифр".
+    Customer saveCustomer(std::optional<qint64> id, const QString& name, const QString& phone, const QString& inn,
+                          const QString& address, double discountPercent, Money creditLimit, const QString& note);
+    // Needs "manage_customers"; the customer's history stays. Fails with "Покупатель не найден".
+    void archiveCustomer(qint64 id);
+    // "Покупатель не найден".
+    CustomerAccount customerAccount(qint64 customerId);
+    QList<CustomerStatementLine> customerStatement(qint64 customerId);
+    // Money received from (repayment, advance) or paid back to (refund) a customer by the logged-in
+    // employee, in his open shift; in cash it moves the drawer. Needs "manage_customers"; one transaction;
+    // "customer.payment". Fails with "Введите сумму", "Покупатель не найден" or "В кассе недостаточно наличных".
+    qint64 payFromCustomer(Money amount, qint64 customerId, CustomerPaymentKind kind, PaymentMethod method,
+                           const QString& note);
+    // Accounts of active customers whose balance is not zero, largest first (advances last). Three queries,
+    // however many customers there are.
+    QList<CustomerAccount> customerDebts();
+    // What customers owe, advances left out.
+    Money customerDebtTotal();
 
     // --- Backups
     QString createBackup();

@@ -40,14 +40,14 @@ struct Shift
 {
     qint64 id = 0;
     qint64 employeeId = 0;
-    QDateTime openedAt;
-    std::optional<QDateTime> closedAt;
-    Money openingCash;
-    std::optional<Money> countedCash;
-    std::optional<Money> expectedCash;
-    std::optional<Money> difference;
-    QString comment;
-    std::optional<qint64> closedBy;
+    QDateTime openedAt = {};
+    std::optional<QDateTime> closedAt = {};
+    Money openingCash = {};
+    std::optional<Money> countedCash = {};
+    std::optional<Money> expectedCash = {};
+    std::optional<Money> difference = {};
+    QString comment = {};
+    std::optional<qint64> closedBy = {};
 
     bool isOpen() const { return !closedAt.has_value(); }
     static Shift fromMap(const QVariantMap& row);
@@ -56,11 +56,11 @@ struct Shift
 // Today's drawer figures; the amounts that go out are positive.
 struct CashSummary
 {
-    Money onHand;
-    Money cashSales;
-    Money refunded;
-    Money collected;
-    Money deposited;
+    Money onHand = {};
+    Money cashSales = {};
+    Money refunded = {};
+    Money collected = {};
+    Money deposited = {};
 };
 
 } // namespace vildo

@@ -325,6 +325,59 @@ TEST_F(CostingTest, CustomerReturnBecomesABatchOfItsOwn)
     EXPECT_EQ(cachedAverage(product), 300);
 }
 
+TEST_F(CostingTest, ReturnedConsumptionGoesBackIntoItsOwnBatches)
+{
+    setMethod(QStringLiteral("fifo"));
+    const qint64 product = addProduct();
+    const qint64 first = costing.receive(rub(10.00), product, 3);
+    const qint64 second = costing.receive(rub(12.00), product, 5);
+    const CostOfGoods before = costing.issue(product, 7, QStringLiteral("document"), 4);
+    costing.issue(product, 8, QStringLiteral("sale"), 1); // another reference stays consumed
+
+    costing.returnConsumption(QStringLiteral("document"), 7);
+
+    EXPECT_EQ(qtyLeft(first), 3.0);
+    EXPECT_EQ(qtyLeft(second), 4.0);
+    // Each batch's history still adds up: the rows of the cancelled issue are offset, not removed.
+    EXPECT_EQ(consumption(QStringLiteral("document_cancel"), 7),
+              (QStringList{QStringLiteral("%1:-3@1000").arg(first), QStringLiteral("%1:-1@1200").arg(second)}));
+    EXPECT_EQ(db().scalar(QStringLiteral("SELECT created_at FROM stock_batch_consumption WHERE ref_type = ?"),
+                          {QStringLiteral("document_cancel")}),
+              QVariant(Period::formatForSql(clock->now())));
+    // Average, value and the next FIFO issue agree with the stock as it is again.
+    EXPECT_EQ(cachedAverage(product), 1114); // 7800 / 7
+    EXPECT_EQ(costing.stockValue().minor(), 3 * 1000 + 4 * 1200);
+    EXPECT_EQ(costing.issue(product, 9, QStringLiteral("document"), 4), before);
+}
+
+TEST_F(CostingTest, WithdrawingReceivedBatchesOnlyWhileNothingHasLeft)
+{
+    const qint64 product = addProduct();
+    db().run(QStringLiteral("INSERT INTO documents (type) VALUES ('receipt')"));
+    const qint64 document = db().lastInsertId();
+    const qint64 older = costing.receive(rub(10.00), product, 2);
+    const qint64 received = costing.receive(rub(20.00), product, 5, {}, document);
+
+    // Only goods of the older batch have left: the document's batch is whole.
+    costing.issue(product, 1, QStringLiteral("sale"), 2);
+    costing.issue(product, 2, QStringLiteral("sale"), 1);
+    EXPECT_FALSE(costing.withdrawReceived(document));
+    EXPECT_EQ(qtyLeft(received), 4.0);
+    EXPECT_TRUE(consumption(QStringLiteral("document_cancel"), document).isEmpty());
+
+    costing.returnConsumption(QStringLiteral("sale"), 2);
+    ASSERT_TRUE(costing.withdrawReceived(document));
+    EXPECT_EQ(qtyLeft(received), 0.0);
+    EXPECT_EQ(qtyLeft(older), 0.0);
+    EXPECT_EQ(consumption(QStringLiteral("document_cancel"), document),
+              QStringList{QStringLiteral("%1:5@2000").arg(received)});
+    EXPECT_EQ(costing.stockValue(), Money::zero());
+    // Nothing open any more: the last known average stays.
+    EXPECT_EQ(cachedAverage(product), 2000);
+    // A document that received nothing has nothing to withdraw.
+    EXPECT_TRUE(costing.withdrawReceived(document + 1));
+}
+
 TEST_F(CostingTest, StockValueCountsOpenBatchesOnly)
 {
     const qint64 a = addProduct();

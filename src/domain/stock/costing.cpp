@@ -154,6 +154,64 @@ void CostingService::receiveReturn(qint64 productId, Money cost, double quantity
     _refreshAverage(productId);
 }
 
+void CostingService::returnConsumption(const QString& refType, qint64 refId)
+{
+    db::Connection& db = m_database();
+    const QString now = Period::formatForSql(m_clock->now());
+    const QList<QVariantMap> consumed = db.select(
+        QStringLiteral("SELECT batch_id, product_id, qty, cost_minor FROM stock_batch_consumption "
+                       "WHERE ref_type = ? AND ref_id = ? AND batch_id IS NOT NULL AND qty > 0 ORDER BY id"),
+        {refType, refId});
+    QList<qint64> products;
+    for (const QVariantMap& row : consumed) {
+        const QVariant batchId = row.value(QStringLiteral("batch_id"));
+        const QVariant productId = row.value(QStringLiteral("product_id"));
+        const double quantity = row.value(QStringLiteral("qty")).toDouble();
+        db.run(QStringLiteral("UPDATE stock_batches SET qty_left = qty_left + ? WHERE id = ?"), {quantity, batchId});
+        db.run(QStringLiteral("INSERT INTO stock_batch_consumption (batch_id, product_id, ref_type, ref_id, qty, "
+                              "cost_minor, created_at) VALUES (?, ?, ?, ?, ?, ?, ?)"),
+               {batchId, productId, refType + QStringLiteral("_cancel"), refId, -quantity,
+                row.value(QStringLiteral("cost_minor")), now});
+        if (!productId.isNull() && !products.contains(productId.toLongLong()))
+            products.append(productId.toLongLong());
+    }
+    for (const qint64 productId : std::as_const(products))
+        _refreshAverage(productId);
+}
+
+bool CostingService::withdrawReceived(qint64 documentId)
+{
+    db::Connection& db = m_database();
+    const QList<QVariantMap> batches = db.select(
+        QStringLiteral("SELECT id, product_id, qty, qty_left, cost_minor FROM stock_batches WHERE document_id = ? "
+                       "ORDER BY id"),
+        {documentId});
+    // Checked for every batch before any is touched.
+    for (const QVariantMap& batch : batches) {
+        if (batch.value(QStringLiteral("qty_left")).toDouble() <
+            batch.value(QStringLiteral("qty")).toDouble() - kQuantityEpsilon)
+            return false;
+    }
+    const QString now = Period::formatForSql(m_clock->now());
+    QList<qint64> products;
+    for (const QVariantMap& batch : batches) {
+        const QVariant batchId = batch.value(QStringLiteral("id"));
+        const QVariant productId = batch.value(QStringLiteral("product_id"));
+        const double quantity = batch.value(QStringLiteral("qty")).toDouble();
+        // What is left after taking the batch out is rounding noise at most.
+        db.run(QStringLiteral("UPDATE stock_batches SET qty_left = 0 WHERE id = ?"), {batchId});
+        db.run(QStringLiteral("INSERT INTO stock_batch_consumption (batch_id, product_id, ref_type, ref_id, qty, "
+                              "cost_minor, created_at) VALUES (?, ?, ?, ?, ?, ?, ?)"),
+               {batchId, productId, QStringLiteral("document_cancel"), documentId, quantity,
+                batch.value(QStringLiteral("cost_minor")), now});
+        if (!productId.isNull() && !products.contains(productId.toLongLong()))
+            products.append(productId.toLongLong());
+    }
+    for (const qint64 productId : std::as_const(products))
+        _refreshAverage(productId);
+    return true;
+}
+
 Money CostingService::averageCost(qint64 productId) const
 {
     db::Connection& db = m_database();

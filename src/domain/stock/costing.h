@@ -80,6 +80,14 @@ public:
     // Goods a customer brought back become a new batch at the cost recorded on the sold line.
     void receiveReturn(qint64 productId, Money cost, double quantity);
 
+    // Undoing a cancelled document. Both leave a consumption row per batch touched, with the reference
+    // type followed by "_cancel" and the same id, so each batch's history still adds up to what it holds.
+    // Puts what the reference consumed back into the batches it came from (as negative rows).
+    void returnConsumption(const QString& refType, qint64 refId);
+    // Takes the batches the document received back out of stock ("document_cancel"). False, with nothing
+    // changed, when part of any of them has already left.
+    bool withdrawReceived(qint64 documentId);
+
     // The average of the open batches; without any, the last cached average, else the product's cost.
     Money averageCost(qint64 productId) const;
     // All open batches at their own costs.

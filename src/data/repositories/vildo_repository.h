@@ -3,6 +3,8 @@
 #include "core/app_clock.h"
 #include "data/services/database_service.h"
 #include "domain/audit/audit.h"
+#include "domain/documents/document_records.h"
+#include "domain/documents/document_type.h"
 #include "domain/finance/cash.h"
 #include "domain/partners/customer_account.h"
 #include "domain/models/employee_permissions.h"
@@ -10,7 +12,9 @@
 #include "domain/models/shift_report.h"
 #include "domain/org/login_lockout.h"
 #include "domain/org/store.h"
+#include "domain/stock/catalogue_records.h"
 #include "domain/stock/costing.h"
+#include "domain/stock/stock_movement.h"
 
 #include <QDateTime>
 #include <QList>
@@ -135,6 +139,60 @@ public:
     // What customers owe, advances left out.
     Money customerDebtTotal();
 
+    // --- Catalogue (catalogue.cpp)
+    // Readers need no right. Changes need "edit_products", each is one transaction, and a refused right is
+    // "Недостаточно прав для этого действия" with nothing written.
+    // Names, barcodes and SKUs containing the trimmed text, in any letter case (Cyrillic too), by name.
+    QList<Product> listProducts(const QString& search = {}, bool archived = false);
+    // The active product with exactly this (trimmed) barcode.
+    std::optional<Product> productByBarcode(const QString& code);
+    // Every product with this barcode, active ones first, then by id.
+    QList<Product> productsByBarcode(const QString& code);
+    // Creates (no id) or edits a product and returns it as stored. A new product with an opening quantity
+    // gets one batch and one "in" movement "Начальный остаток"; an edit never changes the stock. A changed
+    // retail price adds a price history row. Audit: "product.created", or "product.price", "product.cost",
+    // "product.changed" for what changed. Fails with "Введите название товара", "Цена и количество не могут
+    // быть отрицательными", "Минимальная цена не может быть выше розничной", "Максимальный остаток не может
+    // быть меньше минимального", "Такой штрихкод уже используется", "Товар не найден".
+    Product saveProduct(const ProductFields& fields);
+    // A code no product holds as barcode, for goods without one; writes nothing.
+    // Fails with "Не удалось создать уникальный код".
+    QString generateUniqueProductCode();
+    // Audit "product.archived" / "product.restored". Restoring fails with "Такой штрихкод уже используется"
+    // when an active product has taken the barcode meanwhile.
+    void archiveProduct(qint64 id);
+    void restoreProduct(qint64 id);
+    ProductUsage productUsage(qint64 id);
+    // Deletes for good; sale and document lines, movements and batches keep the name.
+    // One "product.deleted" row per product.
+    void deleteProducts(const QList<qint64>& ids);
+
+    // --- Stock documents (documents.cpp; posting and cancelling in document_posting.cpp)
+    // Changes need "stock_documents"; each is one transaction, and any failure leaves no trace (a failed
+    // creation uses up no number).
+    // Validates, numbers, stores and posts at once; returns the new document's id. Audit "document.created"
+    // and "document.posted". Fails with "Неверный тип документа", "Добавьте хотя бы один товар",
+    // "Товар «…» не найден", "Укажите корректное количество", "Закупка не может быть отрицательной" and
+    // whatever posting refuses.
+    qint64 createDocument(const QList<DocumentLine>& items, const QString& note,
+                          std::optional<qint64> supplierId, std::optional<qint64> targetWarehouseId,
+                          DocumentType type);
+    // Applies the document's type to stock, batches and the journal. Audit "document.posted". Fails with
+    // "Документ не найден", "Документ уже проведён", "Отменённый документ провести нельзя", "Товар «…» удалён —
+    // документ провести нельзя", "Нельзя вернуть …", "Нельзя списать …", "Нельзя переместить …", "Выберите
+    // склад, на который перемещается товар", "На складе-источнике только …".
+    void postDocument(qint64 id);
+    // Reverses every movement into its own warehouse, puts issued goods back into their batches and takes
+    // received batches out again. Audit "document.cancelled". Fails with "Укажите причину отмены",
+    // "Документ не найден", "Документ уже отменён", "Товар удалён — отменить документ нельзя",
+    // "Товар из документа уже продан или списан — отменить документ нельзя".
+    void cancelDocument(qint64 id, const QString& reason);
+    // The newest 500, with supplier names.
+    QList<StockDocument> listDocuments();
+    // Fails with "Документ не найден".
+    StockDocument documentById(qint64 id);
+    QList<DocumentItem> documentItems(qint64 id);
+
     // --- Backups
     QString createBackup();
     RestoreReport restoreBackup(const QString& path);
@@ -163,6 +221,31 @@ private:
                      std::optional<qint64> shiftId, CashMovementType type, const QString& refType = {},
                      std::optional<qint64> refId = std::nullopt);
     std::optional<qint64> _openShiftId(qint64 employeeId);
+
+    // Catalogue
+    std::optional<Product> _productOrNull(qint64 id);
+    void _recordInitialPrice(qint64 productId, Money price);
+    void _auditProductSave(const std::optional<Product>& before, const Product& after);
+
+    // Stock documents and the movement journal
+    // "ПН-2025-000001": the next counter of the code's prefix in the current local year.
+    QString _nextDocumentNumber(const QString& typeCode);
+    QString _nextDocumentNumber(DocumentType type) { return _nextDocumentNumber(documentTypeCode(type)); }
+    // One journal line in the given warehouse, or the current one; the product's current name is kept on it.
+    void _recordMovement(qint64 productId, MovementType type, const QString& reason, const QString& refType,
+                         std::optional<qint64> refId, double quantity,
+                         std::optional<qint64> warehouseId = std::nullopt);
+    static QString _quantityText(double quantity) { return quantityText(quantity); }
+    std::optional<qint64> _documentSupplierId(qint64 id);
+    // The document's warehouse, or the current one when it has none.
+    qint64 _documentWarehouseId(qint64 id);
+    // The due date of a receipt: the document date plus the supplier's payment days.
+    QDateTime _paymentDueDate(qint64 supplierId, const QDateTime& documentDate);
+    // The journal's sum for the product in one warehouse; 0 for an archived warehouse.
+    double _warehouseQuantity(qint64 productId, qint64 warehouseId);
+    // What the books hold in one warehouse: the balance less what the journal puts in the others.
+    double _bookedQuantity(qint64 productId, qint64 warehouseId, double stock);
+    void _postLine(const StockDocument& document, DocumentType type, const DocumentItem& item);
 
     void _writeSetting(const QString& key, const QString& value);
     QDateTime _dateTime(const QVariant& value) const;

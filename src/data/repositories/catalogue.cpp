@@ -1,0 +1,272 @@
+// The catalogue: products, their prices, barcodes, archive and deletion.
+#include "data/repositories/vildo_repository.h"
+
+#include "core/errors.h"
+#include "core/period.h"
+
+namespace vildo {
+
+namespace {
+
+const QString editProducts = QStringLiteral("edit_products");
+const QString barcodeTaken = QStringLiteral("Такой штрихкод уже используется");
+const QString openingStockReason = QStringLiteral("Начальный остаток");
+constexpr int codeAttempts = 1000;
+
+QVariant textOrNull(const QString& text)
+{
+    return text.isEmpty() ? QVariant() : QVariant(text);
+}
+
+QList<Product> productsOf(const QList<QVariantMap>& rows)
+{
+    QList<Product> products;
+    products.reserve(rows.size());
+    for (const QVariantMap& row : rows)
+        products.append(Product::fromMap(row));
+    return products;
+}
+
+// The card's texts as they are stored.
+struct CleanFields
+{
+    QString name, barcode, sku, category, unit, manufacturer, country, storagePlace;
+
+    explicit CleanFields(const ProductFields& fields)
+        : name(fields.name.trimmed()), barcode(fields.barcode.trimmed()), sku(fields.sku.trimmed()),
+          category(fields.category.trimmed()), unit(fields.unit.trimmed()),
+          manufacturer(fields.manufacturer.trimmed()), country(fields.country.trimmed()),
+          storagePlace(fields.storagePlace.trimmed())
+    {
+        if (unit.isEmpty())
+            unit = QStringLiteral("шт");
+    }
+};
+
+} // namespace
+
+// ----------------------------------------------------------------------------------------------- Reading
+
+QList<Product> VildoRepository::listProducts(const QString& search, bool archived)
+{
+    const QString text = search.trimmed();
+    const int archivedFlag = archived ? 1 : 0;
+    if (text.isEmpty()) {
+        return productsOf(_db().select(
+            QStringLiteral("SELECT * FROM products WHERE archived = ? ORDER BY name COLLATE CASEFOLD, id"),
+            {archivedFlag}));
+    }
+    // The engine's LIKE folds Latin letters only; casefold() folds Cyrillic as well, and instr() takes the
+    // typed text literally, "%" and "_" included.
+    return productsOf(_db().select(
+        QStringLiteral("SELECT * FROM products WHERE archived = ? AND (instr(casefold(name), casefold(?)) > 0 "
+                       "OR instr(casefold(COALESCE(barcode, '')), casefold(?)) > 0 "
+                       "OR instr(casefold(COALESCE(sku, '')), casefold(?)) > 0) "
+                       "ORDER BY name COLLATE CASEFOLD, id"),
+        {archivedFlag, text, text, text}));
+}
+
+std::optional<Product> VildoRepository::productByBarcode(const QString& code)
+{
+    const auto rows = _db().select(QStringLiteral("SELECT * FROM products WHERE barcode = ? AND archived = 0 LIMIT 1"),
+                                   {code.trimmed()});
+    if (rows.isEmpty())
+        return std::nullopt;
+    return Product::fromMap(rows.first());
+}
+
+QList<Product> VildoRepository::productsByBarcode(const QString& code)
+{
+    return productsOf(_db().select(QStringLiteral("SELECT * FROM products WHERE barcode = ? ORDER BY archived, id"),
+                                   {code.trimmed()}));
+}
+
+std::optional<Product> VildoRepository::_productOrNull(qint64 id)
+{
+    const auto rows = _db().select(QStringLiteral("SELECT * FROM products WHERE id = ?"), {id});
+    if (rows.isEmpty())
+        return std::nullopt;
+    return Product::fromMap(rows.first());
+}
+
+ProductUsage VildoRepository::productUsage(qint64 id)
+{
+    ProductUsage usage;
+    usage.sales = _db().scalar(QStringLiteral("SELECT COUNT(*) AS count FROM sale_items WHERE product_id = ?"), {id}).toInt();
+    usage.documents =
+        _db().scalar(QStringLiteral("SELECT COUNT(*) AS count FROM document_items WHERE product_id = ?"), {id}).toInt();
+    return usage;
+}
+
+// ------------------------------------------------------------------------------------------------ Saving
+
+Product VildoRepository::saveProduct(const ProductFields& fields)
+{
+    _requirePermission(editProducts);
+    const CleanFields clean(fields);
+    if (clean.name.isEmpty())
+        throw UserError(QStringLiteral("Введите название товара"));
+    if (fields.price < Money::zero() || fields.cost < Money::zero() || fields.minStock < 0 || fields.stock < 0 ||
+        fields.wholesalePrice < Money::zero() || fields.minPrice < Money::zero() || fields.maxStock < 0)
+        throw UserError(QStringLiteral("Цена и количество не могут быть отрицательными"));
+    if (fields.minPrice > Money::zero() && fields.price < fields.minPrice)
+        throw UserError(QStringLiteral("Минимальная цена не может быть выше розничной"));
+    if (fields.maxStock > 0 && fields.minStock > fields.maxStock)
+        throw UserError(QStringLiteral("Максимальный остаток не может быть меньше минимального"));
+    if (!clean.barcode.isEmpty() &&
+        _db().scalar(QStringLiteral("SELECT id FROM products WHERE barcode = ? AND archived = 0 AND id <> ? LIMIT 1"),
+                     {clean.barcode, fields.id.value_or(-1)})
+            .isValid())
+        throw UserError(barcodeTaken);
+
+    return m_databaseService.transaction([&] {
+        const QString now = Period::formatForSql(m_clock->now());
+        std::optional<Product> before;
+        qint64 id = 0;
+        if (!fields.id) {
+            _db().run(QStringLiteral("INSERT INTO products (name, barcode, sku, category, unit, price_minor, cost_minor, "
+                                     "stock, min_stock, wholesale_price_minor, min_price_minor, max_stock, manufacturer, "
+                                     "country, storage_place, created_at) "
+                                     "VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)"),
+                      {clean.name, textOrNull(clean.barcode), textOrNull(clean.sku), clean.category, clean.unit,
+                       fields.price.minor(), fields.cost.minor(), fields.stock, fields.minStock,
+                       fields.wholesalePrice.minor(), fields.minPrice.minor(), fields.maxStock, clean.manufacturer,
+                       clean.country, clean.storagePlace, now});
+            id = _db().lastInsertId();
+            if (fields.stock > 0) {
+                _recordMovement(id, MovementType::in, openingStockReason, QString(), std::nullopt, fields.stock);
+                m_costingService.receive(fields.cost, id, fields.stock, openingStockReason);
+            }
+            _recordInitialPrice(id, fields.price);
+        } else {
+            id = *fields.id;
+            before = _productOrNull(id);
+            if (!before)
+                throw UserError(QStringLiteral("Товар не найден"));
+            // The stock balance is left alone: it changes only through documents, sales and counts.
+            _db().run(QStringLiteral("UPDATE products SET name = ?, barcode = ?, sku = ?, category = ?, unit = ?, "
+                                     "price_minor = ?, cost_minor = ?, min_stock = ?, wholesale_price_minor = ?, "
+                                     "min_price_minor = ?, max_stock = ?, manufacturer = ?, country = ?, "
+                                     "storage_place = ?, updated_at = ? WHERE id = ?"),
+                      {clean.name, textOrNull(clean.barcode), textOrNull(clean.sku), clean.category, clean.unit,
+                       fields.price.minor(), fields.cost.minor(), fields.minStock, fields.wholesalePrice.minor(),
+                       fields.minPrice.minor(), fields.maxStock, clean.manufacturer, clean.country,
+                       clean.storagePlace, now, id});
+            if (before->priceMoney() != fields.price)
+                _recordInitialPrice(id, fields.price);
+        }
+        const Product after = *_productOrNull(id);
+        _auditProductSave(before, after);
+        return after;
+    });
+}
+
+void VildoRepository::_recordInitialPrice(qint64 productId, Money price)
+{
+    const QString now = Period::formatForSql(m_clock->now());
+    _db().run(QStringLiteral("INSERT INTO product_prices (product_id, kind, price_minor, starts_at, applied_at, reason, "
+                             "created_at) VALUES (?, 'retail', ?, ?, ?, ?, ?)"),
+              {productId, price.minor(), now, now, QStringLiteral("Цена при создании товара"), now});
+}
+
+void VildoRepository::_auditProductSave(const std::optional<Product>& before, const Product& after)
+{
+    const QString entity = QStringLiteral("product");
+    if (!before) {
+        m_auditService.record(AuditAction::productCreated, entity,
+                              {.entityId = after.id(), .newValue = after.name() + QStringLiteral(", ") +
+                                                                   after.priceMoney().toString()});
+        return;
+    }
+    if (before->priceMoney() != after.priceMoney()) {
+        m_auditService.record(AuditAction::productPrice, entity,
+                              {.entityId = after.id(), .oldValue = before->priceMoney().toString(),
+                               .newValue = after.priceMoney().toString(), .reason = after.name()});
+    }
+    if (before->costMoney() != after.costMoney()) {
+        m_auditService.record(AuditAction::productCost, entity,
+                              {.entityId = after.id(), .oldValue = before->costMoney().toString(),
+                               .newValue = after.costMoney().toString(), .reason = after.name()});
+    }
+    if (before->name() != after.name() || before->barcode() != after.barcode() || before->sku() != after.sku() ||
+        before->category() != after.category() || before->unit() != after.unit() ||
+        before->minStock() != after.minStock()) {
+        m_auditService.record(AuditAction::productChanged, entity,
+                              {.entityId = after.id(), .oldValue = before->name(), .newValue = after.name()});
+    }
+}
+
+QString VildoRepository::generateUniqueProductCode()
+{
+    const QString digits = QString::number(m_clock->now().toMSecsSinceEpoch() * 1000).right(13);
+    for (int attempt = 0; attempt < codeAttempts; ++attempt) {
+        // Internal codes start with a letter, so they never look like a maker's barcode.
+        QString code = QStringLiteral("V") + digits;
+        if (attempt > 0)
+            code += QString::number(attempt);
+        if (!_db().scalar(QStringLiteral("SELECT 1 FROM products WHERE barcode = ? LIMIT 1"), {code}).isValid())
+            return code;
+    }
+    throw UserError(QStringLiteral("Не удалось создать уникальный код"));
+}
+
+// ------------------------------------------------------------------------------- Archive and deletion
+
+void VildoRepository::archiveProduct(qint64 id)
+{
+    _requirePermission(editProducts);
+    m_databaseService.transaction([&] {
+        const auto product = _productOrNull(id);
+        _db().run(QStringLiteral("UPDATE products SET archived = 1 WHERE id = ?"), {id});
+        m_auditService.record(AuditAction::productArchived, QStringLiteral("product"),
+                              {.entityId = id, .oldValue = product ? product->name() : QString()});
+    });
+}
+
+void VildoRepository::restoreProduct(qint64 id)
+{
+    _requirePermission(editProducts);
+    m_databaseService.transaction([&] {
+        const auto product = _productOrNull(id);
+        // While archived, its barcode may have gone to another product; two active ones would make every
+        // scan of it ambiguous.
+        if (product && !product->barcode().isEmpty() &&
+            _db().scalar(QStringLiteral("SELECT id FROM products WHERE barcode = ? AND archived = 0 AND id <> ? LIMIT 1"),
+                         {product->barcode(), id})
+                .isValid())
+            throw UserError(barcodeTaken);
+        _db().run(QStringLiteral("UPDATE products SET archived = 0 WHERE id = ?"), {id});
+        m_auditService.record(AuditAction::productRestored, QStringLiteral("product"),
+                              {.entityId = id, .newValue = product ? product->name() : QString()});
+    });
+}
+
+void VildoRepository::deleteProducts(const QList<qint64>& ids)
+{
+    _requirePermission(editProducts);
+    if (ids.isEmpty())
+        return;
+    m_databaseService.transaction([&] {
+        for (const qint64 id : ids) {
+            _db().run(QStringLiteral("UPDATE sale_items SET product_id = NULL WHERE product_id = ?"), {id});
+            _db().run(QStringLiteral("UPDATE document_items SET product_id = NULL WHERE product_id = ?"), {id});
+            // The journal and the batches keep the name the product had.
+            _db().run(QStringLiteral("UPDATE stock_movements SET product_id = NULL, product_name = CASE WHEN "
+                                     "product_name = '' THEN COALESCE((SELECT name FROM products WHERE id = ?), '') "
+                                     "ELSE product_name END WHERE product_id = ?"),
+                      {id, id});
+            _db().run(QStringLiteral("UPDATE stock_batches SET product_id = NULL, product_name = CASE WHEN "
+                                     "product_name = '' THEN COALESCE((SELECT name FROM products WHERE id = ?), '') "
+                                     "ELSE product_name END WHERE product_id = ?"),
+                      {id, id});
+            _db().run(QStringLiteral("UPDATE stock_batch_consumption SET product_id = NULL WHERE product_id = ?"), {id});
+            const QString name =
+                _db().scalar(QStringLiteral("SELECT name FROM products WHERE id = ?"), {id}).toString();
+            _db().run(QStringLiteral("DELETE FROM products WHERE id = ?"), {id});
+            m_auditService.record(AuditAction::productDeleted, QStringLiteral("product"),
+                                  {.entityId = id, .oldValue = name});
+        }
+    });
+}
+
+} // namespace vildo

@@ -1,0 +1,198 @@
+// Posting a stock document into stock, batches and the journal, and cancelling it again.
+#include "data/repositories/vildo_repository.h"
+
+#include "core/errors.h"
+#include "core/period.h"
+
+#include <cmath>
+
+namespace vildo {
+
+namespace {
+
+const QString stockDocuments = QStringLiteral("stock_documents");
+const QString documentRef = QStringLiteral("document");
+constexpr double quantityEpsilon = 1e-9;
+
+bool exceeds(double wanted, double available)
+{
+    return wanted - available > quantityEpsilon;
+}
+
+// "Нельзя списать 3.0 шт «Молоко»: в наличии 2.0"
+QString shortage(const QString& verb, double quantity, const Product& product)
+{
+    return QStringLiteral("Нельзя %1 %2 %3 «%4»: в наличии %5")
+        .arg(verb, shortestDecimalText(quantity), product.unit(), product.name(),
+             shortestDecimalText(product.stock()));
+}
+
+QString noteOr(const StockDocument& document, const QString& fallback)
+{
+    return document.note().isEmpty() ? fallback : document.note();
+}
+
+} // namespace
+
+void VildoRepository::postDocument(qint64 id)
+{
+    _requirePermission(stockDocuments);
+    m_databaseService.transaction([&] {
+        const StockDocument document = documentById(id);
+        // A corrected document was posted once; posting it again would count its goods twice.
+        if (document.status() == DocumentStatus::posted || document.status() == DocumentStatus::corrected)
+            throw UserError(QStringLiteral("Документ уже проведён"));
+        if (document.status() == DocumentStatus::cancelled)
+            throw UserError(QStringLiteral("Отменённый документ провести нельзя"));
+        const DocumentType type = requireDocumentType(document.type());
+
+        // Orders never touch stock.
+        if (type != DocumentType::order) {
+            for (const DocumentItem& item : documentItems(id))
+                _postLine(document, type, item);
+        }
+        _db().run(QStringLiteral("UPDATE documents SET status = 'posted', posted_at = ? WHERE id = ?"),
+                  {Period::formatForSql(m_clock->now()), id});
+        m_auditService.record(AuditAction::documentPosted, QStringLiteral("document"),
+                              {.entityId = id, .newValue = document.totalMoney().toString(), .documentId = id});
+    });
+}
+
+void VildoRepository::_postLine(const StockDocument& document, DocumentType type, const DocumentItem& item)
+{
+    if (!item.productId)
+        throw UserError(QStringLiteral("Товар «%1» удалён — документ провести нельзя").arg(item.name));
+    const auto found = _productOrNull(*item.productId);
+    if (!found)
+        throw UserError(QStringLiteral("Товар «%1» не найден").arg(item.name));
+    const Product& product = *found;
+    const qint64 productId = product.id();
+    const qint64 documentId = document.id();
+    const double quantity = item.quantity;
+    // Movements go where the document was made, which is where its goods are.
+    const qint64 warehouseId = _documentWarehouseId(documentId);
+    const auto addStock = [&](double delta) {
+        _db().run(QStringLiteral("UPDATE products SET stock = stock + ? WHERE id = ?"), {delta, productId});
+    };
+    const auto move = [&](MovementType movement, const QString& reason, double signedQuantity,
+                          qint64 warehouse) {
+        _recordMovement(productId, movement, reason, documentRef, documentId, signedQuantity, warehouse);
+    };
+
+    switch (type) {
+    case DocumentType::receipt:
+        // The purchase price follows the latest delivery.
+        _db().run(QStringLiteral("UPDATE products SET stock = stock + ?, cost_minor = ? WHERE id = ?"),
+                  {quantity, item.costMoney.minor(), productId});
+        m_costingService.receive(item.costMoney, productId, quantity, QString(), documentId,
+                                 _documentSupplierId(documentId));
+        move(MovementType::in, QStringLiteral("Поступление"), quantity, warehouseId);
+        return;
+    case DocumentType::supplierReturn:
+        if (exceeds(quantity, product.stock()))
+            throw UserError(shortage(QStringLiteral("вернуть"), quantity, product));
+        addStock(-quantity);
+        m_costingService.issue(productId, documentId, documentRef, quantity);
+        move(MovementType::out, QStringLiteral("Возврат поставщику"), -quantity, warehouseId);
+        return;
+    case DocumentType::writeoff:
+    case DocumentType::internalUse:
+        if (exceeds(quantity, product.stock()))
+            throw UserError(shortage(QStringLiteral("списать"), quantity, product));
+        addStock(-quantity);
+        m_costingService.issue(productId, documentId, documentRef, quantity);
+        move(MovementType::out,
+             noteOr(document, type == DocumentType::writeoff ? QStringLiteral("Списание")
+                                                              : QStringLiteral("Внутреннее потребление")),
+             -quantity, warehouseId);
+        return;
+    case DocumentType::surplus:
+        addStock(quantity);
+        m_costingService.receive(m_costingService.averageCost(productId), productId, quantity, QString(),
+                                 documentId);
+        move(MovementType::in, noteOr(document, QStringLiteral("Оприходование излишков")), quantity, warehouseId);
+        return;
+    case DocumentType::inventory: {
+        // A count covers one warehouse: the difference is taken against what the books hold there, so the
+        // goods in other warehouses are neither lost nor counted twice.
+        const double difference = quantity - _bookedQuantity(productId, warehouseId, product.stock());
+        if (std::abs(difference) <= quantityEpsilon)
+            return;
+        addStock(difference);
+        if (difference > 0)
+            m_costingService.receive(m_costingService.averageCost(productId), productId, difference, QString(),
+                                     documentId);
+        else
+            m_costingService.issue(productId, documentId, documentRef, -difference);
+        move(MovementType::adjust, QStringLiteral("Инвентаризация"), difference, warehouseId);
+        return;
+    }
+    case DocumentType::transfer: {
+        if (exceeds(quantity, product.stock()))
+            throw UserError(shortage(QStringLiteral("переместить"), quantity, product));
+        const QVariant target =
+            _db().scalar(QStringLiteral("SELECT target_warehouse_id FROM documents WHERE id = ?"), {documentId});
+        if (target.isNull() || target.toLongLong() == warehouseId)
+            throw UserError(QStringLiteral("Выберите склад, на который перемещается товар"));
+        const double available = _warehouseQuantity(productId, warehouseId);
+        if (exceeds(quantity, available))
+            throw UserError(QStringLiteral("На складе-источнике только %1 %2 «%3»")
+                                .arg(_quantityText(available), product.unit(), product.name()));
+        const QString reason = noteOr(document, QStringLiteral("Перемещение"));
+        move(MovementType::transferOut, reason, -quantity, warehouseId);
+        move(MovementType::transferIn, reason, quantity, target.toLongLong());
+        return;
+    }
+    case DocumentType::order:
+        return;
+    }
+}
+
+void VildoRepository::cancelDocument(qint64 id, const QString& reason)
+{
+    _requirePermission(stockDocuments);
+    const QString trimmedReason = reason.trimmed();
+    if (trimmedReason.isEmpty())
+        throw UserError(QStringLiteral("Укажите причину отмены"));
+
+    m_databaseService.transaction([&] {
+        const StockDocument document = documentById(id);
+        if (document.status() == DocumentStatus::cancelled)
+            throw UserError(QStringLiteral("Документ уже отменён"));
+
+        const bool wasDraft = document.status() == DocumentStatus::draft;
+        if (!wasDraft) {
+            const QString label = QStringLiteral("Отмена документа №") +
+                                  (document.number().isEmpty() ? QString::number(id) : document.number());
+            const auto movements = _db().select(QStringLiteral("SELECT * FROM stock_movements WHERE ref_type = ? AND "
+                                                               "ref_id = ? AND type <> ? ORDER BY id"),
+                                                {documentRef, id, movementTypeCode(MovementType::reverse)});
+            for (const QVariantMap& movement : movements) {
+                const QVariant productId = movement.value(QStringLiteral("product_id"));
+                if (productId.isNull())
+                    throw UserError(QStringLiteral("Товар удалён — отменить документ нельзя"));
+                const double quantity = movement.value(QStringLiteral("qty")).toDouble();
+                _db().run(QStringLiteral("UPDATE products SET stock = stock - ? WHERE id = ?"), {quantity, productId});
+                // Back into the warehouse the goods moved in, so a transfer leaves both as they were.
+                _recordMovement(productId.toLongLong(), MovementType::reverse, label, documentRef, id, -quantity,
+                                movement.value(QStringLiteral("warehouse_id")).toLongLong());
+            }
+            // The batches follow the stock: what the document issued goes back where it came from, and what it
+            // received leaves again, unless some of it is already gone.
+            m_costingService.returnConsumption(documentRef, id);
+            if (!m_costingService.withdrawReceived(id))
+                throw UserError(QStringLiteral("Товар из документа уже продан или списан — отменить документ нельзя"));
+        }
+
+        _db().run(QStringLiteral("UPDATE documents SET status = 'cancelled', cancelled_at = ?, cancelled_by = ?, "
+                                 "cancel_reason = ? WHERE id = ?"),
+                  {Period::formatForSql(m_clock->now()), db::nullable(m_auditService.actorId()), trimmedReason, id});
+        m_auditService.record(AuditAction::documentCancelled, QStringLiteral("document"),
+                              {.entityId = id,
+                               .oldValue = wasDraft ? QString() : document.totalMoney().toString(),
+                               .reason = trimmedReason,
+                               .documentId = id});
+    });
+}
+
+} // namespace vildo

@@ -18,8 +18,10 @@ TEST(DocumentTypeTest, CodesTitlesAndPrefixesRoundTrip)
         {DocumentType::receipt, "receipt", QStringLiteral("Поступление"), QStringLiteral("ПН")},
         {DocumentType::writeoff, "writeoff", QStringLiteral("Списание"), QStringLiteral("СП")},
         {DocumentType::inventory, "inventory", QStringLiteral("Инвентаризация"), QStringLiteral("ИНВ")},
-        {DocumentType::supplierReturn, "supplier_return", QStringLiteral("Возврат поставщику"), QStringLiteral("ВП")},
-        {DocumentType::internalUse, "internal_use", QStringLiteral("Внутреннее потребление"), QStringLiteral("ВП-Х")},
+        {DocumentType::supplierReturn, "supplier_return", QStringLiteral("Возврат поставщику"),
+         QStringLiteral("ВП")},
+        {DocumentType::internalUse, "internal_use", QStringLiteral("Внутреннее потребление"),
+         QStringLiteral("ВП-Х")},
         {DocumentType::surplus, "surplus", QStringLiteral("Оприходование излишков"), QStringLiteral("ОПР")},
         {DocumentType::transfer, "transfer", QStringLiteral("Перемещение"), QStringLiteral("ПЕР")},
         {DocumentType::order, "order", QStringLiteral("Заказ поставщику"), QStringLiteral("ЗАК")},
@@ -52,8 +54,9 @@ TEST(DocumentTypeTest, NumberIsPrefixYearAndSixDigitCounter)
 
 TEST(StockMovementTest, MovementCodesRoundTrip)
 {
-    for (const MovementType type : {MovementType::in, MovementType::out, MovementType::adjust,
-                                    MovementType::transferOut, MovementType::transferIn, MovementType::reverse})
+    for (const MovementType type :
+         {MovementType::in, MovementType::out, MovementType::adjust, MovementType::transferOut,
+          MovementType::transferIn, MovementType::reverse})
         EXPECT_EQ(movementTypeFromCode(movementTypeCode(type)), type);
     EXPECT_EQ(movementTypeCode(MovementType::transferOut), QStringLiteral("transfer_out"));
     EXPECT_FALSE(movementTypeFromCode(QStringLiteral("sale")));

@@ -65,7 +65,7 @@ TEST_F(CatalogueTest, SearchFoldsCyrillicAndLatinCaseAndSortsByFoldedName)
         {QStringLiteral(" Молоко "), milk},
         {QStringLiteral("ТОПЛЁН"), {QStringLiteral("МОЛОКО топлёное")}},
         {QStringLiteral("MILK"), {QStringLiteral("Milk")}},
-        {QStringLiteral("AB-7"), {QStringLiteral("Milk")}},   // the SKU
+        {QStringLiteral("AB-7"), {QStringLiteral("Milk")}},       // the SKU
         {QStringLiteral("460"), {QStringLiteral("Молоко 3,2%")}}, // the barcode
         // Typed characters are taken literally, not as patterns.
         {QStringLiteral("%"), {QStringLiteral("Молоко 3,2%")}},
@@ -85,7 +85,8 @@ TEST_F(CatalogueTest, SearchFoldsCyrillicAndLatinCaseAndSortsByFoldedName)
             expected.sort();
         EXPECT_EQ(found, expected);
     }
-    EXPECT_EQ(names(repo->listProducts(QStringLiteral("Молоко"), true)), QStringList{QStringLiteral("молоко старое")});
+    EXPECT_EQ(names(repo->listProducts(QStringLiteral("Молоко"), true)),
+              QStringList{QStringLiteral("молоко старое")});
 }
 
 TEST_F(CatalogueTest, BarcodeIsTrimmedExactAndHeldByOneActiveProduct)
@@ -93,22 +94,26 @@ TEST_F(CatalogueTest, BarcodeIsTrimmedExactAndHeldByOneActiveProduct)
     const Product milk = save(QStringLiteral("Молоко"), QStringLiteral("  123 "));
     EXPECT_EQ(milk.barcode(), QStringLiteral("123"));
     // Empty barcode and SKU are stored as NULL, not as empty texts.
-    const Product bread = repo->saveProduct({.name = QStringLiteral("Хлеб"), .barcode = QStringLiteral(" "),
-                                             .sku = QString()});
-    EXPECT_TRUE(db().scalar(QStringLiteral("SELECT barcode IS NULL AND sku IS NULL FROM products WHERE id = ?"),
-                            {bread.id()})
-                    .toBool());
+    const Product bread =
+        repo->saveProduct({.name = QStringLiteral("Хлеб"), .barcode = QStringLiteral(" "), .sku = QString()});
+    EXPECT_TRUE(
+        db().scalar(QStringLiteral("SELECT barcode IS NULL AND sku IS NULL FROM products WHERE id = ?"),
+                    {bread.id()})
+            .toBool());
 
     EXPECT_EQ(userErrorOf([&] { save(QStringLiteral("Кефир"), QStringLiteral("123")); }),
               QStringLiteral("Такой штрихкод уже используется"));
     EXPECT_EQ(userErrorOf([&] {
-                  repo->saveProduct({.id = bread.id(), .name = QStringLiteral("Хлеб"), .barcode = QStringLiteral("123")});
+                  repo->saveProduct(
+                      {.id = bread.id(), .name = QStringLiteral("Хлеб"), .barcode = QStringLiteral("123")});
               }),
               QStringLiteral("Такой штрихкод уже используется"));
     // Saving a product with its own barcode is no conflict.
-    EXPECT_EQ(repo->saveProduct({.id = milk.id(), .name = QStringLiteral("Молоко 1 л"), .barcode = QStringLiteral("123")})
-                  .name(),
-              QStringLiteral("Молоко 1 л"));
+    EXPECT_EQ(
+        repo->saveProduct(
+                {.id = milk.id(), .name = QStringLiteral("Молоко 1 л"), .barcode = QStringLiteral("123")})
+            .name(),
+        QStringLiteral("Молоко 1 л"));
 
     EXPECT_EQ(repo->productByBarcode(QStringLiteral(" 123 "))->id(), milk.id());
     EXPECT_FALSE(repo->productByBarcode(QStringLiteral("12")));
@@ -131,7 +136,8 @@ TEST_F(CatalogueTest, RestoringNeverMakesTwoActiveProductsWithOneBarcode)
     EXPECT_EQ(repo->productsByBarcode(QStringLiteral("777")).size(), 2);
     EXPECT_EQ(repo->productsByBarcode(QStringLiteral("777")).first().id(), current.id()); // active first
 
-    EXPECT_EQ(userErrorOf([&] { repo->restoreProduct(old.id()); }), QStringLiteral("Такой штрихкод уже используется"));
+    EXPECT_EQ(userErrorOf([&] { repo->restoreProduct(old.id()); }),
+              QStringLiteral("Такой штрихкод уже используется"));
     EXPECT_TRUE(repo->productsByBarcode(QStringLiteral("777")).last().archived());
     EXPECT_EQ(auditCount(QStringLiteral("product.restored")), 0);
 
@@ -149,20 +155,44 @@ TEST_F(CatalogueTest, CardChecksComeInOrderAndWriteNothing)
         ProductFields fields;
         QString message;
     } cases[] = {
-        {"blank name", {.name = QStringLiteral("  "), .price = -rub(1)}, QStringLiteral("Введите название товара")},
-        {"negative price", {.name = QStringLiteral("А"), .price = -rub(1)}, QStringLiteral("Цена и количество не могут быть отрицательными")},
-        {"negative cost", {.name = QStringLiteral("А"), .cost = -Money::fromMinor(1)}, QStringLiteral("Цена и количество не могут быть отрицательными")},
-        {"negative wholesale", {.name = QStringLiteral("А"), .wholesalePrice = -rub(1)}, QStringLiteral("Цена и количество не могут быть отрицательными")},
-        {"negative minimum price", {.name = QStringLiteral("А"), .minPrice = -rub(1)}, QStringLiteral("Цена и количество не могут быть отрицательными")},
-        {"negative opening stock", {.name = QStringLiteral("А"), .stock = -1}, QStringLiteral("Цена и количество не могут быть отрицательными")},
-        {"negative minimum stock", {.name = QStringLiteral("А"), .minStock = -0.5}, QStringLiteral("Цена и количество не могут быть отрицательными")},
-        {"negative maximum stock", {.name = QStringLiteral("А"), .minStock = 5, .maxStock = -1}, QStringLiteral("Цена и количество не могут быть отрицательными")},
-        {"minimum above retail", {.name = QStringLiteral("А"), .price = rub(40), .minPrice = rub(50), .minStock = 10, .maxStock = 5}, QStringLiteral("Минимальная цена не может быть выше розничной")},
-        {"minimum stock above maximum", {.name = QStringLiteral("А"), .minStock = 10, .maxStock = 5}, QStringLiteral("Максимальный остаток не может быть меньше минимального")},
-        {"editing a product that is gone", {.id = 999, .name = QStringLiteral("А")}, QStringLiteral("Товар не найден")},
+        {"blank name",
+         {.name = QStringLiteral("  "), .price = -rub(1)},
+         QStringLiteral("Введите название товара")},
+        {"negative price",
+         {.name = QStringLiteral("А"), .price = -rub(1)},
+         QStringLiteral("Цена и количество не могут быть отрицательными")},
+        {"negative cost",
+         {.name = QStringLiteral("А"), .cost = -Money::fromMinor(1)},
+         QStringLiteral("Цена и количество не могут быть отрицательными")},
+        {"negative wholesale",
+         {.name = QStringLiteral("А"), .wholesalePrice = -rub(1)},
+         QStringLiteral("Цена и количество не могут быть отрицательными")},
+        {"negative minimum price",
+         {.name = QStringLiteral("А"), .minPrice = -rub(1)},
+         QStringLiteral("Цена и количество не могут быть отрицательными")},
+        {"negative opening stock",
+         {.name = QStringLiteral("А"), .stock = -1},
+         QStringLiteral("Цена и количество не могут быть отрицательными")},
+        {"negative minimum stock",
+         {.name = QStringLiteral("А"), .minStock = -0.5},
+         QStringLiteral("Цена и количество не могут быть отрицательными")},
+        {"negative maximum stock",
+         {.name = QStringLiteral("А"), .minStock = 5, .maxStock = -1},
+         QStringLiteral("Цена и количество не могут быть отрицательными")},
+        {"minimum above retail",
+         {.name = QStringLiteral("А"), .price = rub(40), .minPrice = rub(50), .minStock = 10, .maxStock = 5},
+         QStringLiteral("Минимальная цена не может быть выше розничной")},
+        {"minimum stock above maximum",
+         {.name = QStringLiteral("А"), .minStock = 10, .maxStock = 5},
+         QStringLiteral("Максимальный остаток не может быть меньше минимального")},
+        {"editing a product that is gone",
+         {.id = 999, .name = QStringLiteral("А")},
+         QStringLiteral("Товар не найден")},
         {"minimum price zero is no limit", {.name = QStringLiteral("Б"), .price = rub(40)}, QString()},
         {"maximum stock zero is no maximum", {.name = QStringLiteral("В"), .minStock = 10}, QString()},
-        {"minimum equal to retail", {.name = QStringLiteral("Г"), .price = rub(50), .minPrice = rub(50)}, QString()},
+        {"minimum equal to retail",
+         {.name = QStringLiteral("Г"), .price = rub(50), .minPrice = rub(50)},
+         QString()},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
@@ -178,11 +208,12 @@ TEST_F(CatalogueTest, CardChecksComeInOrderAndWriteNothing)
 
 TEST_F(CatalogueTest, OpeningStockMakesOneBatchAndOneMovement)
 {
-    const Product product = repo->saveProduct({.name = QStringLiteral("Сахар"), .price = rub(120), .cost = rub(100),
-                                               .stock = 5});
+    const Product product =
+        repo->saveProduct({.name = QStringLiteral("Сахар"), .price = rub(120), .cost = rub(100), .stock = 5});
     EXPECT_EQ(product.stock(), 5.0);
 
-    const auto movements = db().select(QStringLiteral("SELECT * FROM stock_movements WHERE product_id = ?"), {product.id()});
+    const auto movements =
+        db().select(QStringLiteral("SELECT * FROM stock_movements WHERE product_id = ?"), {product.id()});
     ASSERT_EQ(movements.size(), 1);
     const QVariantMap& movement = movements.first();
     EXPECT_EQ(movement.value(QStringLiteral("type")), QVariant(QStringLiteral("in")));
@@ -200,7 +231,8 @@ TEST_F(CatalogueTest, OpeningStockMakesOneBatchAndOneMovement)
     EXPECT_EQ(batches[0].costMoney, rub(100));
     EXPECT_EQ(batches[0].batchNumber, QStringLiteral("Начальный остаток"));
     EXPECT_EQ(repo->costingService().averageCost(product.id()), rub(100));
-    EXPECT_EQ(db().scalar(QStringLiteral("SELECT avg_cost_minor FROM products WHERE id = ?"), {product.id()}).toLongLong(),
+    EXPECT_EQ(db().scalar(QStringLiteral("SELECT avg_cost_minor FROM products WHERE id = ?"), {product.id()})
+                  .toLongLong(),
               10000);
 
     // Without an opening quantity neither is written; an edit never touches the stock.
@@ -213,19 +245,24 @@ TEST_F(CatalogueTest, OpeningStockMakesOneBatchAndOneMovement)
 
 TEST_F(CatalogueTest, PriceAndPurchasePriceChangesWriteAuditRowsAndHistory)
 {
-    const Product product = repo->saveProduct({.name = QStringLiteral("Чай"), .price = rub(90), .cost = rub(60)});
+    const Product product =
+        repo->saveProduct({.name = QStringLiteral("Чай"), .price = rub(90), .cost = rub(60)});
     EXPECT_EQ(repo->auditService().list(AuditAction::productCreated).first().newValue,
               QStringLiteral("Чай, ") + rub(90).toString());
 
     // Only a field that no audit row covers: nothing written, no price row.
     clock->advanceSeconds(60);
-    repo->saveProduct({.id = product.id(), .name = QStringLiteral("Чай"), .price = rub(90), .cost = rub(60),
+    repo->saveProduct({.id = product.id(),
+                       .name = QStringLiteral("Чай"),
+                       .price = rub(90),
+                       .cost = rub(60),
                        .manufacturer = QStringLiteral("Фабрика")});
     EXPECT_EQ(auditCount(), 1);
     EXPECT_EQ(db().scalar(QStringLiteral("SELECT updated_at FROM products WHERE id = ?"), {product.id()}),
               QVariant(now()));
 
-    repo->saveProduct({.id = product.id(), .name = QStringLiteral("Чай чёрный"), .price = rub(95), .cost = rub(65)});
+    repo->saveProduct(
+        {.id = product.id(), .name = QStringLiteral("Чай чёрный"), .price = rub(95), .cost = rub(65)});
     QStringList actions;
     for (const AuditEntry& entry : repo->auditService().list())
         actions.prepend(entry.action);
@@ -250,12 +287,16 @@ TEST_F(CatalogueTest, PriceAndPurchasePriceChangesWriteAuditRowsAndHistory)
     EXPECT_EQ(history[0].value(QStringLiteral("price_minor")).toLongLong(), 9000);
     EXPECT_EQ(history[1].value(QStringLiteral("price_minor")).toLongLong(), 9500);
     EXPECT_EQ(history[1].value(QStringLiteral("kind")), QVariant(QStringLiteral("retail")));
-    EXPECT_EQ(history[1].value(QStringLiteral("reason")), QVariant(QStringLiteral("Цена при создании товара")));
+    EXPECT_EQ(history[1].value(QStringLiteral("reason")),
+              QVariant(QStringLiteral("Цена при создании товара")));
     EXPECT_EQ(history[1].value(QStringLiteral("starts_at")), QVariant(now()));
     EXPECT_EQ(history[1].value(QStringLiteral("applied_at")), QVariant(now()));
 
     // A changed minimum stock alone is a change of the card.
-    repo->saveProduct({.id = product.id(), .name = QStringLiteral("Чай чёрный"), .price = rub(95), .cost = rub(65),
+    repo->saveProduct({.id = product.id(),
+                       .name = QStringLiteral("Чай чёрный"),
+                       .price = rub(95),
+                       .cost = rub(65),
                        .minStock = 3});
     EXPECT_EQ(auditCount(QStringLiteral("product.changed")), 2);
 }
@@ -263,7 +304,8 @@ TEST_F(CatalogueTest, PriceAndPurchasePriceChangesWriteAuditRowsAndHistory)
 TEST_F(CatalogueTest, GeneratedCodeIsFreeAndWritesNothing)
 {
     const QString first = repo->generateUniqueProductCode();
-    EXPECT_TRUE(QRegularExpression(QStringLiteral("^V\\d{13}$")).match(first).hasMatch()) << first.toStdString();
+    EXPECT_TRUE(QRegularExpression(QStringLiteral("^V\\d{13}$")).match(first).hasMatch())
+        << first.toStdString();
     EXPECT_EQ(count(QStringLiteral("products")), 0);
     EXPECT_EQ(auditCount(), 0);
 
@@ -276,16 +318,19 @@ TEST_F(CatalogueTest, GeneratedCodeIsFreeAndWritesNothing)
 
 TEST_F(CatalogueTest, ArchiveHidesTheProductAndKeepsItsStock)
 {
-    const Product product = repo->saveProduct({.name = QStringLiteral("Мука"), .barcode = QStringLiteral("55"), .stock = 3});
+    const Product product =
+        repo->saveProduct({.name = QStringLiteral("Мука"), .barcode = QStringLiteral("55"), .stock = 3});
     repo->archiveProduct(product.id());
     EXPECT_TRUE(repo->listProducts().isEmpty());
     EXPECT_FALSE(repo->productByBarcode(QStringLiteral("55")));
     EXPECT_EQ(repo->listProducts({}, true).first().stock(), 3.0);
-    EXPECT_EQ(repo->auditService().list(AuditAction::productArchived).first().oldValue, QStringLiteral("Мука"));
+    EXPECT_EQ(repo->auditService().list(AuditAction::productArchived).first().oldValue,
+              QStringLiteral("Мука"));
 
     repo->restoreProduct(product.id());
     EXPECT_EQ(names(repo->listProducts()), QStringList{QStringLiteral("Мука")});
-    EXPECT_EQ(repo->auditService().list(AuditAction::productRestored).first().newValue, QStringLiteral("Мука"));
+    EXPECT_EQ(repo->auditService().list(AuditAction::productRestored).first().newValue,
+              QStringLiteral("Мука"));
 
     // A product that does not exist: no error, the name is empty.
     repo->archiveProduct(999);
@@ -296,16 +341,19 @@ TEST_F(CatalogueTest, ArchiveHidesTheProductAndKeepsItsStock)
 
 TEST_F(CatalogueTest, DeleteKeepsNamesAndPricesInTheHistory)
 {
-    const Product product = repo->saveProduct({.name = QStringLiteral("Сыр"), .price = rub(300), .cost = rub(200),
-                                               .stock = 4});
-    const qint64 documentId = repo->createDocument({{.product = product, .quantity = 2, .cost = rub(210)}}, {},
-                                                   std::nullopt, std::nullopt, DocumentType::receipt);
+    const Product product =
+        repo->saveProduct({.name = QStringLiteral("Сыр"), .price = rub(300), .cost = rub(200), .stock = 4});
+    const qint64 documentId = repo->createDocument({{.product = product, .quantity = 2, .cost = rub(210)}},
+                                                   {}, std::nullopt, std::nullopt, DocumentType::receipt);
     db().run(QStringLiteral("INSERT INTO sales (total_minor) VALUES (30000)"));
-    db().run(QStringLiteral("INSERT INTO sale_items (sale_id, product_id, name, price_minor, qty) VALUES (?, ?, ?, ?, 1)"),
-             {db().lastInsertId(), product.id(), QStringLiteral("Сыр"), 30000});
+    db().run(
+        QStringLiteral(
+            "INSERT INTO sale_items (sale_id, product_id, name, price_minor, qty) VALUES (?, ?, ?, ?, 1)"),
+        {db().lastInsertId(), product.id(), QStringLiteral("Сыр"), 30000});
     EXPECT_EQ(repo->productUsage(product.id()), (ProductUsage{.documents = 1, .sales = 1}));
     // A batch written before batches kept names.
-    db().run(QStringLiteral("UPDATE stock_batches SET product_name = '' WHERE product_id = ?"), {product.id()});
+    db().run(QStringLiteral("UPDATE stock_batches SET product_name = '' WHERE product_id = ?"),
+             {product.id()});
 
     repo->deleteProducts({product.id(), 999});
 
@@ -326,7 +374,10 @@ TEST_F(CatalogueTest, DeleteKeepsNamesAndPricesInTheHistory)
                       .toInt(),
                   2);
     }
-    EXPECT_EQ(db().scalar(QStringLiteral("SELECT COUNT(*) FROM stock_batch_consumption WHERE product_id IS NOT NULL")).toInt(), 0);
+    EXPECT_EQ(db().scalar(QStringLiteral(
+                              "SELECT COUNT(*) FROM stock_batch_consumption WHERE product_id IS NOT NULL"))
+                  .toInt(),
+              0);
     EXPECT_EQ(count(QStringLiteral("product_prices")), 0);
 
     const QList<AuditEntry> deleted = repo->auditService().list(AuditAction::productDeleted);
@@ -339,7 +390,8 @@ TEST_F(CatalogueTest, DeleteKeepsNamesAndPricesInTheHistory)
 TEST_F(CatalogueTest, ProductChangesNeedTheRightAndWriteNothingWithout)
 {
     const Product product = save(QStringLiteral("Масло"), QStringLiteral("42"));
-    const qint64 cashier = addEmployee(QStringLiteral("Ольга"), QStringLiteral("cashier"), QStringLiteral("sell,stock_documents"));
+    const qint64 cashier = addEmployee(QStringLiteral("Ольга"), QStringLiteral("cashier"),
+                                       QStringLiteral("sell,stock_documents"));
     actAs(cashier);
     const int audits = auditCount();
     const QString refused = QStringLiteral("Недостаточно прав для этого действия");
@@ -360,6 +412,7 @@ TEST_F(CatalogueTest, ProductChangesNeedTheRightAndWriteNothingWithout)
     EXPECT_EQ(repo->productByBarcode(QStringLiteral("42"))->id(), product.id());
 
     actAs(addEmployee(QStringLiteral("Пётр"), QStringLiteral("cashier"), QStringLiteral("edit_products")));
-    EXPECT_EQ(repo->saveProduct({.id = product.id(), .name = QStringLiteral("Масло"), .price = rub(60)}).priceMoney(),
+    EXPECT_EQ(repo->saveProduct({.id = product.id(), .name = QStringLiteral("Масло"), .price = rub(60)})
+                  .priceMoney(),
               rub(60));
 }

@@ -30,8 +30,8 @@ protected:
     qint64 create(DocumentType type, const Product& goods, double quantity, Money cost = {},
                   std::optional<qint64> target = std::nullopt)
     {
-        return repo->createDocument({{.product = goods, .quantity = quantity, .cost = cost}}, {}, std::nullopt,
-                                    target, type);
+        return repo->createDocument({{.product = goods, .quantity = quantity, .cost = cost}}, {},
+                                    std::nullopt, target, type);
     }
 
     // Everything a cancellation must put back, in one comparable value.
@@ -48,17 +48,20 @@ protected:
     Books books(const Product& goods)
     {
         Books books;
-        books.stock = db().scalar(QStringLiteral("SELECT stock FROM products WHERE id = ?"), {goods.id()}).toDouble();
+        books.stock =
+            db().scalar(QStringLiteral("SELECT stock FROM products WHERE id = ?"), {goods.id()}).toDouble();
         for (const Batch& batch : repo->costingService().batchesOf(goods.id())) {
             if (batch.quantityLeft > 0)
                 books.openBatches[batch.id] = batch.quantityLeft;
         }
         books.average =
-            db().scalar(QStringLiteral("SELECT avg_cost_minor FROM products WHERE id = ?"), {goods.id()}).toLongLong();
+            db().scalar(QStringLiteral("SELECT avg_cost_minor FROM products WHERE id = ?"), {goods.id()})
+                .toLongLong();
         books.stockValue = repo->costingService().stockValue();
-        for (const QVariantMap& row : db().select(QStringLiteral("SELECT warehouse_id, SUM(qty) AS qty FROM stock_movements "
-                                                                 "WHERE product_id = ? GROUP BY warehouse_id"),
-                                                  {goods.id()})) {
+        for (const QVariantMap& row :
+             db().select(QStringLiteral("SELECT warehouse_id, SUM(qty) AS qty FROM stock_movements "
+                                        "WHERE product_id = ? GROUP BY warehouse_id"),
+                         {goods.id()})) {
             const double quantity = row.value(QStringLiteral("qty")).toDouble();
             if (quantity != 0)
                 books.warehouses[row.value(QStringLiteral("warehouse_id")).toLongLong()] = quantity;
@@ -68,9 +71,10 @@ protected:
 
     QList<QVariantMap> reversals(qint64 documentId)
     {
-        return db().select(QStringLiteral("SELECT * FROM stock_movements WHERE ref_type = 'document' AND ref_id = ? "
-                                          "AND type = 'reverse' ORDER BY id"),
-                           {documentId});
+        return db().select(
+            QStringLiteral("SELECT * FROM stock_movements WHERE ref_type = 'document' AND ref_id = ? "
+                           "AND type = 'reverse' ORDER BY id"),
+            {documentId});
     }
 
     qint64 count(const QString& table)
@@ -130,13 +134,15 @@ TEST_F(DocumentCancelTest, CancelledReceiptIsReversedAndRecorded)
     const auto reversed = reversals(id);
     ASSERT_EQ(reversed.size(), 1);
     EXPECT_EQ(reversed[0].value(QStringLiteral("qty")).toDouble(), -6.0);
-    EXPECT_EQ(reversed[0].value(QStringLiteral("reason")).toString(), QStringLiteral("Отмена документа №") + number);
+    EXPECT_EQ(reversed[0].value(QStringLiteral("reason")).toString(),
+              QStringLiteral("Отмена документа №") + number);
     EXPECT_EQ(reversed[0].value(QStringLiteral("created_at")).toString(), Period::formatForSql(clock->now()));
     EXPECT_EQ(books(goods).stock, 0.0);
     // The received batch is taken out again; its history says by which document.
     EXPECT_TRUE(books(goods).openBatches.isEmpty());
-    EXPECT_EQ(db().scalar(QStringLiteral("SELECT qty FROM stock_batch_consumption WHERE ref_type = 'document_cancel' "
-                                         "AND ref_id = ?"),
+    EXPECT_EQ(db().scalar(QStringLiteral(
+                              "SELECT qty FROM stock_batch_consumption WHERE ref_type = 'document_cancel' "
+                              "AND ref_id = ?"),
                           {id})
                   .toDouble(),
               6.0);
@@ -222,13 +228,16 @@ TEST_F(DocumentCancelTest, RefusalsAndDocumentsWithNothingToReverse)
     EXPECT_EQ(userErrorOf([&] { repo->cancelDocument(999, reason); }), QStringLiteral("Документ не найден"));
     EXPECT_EQ(userErrorOf([&] { repo->postDocument(writeoff); }), QStringLiteral("Документ уже проведён"));
     repo->cancelDocument(writeoff, reason);
-    EXPECT_EQ(userErrorOf([&] { repo->cancelDocument(writeoff, reason); }), QStringLiteral("Документ уже отменён"));
-    EXPECT_EQ(userErrorOf([&] { repo->postDocument(writeoff); }), QStringLiteral("Отменённый документ провести нельзя"));
+    EXPECT_EQ(userErrorOf([&] { repo->cancelDocument(writeoff, reason); }),
+              QStringLiteral("Документ уже отменён"));
+    EXPECT_EQ(userErrorOf([&] { repo->postDocument(writeoff); }),
+              QStringLiteral("Отменённый документ провести нельзя"));
     EXPECT_EQ(reversals(writeoff).size(), 1);
     EXPECT_EQ(books(goods).stock, 5.0);
 
     // A draft left by other means: cancelled without reversals and without an old value.
-    db().run(QStringLiteral("INSERT INTO documents (type, status, total_minor, number) VALUES ('writeoff', 'draft', 100, '')"));
+    db().run(QStringLiteral(
+        "INSERT INTO documents (type, status, total_minor, number) VALUES ('writeoff', 'draft', 100, '')"));
     const qint64 draft = db().lastInsertId();
     repo->cancelDocument(draft, reason);
     EXPECT_EQ(repo->documentById(draft).status(), DocumentStatus::cancelled);

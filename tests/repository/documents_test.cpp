@@ -36,16 +36,19 @@ protected:
 
     double batchesLeft(qint64 productId)
     {
-        return db().scalar(QStringLiteral("SELECT COALESCE(SUM(qty_left), 0) FROM stock_batches WHERE product_id = ?"),
-                           {productId})
+        return db()
+            .scalar(
+                QStringLiteral("SELECT COALESCE(SUM(qty_left), 0) FROM stock_batches WHERE product_id = ?"),
+                {productId})
             .toDouble();
     }
 
     QList<QVariantMap> movementsOf(qint64 documentId)
     {
-        return db().select(QStringLiteral("SELECT * FROM stock_movements WHERE ref_type = 'document' AND ref_id = ? "
-                                          "ORDER BY id"),
-                           {documentId});
+        return db().select(
+            QStringLiteral("SELECT * FROM stock_movements WHERE ref_type = 'document' AND ref_id = ? "
+                           "ORDER BY id"),
+            {documentId});
     }
 
     qint64 count(const QString& table)
@@ -55,7 +58,8 @@ protected:
 
     qint64 addSupplier(const QString& name, int paymentDays)
     {
-        db().run(QStringLiteral("INSERT INTO suppliers (name, payment_days) VALUES (?, ?)"), {name, paymentDays});
+        db().run(QStringLiteral("INSERT INTO suppliers (name, payment_days) VALUES (?, ?)"),
+                 {name, paymentDays});
         return db().lastInsertId();
     }
 };
@@ -79,23 +83,88 @@ TEST_F(DocumentsTest, EachTypeMovesStockBatchesAndTheJournalByItsRule)
     } cases[] = {
         {DocumentType::receipt, 4, rub(40), QStringLiteral("накладная 5"), 14, 14, QStringLiteral("in"), 4,
          QStringLiteral("Поступление"), rub(160)},
-        {DocumentType::supplierReturn, 3, rub(30), {}, 7, 7, QStringLiteral("out"), -3,
-         QStringLiteral("Возврат поставщику"), rub(90)},
+        {DocumentType::supplierReturn,
+         3,
+         rub(30),
+         {},
+         7,
+         7,
+         QStringLiteral("out"),
+         -3,
+         QStringLiteral("Возврат поставщику"),
+         rub(90)},
         // A write-off is valued at the purchase price, whatever cost was typed.
-        {DocumentType::writeoff, 2, rub(99), {}, 8, 8, QStringLiteral("out"), -2, QStringLiteral("Списание"), rub(60)},
-        {DocumentType::writeoff, 2, {}, QStringLiteral("Бой"), 8, 8, QStringLiteral("out"), -2, QStringLiteral("Бой"),
+        {DocumentType::writeoff,
+         2,
+         rub(99),
+         {},
+         8,
+         8,
+         QStringLiteral("out"),
+         -2,
+         QStringLiteral("Списание"),
          rub(60)},
-        {DocumentType::internalUse, 1, {}, {}, 9, 9, QStringLiteral("out"), -1,
-         QStringLiteral("Внутреннее потребление"), rub(50)},
-        {DocumentType::surplus, 2, {}, {}, 12, 12, QStringLiteral("in"), 2, QStringLiteral("Оприходование излишков"),
+        {DocumentType::writeoff,
+         2,
+         {},
+         QStringLiteral("Бой"),
+         8,
+         8,
+         QStringLiteral("out"),
+         -2,
+         QStringLiteral("Бой"),
+         rub(60)},
+        {DocumentType::internalUse,
+         1,
+         {},
+         {},
+         9,
+         9,
+         QStringLiteral("out"),
+         -1,
+         QStringLiteral("Внутреннее потребление"),
+         rub(50)},
+        {DocumentType::surplus,
+         2,
+         {},
+         {},
+         12,
+         12,
+         QStringLiteral("in"),
+         2,
+         QStringLiteral("Оприходование излишков"),
          rub(100)},
         // A count's reason is never the note.
-        {DocumentType::inventory, 7, {}, QStringLiteral("пересчёт"), 7, 7, QStringLiteral("adjust"), -3,
-         QStringLiteral("Инвентаризация"), rub(350)},
-        {DocumentType::inventory, 12.5, {}, {}, 12.5, 12.5, QStringLiteral("adjust"), 2.5,
-         QStringLiteral("Инвентаризация"), rub(625)},
+        {DocumentType::inventory,
+         7,
+         {},
+         QStringLiteral("пересчёт"),
+         7,
+         7,
+         QStringLiteral("adjust"),
+         -3,
+         QStringLiteral("Инвентаризация"),
+         rub(350)},
+        {DocumentType::inventory,
+         12.5,
+         {},
+         {},
+         12.5,
+         12.5,
+         QStringLiteral("adjust"),
+         2.5,
+         QStringLiteral("Инвентаризация"),
+         rub(625)},
         {DocumentType::inventory, 10, {}, {}, 10, 10, {}, 0, {}, rub(500)},
-        {DocumentType::inventory, 0, {}, {}, 0, 0, QStringLiteral("adjust"), -10, QStringLiteral("Инвентаризация"),
+        {DocumentType::inventory,
+         0,
+         {},
+         {},
+         0,
+         0,
+         QStringLiteral("adjust"),
+         -10,
+         QStringLiteral("Инвентаризация"),
          Money()},
         // An order is valued at retail prices and moves nothing.
         {DocumentType::order, 5, rub(30), {}, 10, 10, {}, 0, {}, rub(250)},
@@ -104,7 +173,8 @@ TEST_F(DocumentsTest, EachTypeMovesStockBatchesAndTheJournalByItsRule)
     for (const auto& c : cases) {
         SCOPED_TRACE(documentTypeCode(c.type).toStdString() + " " + std::to_string(c.quantity));
         const Product goods = product(QStringLiteral("Товар %1").arg(++n));
-        const qint64 id = create(c.type, {{.product = goods, .quantity = c.quantity, .cost = c.cost}}, c.note);
+        const qint64 id =
+            create(c.type, {{.product = goods, .quantity = c.quantity, .cost = c.cost}}, c.note);
 
         const StockDocument document = repo->documentById(id);
         EXPECT_EQ(document.status(), DocumentStatus::posted);
@@ -120,8 +190,10 @@ TEST_F(DocumentsTest, EachTypeMovesStockBatchesAndTheJournalByItsRule)
             EXPECT_EQ(movement.value(QStringLiteral("type")).toString(), c.movement);
             EXPECT_EQ(movement.value(QStringLiteral("qty")).toDouble(), c.movementQuantity);
             EXPECT_EQ(movement.value(QStringLiteral("reason")).toString(), c.reason);
-            EXPECT_EQ(movement.value(QStringLiteral("warehouse_id")).toLongLong(), repo->currentWarehouseId());
-            EXPECT_EQ(movement.value(QStringLiteral("created_at")).toString(), Period::formatForSql(clock->now()));
+            EXPECT_EQ(movement.value(QStringLiteral("warehouse_id")).toLongLong(),
+                      repo->currentWarehouseId());
+            EXPECT_EQ(movement.value(QStringLiteral("created_at")).toString(),
+                      Period::formatForSql(clock->now()));
         }
     }
 }
@@ -149,25 +221,28 @@ TEST_F(DocumentsTest, ReceiptExampleWithSupplierDueDateAndPurchasePrices)
 
     const QVariantMap row = db().select(QStringLiteral("SELECT * FROM documents WHERE id = ?"), {id}).first();
     const QString now = Period::formatForSql(clock->now());
-    EXPECT_EQ(row.value(QStringLiteral("due_date")).toString(), Period::formatForSql(clock->now().addDays(14)));
+    EXPECT_EQ(row.value(QStringLiteral("due_date")).toString(),
+              Period::formatForSql(clock->now().addDays(14)));
     EXPECT_EQ(row.value(QStringLiteral("created_at")).toString(), now);
     EXPECT_EQ(row.value(QStringLiteral("document_date")).toString(), now);
     EXPECT_EQ(row.value(QStringLiteral("posted_at")).toString(), now);
     EXPECT_EQ(row.value(QStringLiteral("author_id")).toLongLong(), administratorId);
     EXPECT_EQ(row.value(QStringLiteral("warehouse_id")).toLongLong(), repo->currentWarehouseId());
-    EXPECT_EQ(db().scalar(QStringLiteral("SELECT COUNT(*) FROM stock_batches WHERE document_id = ? AND supplier_id = ?"),
+    EXPECT_EQ(db().scalar(QStringLiteral(
+                              "SELECT COUNT(*) FROM stock_batches WHERE document_id = ? AND supplier_id = ?"),
                           {id, supplier})
                   .toInt(),
               2);
 
     const AuditEntry created = repo->auditService().list(AuditAction::documentCreated).first();
-    EXPECT_EQ(created.newValue, QStringLiteral("ПН-2024-000001 на ") + rub(600).toString() + QStringLiteral(", 2 поз."));
+    EXPECT_EQ(created.newValue,
+              QStringLiteral("ПН-2024-000001 на ") + rub(600).toString() + QStringLiteral(", 2 поз."));
     EXPECT_EQ(created.reason, QStringLiteral("по счёту 7"));
     EXPECT_EQ(repo->auditService().list(AuditAction::documentPosted).first().newValue, rub(600).toString());
 
     // A supplier return or a receipt without a supplier has no due date.
-    const qint64 back = create(DocumentType::supplierReturn, {{.product = milk, .quantity = 1, .cost = rub(50)}}, {},
-                               supplier);
+    const qint64 back = create(DocumentType::supplierReturn,
+                               {{.product = milk, .quantity = 1, .cost = rub(50)}}, {}, supplier);
     EXPECT_TRUE(db().scalar(QStringLiteral("SELECT due_date FROM documents WHERE id = ?"), {back}).isNull());
 }
 
@@ -189,7 +264,8 @@ TEST_F(DocumentsTest, NumbersCountPerPrefixAndYear)
     EXPECT_EQ(numberOf(DocumentType::receipt), QStringLiteral("ПН-2025-000002"));
 
     // A counter past six digits just grows wider.
-    db().run(QStringLiteral("UPDATE document_numbers SET last_number = 999999 WHERE prefix = 'ПН' AND year = 2025"));
+    db().run(QStringLiteral(
+        "UPDATE document_numbers SET last_number = 999999 WHERE prefix = 'ПН' AND year = 2025"));
     EXPECT_EQ(numberOf(DocumentType::receipt), QStringLiteral("ПН-2025-1000000"));
 }
 
@@ -209,21 +285,39 @@ TEST_F(DocumentsTest, RefusedCreationLeavesNoDocumentAndUsesNoNumber)
         QString message;
     } cases[] = {
         {"no lines", DocumentType::receipt, {}, QStringLiteral("Добавьте хотя бы один товар")},
-        {"archived product", DocumentType::writeoff, {line(milk, 1), line(archived, 1)},
+        {"archived product",
+         DocumentType::writeoff,
+         {line(milk, 1), line(archived, 1)},
          QStringLiteral("Товар «Старое» не найден")},
-        {"zero outside a count", DocumentType::receipt, {line(milk, 0)}, QStringLiteral("Укажите корректное количество")},
-        {"negative", DocumentType::inventory, {line(milk, -1)}, QStringLiteral("Укажите корректное количество")},
-        {"not a number", DocumentType::receipt, {line(milk, std::nan(""))},
+        {"zero outside a count",
+         DocumentType::receipt,
+         {line(milk, 0)},
          QStringLiteral("Укажите корректное количество")},
-        {"negative cost", DocumentType::receipt, {line(milk, 1, -Money::fromMinor(1))},
+        {"negative",
+         DocumentType::inventory,
+         {line(milk, -1)},
+         QStringLiteral("Укажите корректное количество")},
+        {"not a number",
+         DocumentType::receipt,
+         {line(milk, std::nan(""))},
+         QStringLiteral("Укажите корректное количество")},
+        {"negative cost",
+         DocumentType::receipt,
+         {line(milk, 1, -Money::fromMinor(1))},
          QStringLiteral("Закупка не может быть отрицательной")},
         // Posting refuses after the draft, its number and the first line were written: all of it goes. Each
         // line sees the stock the lines before it left.
-        {"write-off beyond stock", DocumentType::writeoff, {line(milk, 1), line(milk, 3)},
+        {"write-off beyond stock",
+         DocumentType::writeoff,
+         {line(milk, 1), line(milk, 3)},
          QStringLiteral("Нельзя списать 3.0 шт «Молоко»: в наличии 1.0")},
-        {"return beyond stock", DocumentType::supplierReturn, {line(milk, 2.5)},
+        {"return beyond stock",
+         DocumentType::supplierReturn,
+         {line(milk, 2.5)},
          QStringLiteral("Нельзя вернуть 2.5 шт «Молоко»: в наличии 2.0")},
-        {"transfer without target", DocumentType::transfer, {line(milk, 1)},
+        {"transfer without target",
+         DocumentType::transfer,
+         {line(milk, 1)},
          QStringLiteral("Выберите склад, на который перемещается товар")},
     };
     const qint64 movements = count(QStringLiteral("stock_movements"));
@@ -256,11 +350,13 @@ TEST_F(DocumentsTest, TransferMovesBetweenWarehousesAndChecksTheSource)
     const qint64 back = repo->saveWarehouse(QStringLiteral("Подсобка"), repo->currentStoreId()).id();
 
     EXPECT_EQ(userErrorOf([&] {
-                  create(DocumentType::transfer, {{.product = goods, .quantity = 1}}, {}, std::nullopt, source);
+                  create(DocumentType::transfer, {{.product = goods, .quantity = 1}}, {}, std::nullopt,
+                         source);
               }),
               QStringLiteral("Выберите склад, на который перемещается товар"));
 
-    const qint64 id = create(DocumentType::transfer, {{.product = goods, .quantity = 5.5}}, {}, std::nullopt, back);
+    const qint64 id =
+        create(DocumentType::transfer, {{.product = goods, .quantity = 5.5}}, {}, std::nullopt, back);
     const auto movements = movementsOf(id);
     ASSERT_EQ(movements.size(), 2);
     EXPECT_EQ(movements[0].value(QStringLiteral("type")).toString(), QStringLiteral("transfer_out"));
@@ -281,7 +377,8 @@ TEST_F(DocumentsTest, TransferMovesBetweenWarehousesAndChecksTheSource)
               }),
               QStringLiteral("На складе-источнике только 4.500 шт «Крупа»"));
     EXPECT_EQ(userErrorOf([&] {
-                  create(DocumentType::transfer, {{.product = goods, .quantity = 11}}, {}, std::nullopt, back);
+                  create(DocumentType::transfer, {{.product = goods, .quantity = 11}}, {}, std::nullopt,
+                         back);
               }),
               QStringLiteral("Нельзя переместить 11.0 шт «Крупа»: в наличии 10.0"));
 }
@@ -301,10 +398,12 @@ TEST_F(DocumentsTest, CountTakesTheDifferenceInItsOwnWarehouse)
     EXPECT_EQ(movements[0].value(QStringLiteral("warehouse_id")).toLongLong(), front);
     EXPECT_EQ(reread(goods).stock(), 9.0);
     EXPECT_EQ(batchesLeft(goods.id()), 9.0);
-    EXPECT_EQ(db().scalar(QStringLiteral("SELECT SUM(qty) FROM stock_movements WHERE product_id = ? AND warehouse_id = ?"),
-                          {goods.id(), back})
-                  .toDouble(),
-              4.0);
+    EXPECT_EQ(
+        db().scalar(QStringLiteral(
+                        "SELECT SUM(qty) FROM stock_movements WHERE product_id = ? AND warehouse_id = ?"),
+                    {goods.id(), back})
+            .toDouble(),
+        4.0);
 }
 
 TEST_F(DocumentsTest, OneWarehouseCountSetsTheBalanceEvenWithoutJournalLines)
@@ -321,7 +420,8 @@ TEST_F(DocumentsTest, ReadersListNewestFirstAndKeepLineNames)
 {
     const Product goods = product(QStringLiteral("Кофе"), 5, rub(200), rub(350));
     for (int i = 0; i < 500; ++i)
-        db().run(QStringLiteral("INSERT INTO documents (type, number) VALUES ('order', ?)"), {QString::number(i)});
+        db().run(QStringLiteral("INSERT INTO documents (type, number) VALUES ('order', ?)"),
+                 {QString::number(i)});
     const qint64 newest = create(DocumentType::order, {{.product = goods, .quantity = 2, .cost = rub(210)}});
 
     const QList<StockDocument> documents = repo->listDocuments();
@@ -344,11 +444,13 @@ TEST_F(DocumentsTest, DocumentsNeedTheRightAndWriteNothingWithout)
 {
     const Product goods = product(QStringLiteral("Сок"), 5);
     const qint64 posted = create(DocumentType::writeoff, {{.product = goods, .quantity = 1}});
-    actAs(addEmployee(QStringLiteral("Ольга"), QStringLiteral("cashier"), QStringLiteral("sell,edit_products")));
+    actAs(addEmployee(QStringLiteral("Ольга"), QStringLiteral("cashier"),
+                      QStringLiteral("sell,edit_products")));
     const int audits = auditCount();
     const QString refused = QStringLiteral("Недостаточно прав для этого действия");
 
-    EXPECT_EQ(userErrorOf([&] { create(DocumentType::receipt, {{.product = goods, .quantity = 1}}); }), refused);
+    EXPECT_EQ(userErrorOf([&] { create(DocumentType::receipt, {{.product = goods, .quantity = 1}}); }),
+              refused);
     EXPECT_EQ(userErrorOf([&] { repo->cancelDocument(posted, QStringLiteral("ошибка")); }), refused);
     EXPECT_EQ(userErrorOf([&] { repo->postDocument(posted); }), refused);
 

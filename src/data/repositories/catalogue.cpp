@@ -59,17 +59,19 @@ QList<Product> VildoRepository::listProducts(const QString& search, bool archive
     // The engine's LIKE folds Latin letters only; casefold() folds Cyrillic as well, and instr() takes the
     // typed text literally, "%" and "_" included.
     return productsOf(_db().select(
-        QStringLiteral("SELECT * FROM products WHERE archived = ? AND (instr(casefold(name), casefold(?)) > 0 "
-                       "OR instr(casefold(COALESCE(barcode, '')), casefold(?)) > 0 "
-                       "OR instr(casefold(COALESCE(sku, '')), casefold(?)) > 0) "
-                       "ORDER BY name COLLATE CASEFOLD, id"),
+        QStringLiteral(
+            "SELECT * FROM products WHERE archived = ? AND (instr(casefold(name), casefold(?)) > 0 "
+            "OR instr(casefold(COALESCE(barcode, '')), casefold(?)) > 0 "
+            "OR instr(casefold(COALESCE(sku, '')), casefold(?)) > 0) "
+            "ORDER BY name COLLATE CASEFOLD, id"),
         {archivedFlag, text, text, text}));
 }
 
 std::optional<Product> VildoRepository::productByBarcode(const QString& code)
 {
-    const auto rows = _db().select(QStringLiteral("SELECT * FROM products WHERE barcode = ? AND archived = 0 LIMIT 1"),
-                                   {code.trimmed()});
+    const auto rows =
+        _db().select(QStringLiteral("SELECT * FROM products WHERE barcode = ? AND archived = 0 LIMIT 1"),
+                     {code.trimmed()});
     if (rows.isEmpty())
         return std::nullopt;
     return Product::fromMap(rows.first());
@@ -77,8 +79,8 @@ std::optional<Product> VildoRepository::productByBarcode(const QString& code)
 
 QList<Product> VildoRepository::productsByBarcode(const QString& code)
 {
-    return productsOf(_db().select(QStringLiteral("SELECT * FROM products WHERE barcode = ? ORDER BY archived, id"),
-                                   {code.trimmed()}));
+    return productsOf(_db().select(
+        QStringLiteral("SELECT * FROM products WHERE barcode = ? ORDER BY archived, id"), {code.trimmed()}));
 }
 
 std::optional<Product> VildoRepository::_productOrNull(qint64 id)
@@ -92,9 +94,14 @@ std::optional<Product> VildoRepository::_productOrNull(qint64 id)
 ProductUsage VildoRepository::productUsage(qint64 id)
 {
     ProductUsage usage;
-    usage.sales = _db().scalar(QStringLiteral("SELECT COUNT(*) AS count FROM sale_items WHERE product_id = ?"), {id}).toInt();
+    usage.sales =
+        _db()
+            .scalar(QStringLiteral("SELECT COUNT(*) AS count FROM sale_items WHERE product_id = ?"), {id})
+            .toInt();
     usage.documents =
-        _db().scalar(QStringLiteral("SELECT COUNT(*) AS count FROM document_items WHERE product_id = ?"), {id}).toInt();
+        _db()
+            .scalar(QStringLiteral("SELECT COUNT(*) AS count FROM document_items WHERE product_id = ?"), {id})
+            .toInt();
     return usage;
 }
 
@@ -106,16 +113,19 @@ Product VildoRepository::saveProduct(const ProductFields& fields)
     const CleanFields clean(fields);
     if (clean.name.isEmpty())
         throw UserError(QStringLiteral("Введите название товара"));
-    if (fields.price < Money::zero() || fields.cost < Money::zero() || fields.minStock < 0 || fields.stock < 0 ||
-        fields.wholesalePrice < Money::zero() || fields.minPrice < Money::zero() || fields.maxStock < 0)
+    if (fields.price < Money::zero() || fields.cost < Money::zero() || fields.minStock < 0 ||
+        fields.stock < 0 || fields.wholesalePrice < Money::zero() || fields.minPrice < Money::zero() ||
+        fields.maxStock < 0)
         throw UserError(QStringLiteral("Цена и количество не могут быть отрицательными"));
     if (fields.minPrice > Money::zero() && fields.price < fields.minPrice)
         throw UserError(QStringLiteral("Минимальная цена не может быть выше розничной"));
     if (fields.maxStock > 0 && fields.minStock > fields.maxStock)
         throw UserError(QStringLiteral("Максимальный остаток не может быть меньше минимального"));
     if (!clean.barcode.isEmpty() &&
-        _db().scalar(QStringLiteral("SELECT id FROM products WHERE barcode = ? AND archived = 0 AND id <> ? LIMIT 1"),
-                     {clean.barcode, fields.id.value_or(-1)})
+        _db()
+            .scalar(QStringLiteral(
+                        "SELECT id FROM products WHERE barcode = ? AND archived = 0 AND id <> ? LIMIT 1"),
+                    {clean.barcode, fields.id.value_or(-1)})
             .isValid())
         throw UserError(barcodeTaken);
 
@@ -124,17 +134,20 @@ Product VildoRepository::saveProduct(const ProductFields& fields)
         std::optional<Product> before;
         qint64 id = 0;
         if (!fields.id) {
-            _db().run(QStringLiteral("INSERT INTO products (name, barcode, sku, category, unit, price_minor, cost_minor, "
-                                     "stock, min_stock, wholesale_price_minor, min_price_minor, max_stock, manufacturer, "
-                                     "country, storage_place, created_at) "
-                                     "VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)"),
-                      {clean.name, textOrNull(clean.barcode), textOrNull(clean.sku), clean.category, clean.unit,
-                       fields.price.minor(), fields.cost.minor(), fields.stock, fields.minStock,
-                       fields.wholesalePrice.minor(), fields.minPrice.minor(), fields.maxStock, clean.manufacturer,
-                       clean.country, clean.storagePlace, now});
+            _db().run(
+                QStringLiteral(
+                    "INSERT INTO products (name, barcode, sku, category, unit, price_minor, cost_minor, "
+                    "stock, min_stock, wholesale_price_minor, min_price_minor, max_stock, manufacturer, "
+                    "country, storage_place, created_at) "
+                    "VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)"),
+                {clean.name, textOrNull(clean.barcode), textOrNull(clean.sku), clean.category, clean.unit,
+                 fields.price.minor(), fields.cost.minor(), fields.stock, fields.minStock,
+                 fields.wholesalePrice.minor(), fields.minPrice.minor(), fields.maxStock, clean.manufacturer,
+                 clean.country, clean.storagePlace, now});
             id = _db().lastInsertId();
             if (fields.stock > 0) {
-                _recordMovement(id, MovementType::in, openingStockReason, QString(), std::nullopt, fields.stock);
+                _recordMovement(id, MovementType::in, openingStockReason, QString(), std::nullopt,
+                                fields.stock);
                 m_costingService.receive(fields.cost, id, fields.stock, openingStockReason);
             }
             _recordInitialPrice(id, fields.price);
@@ -144,14 +157,15 @@ Product VildoRepository::saveProduct(const ProductFields& fields)
             if (!before)
                 throw UserError(QStringLiteral("Товар не найден"));
             // The stock balance is left alone: it changes only through documents, sales and counts.
-            _db().run(QStringLiteral("UPDATE products SET name = ?, barcode = ?, sku = ?, category = ?, unit = ?, "
-                                     "price_minor = ?, cost_minor = ?, min_stock = ?, wholesale_price_minor = ?, "
-                                     "min_price_minor = ?, max_stock = ?, manufacturer = ?, country = ?, "
-                                     "storage_place = ?, updated_at = ? WHERE id = ?"),
-                      {clean.name, textOrNull(clean.barcode), textOrNull(clean.sku), clean.category, clean.unit,
-                       fields.price.minor(), fields.cost.minor(), fields.minStock, fields.wholesalePrice.minor(),
-                       fields.minPrice.minor(), fields.maxStock, clean.manufacturer, clean.country,
-                       clean.storagePlace, now, id});
+            _db().run(
+                QStringLiteral("UPDATE products SET name = ?, barcode = ?, sku = ?, category = ?, unit = ?, "
+                               "price_minor = ?, cost_minor = ?, min_stock = ?, wholesale_price_minor = ?, "
+                               "min_price_minor = ?, max_stock = ?, manufacturer = ?, country = ?, "
+                               "storage_place = ?, updated_at = ? WHERE id = ?"),
+                {clean.name, textOrNull(clean.barcode), textOrNull(clean.sku), clean.category, clean.unit,
+                 fields.price.minor(), fields.cost.minor(), fields.minStock, fields.wholesalePrice.minor(),
+                 fields.minPrice.minor(), fields.maxStock, clean.manufacturer, clean.country,
+                 clean.storagePlace, now, id});
             if (before->priceMoney() != fields.price)
                 _recordInitialPrice(id, fields.price);
         }
@@ -164,8 +178,9 @@ Product VildoRepository::saveProduct(const ProductFields& fields)
 void VildoRepository::_recordInitialPrice(qint64 productId, Money price)
 {
     const QString now = Period::formatForSql(m_clock->now());
-    _db().run(QStringLiteral("INSERT INTO product_prices (product_id, kind, price_minor, starts_at, applied_at, reason, "
-                             "created_at) VALUES (?, 'retail', ?, ?, ?, ?, ?)"),
+    _db().run(QStringLiteral(
+                  "INSERT INTO product_prices (product_id, kind, price_minor, starts_at, applied_at, reason, "
+                  "created_at) VALUES (?, 'retail', ?, ?, ?, ?, ?)"),
               {productId, price.minor(), now, now, QStringLiteral("Цена при создании товара"), now});
 }
 
@@ -173,24 +188,29 @@ void VildoRepository::_auditProductSave(const std::optional<Product>& before, co
 {
     const QString entity = QStringLiteral("product");
     if (!before) {
-        m_auditService.record(AuditAction::productCreated, entity,
-                              {.entityId = after.id(), .newValue = after.name() + QStringLiteral(", ") +
-                                                                   after.priceMoney().toString()});
+        m_auditService.record(
+            AuditAction::productCreated, entity,
+            {.entityId = after.id(),
+             .newValue = after.name() + QStringLiteral(", ") + after.priceMoney().toString()});
         return;
     }
     if (before->priceMoney() != after.priceMoney()) {
         m_auditService.record(AuditAction::productPrice, entity,
-                              {.entityId = after.id(), .oldValue = before->priceMoney().toString(),
-                               .newValue = after.priceMoney().toString(), .reason = after.name()});
+                              {.entityId = after.id(),
+                               .oldValue = before->priceMoney().toString(),
+                               .newValue = after.priceMoney().toString(),
+                               .reason = after.name()});
     }
     if (before->costMoney() != after.costMoney()) {
         m_auditService.record(AuditAction::productCost, entity,
-                              {.entityId = after.id(), .oldValue = before->costMoney().toString(),
-                               .newValue = after.costMoney().toString(), .reason = after.name()});
+                              {.entityId = after.id(),
+                               .oldValue = before->costMoney().toString(),
+                               .newValue = after.costMoney().toString(),
+                               .reason = after.name()});
     }
-    if (before->name() != after.name() || before->barcode() != after.barcode() || before->sku() != after.sku() ||
-        before->category() != after.category() || before->unit() != after.unit() ||
-        before->minStock() != after.minStock()) {
+    if (before->name() != after.name() || before->barcode() != after.barcode() ||
+        before->sku() != after.sku() || before->category() != after.category() ||
+        before->unit() != after.unit() || before->minStock() != after.minStock()) {
         m_auditService.record(AuditAction::productChanged, entity,
                               {.entityId = after.id(), .oldValue = before->name(), .newValue = after.name()});
     }
@@ -204,7 +224,9 @@ QString VildoRepository::generateUniqueProductCode()
         QString code = QStringLiteral("V") + digits;
         if (attempt > 0)
             code += QString::number(attempt);
-        if (!_db().scalar(QStringLiteral("SELECT 1 FROM products WHERE barcode = ? LIMIT 1"), {code}).isValid())
+        if (!_db()
+                 .scalar(QStringLiteral("SELECT 1 FROM products WHERE barcode = ? LIMIT 1"), {code})
+                 .isValid())
             return code;
     }
     throw UserError(QStringLiteral("Не удалось создать уникальный код"));
@@ -231,8 +253,10 @@ void VildoRepository::restoreProduct(qint64 id)
         // While archived, its barcode may have gone to another product; two active ones would make every
         // scan of it ambiguous.
         if (product && !product->barcode().isEmpty() &&
-            _db().scalar(QStringLiteral("SELECT id FROM products WHERE barcode = ? AND archived = 0 AND id <> ? LIMIT 1"),
-                         {product->barcode(), id})
+            _db()
+                .scalar(QStringLiteral(
+                            "SELECT id FROM products WHERE barcode = ? AND archived = 0 AND id <> ? LIMIT 1"),
+                        {product->barcode(), id})
                 .isValid())
             throw UserError(barcodeTaken);
         _db().run(QStringLiteral("UPDATE products SET archived = 0 WHERE id = ?"), {id});
@@ -249,17 +273,22 @@ void VildoRepository::deleteProducts(const QList<qint64>& ids)
     m_databaseService.transaction([&] {
         for (const qint64 id : ids) {
             _db().run(QStringLiteral("UPDATE sale_items SET product_id = NULL WHERE product_id = ?"), {id});
-            _db().run(QStringLiteral("UPDATE document_items SET product_id = NULL WHERE product_id = ?"), {id});
+            _db().run(QStringLiteral("UPDATE document_items SET product_id = NULL WHERE product_id = ?"),
+                      {id});
             // The journal and the batches keep the name the product had.
-            _db().run(QStringLiteral("UPDATE stock_movements SET product_id = NULL, product_name = CASE WHEN "
-                                     "product_name = '' THEN COALESCE((SELECT name FROM products WHERE id = ?), '') "
-                                     "ELSE product_name END WHERE product_id = ?"),
+            _db().run(QStringLiteral(
+                          "UPDATE stock_movements SET product_id = NULL, product_name = CASE WHEN "
+                          "product_name = '' THEN COALESCE((SELECT name FROM products WHERE id = ?), '') "
+                          "ELSE product_name END WHERE product_id = ?"),
                       {id, id});
-            _db().run(QStringLiteral("UPDATE stock_batches SET product_id = NULL, product_name = CASE WHEN "
-                                     "product_name = '' THEN COALESCE((SELECT name FROM products WHERE id = ?), '') "
-                                     "ELSE product_name END WHERE product_id = ?"),
+            _db().run(QStringLiteral(
+                          "UPDATE stock_batches SET product_id = NULL, product_name = CASE WHEN "
+                          "product_name = '' THEN COALESCE((SELECT name FROM products WHERE id = ?), '') "
+                          "ELSE product_name END WHERE product_id = ?"),
                       {id, id});
-            _db().run(QStringLiteral("UPDATE stock_batch_consumption SET product_id = NULL WHERE product_id = ?"), {id});
+            _db().run(
+                QStringLiteral("UPDATE stock_batch_consumption SET product_id = NULL WHERE product_id = ?"),
+                {id});
             const QString name =
                 _db().scalar(QStringLiteral("SELECT name FROM products WHERE id = ?"), {id}).toString();
             _db().run(QStringLiteral("DELETE FROM products WHERE id = ?"), {id});

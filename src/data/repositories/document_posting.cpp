@@ -53,8 +53,9 @@ void VildoRepository::postDocument(qint64 id)
         }
         _db().run(QStringLiteral("UPDATE documents SET status = 'posted', posted_at = ? WHERE id = ?"),
                   {Period::formatForSql(m_clock->now()), id});
-        m_auditService.record(AuditAction::documentPosted, QStringLiteral("document"),
-                              {.entityId = id, .newValue = document.totalMoney().toString(), .documentId = id});
+        m_auditService.record(
+            AuditAction::documentPosted, QStringLiteral("document"),
+            {.entityId = id, .newValue = document.totalMoney().toString(), .documentId = id});
     });
 }
 
@@ -103,14 +104,15 @@ void VildoRepository::_postLine(const StockDocument& document, DocumentType type
         m_costingService.issue(productId, documentId, documentRef, quantity);
         move(MovementType::out,
              noteOr(document, type == DocumentType::writeoff ? QStringLiteral("Списание")
-                                                              : QStringLiteral("Внутреннее потребление")),
+                                                             : QStringLiteral("Внутреннее потребление")),
              -quantity, warehouseId);
         return;
     case DocumentType::surplus:
         addStock(quantity);
         m_costingService.receive(m_costingService.averageCost(productId), productId, quantity, QString(),
                                  documentId);
-        move(MovementType::in, noteOr(document, QStringLiteral("Оприходование излишков")), quantity, warehouseId);
+        move(MovementType::in, noteOr(document, QStringLiteral("Оприходование излишков")), quantity,
+             warehouseId);
         return;
     case DocumentType::inventory: {
         // A count covers one warehouse: the difference is taken against what the books hold there, so the
@@ -120,8 +122,8 @@ void VildoRepository::_postLine(const StockDocument& document, DocumentType type
             return;
         addStock(difference);
         if (difference > 0)
-            m_costingService.receive(m_costingService.averageCost(productId), productId, difference, QString(),
-                                     documentId);
+            m_costingService.receive(m_costingService.averageCost(productId), productId, difference,
+                                     QString(), documentId);
         else
             m_costingService.issue(productId, documentId, documentRef, -difference);
         move(MovementType::adjust, QStringLiteral("Инвентаризация"), difference, warehouseId);
@@ -130,8 +132,8 @@ void VildoRepository::_postLine(const StockDocument& document, DocumentType type
     case DocumentType::transfer: {
         if (exceeds(quantity, product.stock()))
             throw UserError(shortage(QStringLiteral("переместить"), quantity, product));
-        const QVariant target =
-            _db().scalar(QStringLiteral("SELECT target_warehouse_id FROM documents WHERE id = ?"), {documentId});
+        const QVariant target = _db().scalar(
+            QStringLiteral("SELECT target_warehouse_id FROM documents WHERE id = ?"), {documentId});
         if (target.isNull() || target.toLongLong() == warehouseId)
             throw UserError(QStringLiteral("Выберите склад, на который перемещается товар"));
         const double available = _warehouseQuantity(productId, warehouseId);
@@ -164,29 +166,34 @@ void VildoRepository::cancelDocument(qint64 id, const QString& reason)
         if (!wasDraft) {
             const QString label = QStringLiteral("Отмена документа №") +
                                   (document.number().isEmpty() ? QString::number(id) : document.number());
-            const auto movements = _db().select(QStringLiteral("SELECT * FROM stock_movements WHERE ref_type = ? AND "
-                                                               "ref_id = ? AND type <> ? ORDER BY id"),
-                                                {documentRef, id, movementTypeCode(MovementType::reverse)});
+            const auto movements =
+                _db().select(QStringLiteral("SELECT * FROM stock_movements WHERE ref_type = ? AND "
+                                            "ref_id = ? AND type <> ? ORDER BY id"),
+                             {documentRef, id, movementTypeCode(MovementType::reverse)});
             for (const QVariantMap& movement : movements) {
                 const QVariant productId = movement.value(QStringLiteral("product_id"));
                 if (productId.isNull())
                     throw UserError(QStringLiteral("Товар удалён — отменить документ нельзя"));
                 const double quantity = movement.value(QStringLiteral("qty")).toDouble();
-                _db().run(QStringLiteral("UPDATE products SET stock = stock - ? WHERE id = ?"), {quantity, productId});
+                _db().run(QStringLiteral("UPDATE products SET stock = stock - ? WHERE id = ?"),
+                          {quantity, productId});
                 // Back into the warehouse the goods moved in, so a transfer leaves both as they were.
-                _recordMovement(productId.toLongLong(), MovementType::reverse, label, documentRef, id, -quantity,
-                                movement.value(QStringLiteral("warehouse_id")).toLongLong());
+                _recordMovement(productId.toLongLong(), MovementType::reverse, label, documentRef, id,
+                                -quantity, movement.value(QStringLiteral("warehouse_id")).toLongLong());
             }
-            // The batches follow the stock: what the document issued goes back where it came from, and what it
-            // received leaves again, unless some of it is already gone.
+            // The batches follow the stock: what the document issued goes back where it came from, and what
+            // it received leaves again, unless some of it is already gone.
             m_costingService.returnConsumption(documentRef, id);
             if (!m_costingService.withdrawReceived(id))
-                throw UserError(QStringLiteral("Товар из документа уже продан или списан — отменить документ нельзя"));
+                throw UserError(
+                    QStringLiteral("Товар из документа уже продан или списан — отменить документ нельзя"));
         }
 
-        _db().run(QStringLiteral("UPDATE documents SET status = 'cancelled', cancelled_at = ?, cancelled_by = ?, "
-                                 "cancel_reason = ? WHERE id = ?"),
-                  {Period::formatForSql(m_clock->now()), db::nullable(m_auditService.actorId()), trimmedReason, id});
+        _db().run(
+            QStringLiteral("UPDATE documents SET status = 'cancelled', cancelled_at = ?, cancelled_by = ?, "
+                           "cancel_reason = ? WHERE id = ?"),
+            {Period::formatForSql(m_clock->now()), db::nullable(m_auditService.actorId()), trimmedReason,
+             id});
         m_auditService.record(AuditAction::documentCancelled, QStringLiteral("document"),
                               {.entityId = id,
                                .oldValue = wasDraft ? QString() : document.totalMoney().toString(),

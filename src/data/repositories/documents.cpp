@@ -38,8 +38,8 @@ Money lineValue(DocumentType type, const Product& product, Money enteredCost)
 // -------------------------------------------------------------------------------------------- Creation
 
 qint64 VildoRepository::createDocument(const QList<DocumentLine>& items, const QString& note,
-                                       std::optional<qint64> supplierId, std::optional<qint64> targetWarehouseId,
-                                       DocumentType type)
+                                       std::optional<qint64> supplierId,
+                                       std::optional<qint64> targetWarehouseId, DocumentType type)
 {
     _requirePermission(stockDocuments);
     if (!allDocumentTypes().contains(type))
@@ -52,14 +52,15 @@ qint64 VildoRepository::createDocument(const QList<DocumentLine>& items, const Q
         QList<Product> products;
         Money total;
         for (const DocumentLine& line : items) {
-            const auto rows = _db().select(QStringLiteral("SELECT * FROM products WHERE id = ? AND archived = 0"),
-                                           {line.product.id()});
+            const auto rows = _db().select(
+                QStringLiteral("SELECT * FROM products WHERE id = ? AND archived = 0"), {line.product.id()});
             if (rows.isEmpty())
                 throw UserError(QStringLiteral("Товар «%1» не найден").arg(line.product.name()));
             const Product product = Product::fromMap(rows.first());
             // A count may hold zero: the goods are gone. A quantity that is not a number is no quantity.
             const double quantity = line.quantity;
-            if (!std::isfinite(quantity) || quantity < 0 || (quantity == 0 && type != DocumentType::inventory))
+            if (!std::isfinite(quantity) || quantity < 0 ||
+                (quantity == 0 && type != DocumentType::inventory))
                 throw UserError(QStringLiteral("Укажите корректное количество"));
             if (line.cost < Money::zero())
                 throw UserError(QStringLiteral("Закупка не может быть отрицательной"));
@@ -73,25 +74,27 @@ qint64 VildoRepository::createDocument(const QList<DocumentLine>& items, const Q
         QVariant dueDate;
         if (type == DocumentType::receipt && supplierId)
             dueDate = Period::formatForSql(_paymentDueDate(*supplierId, now));
-        _db().run(QStringLiteral("INSERT INTO documents (type, note, total_minor, supplier_id, status, number, "
-                                 "external_number, document_date, author_id, due_date, store_id, warehouse_id, "
-                                 "target_warehouse_id, created_at) VALUES (?, ?, ?, ?, 'draft', ?, '', ?, ?, ?, ?, ?, ?, ?)"),
-                  {documentTypeCode(type), trimmedNote, total.minor(), db::nullable(supplierId), number, nowText,
-                   db::nullable(m_auditService.actorId()), dueDate, currentStoreId(), currentWarehouseId(),
-                   db::nullable(targetWarehouseId), nowText});
+        _db().run(
+            QStringLiteral(
+                "INSERT INTO documents (type, note, total_minor, supplier_id, status, number, "
+                "external_number, document_date, author_id, due_date, store_id, warehouse_id, "
+                "target_warehouse_id, created_at) VALUES (?, ?, ?, ?, 'draft', ?, '', ?, ?, ?, ?, ?, ?, ?)"),
+            {documentTypeCode(type), trimmedNote, total.minor(), db::nullable(supplierId), number, nowText,
+             db::nullable(m_auditService.actorId()), dueDate, currentStoreId(), currentWarehouseId(),
+             db::nullable(targetWarehouseId), nowText});
         const qint64 id = _db().lastInsertId();
-        m_auditService.record(AuditAction::documentCreated, QStringLiteral("document"),
-                              {.entityId = id,
-                               .newValue = QStringLiteral("%1 на %2, %3 поз.")
-                                               .arg(number, total.toString())
-                                               .arg(items.size()),
-                               .reason = trimmedNote,
-                               .documentId = id});
+        m_auditService.record(
+            AuditAction::documentCreated, QStringLiteral("document"),
+            {.entityId = id,
+             .newValue = QStringLiteral("%1 на %2, %3 поз.").arg(number, total.toString()).arg(items.size()),
+             .reason = trimmedNote,
+             .documentId = id});
         for (qsizetype i = 0; i < items.size(); ++i) {
-            _db().run(QStringLiteral("INSERT INTO document_items (document_id, product_id, name, qty, cost_minor, "
-                                     "price_minor) VALUES (?, ?, ?, ?, ?, ?)"),
-                      {id, products[i].id(), products[i].name(), items[i].quantity, items[i].cost.minor(),
-                       products[i].priceMoney().minor()});
+            _db().run(
+                QStringLiteral("INSERT INTO document_items (document_id, product_id, name, qty, cost_minor, "
+                               "price_minor) VALUES (?, ?, ?, ?, ?, ?)"),
+                {id, products[i].id(), products[i].name(), items[i].quantity, items[i].cost.minor(),
+                 products[i].priceMoney().minor()});
         }
         // Inside the same transaction: a refused posting takes the draft and its number with it.
         postDocument(id);
@@ -107,8 +110,9 @@ QString VildoRepository::_nextDocumentNumber(const QString& typeCode)
                              "ON CONFLICT(prefix, year) DO UPDATE SET last_number = last_number + 1"),
               {prefix, year});
     const qint64 counter =
-        _db().scalar(QStringLiteral("SELECT last_number FROM document_numbers WHERE prefix = ? AND year = ?"),
-                     {prefix, year})
+        _db()
+            .scalar(QStringLiteral("SELECT last_number FROM document_numbers WHERE prefix = ? AND year = ?"),
+                    {prefix, year})
             .toLongLong();
     return formatDocumentNumber(prefix, year, counter);
 }
@@ -116,7 +120,9 @@ QString VildoRepository::_nextDocumentNumber(const QString& typeCode)
 QDateTime VildoRepository::_paymentDueDate(qint64 supplierId, const QDateTime& documentDate)
 {
     const qint64 days =
-        _db().scalar(QStringLiteral("SELECT payment_days FROM suppliers WHERE id = ?"), {supplierId}).toLongLong();
+        _db()
+            .scalar(QStringLiteral("SELECT payment_days FROM suppliers WHERE id = ?"), {supplierId})
+            .toLongLong();
     return documentDate.addSecs(days * 24 * 60 * 60);
 }
 
@@ -126,9 +132,10 @@ void VildoRepository::_recordMovement(qint64 productId, MovementType type, const
                                       const QString& refType, std::optional<qint64> refId, double quantity,
                                       std::optional<qint64> warehouseId)
 {
-    _db().run(QStringLiteral("INSERT INTO stock_movements (product_id, product_name, type, qty, reason, ref_type, "
-                             "ref_id, warehouse_id, created_at) "
-                             "VALUES (?, COALESCE((SELECT name FROM products WHERE id = ?), ''), ?, ?, ?, ?, ?, ?, ?)"),
+    _db().run(QStringLiteral(
+                  "INSERT INTO stock_movements (product_id, product_name, type, qty, reason, ref_type, "
+                  "ref_id, warehouse_id, created_at) "
+                  "VALUES (?, COALESCE((SELECT name FROM products WHERE id = ?), ''), ?, ?, ?, ?, ?, ?, ?)"),
               {productId, productId, movementTypeCode(type), quantity, reason, refType, db::nullable(refId),
                warehouseId ? *warehouseId : currentWarehouseId(), Period::formatForSql(m_clock->now())});
 }
@@ -136,10 +143,11 @@ void VildoRepository::_recordMovement(qint64 productId, MovementType type, const
 double VildoRepository::_warehouseQuantity(qint64 productId, qint64 warehouseId)
 {
     const double quantity =
-        _db().scalar(QStringLiteral("SELECT COALESCE(SUM(m.qty), 0) FROM stock_movements m "
-                                    "JOIN warehouses w ON w.id = m.warehouse_id AND w.archived = 0 "
-                                    "WHERE m.product_id = ? AND m.warehouse_id = ?"),
-                     {productId, warehouseId})
+        _db()
+            .scalar(QStringLiteral("SELECT COALESCE(SUM(m.qty), 0) FROM stock_movements m "
+                                   "JOIN warehouses w ON w.id = m.warehouse_id AND w.archived = 0 "
+                                   "WHERE m.product_id = ? AND m.warehouse_id = ?"),
+                    {productId, warehouseId})
             .toDouble();
     return std::abs(quantity) > quantityEpsilon ? quantity : 0.0;
 }
@@ -148,11 +156,11 @@ double VildoRepository::_bookedQuantity(qint64 productId, qint64 warehouseId, do
 {
     // The journal's sum in this warehouse whenever the books agree; with one warehouse it is the balance
     // itself, even for stock an older program kept without journal lines.
-    const double elsewhere =
-        _db().scalar(QStringLiteral("SELECT COALESCE(SUM(qty), 0) FROM stock_movements "
-                                    "WHERE product_id = ? AND warehouse_id <> ?"),
-                     {productId, warehouseId})
-            .toDouble();
+    const double elsewhere = _db()
+                                 .scalar(QStringLiteral("SELECT COALESCE(SUM(qty), 0) FROM stock_movements "
+                                                        "WHERE product_id = ? AND warehouse_id <> ?"),
+                                         {productId, warehouseId})
+                                 .toDouble();
     return stock - elsewhere;
 }
 
@@ -162,19 +170,21 @@ QList<StockDocument> VildoRepository::listDocuments()
 {
     const QDateTime now = m_clock->now();
     QList<StockDocument> documents;
-    for (const auto& row : _db().select(QStringLiteral("SELECT d.*, COALESCE(s.name, '') AS supplier_name FROM documents d "
-                                                       "LEFT JOIN suppliers s ON s.id = d.supplier_id "
-                                                       "ORDER BY d.id DESC LIMIT ?"),
-                                        {documentListLimit}))
+    for (const auto& row :
+         _db().select(QStringLiteral("SELECT d.*, COALESCE(s.name, '') AS supplier_name FROM documents d "
+                                     "LEFT JOIN suppliers s ON s.id = d.supplier_id "
+                                     "ORDER BY d.id DESC LIMIT ?"),
+                      {documentListLimit}))
         documents.append(StockDocument::fromMap(row, now));
     return documents;
 }
 
 StockDocument VildoRepository::documentById(qint64 id)
 {
-    const auto rows = _db().select(QStringLiteral("SELECT d.*, COALESCE(s.name, '') AS supplier_name FROM documents d "
-                                                  "LEFT JOIN suppliers s ON s.id = d.supplier_id WHERE d.id = ?"),
-                                   {id});
+    const auto rows =
+        _db().select(QStringLiteral("SELECT d.*, COALESCE(s.name, '') AS supplier_name FROM documents d "
+                                    "LEFT JOIN suppliers s ON s.id = d.supplier_id WHERE d.id = ?"),
+                     {id});
     if (rows.isEmpty())
         throw UserError(QStringLiteral("Документ не найден"));
     return StockDocument::fromMap(rows.first(), m_clock->now());
@@ -183,17 +193,19 @@ StockDocument VildoRepository::documentById(qint64 id)
 QList<DocumentItem> VildoRepository::documentItems(qint64 id)
 {
     QList<DocumentItem> items;
-    for (const auto& row : _db().select(QStringLiteral("SELECT di.*, COALESCE(p.unit, 'шт') AS unit FROM document_items di "
-                                                       "LEFT JOIN products p ON p.id = di.product_id "
-                                                       "WHERE di.document_id = ? ORDER BY di.id"),
-                                        {id}))
+    for (const auto& row :
+         _db().select(QStringLiteral("SELECT di.*, COALESCE(p.unit, 'шт') AS unit FROM document_items di "
+                                     "LEFT JOIN products p ON p.id = di.product_id "
+                                     "WHERE di.document_id = ? ORDER BY di.id"),
+                      {id}))
         items.append(DocumentItem::fromMap(row));
     return items;
 }
 
 std::optional<qint64> VildoRepository::_documentSupplierId(qint64 id)
 {
-    const QVariant value = _db().scalar(QStringLiteral("SELECT supplier_id FROM documents WHERE id = ?"), {id});
+    const QVariant value =
+        _db().scalar(QStringLiteral("SELECT supplier_id FROM documents WHERE id = ?"), {id});
     if (value.isNull())
         return std::nullopt;
     return value.toLongLong();
@@ -201,7 +213,8 @@ std::optional<qint64> VildoRepository::_documentSupplierId(qint64 id)
 
 qint64 VildoRepository::_documentWarehouseId(qint64 id)
 {
-    const QVariant value = _db().scalar(QStringLiteral("SELECT warehouse_id FROM documents WHERE id = ?"), {id});
+    const QVariant value =
+        _db().scalar(QStringLiteral("SELECT warehouse_id FROM documents WHERE id = ?"), {id});
     return value.isNull() ? currentWarehouseId() : value.toLongLong();
 }
 

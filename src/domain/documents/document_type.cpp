@@ -21,7 +21,8 @@ struct TypeRow
 const TypeRow typeRows[] = {
     {DocumentType::receipt, "receipt", "Поступление", "ПН", "Товар пришёл от поставщика"},
     {DocumentType::writeoff, "writeoff", "Списание", "СП", "Порча, бой, истёк срок годности"},
-    {DocumentType::inventory, "inventory", "Инвентаризация", "ИНВ", "Пересчёт: остаток станет равен фактическому"},
+    {DocumentType::inventory, "inventory", "Инвентаризация", "ИНВ",
+     "Пересчёт: остаток станет равен фактическому"},
     {DocumentType::supplierReturn, "supplier_return", "Возврат поставщику", "ВП",
      "Товар уезжает обратно, долг поставщику уменьшается"},
     {DocumentType::internalUse, "internal_use", "Внутреннее потребление", "ВП-Х",

@@ -23,7 +23,7 @@ struct ProductFields
     Money cost = {};   // purchase
     Money wholesalePrice = {};
     Money minPrice = {}; // zero means no limit
-    double stock = 0; // opening quantity; used only when creating
+    double stock = 0;    // opening quantity; used only when creating
     double minStock = 0;
     double maxStock = 0; // zero means no maximum
     QString manufacturer = {};

@@ -56,7 +56,8 @@ QString shortestDecimalText(double quantity)
     if (!std::isfinite(quantity))
         return QString::number(quantity);
     char buffer[400];
-    const auto result = std::to_chars(std::begin(buffer), std::end(buffer), quantity, std::chars_format::fixed);
+    const auto result =
+        std::to_chars(std::begin(buffer), std::end(buffer), quantity, std::chars_format::fixed);
     QString text = QString::fromLatin1(buffer, static_cast<int>(result.ptr - buffer));
     if (!text.contains(QLatin1Char('.')))
         text += QStringLiteral(".0");

@@ -264,8 +264,10 @@ TEST_F(CatalogueTest, PriceAndPurchasePriceChangesWriteAuditRowsAndHistory)
     repo->saveProduct(
         {.id = product.id(), .name = QStringLiteral("Чай чёрный"), .price = rub(95), .cost = rub(65)});
     QStringList actions;
-    for (const AuditEntry& entry : repo->auditService().list())
-        actions.prepend(entry.action);
+    for (const AuditEntry& entry : repo->auditService().list()) {
+        if (entry.action != AuditAction::login)
+            actions.prepend(entry.action);
+    }
     EXPECT_EQ(actions, (QStringList{QStringLiteral("product.created"), QStringLiteral("product.price"),
                                     QStringLiteral("product.cost"), QStringLiteral("product.changed")}));
     const AuditEntry price = repo->auditService().list(AuditAction::productPrice).first();

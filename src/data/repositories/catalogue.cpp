@@ -3,6 +3,7 @@
 
 #include "core/errors.h"
 #include "core/period.h"
+#include "data/db/records.h"
 
 namespace vildo {
 
@@ -16,15 +17,6 @@ constexpr int codeAttempts = 1000;
 QVariant textOrNull(const QString& text)
 {
     return text.isEmpty() ? QVariant() : QVariant(text);
-}
-
-QList<Product> productsOf(const QList<QVariantMap>& rows)
-{
-    QList<Product> products;
-    products.reserve(rows.size());
-    for (const QVariantMap& row : rows)
-        products.append(Product::fromMap(row));
-    return products;
 }
 
 // The card's texts as they are stored.
@@ -52,43 +44,40 @@ QList<Product> VildoRepository::listProducts(const QString& search, bool archive
     const QString text = search.trimmed();
     const int archivedFlag = archived ? 1 : 0;
     if (text.isEmpty()) {
-        return productsOf(_db().select(
+        return db::selectRecords<Product>(
+            _db(),
             QStringLiteral("SELECT * FROM products WHERE archived = ? ORDER BY name COLLATE CASEFOLD, id"),
-            {archivedFlag}));
+            {archivedFlag});
     }
     // The engine's LIKE folds Latin letters only; casefold() folds Cyrillic as well, and instr() takes the
     // typed text literally, "%" and "_" included.
-    return productsOf(_db().select(
+    return db::selectRecords<Product>(
+        _db(),
         QStringLiteral(
             "SELECT * FROM products WHERE archived = ? AND (instr(casefold(name), casefold(?)) > 0 "
             "OR instr(casefold(COALESCE(barcode, '')), casefold(?)) > 0 "
             "OR instr(casefold(COALESCE(sku, '')), casefold(?)) > 0) "
             "ORDER BY name COLLATE CASEFOLD, id"),
-        {archivedFlag, text, text, text}));
+        {archivedFlag, text, text, text});
 }
 
 std::optional<Product> VildoRepository::productByBarcode(const QString& code)
 {
-    const auto rows =
-        _db().select(QStringLiteral("SELECT * FROM products WHERE barcode = ? AND archived = 0 LIMIT 1"),
-                     {code.trimmed()});
-    if (rows.isEmpty())
-        return std::nullopt;
-    return Product::fromMap(rows.first());
+    return db::selectRecord<Product>(
+        _db(), QStringLiteral("SELECT * FROM products WHERE barcode = ? AND archived = 0 LIMIT 1"),
+        {code.trimmed()});
 }
 
 QList<Product> VildoRepository::productsByBarcode(const QString& code)
 {
-    return productsOf(_db().select(
-        QStringLiteral("SELECT * FROM products WHERE barcode = ? ORDER BY archived, id"), {code.trimmed()}));
+    return db::selectRecords<Product>(
+        _db(), QStringLiteral("SELECT * FROM products WHERE barcode = ? ORDER BY archived, id"),
+        {code.trimmed()});
 }
 
 std::optional<Product> VildoRepository::_productOrNull(qint64 id)
 {
-    const auto rows = _db().select(QStringLiteral("SELECT * FROM products WHERE id = ?"), {id});
-    if (rows.isEmpty())
-        return std::nullopt;
-    return Product::fromMap(rows.first());
+    return db::selectRecord<Product>(_db(), QStringLiteral("SELECT * FROM products WHERE id = ?"), {id});
 }
 
 ProductUsage VildoRepository::productUsage(qint64 id)
@@ -130,7 +119,7 @@ Product VildoRepository::saveProduct(const ProductFields& fields)
         throw UserError(barcodeTaken);
 
     return m_databaseService.transaction([&] {
-        const QString now = Period::formatForSql(m_clock->now());
+        const QString now = _nowStamp();
         std::optional<Product> before;
         qint64 id = 0;
         if (!fields.id) {
@@ -177,7 +166,7 @@ Product VildoRepository::saveProduct(const ProductFields& fields)
 
 void VildoRepository::_recordInitialPrice(qint64 productId, Money price)
 {
-    const QString now = Period::formatForSql(m_clock->now());
+    const QString now = _nowStamp();
     _db().run(QStringLiteral(
                   "INSERT INTO product_prices (product_id, kind, price_minor, starts_at, applied_at, reason, "
                   "created_at) VALUES (?, 'retail', ?, ?, ?, ?, ?)"),

@@ -3,6 +3,7 @@
 
 #include "core/errors.h"
 #include "core/period.h"
+#include "data/db/records.h"
 
 #include <cmath>
 
@@ -52,7 +53,7 @@ void VildoRepository::postDocument(qint64 id)
                 _postLine(document, type, item);
         }
         _db().run(QStringLiteral("UPDATE documents SET status = 'posted', posted_at = ? WHERE id = ?"),
-                  {Period::formatForSql(m_clock->now()), id});
+                  {_nowStamp(), id});
         m_auditService.record(
             AuditAction::documentPosted, QStringLiteral("document"),
             {.entityId = id, .newValue = document.totalMoney().toString(), .documentId = id});
@@ -192,7 +193,7 @@ void VildoRepository::cancelDocument(qint64 id, const QString& reason)
         _db().run(
             QStringLiteral("UPDATE documents SET status = 'cancelled', cancelled_at = ?, cancelled_by = ?, "
                            "cancel_reason = ? WHERE id = ?"),
-            {Period::formatForSql(m_clock->now()), db::nullable(m_auditService.actorId()), trimmedReason,
+            {_nowStamp(), db::nullable(m_auditService.actorId()), trimmedReason,
              id});
         m_auditService.record(AuditAction::documentCancelled, QStringLiteral("document"),
                               {.entityId = id,

@@ -3,6 +3,7 @@
 
 #include "core/errors.h"
 #include "core/period.h"
+#include "data/db/records.h"
 
 #include <cmath>
 
@@ -52,11 +53,12 @@ qint64 VildoRepository::createDocument(const QList<DocumentLine>& items, const Q
         QList<Product> products;
         Money total;
         for (const DocumentLine& line : items) {
-            const auto rows = _db().select(
-                QStringLiteral("SELECT * FROM products WHERE id = ? AND archived = 0"), {line.product.id()});
-            if (rows.isEmpty())
+            const auto current = db::selectRecord<Product>(
+                _db(), QStringLiteral("SELECT * FROM products WHERE id = ? AND archived = 0"),
+                {line.product.id()});
+            if (!current)
                 throw UserError(QStringLiteral("Товар «%1» не найден").arg(line.product.name()));
-            const Product product = Product::fromMap(rows.first());
+            const Product& product = *current;
             // A count may hold zero: the goods are gone. A quantity that is not a number is no quantity.
             const double quantity = line.quantity;
             if (!std::isfinite(quantity) || quantity < 0 ||
@@ -137,7 +139,7 @@ void VildoRepository::_recordMovement(qint64 productId, MovementType type, const
                   "ref_id, warehouse_id, created_at) "
                   "VALUES (?, COALESCE((SELECT name FROM products WHERE id = ?), ''), ?, ?, ?, ?, ?, ?, ?)"),
               {productId, productId, movementTypeCode(type), quantity, reason, refType, db::nullable(refId),
-               warehouseId ? *warehouseId : currentWarehouseId(), Period::formatForSql(m_clock->now())});
+               warehouseId ? *warehouseId : currentWarehouseId(), _nowStamp()});
 }
 
 double VildoRepository::_warehouseQuantity(qint64 productId, qint64 warehouseId)
@@ -169,37 +171,34 @@ double VildoRepository::_bookedQuantity(qint64 productId, qint64 warehouseId, do
 QList<StockDocument> VildoRepository::listDocuments()
 {
     const QDateTime now = m_clock->now();
-    QList<StockDocument> documents;
-    for (const auto& row :
-         _db().select(QStringLiteral("SELECT d.*, COALESCE(s.name, '') AS supplier_name FROM documents d "
-                                     "LEFT JOIN suppliers s ON s.id = d.supplier_id "
-                                     "ORDER BY d.id DESC LIMIT ?"),
-                      {documentListLimit}))
-        documents.append(StockDocument::fromMap(row, now));
-    return documents;
+    return db::selectRecords<StockDocument>(
+        _db(),
+        QStringLiteral("SELECT d.*, COALESCE(s.name, '') AS supplier_name FROM documents d "
+                       "LEFT JOIN suppliers s ON s.id = d.supplier_id ORDER BY d.id DESC LIMIT ?"),
+        {documentListLimit}, [&](const QVariantMap& row) { return StockDocument::fromMap(row, now); });
 }
 
 StockDocument VildoRepository::documentById(qint64 id)
 {
-    const auto rows =
-        _db().select(QStringLiteral("SELECT d.*, COALESCE(s.name, '') AS supplier_name FROM documents d "
-                                    "LEFT JOIN suppliers s ON s.id = d.supplier_id WHERE d.id = ?"),
-                     {id});
-    if (rows.isEmpty())
+    const QDateTime now = m_clock->now();
+    const QList<StockDocument> found = db::selectRecords<StockDocument>(
+        _db(),
+        QStringLiteral("SELECT d.*, COALESCE(s.name, '') AS supplier_name FROM documents d "
+                       "LEFT JOIN suppliers s ON s.id = d.supplier_id WHERE d.id = ?"),
+        {id}, [&](const QVariantMap& row) { return StockDocument::fromMap(row, now); });
+    if (found.isEmpty())
         throw UserError(QStringLiteral("Документ не найден"));
-    return StockDocument::fromMap(rows.first(), m_clock->now());
+    return found.first();
 }
 
 QList<DocumentItem> VildoRepository::documentItems(qint64 id)
 {
-    QList<DocumentItem> items;
-    for (const auto& row :
-         _db().select(QStringLiteral("SELECT di.*, COALESCE(p.unit, 'шт') AS unit FROM document_items di "
-                                     "LEFT JOIN products p ON p.id = di.product_id "
-                                     "WHERE di.document_id = ? ORDER BY di.id"),
-                      {id}))
-        items.append(DocumentItem::fromMap(row));
-    return items;
+    return db::selectRecords<DocumentItem>(
+        _db(),
+        QStringLiteral(
+            "SELECT di.*, COALESCE(p.unit, 'шт') AS unit FROM document_items di "
+            "LEFT JOIN products p ON p.id = di.product_id WHERE di.document_id = ? ORDER BY di.id"),
+        {id});
 }
 
 std::optional<qint64> VildoRepository::_documentSupplierId(qint64 id)

@@ -1,0 +1,242 @@
+#include "data/services/receipt_service.h"
+
+#include "core/formatters.h"
+#include "data/services/pdf_canvas.h"
+
+#include <QFontMetricsF>
+
+#include <algorithm>
+#include <cmath>
+
+namespace vildo {
+
+namespace {
+
+const QChar noBreakSpace(0x00A0);
+constexpr double rollLimit = 340.15748031496065; // 120 mm: anything wider is a sheet
+
+// Lays the receipt out from top to bottom, one block after another, and starts a page of the same
+// size when the next block would not fit.
+class ReceiptWriter
+{
+public:
+    ReceiptWriter(PdfCanvas& canvas, const QFont& regular, const QFont& bold, double margin)
+        : m_canvas(canvas), m_painter(canvas.painter()), m_regular(regular), m_bold(bold), m_margin(margin),
+          m_y(margin)
+    {
+    }
+
+    double width() const { return m_canvas.format().width - 2 * m_margin; }
+
+    void gap(double points) { m_y += points; }
+
+    void text(const QString& line, double size, bool bold, Qt::Alignment alignment)
+    {
+        useFont(size, bold);
+        const QRectF bounds = m_painter.boundingRect(QRectF(m_margin, 0, width(), 1e6),
+                                                     int(alignment | Qt::TextWordWrap), line);
+        fit(bounds.height());
+        m_painter.drawText(QRectF(m_margin, m_y, width(), bounds.height()), int(alignment | Qt::TextWordWrap), line);
+        m_y += bounds.height();
+    }
+
+    // Left and right on one line; the right part may be bold on its own.
+    void row(const QString& left, const QString& right, double size, bool bold, bool rightBold = false)
+    {
+        useFont(size, bold || rightBold);
+        const double rightWidth = QFontMetricsF(m_painter.font(), m_painter.device()).horizontalAdvance(right) + 1;
+        useFont(size, bold);
+        const QRectF leftBounds = m_painter.boundingRect(QRectF(m_margin, 0, width() - rightWidth - 4, 1e6),
+                                                         int(Qt::AlignLeft | Qt::TextWordWrap), left);
+        const double height = std::max(leftBounds.height(), lineHeight());
+        fit(height);
+        m_painter.drawText(QRectF(m_margin, m_y, width() - rightWidth - 4, height),
+                           int(Qt::AlignLeft | Qt::AlignTop | Qt::TextWordWrap), left);
+        useFont(size, bold || rightBold);
+        m_painter.drawText(QRectF(m_margin, m_y, width(), height), int(Qt::AlignRight | Qt::AlignBottom), right);
+        m_y += height;
+    }
+
+    void rule()
+    {
+        fit(10.6);
+        m_y += 5;
+        m_painter.setPen(QPen(Qt::black, 0.6));
+        m_painter.drawLine(QPointF(m_margin, m_y + 0.3), QPointF(m_margin + width(), m_y + 0.3));
+        m_y += 0.6 + 5;
+    }
+
+    // "Продавец", then two signature fields sharing the rest of the width.
+    void signatures()
+    {
+        useFont(8, false);
+        const double labelWidth = QFontMetricsF(m_painter.font(), m_painter.device()).horizontalAdvance(
+                                      QStringLiteral("Продавец")) + 1;
+        useFont(6, false);
+        const double captionHeight = lineHeight();
+        const double height = 11 + 1 + captionHeight;
+        fit(height);
+        const double fieldWidth = (width() - labelWidth - 4 - 6) / 2;
+        useFont(8, false);
+        m_painter.drawText(QRectF(m_margin, m_y, labelWidth, 11), int(Qt::AlignLeft | Qt::AlignBottom),
+                           QStringLiteral("Продавец"));
+        double x = m_margin + labelWidth + 4;
+        for (const QString& caption : {QStringLiteral("подпись"), QStringLiteral("расшифровка")}) {
+            m_painter.setPen(QPen(Qt::black, 0.5));
+            m_painter.drawLine(QPointF(x, m_y + 11 - 0.25), QPointF(x + fieldWidth, m_y + 11 - 0.25));
+            useFont(6, false);
+            m_painter.drawText(QRectF(x, m_y + 12, fieldWidth, captionHeight), int(Qt::AlignHCenter | Qt::AlignTop),
+                               caption);
+            x += fieldWidth + 6;
+        }
+        m_y += height;
+    }
+
+    // Bold text centred in a frame across the whole width; on a narrow roll it wraps inside the frame.
+    void framed(const QString& line, double size)
+    {
+        useFont(size, true);
+        const int flags = int(Qt::AlignCenter | Qt::TextWordWrap);
+        const double inner = width() - 2 * (1 + 4);
+        const double textHeight = m_painter.boundingRect(QRectF(0, 0, inner, 1e6), flags, line).height();
+        const double height = textHeight + 2 * (1 + 4);
+        fit(height);
+        m_painter.setPen(QPen(Qt::black, 1));
+        m_painter.drawRect(QRectF(m_margin + 0.5, m_y + 0.5, width() - 1, height - 1));
+        m_painter.drawText(QRectF(m_margin + 5, m_y + 5, inner, textHeight), flags, line);
+        m_y += height;
+    }
+
+private:
+    void useFont(double size, bool bold)
+    {
+        QFont font = bold ? m_bold : m_regular;
+        font.setPointSizeF(size);
+        m_painter.setFont(font);
+        m_painter.setPen(Qt::black);
+    }
+    double lineHeight() const { return QFontMetricsF(m_painter.font(), m_painter.device()).height(); }
+    void fit(double height)
+    {
+        if (m_y + height > m_canvas.format().height - m_margin && m_y > m_margin) {
+            m_canvas.newPage();
+            m_y = m_margin;
+        }
+    }
+
+    PdfCanvas& m_canvas;
+    QPainter& m_painter;
+    QFont m_regular;
+    QFont m_bold;
+    double m_margin;
+    double m_y;
+};
+
+} // namespace
+
+ReceiptData ReceiptData::of(const Sale& sale, const QList<SaleLine>& lines, const QMap<QString, QString>& settings)
+{
+    ReceiptData receipt{.saleId = sale.id(),
+                        .createdAt = sale.createdAt(),
+                        .total = sale.totalMoney(),
+                        .paymentMethod = sale.paymentMethod(),
+                        .changeDue = sale.changeDueMoney(),
+                        .settings = settings};
+    for (const SaleLine& line : lines)
+        receipt.lines.append({line.name(), line.quantity(), line.priceMoney()});
+    return receipt;
+}
+
+ReceiptService::ReceiptService(PrintingService& printing, std::shared_ptr<const AppClock> clock)
+    : m_printing(printing), m_clock(std::move(clock))
+{
+}
+
+double ReceiptService::widthMm(const QMap<QString, QString>& settings)
+{
+    const std::optional<double> width = parseDecimal(settings.value(QStringLiteral("receipt_width_mm")).trimmed());
+    return std::clamp(width.value_or(80.0), 40.0, 120.0);
+}
+
+PageFormat ReceiptService::requestedFormat(const QMap<QString, QString>& settings)
+{
+    return PageFormat::withMargins(units::mm(widthMm(settings)), units::mm(220), 0);
+}
+
+QString ReceiptService::moneyText(Money amount)
+{
+    return amount.format(false) + noBreakSpace + QStringLiteral("руб.");
+}
+
+QString ReceiptService::quantityText(double quantity)
+{
+    if (std::fabs(quantity - std::round(quantity)) < 1e-9)
+        return QString::number(qint64(std::round(quantity)));
+    return QString::number(quantity, 'f', 2).replace(QLatin1Char('.'), QLatin1Char(','));
+}
+
+bool ReceiptService::printReceipt(const ReceiptData& receipt)
+{
+    const bool direct = receipt.settings.value(QStringLiteral("receipt_direct_print")) == QLatin1String("1");
+    return m_printing.printDocument(
+        requestedFormat(receipt.settings), QStringLiteral("Товарный чек"),
+        [this, receipt](const PageFormat& format) { return buildReceipt(receipt, format); }, receipt.settings, direct,
+        true);
+}
+
+QByteArray ReceiptService::buildReceipt(const ReceiptData& receipt, const PageFormat& format) const
+{
+    const QMap<QString, QString>& settings = receipt.settings;
+    PageFormat page = format;
+    double margin = units::mm(14);
+    if (format.width <= rollLimit) {
+        // A roll is cut to its content: 15 mm a line and 100 mm for the rest, within 130 and 520 mm.
+        const double heightMm = std::clamp(15.0 * double(receipt.lines.size()) + 100.0, 130.0, 520.0);
+        margin = units::mm(5);
+        page = PageFormat::withMargins(format.width, units::mm(heightMm), margin);
+    }
+    PdfCanvas canvas(page, QStringLiteral("Товарный чек № %1").arg(receipt.saleId));
+    ReceiptWriter out(canvas, m_printing.font(false), m_printing.font(true), margin);
+
+    const QString shopName = settings.value(QStringLiteral("shop_name"));
+    out.text(shopName.isEmpty() ? QStringLiteral("Магазин") : shopName, 14, true, Qt::AlignHCenter);
+    if (const QString legal = settings.value(QStringLiteral("legal_name")); !legal.isEmpty())
+        out.text(legal, 8, false, Qt::AlignHCenter);
+    if (const QString inn = settings.value(QStringLiteral("inn")); !inn.isEmpty())
+        out.text(QStringLiteral("ИНН ") + inn, 8, false, Qt::AlignHCenter);
+    if (const QString address = settings.value(QStringLiteral("address")); !address.isEmpty())
+        out.text(address, 8, false, Qt::AlignHCenter);
+    out.gap(6);
+    out.text(QStringLiteral("ТОВАРНЫЙ ЧЕК № %1").arg(receipt.saleId), 11, true, Qt::AlignHCenter);
+    const QDateTime at = receipt.createdAt.isValid() ? receipt.createdAt : m_clock->now();
+    out.text(QStringLiteral("от ") + at.toString(QStringLiteral("dd.MM.yyyy HH:mm")), 8, false, Qt::AlignHCenter);
+    out.rule();
+
+    int number = 0;
+    for (const ReceiptLine& line : receipt.lines) {
+        out.text(QStringLiteral("%1. %2").arg(++number).arg(line.name), 9, false, Qt::AlignLeft);
+        out.row(quantityText(line.quantity) + QStringLiteral(" × ") + moneyText(line.unitPrice),
+                moneyText(line.unitPrice.multiply(line.quantity)), 8.5, false, true);
+        out.gap(4);
+    }
+    out.rule();
+    out.text(QStringLiteral("Всего наименований: %1").arg(receipt.lines.size()), 8, false, Qt::AlignLeft);
+    out.gap(2);
+    out.row(QStringLiteral("ИТОГО"), moneyText(receipt.total), 12, true);
+    out.row(QStringLiteral("Оплата"),
+            receipt.paymentMethod == QLatin1String("cash") ? QStringLiteral("наличными") : QStringLiteral("картой"), 8.5,
+            false);
+    if (receipt.changeDue > Money::zero())
+        out.row(QStringLiteral("Сдача"), moneyText(receipt.changeDue), 8.5, false);
+    out.rule();
+    out.signatures();
+    out.gap(8);
+    out.framed(QStringLiteral("НЕ ЯВЛЯЕТСЯ КАССОВЫМ ЧЕКОМ"), 9);
+    out.gap(6);
+    out.text(settings.contains(QStringLiteral("receipt_footer")) ? settings.value(QStringLiteral("receipt_footer"))
+                                                                  : QStringLiteral("Спасибо за покупку!"),
+             8, false, Qt::AlignHCenter);
+    return canvas.finish();
+}
+
+} // namespace vildo

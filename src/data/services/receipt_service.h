@@ -1,0 +1,66 @@
+#pragma once
+// Output services layer: the goods receipt on roll paper.
+
+#include "core/app_clock.h"
+#include "core/money.h"
+#include "data/services/printing_service.h"
+#include "domain/models/models.h"
+
+#include <QByteArray>
+#include <QDateTime>
+#include <QList>
+#include <QMap>
+#include <QString>
+
+#include <memory>
+
+namespace vildo {
+
+struct ReceiptLine
+{
+    QString name;
+    double quantity = 0;
+    Money unitPrice = {}; // before any discount
+};
+
+// What a receipt prints: one sale, its lines in their order, and the shop's settings.
+struct ReceiptData
+{
+    qint64 saleId = 0;
+    QDateTime createdAt = {}; // local time; an invalid one prints the current time
+    Money total = {};         // after every discount
+    QString paymentMethod = {};
+    Money changeDue = {};
+    QList<ReceiptLine> lines = {};
+    QMap<QString, QString> settings = {};
+
+    static ReceiptData of(const Sale& sale, const QList<SaleLine>& lines, const QMap<QString, QString>& settings);
+};
+
+// The goods receipt ("товарный чек"): not a fiscal receipt, and it says so.
+class ReceiptService
+{
+public:
+    ReceiptService(PrintingService& printing, std::shared_ptr<const AppClock> clock = std::make_shared<AppClock>());
+
+    // Straight to the chosen printer when "receipt_direct_print" is "1", else through the print dialog.
+    bool printReceipt(const ReceiptData& receipt);
+    // The PDF for the page format the platform settled on. A roll is as long as its lines need, up to
+    // 520 mm a page; a longer receipt goes on over further pages of the same width and loses nothing.
+    QByteArray buildReceipt(const ReceiptData& receipt, const PageFormat& format) const;
+
+    // "receipt_width_mm" held within 40 and 120; 80 when missing or unreadable.
+    static double widthMm(const QMap<QString, QString>& settings);
+    // The roll asked for: that width, 220 mm high, no margins.
+    static PageFormat requestedFormat(const QMap<QString, QString>& settings);
+    // "1 234,50 руб.", with no-break spaces.
+    static QString moneyText(Money amount);
+    // 2 for a whole quantity, "1,50" otherwise.
+    static QString quantityText(double quantity);
+
+private:
+    PrintingService& m_printing;
+    std::shared_ptr<const AppClock> m_clock;
+};
+
+} // namespace vildo

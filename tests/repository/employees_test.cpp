@@ -60,15 +60,15 @@ TEST_F(EmployeesTest, WrongPinsLockTheLoginForAGrowingTime)
     for (int i = 0; i < 5; ++i)
         EXPECT_EQ(loginError("0000"), wrongPin);
     // Locked: even the right PIN waits.
-    EXPECT_EQ(loginError("2793"), QStringLiteral("Слишком много неверных PIN — повторите через 30 с"));
+    EXPECT_EQ(loginError("2793"), QStringLiteral("Слишком много неверных PIN — повторите через 30\u00A0с"));
     clock->advanceSeconds(31);
     EXPECT_EQ(loginError("0000"), wrongPin);
-    EXPECT_EQ(loginError("2793"), QStringLiteral("Слишком много неверных PIN — повторите через 1 мин"));
+    EXPECT_EQ(loginError("2793"), QStringLiteral("Слишком много неверных PIN — повторите через 1\u00A0мин"));
 
     // A restart does not forget it.
     VildoRepository restarted(*database, clock);
     EXPECT_EQ(userErrorOf([&] { restarted.login(QStringLiteral("2793")); }),
-              QStringLiteral("Слишком много неверных PIN — повторите через 1 мин"));
+              QStringLiteral("Слишком много неверных PIN — повторите через 1\u00A0мин"));
 
     clock->advanceSeconds(61);
     EXPECT_NO_THROW(restarted.login(QStringLiteral("2793")));
@@ -85,7 +85,7 @@ TEST(LoginLockoutTest, LongestWaitIsFifteenMinutes)
     for (int i = 0; i < 40; ++i)
         lockout.registerFailure(now);
     EXPECT_EQ(lockout.secondsLeft(now), 15 * 60);
-    EXPECT_EQ(LoginLockout::waitMessage(15 * 60), QStringLiteral("Слишком много неверных PIN — повторите через 15 мин"));
+    EXPECT_EQ(LoginLockout::waitMessage(15 * 60), QStringLiteral("Слишком много неверных PIN — повторите через 15\u00A0мин"));
 }
 
 TEST_F(EmployeesTest, SavingValidatesAndKeepsThePinWhenLeftEmpty)

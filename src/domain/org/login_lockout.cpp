@@ -35,8 +35,9 @@ void LoginLockout::reset()
 
 QString LoginLockout::waitMessage(qint64 seconds)
 {
-    const QString wait = seconds < 60 ? QStringLiteral("%1 с").arg(seconds)
-                                      : QStringLiteral("%1 мин").arg((seconds + 59) / 60);
+    // A no-break space keeps the number and its unit on one line wherever the sentence wraps.
+    const QString wait = seconds < 60 ? QStringLiteral("%1\u00A0с").arg(seconds)
+                                      : QStringLiteral("%1\u00A0мин").arg((seconds + 59) / 60);
     return QStringLiteral("Слишком много неверных PIN — повторите через %1").arg(wait);
 }
 

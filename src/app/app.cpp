@@ -1,19 +1,37 @@
 #include "app/app.h"
 
+#include "ui/core/app_theme.h"
 #include "ui/features/auth/login_view.h"
 #include "ui/view_models/session_view_model.h"
 
+#include <QCloseEvent>
+#include <QGuiApplication>
 #include <QProgressBar>
+#include <QScreen>
+#include <QSettings>
 #include <QStackedWidget>
 #include <QVBoxLayout>
 
+#include <algorithm>
+
 namespace vildo {
+
+namespace {
+
+const QString geometryKey = QStringLiteral("window/geometry");
+constexpr int firstWidth = 1280;
+constexpr int firstHeight = 800;
+constexpr int maximiseUpTo = 768;
+
+} // namespace
 
 VildoApp::VildoApp(SessionViewModel& session, DesktopShell::Hooks shellHooks, QWidget* parent)
     : QMainWindow(parent), m_session(session), m_shellHooks(std::move(shellHooks))
 {
     setWindowTitle(QStringLiteral("Вилдо"));
-    resize(1280, 800);
+    setWindowIcon(AppTheme::windowIcon());
+    setMinimumSize(minimumWindowSize);
+    resize(firstWidth, firstHeight);
 
     m_screens = new QStackedWidget(this);
     setCentralWidget(m_screens);
@@ -35,6 +53,49 @@ VildoApp::VildoApp(SessionViewModel& session, DesktopShell::Hooks shellHooks, QW
 
     connect(&m_session, &SessionViewModel::changed, this, &VildoApp::refresh);
     refresh();
+}
+
+VildoApp::Placement VildoApp::firstPlacement(const QRect& screen, const QRect& available)
+{
+    Placement placement;
+    // On a small screen every pixel counts; a window 1280 × 800 would cut off its own bottom.
+    placement.maximised = screen.height() <= maximiseUpTo;
+    const QSize size(std::clamp(available.width(), minimumWindowSize.width(), firstWidth),
+                     std::clamp(available.height(), minimumWindowSize.height(), firstHeight));
+    placement.geometry = QRect(QPoint(0, 0), size);
+    placement.geometry.moveCenter(available.center());
+    return placement;
+}
+
+void VildoApp::showPlaced(QSettings* store)
+{
+    m_placementStore = store;
+    const QByteArray saved = store ? store->value(geometryKey).toByteArray() : QByteArray();
+    // A saved place on a screen that is gone is moved onto one that exists.
+    if (!saved.isEmpty() && restoreGeometry(saved)) {
+        show();
+        return;
+    }
+    const QScreen* screen = this->screen() ? this->screen() : QGuiApplication::primaryScreen();
+    if (!screen) {
+        show();
+        return;
+    }
+    const Placement placement = firstPlacement(screen->geometry(), screen->availableGeometry());
+    setGeometry(placement.geometry);
+    if (placement.maximised)
+        showMaximized();
+    else
+        show();
+}
+
+void VildoApp::closeEvent(QCloseEvent* event)
+{
+    if (m_placementStore) {
+        m_placementStore->setValue(geometryKey, saveGeometry());
+        m_placementStore->sync();
+    }
+    QMainWindow::closeEvent(event);
 }
 
 QWidget* VildoApp::currentScreen() const

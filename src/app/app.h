@@ -3,7 +3,10 @@
 #include "ui/features/shell/desktop_shell.h"
 
 #include <QMainWindow>
+#include <QRect>
+#include <QSize>
 
+class QSettings;
 class QStackedWidget;
 
 namespace vildo {
@@ -20,9 +23,28 @@ class VildoApp : public QMainWindow
 public:
     explicit VildoApp(SessionViewModel& session, DesktopShell::Hooks shellHooks = {}, QWidget* parent = nullptr);
 
+    // Below this the top bar and the snack bar still fit whole.
+    static constexpr QSize minimumWindowSize{640, 480};
+
+    // Where the window opens on a screen the first time: maximised on screens 768 px high or less,
+    // otherwise 1280 × 800 or the available area if smaller, centred in it.
+    struct Placement
+    {
+        QRect geometry;
+        bool maximised = false;
+    };
+    static Placement firstPlacement(const QRect& screen, const QRect& available);
+
+    // Shows the window where it was when last closed, or placed for its screen on the first start.
+    // The place is kept in `store` when the window is closed; without a store nothing is kept.
+    void showPlaced(QSettings* store);
+
     LoginView* loginView() const { return m_login; }
     DesktopShell* shell() const { return m_shell; }
     QWidget* currentScreen() const;
+
+protected:
+    void closeEvent(QCloseEvent* event) override;
 
 private:
     void refresh();
@@ -33,6 +55,7 @@ private:
     QWidget* m_progress = nullptr;
     LoginView* m_login = nullptr;
     DesktopShell* m_shell = nullptr;
+    QSettings* m_placementStore = nullptr;
 };
 
 } // namespace vildo

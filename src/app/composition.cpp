@@ -55,10 +55,11 @@ std::unique_ptr<Composition> Composition::build(const QString& dataFolder, Datab
         hooks.customersEnabled = [repository] {
             return repository->getSettings().value(QStringLiteral("customers_enabled")) == QLatin1String("1");
         };
-        built->m_app = std::make_unique<VildoApp>(*built->m_session, hooks);
-        // Last, so that a failure screen keeps the toolkit's own look.
+        // Before the first widget: fonts taken from a widget's font are fixed when it is built. A database
+        // that cannot be opened fails before this, so its failure screen keeps the toolkit's own look.
         if (auto* app = qobject_cast<QApplication*>(QCoreApplication::instance()))
             AppTheme::apply(*app);
+        built->m_app = std::make_unique<VildoApp>(*built->m_session, hooks);
     } catch (const std::exception& error) {
         const QString text = QString::fromUtf8(error.what());
         // Support staff read this line when the window cannot tell them enough.

@@ -1,8 +1,14 @@
 #include "ui/core/app_theme.h"
 
+#include "ui/core/icons.h"
+
 #include <QApplication>
 #include <QFontDatabase>
+#include <QPainter>
+#include <QPainterPath>
+#include <QStyle>
 #include <QStyleFactory>
+#include <QWidget>
 
 namespace vildo::AppTheme {
 
@@ -25,10 +31,60 @@ QString rgba(const QColor& color, double alpha)
         .arg(int(alpha * 255));
 }
 
-void loadFonts()
+// Loads the bundled faces once; the family name when they loaded.
+const QString& loadedFamily()
 {
-    for (const auto* face : {"PTS55F", "PTS56F", "PTS75F", "PTS76F"})
-        QFontDatabase::addApplicationFont(QStringLiteral(":/fonts/%1.ttf").arg(QLatin1String(face)));
+    static const QString family = [] {
+        QString found;
+        for (const auto* face : {"PTS55F", "PTS56F", "PTS75F", "PTS76F"}) {
+            const int id = QFontDatabase::addApplicationFont(QStringLiteral(":/fonts/%1.ttf").arg(QLatin1String(face)));
+            const QStringList families = id >= 0 ? QFontDatabase::applicationFontFamilies(id) : QStringList();
+            if (found.isEmpty() && !families.isEmpty())
+                found = families.first();
+        }
+        return found;
+    }();
+    return family;
+}
+
+const char* styleName(TextStyle style)
+{
+    switch (style) {
+    case TextStyle::Title:
+        return "title";
+    case TextStyle::Heading:
+        return "heading";
+    case TextStyle::Body:
+        return "body";
+    case TextStyle::Label:
+        return "label";
+    }
+    return "body";
+}
+
+void repolish(QWidget* widget)
+{
+    // A property selector is matched at polish time only.
+    if (widget->testAttribute(Qt::WA_WState_Polished)) {
+        widget->style()->unpolish(widget);
+        widget->style()->polish(widget);
+    }
+}
+
+QPixmap tilePixmap(int side)
+{
+    QPixmap pixmap(side, side);
+    pixmap.fill(Qt::transparent);
+    QPainter painter(&pixmap);
+    painter.setRenderHint(QPainter::Antialiasing);
+    QPainterPath tile;
+    const qreal radius = side * 0.24;
+    tile.addRoundedRect(QRectF(0, 0, side, side), radius, radius);
+    painter.fillPath(tile, primary());
+    const int glyph = qRound(side * 0.62);
+    const QRect glyphRect((side - glyph) / 2, (side - glyph) / 2, glyph, glyph);
+    materialIcon(QStringLiteral("point_of_sale"), onPrimary(), glyph).paint(&painter, glyphRect);
+    return pixmap;
 }
 
 } // namespace
@@ -44,6 +100,7 @@ QColor outlineVariant() { return tone(0.12, 0.79); }
 QColor surface() { return tone(0.40, 0.975); }
 QColor surfaceVariant() { return tone(0.22, 0.925); }
 QColor onSurface() { return tone(0.12, 0.10); }
+QColor snackBackground() { return QColor(0x2F, 0x33, 0x2D); }
 
 QPalette light()
 {
@@ -135,6 +192,28 @@ QToolButton:pressed, QToolButton:checked { background: %15; }
 
 QToolTip { background: %16; color: white; border: none; padding: 4px 8px; }
 )");
+    // Shared pieces, chosen by property or object name.
+    const QString pieces = QStringLiteral(R"(
+QLabel[tone="muted"] { color: %1; }
+QLabel[tone="error"] { color: %2; }
+QLabel[brandTile="large"] { background: %3; border-radius: 16px; }
+QLabel[brandTile="small"] { background: %3; border-radius: 12px; }
+QFrame[divider="true"] { background: %4; border: none; }
+QLineEdit[echoMode="2"] { lineedit-password-character: 8226; }
+
+QListWidget[navigation="true"] { background: transparent; border: none; outline: 0; }
+QFrame#drawer { background: %5; }
+QWidget#drawerShade { background: rgba(0, 0, 0, 80); }
+
+QFrame#snackBar { background: %6; border-radius: 6px; border: none; }
+QFrame#snackBar[kind="error"] { background: %2; }
+QLabel#snackBarText { color: white; background: transparent; }
+QPushButton#snackBarAction {
+    color: %7; background: transparent; border: none; font-weight: bold; padding: 6px 8px; border-radius: 4px;
+}
+QPushButton#snackBarAction:hover { background: rgba(255, 255, 255, 30); }
+QFrame#snackBar[kind="error"] QPushButton#snackBarAction { color: white; }
+)");
     const QColor hover = primary().lighter(115);
     const QColor pressed = primary().darker(115);
     const QColor focusRing = primary().darker(160);
@@ -142,21 +221,68 @@ QToolTip { background: %16; color: white; border: none; padding: 4px 8px; }
                      onPrimary().name(), onSurface().name(), surface().name(), outlineVariant().name(),
                      QColor(Qt::white).name(), hover.name(), pressed.name(), focusRing.name(),
                      rgba(onSurface(), 0.12), rgba(onSurface(), 0.38), rgba(primary(), 0.08),
-                     rgba(primary(), 0.16), onSurface().name());
+                     rgba(primary(), 0.16), onSurface().name())
+           + pieces.arg(muted().name(), error().name(), primary().name(), outlineVariant().name(), surface().name(),
+                        snackBackground().name(), primaryContainer().name());
+}
+
+QString fontFamily()
+{
+    const QString& family = loadedFamily();
+    return family.isEmpty() ? QApplication::font().family() : family;
+}
+
+QFont font(TextStyle style)
+{
+    // The family is named outright, so a widget built before apply() still gets the program's face.
+    QFont result(fontFamily());
+    switch (style) {
+    case TextStyle::Title:
+        result.setPointSize(18);
+        result.setBold(true);
+        break;
+    case TextStyle::Heading:
+        result.setPointSize(13);
+        result.setBold(true);
+        break;
+    case TextStyle::Body:
+        result.setPointSize(10);
+        break;
+    case TextStyle::Label:
+        result.setPointSize(9);
+        break;
+    }
+    return result;
+}
+
+void setTextStyle(QWidget* widget, TextStyle style)
+{
+    widget->setFont(font(style));
+    widget->setProperty("textStyle", QString::fromLatin1(styleName(style)));
+    repolish(widget);
+}
+
+void setTone(QWidget* widget, const char* tone)
+{
+    widget->setProperty(toneProperty, QString::fromLatin1(tone));
+    repolish(widget);
+}
+
+QIcon windowIcon()
+{
+    QIcon icon;
+    for (int side : {16, 24, 32, 48, 64, 128, 256})
+        icon.addPixmap(tilePixmap(side));
+    return icon;
 }
 
 void apply(QApplication& app)
 {
-    loadFonts();
     app.setStyle(QStyleFactory::create(QStringLiteral("Fusion")));
     app.setPalette(light());
     app.setStyleSheet(styleSheet());
-    const QString family = QStringLiteral("PT Sans");
-    if (QFontDatabase::families().contains(family)) {
-        QFont font(family);
-        font.setPointSize(10);
-        QApplication::setFont(font);
-    }
+    QApplication::setFont(font(TextStyle::Body));
+    QApplication::setWindowIcon(windowIcon());
 }
 
 } // namespace vildo::AppTheme

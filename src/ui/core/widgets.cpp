@@ -1,12 +1,15 @@
 #include "ui/core/widgets.h"
 
 #include "ui/core/app_theme.h"
+#include "ui/core/flow_layout.h"
+#include "ui/core/icons.h"
 
 #include <QApplication>
 #include <QBoxLayout>
 #include <QEvent>
 #include <QLabel>
 #include <QPushButton>
+#include <QResizeEvent>
 #include <QTimer>
 
 #include <algorithm>
@@ -20,17 +23,12 @@ PageHeader::PageHeader(const QString& title, const QString& subtitle, const QLis
     setObjectName(QStringLiteral("pageHeader"));
 
     m_title->setObjectName(QStringLiteral("pageTitle"));
-    QFont titleFont = m_title->font();
-    titleFont.setPointSizeF(titleFont.pointSizeF() * 1.8);
-    titleFont.setBold(true);
-    m_title->setFont(titleFont);
+    AppTheme::setTextStyle(m_title, AppTheme::TextStyle::Title);
     m_title->setWordWrap(true);
 
     m_subtitle->setObjectName(QStringLiteral("pageSubtitle"));
     m_subtitle->setWordWrap(true);
-    QPalette subtitlePalette = m_subtitle->palette();
-    subtitlePalette.setColor(QPalette::WindowText, AppTheme::muted());
-    m_subtitle->setPalette(subtitlePalette);
+    AppTheme::setTone(m_subtitle, AppTheme::mutedTone);
     setSubtitle(subtitle);
 
     auto* texts = new QVBoxLayout;
@@ -39,20 +37,19 @@ PageHeader::PageHeader(const QString& title, const QString& subtitle, const QLis
     texts->addWidget(m_title);
     texts->addWidget(m_subtitle);
 
-    auto* row = new QHBoxLayout(this);
-    row->setContentsMargins(0, 0, 0, 0);
-    row->setSpacing(16);
-    row->addLayout(texts, 1);
+    m_row = new QBoxLayout(QBoxLayout::LeftToRight, this);
+    m_row->setContentsMargins(0, 0, 0, 0);
+    m_row->setSpacing(16);
+    m_row->addLayout(texts, 1);
     if (!actions.isEmpty()) {
-        auto* actionRow = new QHBoxLayout;
-        actionRow->setContentsMargins(0, 0, 0, 0);
-        actionRow->setSpacing(8);
+        m_actions = new QWidget(this);
+        m_actions->setObjectName(QStringLiteral("pageActions"));
+        m_flow = new FlowLayout(m_actions, 8);
         for (QWidget* action : actions) {
             if (action)
-                actionRow->addWidget(action);
+                m_flow->addWidget(action);
         }
-        row->addLayout(actionRow);
-        row->setAlignment(actionRow, Qt::AlignVCenter);
+        m_row->addWidget(m_actions, 0, Qt::AlignVCenter);
     }
 }
 
@@ -67,30 +64,73 @@ void PageHeader::setSubtitle(const QString& subtitle)
     m_subtitle->setVisible(!subtitle.isEmpty());
 }
 
+bool PageHeader::actionsBelow() const
+{
+    return m_row->direction() == QBoxLayout::TopToBottom;
+}
+
+void PageHeader::resizeEvent(QResizeEvent* event)
+{
+    QWidget::resizeEvent(event);
+    placeActions(event->size().width());
+}
+
+void PageHeader::placeActions(int width)
+{
+    if (!m_actions)
+        return;
+    // The title keeps its whole width, or at least 240 px, before the actions give way; it depends on
+    // the width alone, so moving the actions cannot make the decision flip back.
+    const int titleWidth = std::min(240, m_title->fontMetrics().horizontalAdvance(m_title->text()) + 4);
+    const bool below = width < titleWidth + m_row->spacing() + m_flow->singleRowWidth();
+    if (below == actionsBelow())
+        return;
+    m_row->setDirection(below ? QBoxLayout::TopToBottom : QBoxLayout::LeftToRight);
+    m_row->setSpacing(below ? 8 : 16);
+    m_row->setAlignment(m_actions, below ? Qt::AlignLeft : Qt::AlignVCenter);
+}
+
+QFrame* makeDivider(Qt::Orientation orientation, QWidget* parent)
+{
+    auto* line = new QFrame(parent);
+    line->setProperty("divider", true);
+    line->setFrameShape(QFrame::NoFrame);
+    line->setAttribute(Qt::WA_StyledBackground);
+    if (orientation == Qt::Horizontal)
+        line->setFixedHeight(1);
+    else
+        line->setFixedWidth(1);
+    return line;
+}
+
+QLabel* brandTile(int side, QWidget* parent)
+{
+    auto* tile = new QLabel(parent);
+    tile->setObjectName(QStringLiteral("brandTile"));
+    tile->setProperty("brandTile", side >= 56 ? QStringLiteral("large") : QStringLiteral("small"));
+    tile->setFixedSize(side, side);
+    tile->setAlignment(Qt::AlignCenter);
+    const int glyph = side * 9 / 16;
+    tile->setPixmap(materialIcon(QStringLiteral("point_of_sale"), AppTheme::onPrimary(), glyph).pixmap(glyph, glyph));
+    return tile;
+}
+
 SnackBar::SnackBar(QWidget* window, const QString& text, Kind kind, const QString& actionText,
                    std::function<void()> action)
     : QFrame(window), m_kind(kind), m_label(new QLabel(text)), m_timer(new QTimer(this)), m_action(std::move(action))
 {
     setObjectName(QStringLiteral("snackBar"));
     setProperty("kind", kind == Kind::Error ? QStringLiteral("error") : QStringLiteral("success"));
+    // The colours come from the theme's sheet, by object name and the kind property.
     setAttribute(Qt::WA_StyledBackground);
-
-    const QColor background = kind == Kind::Error ? AppTheme::error() : QColor(0x2F, 0x33, 0x2D);
-    // Its own sheet, so the bar looks the same whatever the window's theme.
-    setStyleSheet(QStringLiteral("QFrame#snackBar { background: %1; border-radius: 6px; border: none; }"
-                                 "QLabel#snackBarText { color: white; background: transparent; }"
-                                 "QPushButton#snackBarAction { color: %2; background: transparent; border: none;"
-                                 " font-weight: bold; padding: 6px 8px; }"
-                                 "QPushButton#snackBarAction:hover { background: rgba(255, 255, 255, 30); }")
-                      .arg(background.name(), kind == Kind::Error ? QStringLiteral("white")
-                                                                  : AppTheme::primaryContainer().name()));
 
     m_label->setObjectName(QStringLiteral("snackBarText"));
     m_label->setWordWrap(true);
     m_label->setTextFormat(Qt::PlainText);
 
     auto* row = new QHBoxLayout(this);
-    row->setContentsMargins(16, 10, 8, 10);
+    // The button brings its own padding, so the right margin is smaller beside it.
+    row->setContentsMargins(16, 10, actionText.isEmpty() ? 16 : 8, 10);
     row->setSpacing(12);
     row->addWidget(m_label, 1);
     if (!actionText.isEmpty()) {
@@ -107,8 +147,6 @@ SnackBar::SnackBar(QWidget* window, const QString& text, Kind kind, const QStrin
             if (todo)
                 todo();
         });
-    } else {
-        row->addSpacing(8);
     }
 
     m_timer->setSingleShot(true);
@@ -154,14 +192,23 @@ void SnackBar::reposition()
     const QWidget* window = parentWidget();
     if (!window)
         return;
+    // The theme's sheet sets fonts and paddings at polish time; measure what will be drawn.
+    ensurePolished();
+    m_label->ensurePolished();
+    if (m_actionButton)
+        m_actionButton->ensurePolished();
     constexpr int margin = 16;
     const int available = std::max(120, window->width() - 2 * margin);
-    // A word-wrapping label asks for less width than its text needs, so measure the line itself.
-    const QMargins margins = layout()->contentsMargins();
-    int natural = margins.left() + margins.right() + m_label->fontMetrics().horizontalAdvance(m_label->text()) + 4;
+    // A word-wrapping label asks for less width than its text needs, so measure the line itself and
+    // add everything the layout puts beside it.
+    const QMargins margins = layout()->contentsMargins() + contentsMargins() + m_label->contentsMargins();
+    const QRect line = m_label->fontMetrics().boundingRect(QRect(0, 0, 1 << 20, 1 << 10), Qt::TextSingleLine,
+                                                           m_label->text());
+    int natural = margins.left() + margins.right() + 2 * m_label->margin() + line.width() + 2;
     if (m_actionButton)
         natural += layout()->spacing() + m_actionButton->sizeHint().width();
-    const int width = std::clamp(natural, std::min(320, available), std::min(600, available));
+    const int width = std::clamp(natural, std::min(kMinWidth, available), std::min(kMaxWidth, available));
+    layout()->activate();
     const int height = hasHeightForWidth() ? heightForWidth(width) : sizeHint().height();
     setGeometry((window->width() - width) / 2, window->height() - height - 24, width, height);
 }

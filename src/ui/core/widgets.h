@@ -8,14 +8,18 @@
 #include <exception>
 #include <functional>
 
+class QBoxLayout;
 class QLabel;
 class QPushButton;
 class QTimer;
 
 namespace vildo {
 
+class FlowLayout;
+
 // The top of a page: a large bold title, a muted subtitle below it (hidden when empty) and the
-// page's action controls at the right.
+// page's action controls at the right. On a page too narrow for both, the actions move to a row of
+// their own under the title and wrap there as needed.
 class PageHeader : public QWidget
 {
     Q_OBJECT
@@ -26,11 +30,27 @@ public:
 
     void setTitle(const QString& title);
     void setSubtitle(const QString& subtitle);
+    // Whether the actions sit under the title rather than beside it.
+    bool actionsBelow() const;
+
+protected:
+    void resizeEvent(QResizeEvent* event) override;
 
 private:
+    void placeActions(int width);
+
     QLabel* m_title;
     QLabel* m_subtitle;
+    QBoxLayout* m_row = nullptr;
+    QWidget* m_actions = nullptr;
+    FlowLayout* m_flow = nullptr;
 };
+
+// A one-pixel line in the theme's light outline colour.
+QFrame* makeDivider(Qt::Orientation orientation, QWidget* parent = nullptr);
+
+// The program's till tile: the icon on a rounded square of the primary colour.
+QLabel* brandTile(int side, QWidget* parent = nullptr);
 
 // A short message at the bottom centre of a window. It belongs to the top-level window, stays above
 // the window's other children, follows the window's size and goes away by itself after a few seconds.
@@ -46,6 +66,8 @@ public:
     };
 
     static constexpr int kShowMs = 4000;
+    static constexpr int kMinWidth = 320;
+    static constexpr int kMaxWidth = 600;
 
     SnackBar(QWidget* window, const QString& text, Kind kind, const QString& actionText = {},
              std::function<void()> action = {});

@@ -28,7 +28,7 @@ const QList<Rule>& rules()
          [](const Employee& e, bool) { return e.isAdmin() || can(e, "edit_products") || can(e, "print_labels"); }},
         {{QStringLiteral("documents"), QStringLiteral("Склад"), QStringLiteral("description")},
          [](const Employee& e, bool) { return can(e, "stock_documents"); }},
-        {{QStringLiteral("stock"), QStringLiteral("Остатки"), QStringLiteral("inventory")},
+        {{QStringLiteral("stock"), QStringLiteral("Остатки"), QStringLiteral("warehouse")},
          [](const Employee& e, bool) { return can(e, "stock_documents") || can(e, "view_reports"); }},
         {{QStringLiteral("suppliers"), QStringLiteral("Поставщики"), QStringLiteral("local_shipping")},
          [](const Employee& e, bool) { return can(e, "manage_suppliers"); }},

@@ -2,6 +2,7 @@
 
 #include "core/errors.h"
 #include "data/repositories/vildo_repository.h"
+#include "domain/org/login_lockout.h"
 
 namespace vildo {
 
@@ -12,16 +13,37 @@ SessionViewModel::SessionViewModel(VildoRepository& repository, QObject* parent)
 
 void SessionViewModel::initialize()
 {
+    readLockout();
     m_loading = false;
     emit changed();
 }
 
 void SessionViewModel::login(const QString& pin)
 {
-    const Employee employee = m_repository.login(pin);
+    Employee employee;
+    try {
+        employee = m_repository.login(pin);
+    } catch (...) {
+        readLockout();
+        throw;
+    }
+    m_lockedUntil = QDateTime();
     m_employee = employee;
     m_shiftOpen = m_repository.openShiftFor(employee.id()).has_value();
     emit changed();
+}
+
+qint64 SessionViewModel::lockoutSecondsLeft() const
+{
+    return LoginLockout(0, m_lockedUntil).secondsLeft(m_repository.clock().now());
+}
+
+void SessionViewModel::readLockout()
+{
+    // The repository keeps the lock-out's end among its settings (UTC, ISO form); an unreadable or
+    // missing value means no lock-out.
+    const QString stored = m_repository.getSettings().value(QStringLiteral("login_locked_until"));
+    m_lockedUntil = stored.isEmpty() ? QDateTime() : QDateTime::fromString(stored, Qt::ISODate);
 }
 
 void SessionViewModel::logout()

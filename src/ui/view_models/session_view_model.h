@@ -3,6 +3,7 @@
 #include "domain/models/models.h"
 #include "domain/models/shift_report.h"
 
+#include <QDateTime>
 #include <QObject>
 
 #include <optional>
@@ -24,8 +25,11 @@ public:
     bool shiftOpen() const { return m_shiftOpen; }
 
     void initialize();
-    // A failure propagates unchanged and changes nothing here.
+    // A failure propagates unchanged and notifies nobody; only the lock-out below is read again.
     void login(const QString& pin);
+    // Whole seconds until PINs are taken again after too many wrong ones; 0 when they are taken now.
+    // Counted on the repository's clock, so the login screen's countdown follows it.
+    qint64 lockoutSecondsLeft() const;
     void logout();
     void openShift();
     ShiftReport closeShift(const QString& comment, Money countedCash);
@@ -40,6 +44,9 @@ private:
     std::optional<Employee> m_employee;
     bool m_loading = true;
     bool m_shiftOpen = false;
+    QDateTime m_lockedUntil;
+
+    void readLockout();
 };
 
 } // namespace vildo

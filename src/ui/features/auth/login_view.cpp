@@ -1,5 +1,6 @@
 #include "ui/features/auth/login_view.h"
 
+#include "domain/org/login_lockout.h"
 #include "ui/core/app_theme.h"
 #include "ui/core/icons.h"
 #include "ui/core/widgets.h"
@@ -17,21 +18,6 @@
 
 namespace vildo {
 
-namespace {
-
-QLabel* tillTile(QWidget* parent)
-{
-    auto* tile = new QLabel(parent);
-    tile->setObjectName(QStringLiteral("tillTile"));
-    tile->setFixedSize(64, 64);
-    tile->setAlignment(Qt::AlignCenter);
-    tile->setPixmap(materialIcon(QStringLiteral("point_of_sale"), AppTheme::onPrimary(), 36).pixmap(36, 36));
-    tile->setStyleSheet(QStringLiteral("background: %1; border-radius: 16px;").arg(AppTheme::primary().name()));
-    return tile;
-}
-
-} // namespace
-
 LoginView::LoginView(SessionViewModel& session, QWidget* parent) : QWidget(parent), m_session(session)
 {
     setObjectName(QStringLiteral("loginView"));
@@ -43,15 +29,13 @@ LoginView::LoginView(SessionViewModel& session, QWidget* parent) : QWidget(paren
     card->setMinimumWidth(320);
 
     auto* heading = new QLabel(QStringLiteral("Вилдо"));
-    QFont headingFont = heading->font();
-    headingFont.setPointSizeF(headingFont.pointSizeF() * 2);
-    headingFont.setBold(true);
-    heading->setFont(headingFont);
+    heading->setObjectName(QStringLiteral("loginHeading"));
+    AppTheme::setTextStyle(heading, AppTheme::TextStyle::Title);
     heading->setAlignment(Qt::AlignCenter);
 
     auto* hint = new QLabel(QStringLiteral("Войдите по PIN сотрудника"));
     hint->setAlignment(Qt::AlignCenter);
-    hint->setStyleSheet(QStringLiteral("color: %1;").arg(AppTheme::muted().name()));
+    AppTheme::setTone(hint, AppTheme::mutedTone);
 
     auto* pinLabel = new QLabel(QStringLiteral("PIN"));
     m_pin = new QLineEdit;
@@ -62,13 +46,20 @@ LoginView::LoginView(SessionViewModel& session, QWidget* parent) : QWidget(paren
     m_pin->setInputMethodHints(Qt::ImhDigitsOnly);
     m_pin->setAlignment(Qt::AlignCenter);
     m_pin->addAction(materialIcon(QStringLiteral("lock"), AppTheme::muted()), QLineEdit::LeadingPosition);
-    QFont pinFont = m_pin->font();
-    pinFont.setPointSizeF(pinFont.pointSizeF() * 1.8);
+    // Large digits with wide spacing; the theme's sheet draws every typed digit as "•".
+    QFont pinFont = AppTheme::font(AppTheme::TextStyle::Title);
+    pinFont.setBold(false);
     pinFont.setLetterSpacing(QFont::AbsoluteSpacing, 8);
     m_pin->setFont(pinFont);
-    // "•" for every typed digit, whatever the platform's default.
-    m_pin->setStyleSheet(QStringLiteral("lineedit-password-character: 8226;"));
     pinLabel->setBuddy(m_pin);
+
+    m_lockout = new QLabel;
+    m_lockout->setObjectName(QStringLiteral("lockoutMessage"));
+    m_lockout->setWordWrap(true);
+    m_lockout->setAlignment(Qt::AlignCenter);
+    m_lockout->setTextFormat(Qt::PlainText);
+    AppTheme::setTone(m_lockout, AppTheme::errorTone);
+    m_lockout->hide();
 
     m_button = new QPushButton(materialIcon(QStringLiteral("login"), AppTheme::onPrimary()), QStringLiteral("Войти"));
     m_button->setObjectName(QStringLiteral("loginButton"));
@@ -77,12 +68,13 @@ LoginView::LoginView(SessionViewModel& session, QWidget* parent) : QWidget(paren
     auto* cardLayout = new QVBoxLayout(card);
     cardLayout->setContentsMargins(32, 32, 32, 32);
     cardLayout->setSpacing(12);
-    cardLayout->addWidget(tillTile(card), 0, Qt::AlignHCenter);
+    cardLayout->addWidget(brandTile(64, card), 0, Qt::AlignHCenter);
     cardLayout->addWidget(heading);
     cardLayout->addWidget(hint);
     cardLayout->addSpacing(12);
     cardLayout->addWidget(pinLabel);
     cardLayout->addWidget(m_pin);
+    cardLayout->addWidget(m_lockout);
     cardLayout->addSpacing(4);
     cardLayout->addWidget(m_button);
 
@@ -100,6 +92,10 @@ LoginView::LoginView(SessionViewModel& session, QWidget* parent) : QWidget(paren
     layout->setContentsMargins(0, 0, 0, 0);
     layout->addWidget(scroll);
 
+    m_countdown = new QTimer(this);
+    m_countdown->setInterval(1000);
+    connect(m_countdown, &QTimer::timeout, this, &LoginView::refreshLockout);
+
     connect(m_pin, &QLineEdit::returnPressed, this, &LoginView::submit);
     connect(m_button, &QPushButton::clicked, this, &LoginView::submit);
 }
@@ -108,16 +104,39 @@ void LoginView::reset()
 {
     m_pin->clear();
     m_pin->setFocus();
+    refreshLockout();
+}
+
+void LoginView::refreshLockout()
+{
+    const qint64 seconds = m_session.lockoutSecondsLeft();
+    const bool locked = seconds > 0;
+    if (locked)
+        m_lockout->setText(LoginLockout::waitMessage(seconds));
+    m_lockout->setVisible(locked);
+    m_button->setEnabled(!locked);
+    if (locked && !m_countdown->isActive())
+        m_countdown->start();
+    else if (!locked)
+        m_countdown->stop();
 }
 
 void LoginView::showEvent(QShowEvent* event)
 {
     QWidget::showEvent(event);
+    // A lock-out may still run from before the program was started.
+    refreshLockout();
     QTimer::singleShot(0, m_pin, [this] { m_pin->setFocus(); });
 }
 
 void LoginView::submit()
 {
+    // Enter in the field must not get round the disabled button.
+    if (m_session.lockoutSecondsLeft() > 0) {
+        m_pin->clear();
+        refreshLockout();
+        return;
+    }
     try {
         m_session.login(m_pin->text());
         m_pin->clear();

@@ -3,18 +3,20 @@
 #include "ui/core/app_theme.h"
 #include "ui/core/icons.h"
 #include "ui/core/widgets.h"
+#include "ui/features/shell/navigation_list.h"
 #include "ui/view_models/session_view_model.h"
 
+#include <QKeySequence>
 #include <QLabel>
-#include <QListWidget>
-#include <QSignalBlocker>
 #include <QMouseEvent>
-#include <QPushButton>
 #include <QResizeEvent>
+#include <QShortcut>
 #include <QStackedWidget>
 #include <QTimer>
 #include <QToolButton>
 #include <QVBoxLayout>
+
+#include <algorithm>
 
 namespace vildo {
 
@@ -23,15 +25,21 @@ namespace {
 constexpr int widePanel = 232;
 constexpr int railPanel = 84;
 constexpr int drawerWidth = 280;
+constexpr int shortcutCount = 9;
 
-QWidget* placeholderPage(const Destination& destination, QWidget* parent)
+QWidget* placeholderPage(const QString& title, QWidget* parent)
 {
     auto* page = new QWidget(parent);
     auto* layout = new QVBoxLayout(page);
     layout->setContentsMargins(24, 24, 24, 24);
-    layout->addWidget(new PageHeader(destination.label));
+    layout->addWidget(new PageHeader(title));
     layout->addStretch();
     return page;
+}
+
+QKeySequence shortcutFor(int index)
+{
+    return QKeySequence(QKeyCombination(Qt::ControlModifier, Qt::Key(Qt::Key_1 + index)));
 }
 
 // The program's tile, with its name beside it in the wide panel.
@@ -40,19 +48,12 @@ QWidget* mark(bool withName, QWidget* parent)
     auto* row = new QWidget(parent);
     row->setObjectName(QStringLiteral("shellMark"));
     auto* layout = new QHBoxLayout(row);
-    layout->setContentsMargins(0, 0, 0, 0);
-    auto* tile = new QLabel(row);
-    tile->setPixmap(materialIcon(QStringLiteral("point_of_sale"), AppTheme::onPrimary(), 28).pixmap(28, 28));
-    tile->setFixedSize(44, 44);
-    tile->setAlignment(Qt::AlignCenter);
-    tile->setStyleSheet(QStringLiteral("background: %1; border-radius: 12px;").arg(AppTheme::primary().name()));
-    layout->addWidget(tile);
+    layout->setContentsMargins(withName ? 4 : 0, 0, 0, 0);
+    layout->setSpacing(12);
+    layout->addWidget(brandTile(44, row));
     if (withName) {
         auto* name = new QLabel(QStringLiteral("Вилдо"), row);
-        QFont font = name->font();
-        font.setBold(true);
-        font.setPointSizeF(font.pointSizeF() * 1.4);
-        name->setFont(font);
+        AppTheme::setTextStyle(name, AppTheme::TextStyle::Heading);
         layout->addWidget(name, 1);
     }
     return row;
@@ -66,7 +67,6 @@ public:
     {
         setObjectName(QStringLiteral("drawerShade"));
         setAttribute(Qt::WA_StyledBackground);
-        setStyleSheet(QStringLiteral("background: rgba(0, 0, 0, 80);"));
     }
 
 protected:
@@ -91,8 +91,6 @@ DesktopShell::DesktopShell(SessionViewModel& session, Hooks hooks, QWidget* pare
     : QWidget(parent), m_session(session), m_hooks(std::move(hooks))
 {
     setObjectName(QStringLiteral("desktopShell"));
-    if (!m_hooks.pages)
-        m_hooks.pages = placeholderPage;
 
     auto* outer = new QVBoxLayout(this);
     outer->setContentsMargins(0, 0, 0, 0);
@@ -103,10 +101,8 @@ DesktopShell::DesktopShell(SessionViewModel& session, Hooks hooks, QWidget* pare
     m_body->setSpacing(0);
     outer->addWidget(bodyWidget, 1);
 
-    m_divider = new QFrame(bodyWidget);
-    m_divider->setFrameShape(QFrame::VLine);
+    m_divider = makeDivider(Qt::Vertical, bodyWidget);
     m_divider->setObjectName(QStringLiteral("shellDivider"));
-    m_divider->setStyleSheet(QStringLiteral("color: %1;").arg(AppTheme::outline().name()));
     m_stack = new QStackedWidget(bodyWidget);
     m_stack->setObjectName(QStringLiteral("pageStack"));
     m_body->addWidget(m_divider);
@@ -128,6 +124,15 @@ DesktopShell::DesktopShell(SessionViewModel& session, Hooks hooks, QWidget* pare
     rebuild();
 }
 
+int DesktopShell::selectedIndex() const
+{
+    for (int i = 0; i < m_destinations.size(); ++i) {
+        if (m_destinations[i].key == m_selectedKey)
+            return i;
+    }
+    return -1;
+}
+
 QWidget* DesktopShell::currentPage() const
 {
     return m_stack->currentWidget();
@@ -137,33 +142,51 @@ void DesktopShell::rebuild()
 {
     const bool customers = m_hooks.customersEnabled && m_hooks.customersEnabled();
     m_destinations = m_session.employee() ? destinationsFor(*m_session.employee(), customers) : QList<Destination>();
-    if (m_selected >= m_destinations.size())
-        m_selected = 0;
+    // The page stays chosen while the employee may still open it, wherever it has moved in the list.
+    if (selectedIndex() < 0)
+        m_selectedKey = m_destinations.isEmpty() ? QString() : m_destinations.first().key;
     buildChrome();
+    buildShortcuts();
     showSelectedPage();
     maybeShowUpdateNotice();
 }
 
-void DesktopShell::select(int index)
+void DesktopShell::selectKey(const QString& key)
 {
-    if (index < 0 || index >= m_destinations.size())
+    const bool known = std::any_of(m_destinations.cbegin(), m_destinations.cend(),
+                                   [&key](const Destination& destination) { return destination.key == key; });
+    if (!known)
         return;
-    m_selected = index;
+    m_selectedKey = key;
     closeDrawer();
     // The lists stay: a click on one of them is still being handled while we get here.
     markSelection();
     showSelectedPage();
 }
 
+void DesktopShell::select(int index)
+{
+    if (index >= 0 && index < m_destinations.size())
+        selectKey(m_destinations[index].key);
+}
+
 void DesktopShell::markSelection()
 {
-    for (auto* list : findChildren<QListWidget*>()) {
-        const QSignalBlocker blocker(list);
-        for (int i = 0; i < list->count() && i < m_destinations.size(); ++i) {
-            const QColor colour = i == m_selected ? AppTheme::primary() : AppTheme::muted();
-            list->item(i)->setIcon(materialIcon(m_destinations[i].icon, colour));
-        }
-        list->setCurrentRow(m_selected);
+    const int selected = selectedIndex();
+    for (auto* list : findChildren<NavigationList*>())
+        list->setSelectedRow(selected);
+}
+
+void DesktopShell::buildShortcuts()
+{
+    qDeleteAll(m_shortcuts);
+    m_shortcuts.clear();
+    for (int i = 0; i < m_destinations.size() && i < shortcutCount; ++i) {
+        auto* shortcut = new QShortcut(shortcutFor(i), this);
+        shortcut->setContext(Qt::WindowShortcut);
+        const QString key = m_destinations[i].key;
+        connect(shortcut, &QShortcut::activated, this, [this, key] { selectKey(key); });
+        m_shortcuts.append(shortcut);
     }
 }
 
@@ -192,33 +215,14 @@ void DesktopShell::buildChrome()
     }
 }
 
-QListWidget* DesktopShell::buildNavigation(bool withLabels, const QString& objectName)
+NavigationList* DesktopShell::buildNavigation(bool rail, const QString& objectName)
 {
-    auto* list = new QListWidget;
+    auto* list = new NavigationList(rail ? NavigationList::Form::Rail : NavigationList::Form::Wide, m_destinations);
     list->setObjectName(objectName);
-    list->setFrameShape(QFrame::NoFrame);
-    list->setIconSize(QSize(24, 24));
-    list->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    list->setFocusPolicy(Qt::NoFocus);
-    list->setStyleSheet(QStringLiteral("QListWidget { background: transparent; border: none; outline: 0; }"
-                                       "QListWidget::item { border-radius: 12px; padding: 4px 8px; color: %1; }"
-                                       "QListWidget::item:selected { background: %2; color: %3; }"
-                                       "QListWidget::item:hover:!selected { background: %4; }")
-                            .arg(AppTheme::onSurface().name(), AppTheme::primaryContainer().name(),
-                                 AppTheme::primary().name(), AppTheme::surfaceVariant().name()));
-    for (int i = 0; i < m_destinations.size(); ++i) {
-        const Destination& destination = m_destinations[i];
-        const QColor colour = i == m_selected ? AppTheme::primary() : AppTheme::muted();
-        auto* item = new QListWidgetItem(materialIcon(destination.icon, colour), withLabels ? destination.label : QString());
-        item->setToolTip(destination.label);
-        item->setData(Qt::UserRole, destination.key);
-        item->setSizeHint(QSize(withLabels ? widePanel - 32 : railPanel - 24, 44));
-        if (!withLabels)
-            item->setTextAlignment(Qt::AlignCenter);
-        list->addItem(item);
-    }
-    list->setCurrentRow(m_selected);
-    connect(list, &QListWidget::itemClicked, this, [this, list](QListWidgetItem* item) { select(list->row(item)); });
+    for (int i = 0; i < m_destinations.size() && i < shortcutCount; ++i)
+        list->setShortcutText(i, shortcutFor(i).toString(QKeySequence::NativeText));
+    list->setSelectedRow(selectedIndex());
+    connect(list, &NavigationList::opened, this, &DesktopShell::select);
     return list;
 }
 
@@ -227,7 +231,9 @@ QWidget* DesktopShell::logoutButton(const QString& tooltip)
     auto* button = new QToolButton;
     button->setObjectName(QStringLiteral("logoutButton"));
     button->setIcon(materialIcon(QStringLiteral("logout"), AppTheme::muted()));
+    button->setIconSize(QSize(24, 24));
     button->setToolTip(tooltip);
+    button->setAccessibleName(tooltip);
     button->setAutoRaise(true);
     connect(button, &QToolButton::clicked, this, [this] {
         // The session's notification destroys this shell; let the click finish first.
@@ -242,15 +248,13 @@ QWidget* DesktopShell::buildSidePanel(bool wide)
     panel->setObjectName(QStringLiteral("sidePanel"));
     panel->setFixedWidth(wide ? widePanel : railPanel);
     auto* layout = new QVBoxLayout(panel);
-    layout->setContentsMargins(12, 16, 12, 12);
+    // The rail keeps its margins small: its labels need the width.
+    layout->setContentsMargins(wide ? 12 : 4, 16, wide ? 12 : 4, 12);
     layout->setSpacing(8);
     layout->addWidget(mark(wide, panel), 0, wide ? Qt::Alignment() : Qt::AlignHCenter);
     layout->addSpacing(8);
-    layout->addWidget(buildNavigation(wide, QStringLiteral("navigation")), 1);
-    auto* line = new QFrame;
-    line->setFrameShape(QFrame::HLine);
-    line->setStyleSheet(QStringLiteral("color: %1;").arg(AppTheme::outline().name()));
-    layout->addWidget(line);
+    layout->addWidget(buildNavigation(!wide, QStringLiteral("navigation")), 1);
+    layout->addWidget(makeDivider(Qt::Horizontal));
 
     const Employee& employee = *m_session.employee();
     if (!wide) {
@@ -258,18 +262,24 @@ QWidget* DesktopShell::buildSidePanel(bool wide)
         return panel;
     }
     auto* row = new QHBoxLayout;
+    row->setSpacing(8);
     auto* avatar = new QLabel;
-    avatar->setPixmap(materialIcon(QStringLiteral("person"), AppTheme::primary(), 28).pixmap(28, 28));
+    avatar->setPixmap(materialIcon(QStringLiteral("account_circle"), AppTheme::primary(), 32).pixmap(32, 32));
     row->addWidget(avatar);
     auto* texts = new QVBoxLayout;
+    texts->setSpacing(0);
     auto* name = new QLabel;
     name->setObjectName(QStringLiteral("employeeName"));
-    name->setText(name->fontMetrics().elidedText(employee.name(), Qt::ElideRight, widePanel - 110));
+    name->setText(name->fontMetrics().elidedText(employee.name(), Qt::ElideRight, widePanel - 24 - 32 - 8 - 40 - 16));
     name->setToolTip(employee.name());
-    auto* role = new QLabel(employee.isAdmin() ? QStringLiteral("Администратор") : QStringLiteral("Кассир"));
-    role->setObjectName(QStringLiteral("employeeRole"));
-    role->setStyleSheet(QStringLiteral("color: %1;").arg(AppTheme::muted().name()));
     texts->addWidget(name);
+    // The seeded administrator is called "Администратор"; saying it twice tells nothing.
+    const QString roleTitle = employee.isAdmin() ? QStringLiteral("Администратор") : QStringLiteral("Кассир");
+    auto* role = new QLabel(roleTitle);
+    role->setObjectName(QStringLiteral("employeeRole"));
+    AppTheme::setTextStyle(role, AppTheme::TextStyle::Label);
+    AppTheme::setTone(role, AppTheme::mutedTone);
+    role->setVisible(employee.name().trimmed().compare(roleTitle, Qt::CaseInsensitive) != 0);
     texts->addWidget(role);
     row->addLayout(texts, 1);
     row->addWidget(logoutButton(QStringLiteral("Выйти")));
@@ -281,13 +291,15 @@ QWidget* DesktopShell::buildTopBar()
 {
     auto* bar = new QWidget;
     bar->setObjectName(QStringLiteral("topBar"));
-    bar->setAttribute(Qt::WA_StyledBackground);
-    bar->setStyleSheet(QStringLiteral("#topBar { border-bottom: 1px solid %1; }").arg(AppTheme::outline().name()));
-    auto* layout = new QHBoxLayout(bar);
+    auto* column = new QVBoxLayout(bar);
+    column->setContentsMargins(0, 0, 0, 0);
+    column->setSpacing(0);
+    auto* layout = new QHBoxLayout;
     layout->setContentsMargins(8, 6, 8, 6);
     auto* menu = new QToolButton;
     menu->setObjectName(QStringLiteral("drawerButton"));
     menu->setIcon(materialIcon(QStringLiteral("menu"), AppTheme::muted()));
+    menu->setIconSize(QSize(24, 24));
     menu->setToolTip(QStringLiteral("Разделы"));
     menu->setAutoRaise(true);
     connect(menu, &QToolButton::clicked, this, &DesktopShell::openDrawer);
@@ -296,12 +308,12 @@ QWidget* DesktopShell::buildTopBar()
     icon->setPixmap(materialIcon(QStringLiteral("point_of_sale"), AppTheme::primary(), 24).pixmap(24, 24));
     layout->addWidget(icon);
     auto* name = new QLabel(QStringLiteral("Вилдо"));
-    QFont font = name->font();
-    font.setBold(true);
-    name->setFont(font);
+    AppTheme::setTextStyle(name, AppTheme::TextStyle::Heading);
     layout->addWidget(name);
     layout->addStretch();
     layout->addWidget(logoutButton(QStringLiteral("Выйти")));
+    column->addLayout(layout);
+    column->addWidget(makeDivider(Qt::Horizontal));
     return bar;
 }
 
@@ -311,17 +323,18 @@ void DesktopShell::buildDrawer()
     m_drawer = new QFrame(this);
     m_drawer->setObjectName(QStringLiteral("drawer"));
     m_drawer->setAttribute(Qt::WA_StyledBackground);
-    m_drawer->setStyleSheet(QStringLiteral("#drawer { background: %1; border-right: 1px solid %2; }")
-                                .arg(AppTheme::surface().name(), AppTheme::outline().name()));
-    auto* layout = new QVBoxLayout(m_drawer);
+    auto* row = new QHBoxLayout(m_drawer);
+    row->setContentsMargins(0, 0, 0, 0);
+    row->setSpacing(0);
+    auto* layout = new QVBoxLayout;
     layout->setContentsMargins(16, 20, 12, 12);
     auto* name = new QLabel(m_session.employee()->name());
     name->setObjectName(QStringLiteral("drawerEmployee"));
-    QFont font = name->font();
-    font.setBold(true);
-    name->setFont(font);
+    AppTheme::setTextStyle(name, AppTheme::TextStyle::Heading);
     layout->addWidget(name);
-    layout->addWidget(buildNavigation(true, QStringLiteral("drawerNavigation")), 1);
+    layout->addWidget(buildNavigation(false, QStringLiteral("drawerNavigation")), 1);
+    row->addLayout(layout, 1);
+    row->addWidget(makeDivider(Qt::Vertical));
     m_shade->hide();
     m_drawer->hide();
 }
@@ -335,6 +348,8 @@ void DesktopShell::openDrawer()
     m_shade->raise();
     m_drawer->show();
     m_drawer->raise();
+    if (auto* list = m_drawer->findChild<NavigationList*>())
+        list->setFocus(Qt::PopupFocusReason);
 }
 
 void DesktopShell::closeDrawer()
@@ -355,14 +370,16 @@ void DesktopShell::placeDrawer()
 
 void DesktopShell::showSelectedPage()
 {
-    if (m_destinations.isEmpty()) {
+    const int index = selectedIndex();
+    if (index < 0) {
         m_stack->setCurrentWidget(m_noRights);
         return;
     }
-    const Destination& destination = m_destinations[m_selected];
+    const Destination& destination = m_destinations[index];
     QWidget* page = m_pages.value(destination.key);
     if (!page) {
-        page = m_hooks.pages(destination, m_stack);
+        const PageFactory factory = m_hooks.pages.value(destination.key);
+        page = factory ? factory(m_stack) : placeholderPage(destination.label, m_stack);
         page->setObjectName(QStringLiteral("page_") + destination.key);
         m_pages.insert(destination.key, page);
         m_stack->addWidget(page);

@@ -3,6 +3,7 @@
 #include "ui/view_models/navigation.h"
 
 #include <QHash>
+#include <QList>
 #include <QWidget>
 
 #include <functional>
@@ -10,15 +11,16 @@
 class QBoxLayout;
 class QFrame;
 class QLabel;
-class QListWidget;
+class QShortcut;
 class QStackedWidget;
 
 namespace vildo {
 
+class NavigationList;
 class SessionViewModel;
 
 // What a logged-in employee sees: the navigation his rights open, the chosen page, his name and a
-// way out. Lives from log-in to log-out.
+// way out. Lives from log-in to log-out. Ctrl+1 … Ctrl+9 open the first nine destinations.
 class DesktopShell : public QWidget
 {
     Q_OBJECT
@@ -29,11 +31,12 @@ public:
     static constexpr int railFrom = 760;
     static Layout layoutForWidth(int width);
 
-    // Pages of later features plug in here; a destination without one shows its title alone.
-    using PageFactory = std::function<QWidget*(const Destination& destination, QWidget* parent)>;
+    // Pages of later features register here under their destination key; a destination without one
+    // shows its title alone.
+    using PageFactory = std::function<QWidget*(QWidget* parent)>;
     struct Hooks
     {
-        PageFactory pages;
+        QHash<QString, PageFactory> pages;
         std::function<bool()> customersEnabled;
         // The version an administrator can install now, or empty.
         std::function<QString()> availableUpdate;
@@ -43,8 +46,12 @@ public:
 
     Layout currentLayout() const { return m_layout; }
     const QList<Destination>& destinations() const { return m_destinations; }
-    int selectedIndex() const { return m_selected; }
+    // The destination whose page is showing: its key, and its place in the current list (-1 when none).
+    const QString& selectedKey() const { return m_selectedKey; }
+    int selectedIndex() const;
     QWidget* currentPage() const;
+    // Opens a destination by its key; an unknown key changes nothing.
+    void selectKey(const QString& key);
     void select(int index);
     // Reads the destinations anew; falls back to the first when the chosen one is gone.
     void rebuild();
@@ -55,9 +62,10 @@ protected:
 
 private:
     void buildChrome();
+    void buildShortcuts();
     QWidget* buildSidePanel(bool wide);
     QWidget* buildTopBar();
-    QListWidget* buildNavigation(bool withLabels, const QString& objectName);
+    NavigationList* buildNavigation(bool rail, const QString& objectName);
     QWidget* logoutButton(const QString& tooltip);
     void buildDrawer();
     void closeDrawer();
@@ -69,7 +77,7 @@ private:
     SessionViewModel& m_session;
     Hooks m_hooks;
     QList<Destination> m_destinations;
-    int m_selected = 0;
+    QString m_selectedKey;
     bool m_noticeShown = false;
     Layout m_layout = Layout::Wide;
 
@@ -82,6 +90,7 @@ private:
     QWidget* m_shade = nullptr;
     QFrame* m_drawer = nullptr;
     QHash<QString, QWidget*> m_pages;
+    QList<QShortcut*> m_shortcuts;
 };
 
 } // namespace vildo

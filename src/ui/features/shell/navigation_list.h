@@ -1,0 +1,46 @@
+#pragma once
+
+#include "ui/view_models/navigation.h"
+
+#include <QListWidget>
+
+namespace vildo {
+
+// The shell's list of destinations, drawn by the theme in one of two forms: icon and label side by
+// side (wide panel, drawer) or the icon centred with a short label under it (narrow rail).
+// It takes the keyboard: Tab reaches it, the arrows move the focus mark, Enter or Space opens.
+// Moving the focus mark does not open anything; only opening moves the selection.
+class NavigationList : public QListWidget
+{
+    Q_OBJECT
+
+public:
+    enum class Form { Wide, Rail };
+    enum Role
+    {
+        KeyRole = Qt::UserRole,
+        IconRole,
+        SelectedRole,
+    };
+
+    NavigationList(Form form, const QList<Destination>& destinations, QWidget* parent = nullptr);
+
+    Form form() const { return m_form; }
+    // Marks the destination whose page is showing and puts the focus mark on it.
+    void setSelectedRow(int row);
+    int selectedRow() const;
+    // The tooltip of a destination: its label and, when it has one, its shortcut.
+    void setShortcutText(int row, const QString& shortcut);
+
+signals:
+    void opened(int row);
+
+protected:
+    void keyPressEvent(QKeyEvent* event) override;
+    void focusInEvent(QFocusEvent* event) override;
+
+private:
+    Form m_form;
+};
+
+} // namespace vildo

@@ -6,7 +6,11 @@
 #include "fixtures/refused_databases.h"
 #include "fixtures/repository_fixture.h"
 #include "ui/core/app_theme.h"
+#include "domain/org/login_lockout.h"
+#include "ui/core/icons.h"
+#include "ui/core/widgets.h"
 #include "ui/features/auth/login_view.h"
+#include "ui/features/shell/navigation_list.h"
 #include "ui/view_models/session_view_model.h"
 
 #include <QApplication>
@@ -17,7 +21,11 @@
 #include <QLineEdit>
 #include <QListWidget>
 #include <QPlainTextEdit>
+#include <QPushButton>
+#include <QScrollBar>
+#include <QSettings>
 #include <QTest>
+#include <QWindow>
 #include <QToolButton>
 
 using namespace vildo;
@@ -39,6 +47,8 @@ protected:
         app = std::make_unique<VildoApp>(*session);
         app->resize(1300, 800);
         app->show();
+        // Shortcuts go to the focus window, which the offscreen platform sets only when asked.
+        app->windowHandle()->requestActivate();
         QApplication::setActiveWindow(app.get());
         QCoreApplication::processEvents();
     }
@@ -70,7 +80,7 @@ protected:
         QStringList labels;
         auto* list = app->shell()->findChild<QListWidget*>(QStringLiteral("navigation"));
         for (int i = 0; list && i < list->count(); ++i)
-            labels << list->item(i)->toolTip();
+            labels << list->item(i)->text();
         return labels;
     }
 
@@ -194,12 +204,312 @@ TEST_F(ShellTest, SwitchingCustomersOffFallsBackToTheFirstDestination)
     session->login(QStringLiteral("2793"));
     DesktopShell shell(*session, hooks);
     ASSERT_EQ(shell.destinations().size(), 12);
-    shell.select(11);
-    EXPECT_EQ(shell.destinations()[11].key, QStringLiteral("settings"));
+    shell.selectKey(QStringLiteral("customers"));
+    EXPECT_EQ(shell.currentPage()->objectName(), QStringLiteral("page_customers"));
     customers = false;
     shell.rebuild();
     EXPECT_EQ(shell.destinations().size(), 11);
     EXPECT_EQ(shell.selectedIndex(), 0);
+    EXPECT_EQ(shell.currentPage()->objectName(), QStringLiteral("page_dashboard"));
+
+    // A page that is still allowed stays open although it moved up the list.
+    customers = true;
+    shell.rebuild();
+    shell.selectKey(QStringLiteral("settings"));
+    customers = false;
+    shell.rebuild();
+    EXPECT_EQ(shell.selectedKey(), QStringLiteral("settings"));
+    EXPECT_EQ(shell.selectedIndex(), 10);
+    EXPECT_EQ(shell.currentPage()->objectName(), QStringLiteral("page_settings"));
+}
+
+TEST_F(ShellTest, PagesComeFromTheirKeysFactory)
+{
+    int built = 0;
+    DesktopShell::Hooks hooks;
+    hooks.pages.insert(QStringLiteral("pos"), [&built](QWidget* parent) {
+        ++built;
+        return new QLabel(QStringLiteral("касса"), parent);
+    });
+    session->login(QStringLiteral("2793"));
+    DesktopShell shell(*session, hooks);
+    shell.selectKey(QStringLiteral("pos"));
+    ASSERT_NE(qobject_cast<QLabel*>(shell.currentPage()), nullptr);
+    EXPECT_EQ(shell.currentPage()->objectName(), QStringLiteral("page_pos"));
+    shell.selectKey(QStringLiteral("products"));
+    shell.selectKey(QStringLiteral("pos"));
+    EXPECT_EQ(built, 1) << "a page is built once and kept";
+    shell.selectKey(QStringLiteral("no_such_page"));
+    EXPECT_EQ(shell.selectedKey(), QStringLiteral("pos"));
+}
+
+TEST_F(ShellTest, CtrlDigitOpensTheDestinationInThatPlace)
+{
+    // Five destinations: Сводка, Касса, Склад, Остатки, Отчёты.
+    addEmployee(QStringLiteral("Галина"), QStringLiteral("cashier"), QStringLiteral("sell,stock_documents,view_reports"),
+                QStringLiteral("3333"));
+    typePin(QStringLiteral("3333"));
+    // Building the shell shows no window of its own, so the shortcuts still reach this one.
+    EXPECT_EQ(QApplication::activeWindow(), app.get());
+    DesktopShell* shell = app->shell();
+    ASSERT_EQ(navigationLabels(), (QStringList{QStringLiteral("Сводка"), QStringLiteral("Касса"),
+                                               QStringLiteral("Склад"), QStringLiteral("Остатки"),
+                                               QStringLiteral("Отчёты")}));
+    struct Case
+    {
+        Qt::Key key;
+        const char* page; // the page showing afterwards
+    };
+    const Case cases[] = {
+        {Qt::Key_3, "page_documents"},
+        {Qt::Key_5, "page_reports"},
+        {Qt::Key_6, "page_reports"}, // no sixth destination: nothing changes
+        {Qt::Key_9, "page_reports"},
+        {Qt::Key_1, "page_dashboard"},
+    };
+    for (const Case& c : cases) {
+        QTest::keyClick(app.get(), c.key, Qt::ControlModifier);
+        settle();
+        EXPECT_EQ(shell->currentPage()->objectName(), QString::fromLatin1(c.page)) << c.key - Qt::Key_0;
+    }
+    auto* list = shell->findChild<QListWidget*>(QStringLiteral("navigation"));
+    ASSERT_NE(list, nullptr);
+    EXPECT_EQ(list->item(2)->toolTip(), QStringLiteral("Склад (Ctrl+3)"));
+}
+
+TEST_F(ShellTest, NavigationTakesTheKeyboard)
+{
+    typePin(QStringLiteral("2793"));
+    DesktopShell* shell = app->shell();
+    for (int width : {1300, 800}) {
+        app->resize(width, 800);
+        settle();
+        auto* list = shell->findChild<NavigationList*>(QStringLiteral("navigation"));
+        ASSERT_NE(list, nullptr);
+        shell->select(0);
+        // Tab reaches the list from wherever the focus is.
+        bool reached = false;
+        for (int i = 0; i < 12 && !reached; ++i) {
+            QTest::keyClick(QApplication::focusWidget() ? QApplication::focusWidget() : app.get(), Qt::Key_Tab);
+            reached = list->hasFocus();
+        }
+        ASSERT_TRUE(reached) << width;
+        // The arrows move the focus mark only; Enter opens.
+        QTest::keyClick(list, Qt::Key_Down);
+        QTest::keyClick(list, Qt::Key_Down);
+        EXPECT_EQ(shell->selectedIndex(), 0) << width;
+        QTest::keyClick(list, Qt::Key_Return);
+        settle();
+        EXPECT_EQ(shell->selectedIndex(), 2) << width;
+        EXPECT_EQ(shell->currentPage()->objectName(), QStringLiteral("page_products")) << width;
+        EXPECT_EQ(list->selectedRow(), 2) << width;
+        QTest::keyClick(list, Qt::Key_Up);
+        QTest::keyClick(list, Qt::Key_Space);
+        EXPECT_EQ(shell->selectedIndex(), 1) << width;
+    }
+}
+
+TEST_F(ShellTest, RailCentresEachIconAboveItsLabel)
+{
+    typePin(QStringLiteral("2793"));
+    app->resize(800, 768);
+    settle();
+    auto* list = app->shell()->findChild<NavigationList*>(QStringLiteral("navigation"));
+    ASSERT_NE(list, nullptr);
+    EXPECT_EQ(list->form(), NavigationList::Form::Rail);
+    // The selected destination's pill is drawn in the container colour, its icon and label in the
+    // primary colour: the icon inside the pill, the label under it, all three about the list's middle.
+    const QImage image = list->viewport()->grab().toImage();
+    const QRect first = list->visualItemRect(list->item(0));
+    QRect pill;
+    for (int y = first.top(); y <= first.bottom(); ++y) {
+        for (int x = 0; x < image.width(); ++x) {
+            if (image.pixelColor(x, y).rgb() == AppTheme::primaryContainer().rgb())
+                pill |= QRect(x, y, 1, 1);
+        }
+    }
+    ASSERT_FALSE(pill.isEmpty()) << "no selection drawn";
+    QRect icon;
+    QRect label;
+    for (int y = first.top(); y <= first.bottom(); ++y) {
+        for (int x = 0; x < image.width(); ++x) {
+            if (image.pixelColor(x, y).rgb() != AppTheme::primary().rgb())
+                continue;
+            (y <= pill.bottom() ? icon : label) |= QRect(x, y, 1, 1);
+        }
+    }
+    ASSERT_FALSE(icon.isEmpty());
+    ASSERT_FALSE(label.isEmpty()) << "no label under the icon";
+    const double middle = (image.width() - 1) / 2.0;
+    for (const QRect& part : {pill, icon, label}) {
+        const double centre = (part.left() + part.right()) / 2.0;
+        EXPECT_LE(std::abs(centre - middle), 1.5) << part.left() << ".." << part.right() << " in " << image.width();
+    }
+    EXPECT_GT(label.top(), icon.bottom());
+    EXPECT_EQ(list->item(0)->text(), QStringLiteral("Сводка"));
+    EXPECT_EQ(list->verticalScrollBar()->isVisible(), false) << "eleven destinations fit in 768 px";
+}
+
+TEST_F(ShellTest, EmployeeLineShowsTheRoleOnlyWhenTheNameDoesNotSayIt)
+{
+    addEmployee(QStringLiteral("Борис"), QStringLiteral("cashier"), QStringLiteral("sell"), QStringLiteral("1111"));
+    struct Case
+    {
+        const char* pin;
+        bool roleShown;
+        const char* role;
+    };
+    for (const Case& c : {Case{"2793", false, "Администратор"}, Case{"1111", true, "Кассир"}}) {
+        typePin(QString::fromLatin1(c.pin));
+        auto* role = app->shell()->findChild<QLabel*>(QStringLiteral("employeeRole"));
+        ASSERT_NE(role, nullptr);
+        EXPECT_EQ(role->text(), QString::fromUtf8(c.role));
+        EXPECT_EQ(role->isVisible(), c.roleShown) << c.pin;
+        session->logout();
+        settle();
+    }
+}
+
+TEST_F(ShellTest, DividersUseTheLightOutline)
+{
+    typePin(QStringLiteral("2793"));
+    for (int width : {1300, 700}) {
+        app->resize(width, 800);
+        settle();
+        const QList<QFrame*> dividers = app->shell()->findChildren<QFrame*>();
+        int checked = 0;
+        for (QFrame* frame : dividers) {
+            if (!frame->property("divider").toBool() || !frame->isVisible())
+                continue;
+            const QImage image = frame->grab().toImage();
+            EXPECT_EQ(image.pixelColor(image.width() / 2, image.height() / 2).name(), AppTheme::outlineVariant().name())
+                << width;
+            ++checked;
+        }
+        EXPECT_GT(checked, 0) << width;
+    }
+}
+
+TEST_F(ShellTest, LockOutIsCountedDownOnTheCardAndTheButtonWaits)
+{
+    for (int i = 0; i < LoginLockout::freeAttempts; ++i)
+        typePin(QStringLiteral("0000"));
+    LoginView* login = app->loginView();
+    const QString prefix = QStringLiteral("Слишком много неверных PIN — повторите через ");
+    struct Step
+    {
+        int advance;
+        bool locked;
+        const char* wait;
+    };
+    const Step steps[] = {
+        {0, true, "30\u00A0с"},
+        {12, true, "18\u00A0с"},
+        {17, true, "1\u00A0с"},
+        {1, false, ""},
+    };
+    for (const Step& step : steps) {
+        clock->advanceSeconds(step.advance);
+        login->refreshLockout();
+        EXPECT_EQ(login->loginButton()->isEnabled(), !step.locked) << step.advance;
+        EXPECT_EQ(login->lockoutLabel()->isVisible(), step.locked) << step.advance;
+        if (step.locked) {
+            EXPECT_EQ(login->lockoutLabel()->text(), prefix + QString::fromUtf8(step.wait));
+        }
+    }
+    typePin(QStringLiteral("2793"));
+    EXPECT_EQ(app->currentScreen(), app->shell());
+}
+
+TEST_F(ShellTest, ALockOutFromAnEarlierRunIsShownAtOnce)
+{
+    for (int i = 0; i < LoginLockout::freeAttempts; ++i)
+        EXPECT_THROW(repo->login(QStringLiteral("0000")), UserError);
+    SessionViewModel restarted(*repo);
+    restarted.initialize();
+    VildoApp window(restarted);
+    window.show();
+    settle();
+    EXPECT_FALSE(window.loginView()->loginButton()->isEnabled());
+    EXPECT_TRUE(window.loginView()->lockoutLabel()->isVisible());
+}
+
+TEST(LoginFontTest, LoginScreenIsBuiltInTheThemesTypeface)
+{
+    // Whatever the toolkit chose before start-up, every text of the login card is in the program's face.
+    QApplication::setFont(QFont(QStringLiteral("Liberation Serif"), 11));
+    qApp->setStyleSheet({});
+    test::TempDir dir;
+    DatabaseOptions options;
+    options.homeFolder = dir.path(QStringLiteral("home"));
+    options.initialAdminPin = QStringLiteral("2793");
+    const auto composition = Composition::build(dir.path(QStringLiteral("data")), options);
+    ASSERT_NE(composition->app(), nullptr);
+    LoginView* login = composition->app()->loginView();
+    composition->app()->show();
+    QCoreApplication::processEvents();
+    const QString family = AppTheme::fontFamily();
+    EXPECT_EQ(family, QStringLiteral("PT Sans"));
+    int checked = 0;
+    for (QWidget* widget : login->findChildren<QWidget*>()) {
+        if (!qobject_cast<QLabel*>(widget) && !qobject_cast<QLineEdit*>(widget) && !qobject_cast<QPushButton*>(widget))
+            continue;
+        EXPECT_EQ(widget->font().family(), family) << widget->metaObject()->className() << " "
+                                                   << widget->objectName().toStdString();
+        ++checked;
+    }
+    EXPECT_GE(checked, 5);
+    // The heading and the PIN digits come from the type scale, not from the body size.
+    EXPECT_EQ(login->findChild<QLabel*>(QStringLiteral("loginHeading"))->font().pointSize(),
+              AppTheme::font(AppTheme::TextStyle::Title).pointSize());
+    EXPECT_EQ(login->pinField()->font().pointSize(), AppTheme::font(AppTheme::TextStyle::Title).pointSize());
+}
+
+TEST(WindowPlacementTest, FirstWindowFitsItsScreen)
+{
+    struct Case
+    {
+        QRect screen;
+        QRect available;
+        bool maximised;
+        QRect geometry;
+    };
+    const Case cases[] = {
+        // A laptop with a task bar: maximised, and the normal size still fits the free area.
+        {{0, 0, 1366, 768}, {0, 0, 1366, 728}, true, {43, 0, 1280, 728}},
+        {{0, 0, 1280, 720}, {0, 0, 1280, 680}, true, {0, 0, 1280, 680}},
+        {{0, 0, 1920, 1080}, {0, 0, 1920, 1040}, false, {320, 120, 1280, 800}},
+        {{0, 0, 1280, 1024}, {0, 0, 1280, 984}, false, {0, 92, 1280, 800}},
+        // A second screen to the right.
+        {{1920, 0, 1600, 900}, {1920, 0, 1600, 860}, false, {2080, 30, 1280, 800}},
+        // Smaller than the program can be: the least size, centred.
+        {{0, 0, 600, 400}, {0, 0, 600, 400}, true, {-20, -40, 640, 480}},
+    };
+    for (const Case& c : cases) {
+        const auto placement = VildoApp::firstPlacement(c.screen, c.available);
+        EXPECT_EQ(placement.maximised, c.maximised) << c.screen.width() << "x" << c.screen.height();
+        EXPECT_EQ(placement.geometry, c.geometry) << c.screen.width() << "x" << c.screen.height();
+    }
+}
+
+TEST_F(ShellTest, WindowReopensWhereItWasClosed)
+{
+    QSettings store(dir.path(QStringLiteral("window.ini")), QSettings::IniFormat);
+    {
+        VildoApp first(*session);
+        first.showPlaced(&store);
+        QCoreApplication::processEvents();
+        first.showNormal();
+        first.setGeometry(40, 30, 700, 500);
+        QCoreApplication::processEvents();
+        first.close();
+    }
+    VildoApp second(*session);
+    second.showPlaced(&store);
+    QCoreApplication::processEvents();
+    EXPECT_EQ(second.geometry(), QRect(40, 30, 700, 500));
+    EXPECT_FALSE(second.windowIcon().isNull());
+    EXPECT_GE(second.minimumWidth(), VildoApp::minimumWindowSize.width());
 }
 
 TEST(StartupTest, RefusedDatabaseShowsTheFailureScreenAndStaysAsItWas)
@@ -269,13 +579,37 @@ TEST_F(ShellTest, UpdateNoticeIsShownOncePerLogInToAnAdministrator)
 
 TEST_F(ShellTest, ScreenshotsForPeopleToLookAt)
 {
+    // Written into the build folder only, for people to look at the screens without running the program.
     const QString folder = QDir(QCoreApplication::applicationDirPath()).filePath(QStringLiteral("screenshots"));
     QDir().mkpath(folder);
-    EXPECT_TRUE(app->grab().save(QDir(folder).filePath(QStringLiteral("login.png"))));
-    typePin(QStringLiteral("2793"));
-    for (int width : {1300, 800, 700}) {
-        app->resize(width, 800);
+    const auto save = [&](const QString& name) {
         settle();
-        EXPECT_TRUE(app->grab().save(QDir(folder).filePath(QStringLiteral("shell-%1.png").arg(width))));
+        EXPECT_TRUE(app->grab().save(QDir(folder).filePath(name + QStringLiteral(".png")))) << name.toStdString();
+    };
+    app->resize(1366, 768);
+    save(QStringLiteral("login"));
+    for (int i = 0; i < LoginLockout::freeAttempts; ++i)
+        typePin(QStringLiteral("0000"));
+    save(QStringLiteral("login-locked"));
+    clock->advanceSeconds(LoginLockout::firstLockSeconds);
+    app->loginView()->refreshLockout();
+
+    typePin(QStringLiteral("2793"));
+    for (int width : {1366, 800, 700}) {
+        app->resize(width, 768);
+        save(QStringLiteral("shell-%1").arg(width));
     }
+    app->shell()->openDrawer();
+    save(QStringLiteral("shell-700-drawer"));
+
+    // A cashier's rail and a message at the narrowest width.
+    session->logout();
+    addEmployee(QStringLiteral("Борис Петрович Сидоренко"), QStringLiteral("cashier"),
+                QStringLiteral("sell,returns,stock_documents,view_reports"), QStringLiteral("1111"));
+    app->resize(1366, 768);
+    typePin(QStringLiteral("1111"));
+    save(QStringLiteral("shell-cashier-1366"));
+    app->resize(VildoApp::minimumWindowSize);
+    showError(app->shell(), QStringLiteral("Слишком много неверных PIN — повторите через 30\u00A0с"));
+    save(QStringLiteral("snack-640"));
 }

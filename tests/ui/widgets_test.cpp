@@ -1,6 +1,10 @@
+#include "app/app.h"
 #include "core/errors.h"
+#include "domain/models/employee_permissions.h"
+#include "ui/core/app_theme.h"
 #include "ui/core/icons.h"
 #include "ui/core/widgets.h"
+#include "ui/view_models/navigation.h"
 
 #include <QApplication>
 #include <QLabel>
@@ -41,11 +45,30 @@ TEST(MaterialIcons, KnownNamesDrawInTheirColourAndUnknownNamesAreNull)
     }
 }
 
+TEST(NavigationIcons, EveryDestinationHasItsOwnIcon)
+{
+    const Employee admin = Employee::fromMap({{QStringLiteral("id"), 1}, {QStringLiteral("role"), QStringLiteral("admin")}});
+    const QList<Destination> all = destinationsFor(admin, true);
+    ASSERT_EQ(all.size(), 12);
+    // Compared as drawn: two names may lead to glyphs that look the same.
+    QList<QImage> drawn;
+    for (const Destination& destination : all) {
+        SCOPED_TRACE(destination.key.toStdString());
+        ASSERT_FALSE(materialGlyph(destination.icon).isEmpty());
+        drawn.append(materialIcon(destination.icon, Qt::black, 24).pixmap(24, 24).toImage());
+    }
+    for (int i = 0; i < all.size(); ++i) {
+        for (int j = i + 1; j < all.size(); ++j)
+            EXPECT_NE(drawn[i], drawn[j]) << all[i].label.toStdString() << " / " << all[j].label.toStdString();
+    }
+}
+
 class SnackBarTest : public ::testing::Test
 {
 protected:
     void SetUp() override
     {
+        AppTheme::apply(*qApp);
         m_window.resize(800, 600);
         auto* layout = new QVBoxLayout(&m_window);
         m_page = new QWidget;
@@ -115,6 +138,32 @@ TEST_F(SnackBarTest, SitsAtTheBottomCentreAndFollowsTheWindowSize)
     expectCentredAtBottom();
 }
 
+TEST_F(SnackBarTest, MessagesUpToSixtyCharactersFitOnOneLineAtTheLeastWindowWidth)
+{
+    m_window.resize(VildoApp::minimumWindowSize);
+    const QString messages[] = {
+        QStringLiteral("Неверный PIN"),
+        // The lock-out message used to lose its last word to a second line.
+        QStringLiteral("Слишком много неверных PIN — повторите через 30\u00A0с"),
+        QStringLiteral("Слишком много неверных PIN — повторите через 15\u00A0мин"),
+        QStringLiteral("Остаток «Кефир 1 л» стал меньше нуля — проверьте поступления"),
+        QStringLiteral("Нельзя удалить или понизить последнего администратора"),
+    };
+    for (const QString& message : messages) {
+        SCOPED_TRACE(message.toStdString());
+        ASSERT_LE(message.size(), 60);
+        showError(m_page, message);
+        SnackBar* bar = bars().first();
+        auto* label = bar->findChild<QLabel*>(QStringLiteral("snackBarText"));
+        bar->layout()->activate();
+        const QFontMetrics metrics(label->font());
+        EXPECT_GE(label->contentsRect().width(), metrics.horizontalAdvance(message));
+        EXPECT_LT(label->height(), 2 * metrics.lineSpacing()) << "the text wraps";
+        EXPECT_GE(bar->geometry().left(), 0);
+        EXPECT_LE(bar->geometry().right(), m_window.width());
+    }
+}
+
 TEST_F(SnackBarTest, TheActionRunsOnceAndClosesTheBar)
 {
     int runs = 0;
@@ -165,6 +214,41 @@ TEST(PageHeaderTest, ShowsTheSubtitleOnlyWhenThereIsOne)
 
     full.setSubtitle({});
     EXPECT_TRUE(subtitle->isHidden());
+}
+
+TEST(PageHeaderTest, ActionsMoveUnderTheTitleOnANarrowPageAndStayWhole)
+{
+    QWidget page;
+    auto* layout = new QVBoxLayout(&page);
+    QList<QWidget*> actions;
+    for (const char* text : {"Добавить товар", "Печать этикеток", "Импорт", "Экспорт в CSV"})
+        actions.append(new QPushButton(QString::fromUtf8(text)));
+    auto* header = new PageHeader(QStringLiteral("Товары"), QStringLiteral("128 позиций"), actions);
+    layout->addWidget(header);
+    layout->addStretch();
+    page.show();
+    auto* title = header->findChild<QLabel*>(QStringLiteral("pageTitle"));
+    struct Case
+    {
+        int width;
+        bool below;
+    };
+    for (const Case c : {Case{1100, false}, Case{520, true}, Case{260, true}, Case{1100, false}}) {
+        SCOPED_TRACE(c.width);
+        page.resize(c.width, 600);
+        QCoreApplication::processEvents();
+        page.layout()->activate();
+        QCoreApplication::processEvents();
+        EXPECT_EQ(header->actionsBelow(), c.below);
+        for (QWidget* action : actions) {
+            const QRect inHeader(action->mapTo(header, QPoint(0, 0)), action->size());
+            EXPECT_TRUE(header->rect().contains(inHeader)) << action->objectName().toStdString();
+            EXPECT_GE(action->width(), action->sizeHint().width()) << "a button was squeezed";
+            if (c.below) {
+                EXPECT_GT(inHeader.top(), title->geometry().bottom());
+            }
+        }
+    }
 }
 
 } // namespace

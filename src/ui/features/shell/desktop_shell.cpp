@@ -279,7 +279,9 @@ QWidget* DesktopShell::buildSidePanel(bool wide)
     role->setObjectName(QStringLiteral("employeeRole"));
     AppTheme::setTextStyle(role, AppTheme::TextStyle::Label);
     AppTheme::setTone(role, AppTheme::mutedTone);
-    role->setVisible(employee.name().trimmed().compare(roleTitle, Qt::CaseInsensitive) != 0);
+    // hide() only: showing a label that has no parent yet would open it as a window of its own.
+    if (employee.name().trimmed().compare(roleTitle, Qt::CaseInsensitive) == 0)
+        role->hide();
     texts->addWidget(role);
     row->addLayout(texts, 1);
     row->addWidget(logoutButton(QStringLiteral("Выйти")));

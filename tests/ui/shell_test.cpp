@@ -110,6 +110,10 @@ TEST_F(ShellTest, WrongPinIsShownAndTheFieldIsReadyAgain)
     EXPECT_EQ(snackText(), QStringLiteral("Неверный PIN"));
     EXPECT_TRUE(pin()->text().isEmpty());
     EXPECT_TRUE(pin()->hasFocus());
+    // The mistake is not carried over into the shell.
+    typePin(QStringLiteral("2793"));
+    EXPECT_EQ(app->currentScreen(), app->shell());
+    EXPECT_EQ(snackText(), QString());
 }
 
 TEST_F(ShellTest, InitialPinOpensTheShellAndLogOutReturnsToTheSameLoginScreen)

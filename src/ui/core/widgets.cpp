@@ -215,6 +215,12 @@ void SnackBar::reposition()
 
 namespace {
 
+void dismissIn(QWidget* window)
+{
+    for (SnackBar* shown : window->findChildren<SnackBar*>(QString(), Qt::FindDirectChildrenOnly))
+        shown->dismiss();
+}
+
 SnackBar* showBar(QWidget* context, const QString& text, SnackBar::Kind kind, const QString& actionText,
                   std::function<void()> action)
 {
@@ -223,12 +229,17 @@ SnackBar* showBar(QWidget* context, const QString& text, SnackBar::Kind kind, co
         qWarning("No window to show a message in: %s", qPrintable(text));
         return nullptr;
     }
-    for (SnackBar* shown : window->findChildren<SnackBar*>(QString(), Qt::FindDirectChildrenOnly))
-        shown->dismiss();
+    dismissIn(window);
     return new SnackBar(window, text, kind, actionText, std::move(action));
 }
 
 } // namespace
+
+void dismissMessages(QWidget* context)
+{
+    if (context && context->window())
+        dismissIn(context->window());
+}
 
 void showSuccess(QWidget* context, const QString& text)
 {

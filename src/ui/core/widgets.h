@@ -99,6 +99,8 @@ void showError(QWidget* context, const QString& text);
 // The exception's message exactly as it stands: failures from the repository and services are already
 // sentences for the user.
 void showError(QWidget* context, const std::exception& error);
+// Takes away the bar showing in the context's window, if any.
+void dismissMessages(QWidget* context);
 // A bar with one action button; returns nullptr when there is no window to show it in.
 SnackBar* showSnack(QWidget* context, const QString& text, const QString& actionText, std::function<void()> action);
 

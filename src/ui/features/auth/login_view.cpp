@@ -27,6 +27,8 @@ LoginView::LoginView(SessionViewModel& session, QWidget* parent) : QWidget(paren
     card->setProperty("card", true);
     card->setMaximumWidth(420);
     card->setMinimumWidth(320);
+    // Expanding, so the centring layout gives it the full 420 px where there is room.
+    card->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Preferred);
 
     auto* heading = new QLabel(QStringLiteral("Вилдо"));
     heading->setObjectName(QStringLiteral("loginHeading"));
@@ -140,6 +142,8 @@ void LoginView::submit()
     try {
         m_session.login(m_pin->text());
         m_pin->clear();
+        // A mistake made on the way in is no news once the employee is in.
+        dismissMessages(this);
     } catch (const std::exception& error) {
         reset();
         showError(this, error);

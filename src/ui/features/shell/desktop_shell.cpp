@@ -270,7 +270,8 @@ QWidget* DesktopShell::buildSidePanel(bool wide)
     texts->setSpacing(0);
     auto* name = new QLabel;
     name->setObjectName(QStringLiteral("employeeName"));
-    name->setText(name->fontMetrics().elidedText(employee.name(), Qt::ElideRight, widePanel - 24 - 32 - 8 - 40 - 16));
+    // The panel less its margins, the avatar, the log-out button and the gaps between them.
+    name->setText(name->fontMetrics().elidedText(employee.name(), Qt::ElideRight, widePanel - 24 - 32 - 36 - 2 * 8));
     name->setToolTip(employee.name());
     texts->addWidget(name);
     // The seeded administrator is called "Администратор"; saying it twice tells nothing.
@@ -298,6 +299,7 @@ QWidget* DesktopShell::buildTopBar()
     column->setSpacing(0);
     auto* layout = new QHBoxLayout;
     layout->setContentsMargins(8, 6, 8, 6);
+    layout->setSpacing(8);
     auto* menu = new QToolButton;
     menu->setObjectName(QStringLiteral("drawerButton"));
     menu->setIcon(materialIcon(QStringLiteral("menu"), AppTheme::muted()));

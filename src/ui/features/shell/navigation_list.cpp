@@ -3,7 +3,9 @@
 #include "ui/core/app_theme.h"
 #include "ui/core/icons.h"
 
+#include <QFocusEvent>
 #include <QKeyEvent>
+#include <QMouseEvent>
 #include <QPainter>
 #include <QPainterPath>
 #include <QStyledItemDelegate>
@@ -36,7 +38,8 @@ public:
     {
         const bool selected = index.data(NavigationList::SelectedRole).toBool();
         const bool hovered = option.state & QStyle::State_MouseOver;
-        const bool focused = (option.state & QStyle::State_HasFocus) && option.widget && option.widget->hasFocus();
+        const auto* list = qobject_cast<const NavigationList*>(option.widget);
+        const bool focused = (option.state & QStyle::State_HasFocus) && list && list->showsFocusRing();
         const QColor ink = selected ? AppTheme::primary() : AppTheme::muted();
         const QIcon icon = materialIcon(index.data(NavigationList::IconRole).toString(), ink, iconSide);
         const QString text = index.data(Qt::DisplayRole).toString();
@@ -145,6 +148,8 @@ void NavigationList::setShortcutText(int row, const QString& shortcut)
 
 void NavigationList::keyPressEvent(QKeyEvent* event)
 {
+    m_keyboardFocus = true;
+    viewport()->update();
     switch (event->key()) {
     case Qt::Key_Return:
     case Qt::Key_Enter:
@@ -161,8 +166,16 @@ void NavigationList::keyPressEvent(QKeyEvent* event)
     QListWidget::keyPressEvent(event);
 }
 
+void NavigationList::mousePressEvent(QMouseEvent* event)
+{
+    m_keyboardFocus = false;
+    QListWidget::mousePressEvent(event);
+}
+
 void NavigationList::focusInEvent(QFocusEvent* event)
 {
+    m_keyboardFocus = event->reason() == Qt::TabFocusReason || event->reason() == Qt::BacktabFocusReason
+                      || event->reason() == Qt::ShortcutFocusReason || event->reason() == Qt::PopupFocusReason;
     // Coming in by Tab, the focus mark starts on the page that is showing.
     if (!currentIndex().isValid() && selectedRow() >= 0)
         setCurrentRow(selectedRow(), QItemSelectionModel::NoUpdate);

@@ -31,6 +31,7 @@ public:
     int selectedRow() const;
     // The tooltip of a destination: its label and, when it has one, its shortcut.
     void setShortcutText(int row, const QString& shortcut);
+    bool showsFocusRing() const { return m_keyboardFocus && hasFocus(); }
 
 signals:
     void opened(int row);
@@ -38,9 +39,12 @@ signals:
 protected:
     void keyPressEvent(QKeyEvent* event) override;
     void focusInEvent(QFocusEvent* event) override;
+    void mousePressEvent(QMouseEvent* event) override;
 
 private:
     Form m_form;
+    // The focus ring shows only to someone who came here with the keyboard.
+    bool m_keyboardFocus = false;
 };
 
 } // namespace vildo

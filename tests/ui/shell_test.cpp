@@ -425,6 +425,17 @@ TEST_F(ShellTest, LockOutIsCountedDownOnTheCardAndTheButtonWaits)
     EXPECT_EQ(app->currentScreen(), app->shell());
 }
 
+TEST_F(ShellTest, LoginCardIsAtMost420Wide)
+{
+    for (int width : {1366, 700, 640}) {
+        app->resize(width, 768);
+        settle();
+        auto* card = app->loginView()->findChild<QWidget*>(QStringLiteral("loginCard"));
+        EXPECT_EQ(card->width(), 420) << width;
+        EXPECT_LE(std::abs(card->mapTo(app.get(), card->rect().center()).x() - width / 2), 2) << width;
+    }
+}
+
 TEST_F(ShellTest, ALockOutFromAnEarlierRunIsShownAtOnce)
 {
     for (int i = 0; i < LoginLockout::freeAttempts; ++i)

@@ -27,8 +27,7 @@ LoginView::LoginView(SessionViewModel& session, QWidget* parent) : QWidget(paren
     card->setProperty("card", true);
     card->setMaximumWidth(420);
     card->setMinimumWidth(320);
-    // Expanding, so the centring layout gives it the full 420 px where there is room.
-    card->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Preferred);
+
 
     auto* heading = new QLabel(QStringLiteral("Вилдо"));
     heading->setObjectName(QStringLiteral("loginHeading"));
@@ -80,10 +79,16 @@ LoginView::LoginView(SessionViewModel& session, QWidget* parent) : QWidget(paren
     cardLayout->addSpacing(4);
     cardLayout->addWidget(m_button);
 
+    // Centred between stretches rather than by alignment: an aligned widget gets only its size hint,
+    // and the card should have its full 420 px wherever there is room.
     auto* content = new QWidget;
     auto* centring = new QVBoxLayout(content);
+    auto* row = new QHBoxLayout;
+    row->addStretch(1);
+    row->addWidget(card, 1000);
+    row->addStretch(1);
     centring->addStretch();
-    centring->addWidget(card, 0, Qt::AlignHCenter);
+    centring->addLayout(row);
     centring->addStretch();
 
     auto* scroll = new QScrollArea;

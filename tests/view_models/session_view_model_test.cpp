@@ -1,5 +1,6 @@
 #include "data/db/sqlite.h"
 #include "fixtures/repository_fixture.h"
+#include "domain/org/login_lockout.h"
 #include "ui/view_models/session_view_model.h"
 
 #include <QSignalSpy>
@@ -77,4 +78,37 @@ TEST_F(SessionTest, OpensAndClosesTheShift)
     EXPECT_EQ(report.differenceMoney(), Money());
     EXPECT_FALSE(session->shiftOpen());
     EXPECT_FALSE(session->currentShiftReport().has_value());
+}
+
+TEST_F(SessionTest, LockOutIsReadAtStartAndAfterEveryFailureOnTheRepositorysClock)
+{
+    session->initialize();
+    EXPECT_EQ(session->lockoutSecondsLeft(), 0);
+    QSignalSpy spy(session.get(), &SessionViewModel::changed);
+    for (int i = 0; i < LoginLockout::freeAttempts; ++i)
+        EXPECT_THROW(session->login(QStringLiteral("0000")), UserError);
+    EXPECT_EQ(spy.count(), 0) << "a failure still tells nobody";
+    EXPECT_EQ(session->lockoutSecondsLeft(), LoginLockout::firstLockSeconds);
+    clock->advanceSeconds(10);
+    EXPECT_EQ(session->lockoutSecondsLeft(), 20);
+
+    // A program started during the lock-out knows of it before anyone types.
+    SessionViewModel restarted(*repo);
+    restarted.initialize();
+    EXPECT_EQ(restarted.lockoutSecondsLeft(), 20);
+
+    clock->advanceSeconds(20);
+    EXPECT_EQ(session->lockoutSecondsLeft(), 0);
+    session->login(QStringLiteral("2793"));
+    EXPECT_EQ(session->lockoutSecondsLeft(), 0);
+}
+
+TEST_F(SessionTest, AnUnreadableLockOutEndMeansNoLockOut)
+{
+    for (const char* stored : {"", "завтра", "2024-13-45T99:00:00Z"}) {
+        repo->saveBookkeepingSetting(QStringLiteral("login_locked_until"), QString::fromUtf8(stored));
+        SessionViewModel fresh(*repo);
+        fresh.initialize();
+        EXPECT_EQ(fresh.lockoutSecondsLeft(), 0) << stored;
+    }
 }

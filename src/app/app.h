@@ -21,7 +21,8 @@ class VildoApp : public QMainWindow
     Q_OBJECT
 
 public:
-    explicit VildoApp(SessionViewModel& session, DesktopShell::Hooks shellHooks = {}, QWidget* parent = nullptr);
+    explicit VildoApp(SessionViewModel& session, DesktopShell::Hooks shellHooks = {},
+                      QWidget* parent = nullptr);
 
     // Below this the top bar and the snack bar still fit whole.
     static constexpr QSize minimumWindowSize{640, 480};

@@ -3,18 +3,18 @@
 #include "app/startup_failure.h"
 #include "data/db/migration_runner.h"
 #include "data/db/sqlite.h"
+#include "domain/org/login_lockout.h"
 #include "fixtures/refused_databases.h"
 #include "fixtures/repository_fixture.h"
 #include "ui/core/app_theme.h"
-#include "domain/org/login_lockout.h"
 #include "ui/core/icons.h"
 #include "ui/core/widgets.h"
 #include "ui/features/auth/login_view.h"
 #include "ui/features/shell/navigation_list.h"
 #include "ui/view_models/session_view_model.h"
 
-#include <QApplication>
 #include <QAbstractButton>
+#include <QApplication>
 #include <QDir>
 #include <QFile>
 #include <QLabel>
@@ -25,8 +25,8 @@
 #include <QScrollBar>
 #include <QSettings>
 #include <QTest>
-#include <QWindow>
 #include <QToolButton>
+#include <QWindow>
 
 using namespace vildo;
 
@@ -123,7 +123,8 @@ TEST_F(ShellTest, InitialPinOpensTheShellAndLogOutReturnsToTheSameLoginScreen)
     ASSERT_NE(app->shell(), nullptr);
     EXPECT_EQ(app->currentScreen(), app->shell());
     EXPECT_EQ(navigationLabels().size(), 11); // every page but the customers, which are off
-    EXPECT_EQ(app->shell()->findChild<QLabel*>(QStringLiteral("employeeRole"))->text(), QStringLiteral("Администратор"));
+    EXPECT_EQ(app->shell()->findChild<QLabel*>(QStringLiteral("employeeRole"))->text(),
+              QStringLiteral("Администратор"));
 
     auto* logout = app->shell()->findChild<QToolButton*>(QStringLiteral("logoutButton"));
     ASSERT_NE(logout, nullptr);
@@ -137,7 +138,8 @@ TEST_F(ShellTest, InitialPinOpensTheShellAndLogOutReturnsToTheSameLoginScreen)
 
 TEST_F(ShellTest, DestinationsFollowTheRights)
 {
-    addEmployee(QStringLiteral("Борис"), QStringLiteral("cashier"), QStringLiteral("sell"), QStringLiteral("1111"));
+    addEmployee(QStringLiteral("Борис"), QStringLiteral("cashier"), QStringLiteral("sell"),
+                QStringLiteral("1111"));
     addEmployee(QStringLiteral("Вера"), QStringLiteral("cashier"), QStringLiteral("nothing_known"),
                 QStringLiteral("2222"));
 
@@ -250,26 +252,24 @@ TEST_F(ShellTest, PagesComeFromTheirKeysFactory)
 TEST_F(ShellTest, CtrlDigitOpensTheDestinationInThatPlace)
 {
     // Five destinations: Сводка, Касса, Склад, Остатки, Отчёты.
-    addEmployee(QStringLiteral("Галина"), QStringLiteral("cashier"), QStringLiteral("sell,stock_documents,view_reports"),
-                QStringLiteral("3333"));
+    addEmployee(QStringLiteral("Галина"), QStringLiteral("cashier"),
+                QStringLiteral("sell,stock_documents,view_reports"), QStringLiteral("3333"));
     typePin(QStringLiteral("3333"));
     // Building the shell shows no window of its own, so the shortcuts still reach this one.
     EXPECT_EQ(QApplication::activeWindow(), app.get());
     DesktopShell* shell = app->shell();
-    ASSERT_EQ(navigationLabels(), (QStringList{QStringLiteral("Сводка"), QStringLiteral("Касса"),
-                                               QStringLiteral("Склад"), QStringLiteral("Остатки"),
-                                               QStringLiteral("Отчёты")}));
+    ASSERT_EQ(navigationLabels(),
+              (QStringList{QStringLiteral("Сводка"), QStringLiteral("Касса"), QStringLiteral("Склад"),
+                           QStringLiteral("Остатки"), QStringLiteral("Отчёты")}));
     struct Case
     {
         Qt::Key key;
         const char* page; // the page showing afterwards
     };
     const Case cases[] = {
-        {Qt::Key_3, "page_documents"},
-        {Qt::Key_5, "page_reports"},
+        {Qt::Key_3, "page_documents"}, {Qt::Key_5, "page_reports"},
         {Qt::Key_6, "page_reports"}, // no sixth destination: nothing changes
-        {Qt::Key_9, "page_reports"},
-        {Qt::Key_1, "page_dashboard"},
+        {Qt::Key_9, "page_reports"},   {Qt::Key_1, "page_dashboard"},
     };
     for (const Case& c : cases) {
         QTest::keyClick(app.get(), c.key, Qt::ControlModifier);
@@ -294,7 +294,8 @@ TEST_F(ShellTest, NavigationTakesTheKeyboard)
         // Tab reaches the list from wherever the focus is.
         bool reached = false;
         for (int i = 0; i < 12 && !reached; ++i) {
-            QTest::keyClick(QApplication::focusWidget() ? QApplication::focusWidget() : app.get(), Qt::Key_Tab);
+            QTest::keyClick(QApplication::focusWidget() ? QApplication::focusWidget() : app.get(),
+                            Qt::Key_Tab);
             reached = list->hasFocus();
         }
         ASSERT_TRUE(reached) << width;
@@ -347,7 +348,8 @@ TEST_F(ShellTest, RailCentresEachIconAboveItsLabel)
     const double middle = (image.width() - 1) / 2.0;
     for (const QRect& part : {pill, icon, label}) {
         const double centre = (part.left() + part.right()) / 2.0;
-        EXPECT_LE(std::abs(centre - middle), 1.5) << part.left() << ".." << part.right() << " in " << image.width();
+        EXPECT_LE(std::abs(centre - middle), 1.5)
+            << part.left() << ".." << part.right() << " in " << image.width();
     }
     EXPECT_GT(label.top(), icon.bottom());
     EXPECT_EQ(list->item(0)->text(), QStringLiteral("Сводка"));
@@ -356,7 +358,8 @@ TEST_F(ShellTest, RailCentresEachIconAboveItsLabel)
 
 TEST_F(ShellTest, EmployeeLineShowsTheRoleOnlyWhenTheNameDoesNotSayIt)
 {
-    addEmployee(QStringLiteral("Борис"), QStringLiteral("cashier"), QStringLiteral("sell"), QStringLiteral("1111"));
+    addEmployee(QStringLiteral("Борис"), QStringLiteral("cashier"), QStringLiteral("sell"),
+                QStringLiteral("1111"));
     struct Case
     {
         const char* pin;
@@ -386,7 +389,8 @@ TEST_F(ShellTest, DividersUseTheLightOutline)
             if (!frame->property("divider").toBool() || !frame->isVisible())
                 continue;
             const QImage image = frame->grab().toImage();
-            EXPECT_EQ(image.pixelColor(image.width() / 2, image.height() / 2).name(), AppTheme::outlineVariant().name())
+            EXPECT_EQ(image.pixelColor(image.width() / 2, image.height() / 2).name(),
+                      AppTheme::outlineVariant().name())
                 << width;
             ++checked;
         }
@@ -467,10 +471,11 @@ TEST(LoginFontTest, LoginScreenIsBuiltInTheThemesTypeface)
     EXPECT_EQ(family, QStringLiteral("PT Sans"));
     int checked = 0;
     for (QWidget* widget : login->findChildren<QWidget*>()) {
-        if (!qobject_cast<QLabel*>(widget) && !qobject_cast<QLineEdit*>(widget) && !qobject_cast<QPushButton*>(widget))
+        if (!qobject_cast<QLabel*>(widget) && !qobject_cast<QLineEdit*>(widget) &&
+            !qobject_cast<QPushButton*>(widget))
             continue;
-        EXPECT_EQ(widget->font().family(), family) << widget->metaObject()->className() << " "
-                                                   << widget->objectName().toStdString();
+        EXPECT_EQ(widget->font().family(), family)
+            << widget->metaObject()->className() << " " << widget->objectName().toStdString();
         ++checked;
     }
     EXPECT_GE(checked, 5);
@@ -552,7 +557,8 @@ TEST(StartupTest, RefusedDatabaseShowsTheFailureScreenAndStaysAsItWas)
         EXPECT_TRUE(details.contains(c.technical)) << c.name;
 
         EXPECT_EQ(test::fileBytes(path), bytes) << c.name;
-        EXPECT_TRUE(QDir(QDir(folder).filePath(QStringLiteral("backups"))).entryList(QDir::Files).isEmpty()) << c.name;
+        EXPECT_TRUE(QDir(QDir(folder).filePath(QStringLiteral("backups"))).entryList(QDir::Files).isEmpty())
+            << c.name;
     }
 }
 
@@ -584,7 +590,8 @@ TEST_F(ShellTest, UpdateNoticeIsShownOncePerLogInToAnAdministrator)
     EXPECT_EQ(asked, 1);
 
     // A cashier is never told.
-    addEmployee(QStringLiteral("Борис"), QStringLiteral("cashier"), QStringLiteral("sell"), QStringLiteral("1111"));
+    addEmployee(QStringLiteral("Борис"), QStringLiteral("cashier"), QStringLiteral("sell"),
+                QStringLiteral("1111"));
     session->logout();
     session->login(QStringLiteral("1111"));
     DesktopShell cashierShell(*session, hooks);
@@ -595,11 +602,13 @@ TEST_F(ShellTest, UpdateNoticeIsShownOncePerLogInToAnAdministrator)
 TEST_F(ShellTest, ScreenshotsForPeopleToLookAt)
 {
     // Written into the build folder only, for people to look at the screens without running the program.
-    const QString folder = QDir(QCoreApplication::applicationDirPath()).filePath(QStringLiteral("screenshots"));
+    const QString folder =
+        QDir(QCoreApplication::applicationDirPath()).filePath(QStringLiteral("screenshots"));
     QDir().mkpath(folder);
     const auto save = [&](const QString& name) {
         settle();
-        EXPECT_TRUE(app->grab().save(QDir(folder).filePath(name + QStringLiteral(".png")))) << name.toStdString();
+        EXPECT_TRUE(app->grab().save(QDir(folder).filePath(name + QStringLiteral(".png"))))
+            << name.toStdString();
     };
     app->resize(1366, 768);
     save(QStringLiteral("login"));

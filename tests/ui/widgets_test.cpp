@@ -47,7 +47,8 @@ TEST(MaterialIcons, KnownNamesDrawInTheirColourAndUnknownNamesAreNull)
 
 TEST(NavigationIcons, EveryDestinationHasItsOwnIcon)
 {
-    const Employee admin = Employee::fromMap({{QStringLiteral("id"), 1}, {QStringLiteral("role"), QStringLiteral("admin")}});
+    const Employee admin =
+        Employee::fromMap({{QStringLiteral("id"), 1}, {QStringLiteral("role"), QStringLiteral("admin")}});
     const QList<Destination> all = destinationsFor(admin, true);
     ASSERT_EQ(all.size(), 12);
     // Compared as drawn: two names may lead to glyphs that look the same.
@@ -59,7 +60,8 @@ TEST(NavigationIcons, EveryDestinationHasItsOwnIcon)
     }
     for (int i = 0; i < all.size(); ++i) {
         for (int j = i + 1; j < all.size(); ++j)
-            EXPECT_NE(drawn[i], drawn[j]) << all[i].label.toStdString() << " / " << all[j].label.toStdString();
+            EXPECT_NE(drawn[i], drawn[j])
+                << all[i].label.toStdString() << " / " << all[j].label.toStdString();
     }
 }
 
@@ -117,7 +119,8 @@ TEST_F(SnackBarTest, ErrorsShowTheExceptionMessageAsItStands)
     }
     // Markup in a message is shown as text, never interpreted.
     showError(m_page, QStringLiteral("<b>не жирный</b>"));
-    EXPECT_EQ(bars().first()->findChild<QLabel*>(QStringLiteral("snackBarText"))->textFormat(), Qt::PlainText);
+    EXPECT_EQ(bars().first()->findChild<QLabel*>(QStringLiteral("snackBarText"))->textFormat(),
+              Qt::PlainText);
 }
 
 TEST_F(SnackBarTest, SitsAtTheBottomCentreAndFollowsTheWindowSize)
@@ -183,7 +186,8 @@ TEST_F(SnackBarTest, AnActionMayShowTheNextMessage)
     // The bar whose button is being clicked must survive until the click handler has returned.
     showSnack(m_page, QStringLiteral("Смена открыта"), QStringLiteral("Закрыть смену"),
               [&] { showError(m_page, QStringLiteral("Смена уже закрыта")); });
-    QTest::mouseClick(bars().first()->findChild<QPushButton*>(QStringLiteral("snackBarAction")), Qt::LeftButton);
+    QTest::mouseClick(bars().first()->findChild<QPushButton*>(QStringLiteral("snackBarAction")),
+                      Qt::LeftButton);
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     ASSERT_EQ(bars().size(), 1);
     EXPECT_EQ(shownText(bars().first()), QStringLiteral("Смена уже закрыта"));

@@ -1,6 +1,6 @@
 #include "data/db/sqlite.h"
-#include "fixtures/repository_fixture.h"
 #include "domain/org/login_lockout.h"
+#include "fixtures/repository_fixture.h"
 #include "ui/view_models/session_view_model.h"
 
 #include <QSignalSpy>
@@ -49,8 +49,8 @@ TEST_F(SessionTest, LoadsThenLogsInAndOut)
 
 TEST_F(SessionTest, ShiftLeftOpenEarlierIsSeenAtLogin)
 {
-    const qint64 boris = addEmployee(QStringLiteral("Борис"), QStringLiteral("cashier"), QStringLiteral("sell"),
-                                     QStringLiteral("1234"));
+    const qint64 boris = addEmployee(QStringLiteral("Борис"), QStringLiteral("cashier"),
+                                     QStringLiteral("sell"), QStringLiteral("1234"));
     db().run(QStringLiteral("INSERT INTO shifts (employee_id) VALUES (?)"), {boris});
     session->login(QStringLiteral("2793"));
     EXPECT_FALSE(session->shiftOpen());
@@ -64,7 +64,8 @@ TEST_F(SessionTest, ShiftLeftOpenEarlierIsSeenAtLogin)
 
 TEST_F(SessionTest, OpensAndClosesTheShift)
 {
-    EXPECT_EQ(userErrorOf([&] { session->closeShift({}, Money()); }), QStringLiteral("Нет текущего сотрудника"));
+    EXPECT_EQ(userErrorOf([&] { session->closeShift({}, Money()); }),
+              QStringLiteral("Нет текущего сотрудника"));
     session->openShift(); // nobody logged in: nothing happens
     EXPECT_EQ(db().scalar(QStringLiteral("SELECT COUNT(*) FROM shifts")).toInt(), 0);
 

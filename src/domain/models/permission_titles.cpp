@@ -6,8 +6,10 @@ const QList<PermissionTitle>& permissionTitles()
 {
     static const QList<PermissionTitle> table{
         {QStringLiteral("sell"), QStringLiteral("Касса и продажи"), QStringLiteral("Базовое право продавца")},
-        {QStringLiteral("returns"), QStringLiteral("Возврат продаж"), QStringLiteral("Возвращает товар и деньги покупателю")},
-        {QStringLiteral("cash"), QStringLiteral("Внесение и инкассация"), QStringLiteral("Работа с наличными вне продажи")},
+        {QStringLiteral("returns"), QStringLiteral("Возврат продаж"),
+         QStringLiteral("Возвращает товар и деньги покупателю")},
+        {QStringLiteral("cash"), QStringLiteral("Внесение и инкассация"),
+         QStringLiteral("Работа с наличными вне продажи")},
         {QStringLiteral("view_costs"), QStringLiteral("Закупочные цены и прибыль"),
          QStringLiteral("Показывает себестоимость и маржу")},
         {QStringLiteral("edit_products"), QStringLiteral("Редактирование товаров"), {}},

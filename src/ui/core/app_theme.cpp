@@ -37,7 +37,8 @@ const QString& loadedFamily()
     static const QString family = [] {
         QString found;
         for (const auto* face : {"PTS55F", "PTS56F", "PTS75F", "PTS76F"}) {
-            const int id = QFontDatabase::addApplicationFont(QStringLiteral(":/fonts/%1.ttf").arg(QLatin1String(face)));
+            const int id =
+                QFontDatabase::addApplicationFont(QStringLiteral(":/fonts/%1.ttf").arg(QLatin1String(face)));
             const QStringList families = id >= 0 ? QFontDatabase::applicationFontFamilies(id) : QStringList();
             if (found.isEmpty() && !families.isEmpty())
                 found = families.first();
@@ -130,7 +131,8 @@ QPalette light()
     // Material's disabled look: the same colours, faded.
     QColor fadedText = onSurface();
     fadedText.setAlphaF(0.38f);
-    for (const auto role : {QPalette::WindowText, QPalette::Text, QPalette::ButtonText, QPalette::PlaceholderText})
+    for (const auto role :
+         {QPalette::WindowText, QPalette::Text, QPalette::ButtonText, QPalette::PlaceholderText})
         palette.setColor(QPalette::Disabled, role, fadedText);
     palette.setColor(QPalette::Disabled, QPalette::Base, surface());
     palette.setColor(QPalette::Disabled, QPalette::Highlight, outlineVariant());
@@ -221,9 +223,9 @@ QFrame#snackBar[kind="error"] QPushButton#snackBarAction { color: white; }
                      onPrimary().name(), onSurface().name(), surface().name(), outlineVariant().name(),
                      QColor(Qt::white).name(), hover.name(), pressed.name(), focusRing.name(),
                      rgba(onSurface(), 0.12), rgba(onSurface(), 0.38), rgba(primary(), 0.08),
-                     rgba(primary(), 0.16), onSurface().name())
-           + pieces.arg(muted().name(), error().name(), primary().name(), outlineVariant().name(), surface().name(),
-                        snackBackground().name(), primaryContainer().name());
+                     rgba(primary(), 0.16), onSurface().name()) +
+           pieces.arg(muted().name(), error().name(), primary().name(), outlineVariant().name(),
+                      surface().name(), snackBackground().name(), primaryContainer().name());
 }
 
 QString fontFamily()

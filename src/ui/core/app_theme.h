@@ -43,15 +43,15 @@ QIcon windowIcon();
 QColor seed();
 QColor primary();
 QColor onPrimary();
-QColor primaryContainer();  // light tint for selected rows and navigation items
+QColor primaryContainer(); // light tint for selected rows and navigation items
 QColor error();
-QColor muted();             // secondary text
-QColor outline();           // field borders
-QColor outlineVariant();    // card borders and dividers
-QColor surface();           // window background
-QColor surfaceVariant();    // fills of text fields and headers
-QColor onSurface();         // body text
-QColor snackBackground();   // the dark bar of plain messages
+QColor muted();           // secondary text
+QColor outline();         // field borders
+QColor outlineVariant();  // card borders and dividers
+QColor surface();         // window background
+QColor surfaceVariant();  // fills of text fields and headers
+QColor onSurface();       // body text
+QColor snackBackground(); // the dark bar of plain messages
 
 QPalette light();
 

@@ -111,13 +111,15 @@ QLabel* brandTile(int side, QWidget* parent)
     tile->setFixedSize(side, side);
     tile->setAlignment(Qt::AlignCenter);
     const int glyph = side * 9 / 16;
-    tile->setPixmap(materialIcon(QStringLiteral("point_of_sale"), AppTheme::onPrimary(), glyph).pixmap(glyph, glyph));
+    tile->setPixmap(
+        materialIcon(QStringLiteral("point_of_sale"), AppTheme::onPrimary(), glyph).pixmap(glyph, glyph));
     return tile;
 }
 
 SnackBar::SnackBar(QWidget* window, const QString& text, Kind kind, const QString& actionText,
                    std::function<void()> action)
-    : QFrame(window), m_kind(kind), m_label(new QLabel(text)), m_timer(new QTimer(this)), m_action(std::move(action))
+    : QFrame(window), m_kind(kind), m_label(new QLabel(text)), m_timer(new QTimer(this)),
+      m_action(std::move(action))
 {
     setObjectName(QStringLiteral("snackBar"));
     setProperty("kind", kind == Kind::Error ? QStringLiteral("error") : QStringLiteral("success"));
@@ -256,7 +258,8 @@ void showError(QWidget* context, const std::exception& error)
     showError(context, QString::fromUtf8(error.what()));
 }
 
-SnackBar* showSnack(QWidget* context, const QString& text, const QString& actionText, std::function<void()> action)
+SnackBar* showSnack(QWidget* context, const QString& text, const QString& actionText,
+                    std::function<void()> action)
 {
     return showBar(context, text, SnackBar::Kind::Success, actionText, std::move(action));
 }

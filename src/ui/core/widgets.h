@@ -25,8 +25,8 @@ class PageHeader : public QWidget
     Q_OBJECT
 
 public:
-    explicit PageHeader(const QString& title, const QString& subtitle = {}, const QList<QWidget*>& actions = {},
-                        QWidget* parent = nullptr);
+    explicit PageHeader(const QString& title, const QString& subtitle = {},
+                        const QList<QWidget*>& actions = {}, QWidget* parent = nullptr);
 
     void setTitle(const QString& title);
     void setSubtitle(const QString& subtitle);
@@ -102,6 +102,7 @@ void showError(QWidget* context, const std::exception& error);
 // Takes away the bar showing in the context's window, if any.
 void dismissMessages(QWidget* context);
 // A bar with one action button; returns nullptr when there is no window to show it in.
-SnackBar* showSnack(QWidget* context, const QString& text, const QString& actionText, std::function<void()> action);
+SnackBar* showSnack(QWidget* context, const QString& text, const QString& actionText,
+                    std::function<void()> action);
 
 } // namespace vildo

@@ -25,7 +25,9 @@ const QList<Rule>& rules()
         {{QStringLiteral("pos"), QStringLiteral("Касса"), QStringLiteral("point_of_sale")},
          [](const Employee& e, bool) { return can(e, "sell"); }},
         {{QStringLiteral("products"), QStringLiteral("Товары"), QStringLiteral("inventory_2")},
-         [](const Employee& e, bool) { return e.isAdmin() || can(e, "edit_products") || can(e, "print_labels"); }},
+         [](const Employee& e, bool) {
+             return e.isAdmin() || can(e, "edit_products") || can(e, "print_labels");
+         }},
         {{QStringLiteral("documents"), QStringLiteral("Склад"), QStringLiteral("description")},
          [](const Employee& e, bool) { return can(e, "stock_documents"); }},
         {{QStringLiteral("stock"), QStringLiteral("Остатки"), QStringLiteral("warehouse")},
@@ -33,7 +35,9 @@ const QList<Rule>& rules()
         {{QStringLiteral("suppliers"), QStringLiteral("Поставщики"), QStringLiteral("local_shipping")},
          [](const Employee& e, bool) { return can(e, "manage_suppliers"); }},
         {{QStringLiteral("customers"), QStringLiteral("Покупатели"), QStringLiteral("people")},
-         [](const Employee& e, bool customersEnabled) { return customersEnabled && can(e, "manage_customers"); }},
+         [](const Employee& e, bool customersEnabled) {
+             return customersEnabled && can(e, "manage_customers");
+         }},
         {{QStringLiteral("finance"), QStringLiteral("Деньги"), QStringLiteral("savings")},
          [](const Employee& e, bool) { return can(e, "manage_expenses") || can(e, "view_profit"); }},
         {{QStringLiteral("reports"), QStringLiteral("Отчёты"), QStringLiteral("bar_chart")},

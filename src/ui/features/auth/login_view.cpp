@@ -28,7 +28,6 @@ LoginView::LoginView(SessionViewModel& session, QWidget* parent) : QWidget(paren
     card->setMaximumWidth(420);
     card->setMinimumWidth(320);
 
-
     auto* heading = new QLabel(QStringLiteral("Вилдо"));
     heading->setObjectName(QStringLiteral("loginHeading"));
     AppTheme::setTextStyle(heading, AppTheme::TextStyle::Title);
@@ -43,7 +42,8 @@ LoginView::LoginView(SessionViewModel& session, QWidget* parent) : QWidget(paren
     m_pin->setObjectName(QStringLiteral("pinField"));
     m_pin->setEchoMode(QLineEdit::Password);
     m_pin->setMaxLength(6);
-    m_pin->setValidator(new QRegularExpressionValidator(QRegularExpression(QStringLiteral("[0-9]{0,6}")), m_pin));
+    m_pin->setValidator(
+        new QRegularExpressionValidator(QRegularExpression(QStringLiteral("[0-9]{0,6}")), m_pin));
     m_pin->setInputMethodHints(Qt::ImhDigitsOnly);
     m_pin->setAlignment(Qt::AlignCenter);
     m_pin->addAction(materialIcon(QStringLiteral("lock"), AppTheme::muted()), QLineEdit::LeadingPosition);
@@ -62,7 +62,8 @@ LoginView::LoginView(SessionViewModel& session, QWidget* parent) : QWidget(paren
     AppTheme::setTone(m_lockout, AppTheme::errorTone);
     m_lockout->hide();
 
-    m_button = new QPushButton(materialIcon(QStringLiteral("login"), AppTheme::onPrimary()), QStringLiteral("Войти"));
+    m_button = new QPushButton(materialIcon(QStringLiteral("login"), AppTheme::onPrimary()),
+                               QStringLiteral("Войти"));
     m_button->setObjectName(QStringLiteral("loginButton"));
     m_button->setMinimumHeight(40);
 

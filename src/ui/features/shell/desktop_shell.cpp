@@ -141,7 +141,8 @@ QWidget* DesktopShell::currentPage() const
 void DesktopShell::rebuild()
 {
     const bool customers = m_hooks.customersEnabled && m_hooks.customersEnabled();
-    m_destinations = m_session.employee() ? destinationsFor(*m_session.employee(), customers) : QList<Destination>();
+    m_destinations =
+        m_session.employee() ? destinationsFor(*m_session.employee(), customers) : QList<Destination>();
     // The page stays chosen while the employee may still open it, wherever it has moved in the list.
     if (selectedIndex() < 0)
         m_selectedKey = m_destinations.isEmpty() ? QString() : m_destinations.first().key;
@@ -217,7 +218,8 @@ void DesktopShell::buildChrome()
 
 NavigationList* DesktopShell::buildNavigation(bool rail, const QString& objectName)
 {
-    auto* list = new NavigationList(rail ? NavigationList::Form::Rail : NavigationList::Form::Wide, m_destinations);
+    auto* list =
+        new NavigationList(rail ? NavigationList::Form::Rail : NavigationList::Form::Wide, m_destinations);
     list->setObjectName(objectName);
     for (int i = 0; i < m_destinations.size() && i < shortcutCount; ++i)
         list->setShortcutText(i, shortcutFor(i).toString(QKeySequence::NativeText));
@@ -258,7 +260,8 @@ QWidget* DesktopShell::buildSidePanel(bool wide)
 
     const Employee& employee = *m_session.employee();
     if (!wide) {
-        layout->addWidget(logoutButton(QStringLiteral("Выйти (%1)").arg(employee.name())), 0, Qt::AlignHCenter);
+        layout->addWidget(logoutButton(QStringLiteral("Выйти (%1)").arg(employee.name())), 0,
+                          Qt::AlignHCenter);
         return panel;
     }
     auto* row = new QHBoxLayout;
@@ -271,7 +274,8 @@ QWidget* DesktopShell::buildSidePanel(bool wide)
     auto* name = new QLabel;
     name->setObjectName(QStringLiteral("employeeName"));
     // The panel less its margins, the avatar, the log-out button and the gaps between them.
-    name->setText(name->fontMetrics().elidedText(employee.name(), Qt::ElideRight, widePanel - 24 - 32 - 36 - 2 * 8));
+    name->setText(
+        name->fontMetrics().elidedText(employee.name(), Qt::ElideRight, widePanel - 24 - 32 - 36 - 2 * 8));
     name->setToolTip(employee.name());
     texts->addWidget(name);
     // The seeded administrator is called "Администратор"; saying it twice tells nothing.
@@ -393,7 +397,8 @@ void DesktopShell::showSelectedPage()
 
 void DesktopShell::maybeShowUpdateNotice()
 {
-    if (m_noticeShown || !m_session.employee() || !m_session.employee()->isAdmin() || !m_hooks.availableUpdate)
+    if (m_noticeShown || !m_session.employee() || !m_session.employee()->isAdmin() ||
+        !m_hooks.availableUpdate)
         return;
     const QString version = m_hooks.availableUpdate();
     if (version.isEmpty())

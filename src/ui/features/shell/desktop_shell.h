@@ -26,7 +26,12 @@ class DesktopShell : public QWidget
     Q_OBJECT
 
 public:
-    enum class Layout { Wide, Rail, TopBar };
+    enum class Layout
+    {
+        Wide,
+        Rail,
+        TopBar
+    };
     static constexpr int wideFrom = 1240;
     static constexpr int railFrom = 760;
     static Layout layoutForWidth(int width);

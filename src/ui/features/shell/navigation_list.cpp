@@ -24,7 +24,9 @@ constexpr int railTop = 3;
 class NavigationDelegate : public QStyledItemDelegate
 {
 public:
-    NavigationDelegate(NavigationList::Form form, QObject* parent) : QStyledItemDelegate(parent), m_form(form) {}
+    NavigationDelegate(NavigationList::Form form, QObject* parent) : QStyledItemDelegate(parent), m_form(form)
+    {
+    }
 
     QSize sizeHint(const QStyleOptionViewItem& option, const QModelIndex&) const override
     {
@@ -50,11 +52,13 @@ public:
         QRect iconRect;
         if (m_form == NavigationList::Form::Wide) {
             pill = QRectF(option.rect.adjusted(0, 2, 0, -2));
-            iconRect = QRect(option.rect.left() + 12, option.rect.center().y() - iconSide / 2 + 1, iconSide, iconSide);
-        } else {
-            pill = QRectF(option.rect.center().x() + 1 - pillWidth / 2.0, option.rect.top() + railTop, pillWidth, pillHeight);
-            iconRect = QRect(int(pill.center().x()) - iconSide / 2, int(pill.center().y()) - iconSide / 2, iconSide,
+            iconRect = QRect(option.rect.left() + 12, option.rect.center().y() - iconSide / 2 + 1, iconSide,
                              iconSide);
+        } else {
+            pill = QRectF(option.rect.center().x() + 1 - pillWidth / 2.0, option.rect.top() + railTop,
+                          pillWidth, pillHeight);
+            iconRect = QRect(int(pill.center().x()) - iconSide / 2, int(pill.center().y()) - iconSide / 2,
+                             iconSide, iconSide);
         }
         const qreal radius = pill.height() / 2;
         QPainterPath shape;
@@ -174,8 +178,8 @@ void NavigationList::mousePressEvent(QMouseEvent* event)
 
 void NavigationList::focusInEvent(QFocusEvent* event)
 {
-    m_keyboardFocus = event->reason() == Qt::TabFocusReason || event->reason() == Qt::BacktabFocusReason
-                      || event->reason() == Qt::ShortcutFocusReason || event->reason() == Qt::PopupFocusReason;
+    m_keyboardFocus = event->reason() == Qt::TabFocusReason || event->reason() == Qt::BacktabFocusReason ||
+                      event->reason() == Qt::ShortcutFocusReason || event->reason() == Qt::PopupFocusReason;
     // Coming in by Tab, the focus mark starts on the page that is showing.
     if (!currentIndex().isValid() && selectedRow() >= 0)
         setCurrentRow(selectedRow(), QItemSelectionModel::NoUpdate);

@@ -15,7 +15,11 @@ class NavigationList : public QListWidget
     Q_OBJECT
 
 public:
-    enum class Form { Wide, Rail };
+    enum class Form
+    {
+        Wide,
+        Rail
+    };
     enum Role
     {
         KeyRole = Qt::UserRole,

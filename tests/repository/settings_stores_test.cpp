@@ -68,6 +68,27 @@ TEST_F(SettingsStoresTest, RightsAreCheckedAgainstTheEmployeeAsHeIsNow)
     EXPECT_EQ(repo->getSettings().value(QStringLiteral("costing_method")), QStringLiteral("fifo"));
 }
 
+TEST_F(SettingsStoresTest, WhoeverPrintsLabelsKeepsTheLabelTemplateButNoOtherSetting)
+{
+    const qint64 printer = addEmployee(QStringLiteral("Лена"), QStringLiteral("cashier"), QStringLiteral("sell,print_labels"));
+    actAs(printer);
+    repo->saveSettings({{QStringLiteral("label_width_mm"), QStringLiteral("58")},
+                        {QStringLiteral("label_show_sku"), QStringLiteral("0")}});
+    EXPECT_EQ(repo->getSettings().value(QStringLiteral("label_width_mm")), QStringLiteral("58"));
+    EXPECT_EQ(auditCount(QStringLiteral("settings.changed")), 2);
+    // The whole save is refused when one key is not his: nothing of it stays.
+    EXPECT_EQ(userErrorOf([&] {
+                  repo->saveSettings({{QStringLiteral("label_rows"), QStringLiteral("3")},
+                                      {QStringLiteral("shop_name"), QStringLiteral("Моя лавка")}});
+              }),
+              QStringLiteral("Недостаточно прав для этого действия"));
+    EXPECT_EQ(repo->getSettings().value(QStringLiteral("label_rows")), QStringLiteral("1"));
+
+    actAs(addEmployee(QStringLiteral("Олег")));
+    EXPECT_EQ(userErrorOf([&] { repo->saveSettings({{QStringLiteral("label_rows"), QStringLiteral("3")}}); }),
+              QStringLiteral("Недостаточно прав для этого действия"));
+}
+
 TEST_F(SettingsStoresTest, BookkeepingKeysNeedNoRightButNoOtherKeyPassesThatWay)
 {
     repo->clearActor();

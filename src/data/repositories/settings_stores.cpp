@@ -47,10 +47,12 @@ void VildoRepository::saveSettings(const SettingValues& values)
             const bool changed = !current.contains(key) || current.value(key) != value;
             if (!changed)
                 continue;
-            // The costing method changes what every later sale costs: administrators only.
+            // The costing method changes what every later sale costs: administrators only. The label
+            // template is kept by whoever prints labels.
+            const bool labelKey = key.startsWith(QLatin1String("label_"));
             if (key == costingMethodKey || key == currentStoreKey)
                 _requireAdministrator();
-            else
+            else if (!(labelKey && _requireLoggedIn().can(QStringLiteral("print_labels"))))
                 _requirePermission(QStringLiteral("manage_settings"));
             _writeSetting(key, value);
             m_auditService.record(AuditAction::settingsChanged, QStringLiteral("settings"),

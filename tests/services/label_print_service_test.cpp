@@ -1,0 +1,199 @@
+#include "core/errors.h"
+#include "data/services/label_print_service.h"
+#include "fixtures/fake_print_platform.h"
+#include "fixtures/pdf_pages.h"
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QVariantMap>
+
+#include <gtest/gtest.h>
+
+using namespace vildo;
+
+namespace {
+
+Product product(const QString& name, const QString& barcode, qint64 priceKopecks, const QString& sku = {})
+{
+    return Product::fromMap({{QStringLiteral("id"), 1},
+                             {QStringLiteral("name"), name},
+                             {QStringLiteral("barcode"), barcode},
+                             {QStringLiteral("sku"), sku},
+                             {QStringLiteral("price_minor"), priceKopecks},
+                             {QStringLiteral("cost_minor"), 7777}});
+}
+
+class LabelPrintTest : public ::testing::Test
+{
+protected:
+    std::shared_ptr<test::FakePrintPlatform> platform = std::make_shared<test::FakePrintPlatform>();
+    PrintingService printing{platform, QStringList{}, QStringList{}};
+    LabelPrintService labels{printing};
+    const Product milk = product(QStringLiteral("Молоко 3,2 %"), QStringLiteral("4607001234567"), 8990, QStringLiteral("МЛК-1"));
+
+    QString printError(const QList<Product>& products, const LabelTemplate& t)
+    {
+        try {
+            labels.printLabels(products, {}, t);
+        } catch (const UserError& error) {
+            return error.message();
+        }
+        return {};
+    }
+};
+
+TEST_F(LabelPrintTest, TemplateReadsWritesAndTakesTheDialogsFields)
+{
+    const LabelTemplate defaults = LabelTemplate::fromSettings({});
+    EXPECT_EQ(defaults.width, 45);
+    EXPECT_EQ(defaults.height, 60);
+    EXPECT_TRUE(defaults.showName && defaults.showPrice && defaults.showSku && defaults.showCode);
+    const LabelTemplate off = LabelTemplate::fromSettings({{QStringLiteral("label_show_sku"), QStringLiteral("0")},
+                                                           {QStringLiteral("label_show_code"), QStringLiteral("нет")}});
+    EXPECT_FALSE(off.showSku);
+    EXPECT_TRUE(off.showCode);
+
+    LabelTemplate typed = LabelTemplate::fromFields(QStringLiteral("45,5"), QStringLiteral("52.27"), QStringLiteral("x"),
+                                                    QStringLiteral("3"), QStringLiteral("2"), QStringLiteral("2"),
+                                                    QStringLiteral("1,5"), QStringLiteral("2"), QStringLiteral("0"),
+                                                    true, true, false, true);
+    EXPECT_EQ(typed.labelColumns, 1);
+    EXPECT_EQ(typed.copies, 1);
+    const auto stored = typed.toSettings();
+    EXPECT_EQ(stored.value(QStringLiteral("label_width_mm")), QStringLiteral("45.5"));
+    EXPECT_EQ(stored.value(QStringLiteral("label_height_mm")), QStringLiteral("52.3"));
+    EXPECT_EQ(stored.value(QStringLiteral("label_gap_x_mm")), QStringLiteral("2"));
+    EXPECT_EQ(stored.value(QStringLiteral("label_rows")), QStringLiteral("3"));
+    EXPECT_EQ(stored.value(QStringLiteral("label_show_sku")), QStringLiteral("0"));
+    EXPECT_EQ(stored.size(), 11);
+    EXPECT_EQ(LabelTemplate::fromSettings(stored).toSettings(), stored);
+
+    const auto fields = [](const char* width, const char* copies) {
+        return LabelTemplate::fromFields(QString::fromUtf8(width), QStringLiteral("60"), QStringLiteral("1"),
+                                         QStringLiteral("1"), {}, {}, {}, QStringLiteral("1"), QString::fromUtf8(copies),
+                                         true, true, true, true);
+    };
+    EXPECT_EQ(fields("45", "500").copies, 100);
+    EXPECT_EQ(fields("19,5", "1").dialogError(), QStringLiteral("Размер этикетки должен быть не меньше 20×20 мм"));
+    EXPECT_EQ(fields("20", "1").dialogError(), QString());
+    LabelTemplate noRows = fields("45", "1");
+    noRows.labelRows = 0;
+    EXPECT_EQ(noRows.dialogError(), QStringLiteral("Укажите количество строк и столбцов"));
+}
+
+TEST_F(LabelPrintTest, SheetStartsAtThePositionAndCopiesRunOverPages)
+{
+    LabelTemplate t;
+    t.labelColumns = 2;
+    t.labelRows = 2;
+    t.startPosition = 3;
+    t.copies = 3;
+    const PageFormat format = LabelPrintService::pageFormat(t);
+    EXPECT_NEAR(format.width, units::mm(2 * 2 + 2 * 45 + 2), 1e-9);
+    EXPECT_NEAR(LabelPrintService::pageFormat(LabelTemplate()).height, units::mm(64), 1e-9);
+
+    const auto pages = test::readPdf(labels.buildLabels({milk}, t));
+    ASSERT_EQ(pages.count(), 2);
+    EXPECT_EQ(pages.texts[0].count(QStringLiteral("руб.")), 2);
+    EXPECT_EQ(pages.texts[1].count(QStringLiteral("руб.")), 1);
+    EXPECT_TRUE(pages.texts[0].contains(QStringLiteral("Арт. МЛК-1")));
+    EXPECT_TRUE(pages.texts[0].contains(QStringLiteral("4607001234567")));
+    // The label shows the retail price, never what the shop paid.
+    EXPECT_TRUE(pages.texts[0].contains(QStringLiteral("89,90")));
+    EXPECT_FALSE(pages.allText().contains(QStringLiteral("77,77")));
+    EXPECT_NEAR(pages.sizes[0].width(), format.width, 0.5);
+
+    t.showName = t.showPrice = t.showSku = t.showCode = false;
+    EXPECT_TRUE(test::readPdf(labels.buildLabels({milk}, t)).allText().trimmed().isEmpty());
+}
+
+TEST_F(LabelPrintTest, RefusesBeforeAnythingIsPrinted)
+{
+    LabelTemplate grid;
+    grid.labelColumns = 2;
+    grid.labelRows = 2;
+    grid.startPosition = 5;
+    EXPECT_EQ(printError({}, LabelTemplate()), QStringLiteral("Выберите товары для печати"));
+    EXPECT_EQ(printError({milk, product(QStringLiteral("Хлеб"), QStringLiteral("  "), 4000)}, LabelTemplate()),
+              QStringLiteral("Сначала создайте код для товара «Хлеб»"));
+    EXPECT_EQ(printError({milk}, grid), QStringLiteral("Начальная позиция должна быть от 1 до 4"));
+    EXPECT_TRUE(platform->jobs.isEmpty());
+
+    grid.startPosition = 4;
+    EXPECT_EQ(printError({milk}, grid), QString());
+    ASSERT_EQ(platform->jobs.size(), 1);
+    EXPECT_EQ(platform->jobs[0].jobName, QStringLiteral("QR-этикетки товаров"));
+    EXPECT_FALSE(platform->jobs[0].usePrinterSettings);
+    EXPECT_FALSE(platform->jobs[0].direct);
+}
+
+TEST_F(LabelPrintTest, ASmallLabelShrinksItsCodeInsideTheBoxOrIsRefusedWithTheSizeThatFits)
+{
+    LabelTemplate small;
+    small.width = 30;
+    small.height = 30;
+    const QString error = labels.fitError(small);
+    ASSERT_FALSE(error.isEmpty());
+    EXPECT_TRUE(error.startsWith(QStringLiteral("Этикетка мала для выбранных надписей — нужна не меньше "))) << error.toStdString();
+    EXPECT_EQ(printError({milk}, small), error);
+    small.showName = false;
+    small.showSku = false;
+    EXPECT_EQ(labels.fitError(small), QString());
+
+    // Nothing is drawn in the page's margin around the box, whatever the fields.
+    const QByteArray pdf = labels.buildLabels({milk}, small);
+    const double scale = 4;
+    const QImage page = test::renderPdfPage(pdf, 0, scale).convertToFormat(QImage::Format_Grayscale8);
+    const int margin = int(units::mm(small.margin) * scale) - 2;
+    int outside = 0;
+    for (int y = 0; y < page.height(); ++y) {
+        for (int x = 0; x < page.width(); ++x) {
+            const bool inMargin = x < margin || y < margin || x >= page.width() - margin || y >= page.height() - margin;
+            if (inMargin && qGray(page.pixel(x, y)) < 128)
+                ++outside;
+        }
+    }
+    EXPECT_EQ(outside, 0);
+}
+
+TEST_F(LabelPrintTest, TheDrawnCodeIsTheBarcodeModuleByModule)
+{
+    LabelTemplate t;
+    t.showName = t.showPrice = t.showSku = t.showCode = false;
+    const QByteArray pdf = labels.buildLabels({milk}, t);
+    const double scale = 8;
+    const QImage page = test::renderPdfPage(pdf, 0, scale).convertToFormat(QImage::Format_Grayscale8);
+
+    // Alone on its label the code is 0.55 of the width, centred in the box, with a quiet zone of four modules.
+    const QrMatrix expected = QrMatrix::encode(milk.barcode());
+    ASSERT_GT(expected.size, 0);
+    const double side = units::mm(0.55 * t.width);
+    const double left = units::mm(t.margin) + (units::mm(t.width) - side) / 2;
+    const double top = units::mm(t.margin) + (units::mm(t.height) - side) / 2;
+    const double module = side / (expected.size + 8);
+    int wrong = 0;
+    for (int y = 0; y < expected.size; ++y) {
+        for (int x = 0; x < expected.size; ++x) {
+            const int px = int((left + (x + 4.5) * module) * scale);
+            const int py = int((top + (y + 4.5) * module) * scale);
+            if ((qGray(page.pixel(px, py)) < 128) != expected.at(x, y))
+                ++wrong;
+        }
+    }
+    EXPECT_EQ(wrong, 0);
+}
+
+TEST_F(LabelPrintTest, SavesAPictureOfASheet)
+{
+    LabelTemplate t;
+    t.labelColumns = 3;
+    t.labelRows = 2;
+    t.startPosition = 2;
+    const QList<Product> goods = {milk, product(QStringLiteral("Хлеб «Бородинский» нарезной, 400 г"), QStringLiteral("2000000000015"), 5490, QStringLiteral("ХЛБ-7")),
+                                  product(QStringLiteral("Сыр российский"), QStringLiteral("V1715000000000"), 79900)};
+    const QString folder = QDir(QCoreApplication::applicationDirPath()).filePath(QStringLiteral("screenshots"));
+    QDir().mkpath(folder);
+    EXPECT_TRUE(test::renderPdfPage(labels.buildLabels(goods, t), 0, 3).save(QDir(folder).filePath(QStringLiteral("labels.png"))));
+}
+
+} // namespace

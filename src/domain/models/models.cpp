@@ -229,6 +229,16 @@ StockDocument StockDocument::fromMap(const QVariantMap& row, const QDateTime& no
     return document;
 }
 
+SupplierRequisites::SupplierRequisites(const SupplierRequisiteFields& fields)
+    : m_fullName(fields.fullName), m_inn(fields.inn), m_kpp(fields.kpp), m_ogrn(fields.ogrn),
+      m_legalAddress(fields.legalAddress), m_actualAddress(fields.actualAddress), m_bankName(fields.bankName),
+      m_bankBik(fields.bankBik), m_bankAccount(fields.bankAccount),
+      m_correspondentAccount(fields.correspondentAccount), m_contactPerson(fields.contactPerson),
+      m_email(fields.email), m_contractNumber(fields.contractNumber), m_contractDate(fields.contractDate),
+      m_paymentDays(fields.paymentDays), m_creditLimitMoney(fields.creditLimit)
+{
+}
+
 SupplierRequisites SupplierRequisites::fromMap(const QVariantMap& row)
 {
     SupplierRequisites requisites;

@@ -188,11 +188,33 @@ private:
     QString m_externalNumber;
 };
 
+// A supplier's details as typed; saving trims the texts.
+struct SupplierRequisiteFields
+{
+    QString fullName = {};
+    QString inn = {};
+    QString kpp = {};
+    QString ogrn = {};
+    QString legalAddress = {};
+    QString actualAddress = {};
+    QString bankName = {};
+    QString bankBik = {};
+    QString bankAccount = {};
+    QString correspondentAccount = {};
+    QString contactPerson = {};
+    QString email = {};
+    QString contractNumber = {};
+    std::optional<QDateTime> contractDate = {};
+    int paymentDays = 0;
+    Money creditLimit = {}; // zero: no limit
+};
+
 // The legal and bank details kept on a suppliers row.
 class SupplierRequisites
 {
 public:
     SupplierRequisites() = default;
+    explicit SupplierRequisites(const SupplierRequisiteFields& fields);
     static SupplierRequisites fromMap(const QVariantMap& row);
 
     const QString& fullName() const { return m_fullName; }

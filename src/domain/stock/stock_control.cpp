@@ -1,0 +1,56 @@
+#include "domain/stock/stock_control.h"
+
+#include "domain/models/models.h"
+#include "domain/stock/stock_movement.h"
+
+#include <cmath>
+
+namespace vildo {
+
+namespace {
+
+constexpr double discrepancyThreshold = 1e-6;
+
+} // namespace
+
+bool StockDiscrepancy::hasDifference() const
+{
+    return std::abs(stock - journal) > discrepancyThreshold;
+}
+
+QString StockDiscrepancy::toString() const
+{
+    return QStringLiteral("%1: остаток %2, по движениям %3")
+        .arg(name, shortestDecimalText(stock), shortestDecimalText(journal));
+}
+
+StockDiscrepancy StockDiscrepancy::fromMap(const QVariantMap& row)
+{
+    return {.id = models::readId(row),
+            .name = models::readText(row, QStringLiteral("name")),
+            .unit = models::readText(row, QStringLiteral("unit"), QStringLiteral("шт")),
+            .stock = models::readNumber(row.value(QStringLiteral("stock"))),
+            .journal = models::readNumber(row.value(QStringLiteral("journal")))};
+}
+
+TurnoverRow TurnoverRow::fromMap(const QVariantMap& row)
+{
+    return {.id = models::readId(row),
+            .name = models::readText(row, QStringLiteral("name")),
+            .unit = models::readText(row, QStringLiteral("unit"), QStringLiteral("шт")),
+            .opening = models::readNumber(row.value(QStringLiteral("opening"))),
+            .incoming = models::readNumber(row.value(QStringLiteral("incoming"))),
+            .outgoing = models::readNumber(row.value(QStringLiteral("outgoing"))),
+            .avgCostMoney = models::readMoney(row, QStringLiteral("avg_cost"))};
+}
+
+IntegrityIssue IntegrityIssue::fromMap(const QVariantMap& row, const QDateTime& now)
+{
+    return {.id = models::readId(row),
+            .kind = models::readText(row, QStringLiteral("kind")),
+            .details = models::readText(row, QStringLiteral("details")),
+            .detectedAt = models::readDateTimeOrNow(row, QStringLiteral("detected_at"), now),
+            .resolvedAt = models::readDateTime(row, QStringLiteral("resolved_at"))};
+}
+
+} // namespace vildo

@@ -7,6 +7,7 @@
 #include "domain/documents/document_type.h"
 #include "domain/finance/cash.h"
 #include "domain/partners/customer_account.h"
+#include "domain/partners/supplier_account.h"
 #include "domain/models/employee_permissions.h"
 #include "domain/models/models.h"
 #include "domain/models/shift_report.h"
@@ -14,6 +15,7 @@
 #include "domain/org/store.h"
 #include "domain/stock/catalogue_records.h"
 #include "domain/stock/costing.h"
+#include "domain/stock/stock_control.h"
 #include "domain/stock/stock_movement.h"
 
 #include <QDateTime>
@@ -192,6 +194,58 @@ public:
     // Fails with "Документ не найден".
     StockDocument documentById(qint64 id);
     QList<DocumentItem> documentItems(qint64 id);
+
+    // --- Suppliers and payables (suppliers.cpp)
+    // Readers need no right. Changes and payments need "manage_suppliers": "Недостаточно прав для этого
+    // действия" with nothing written.
+    // Active suppliers by name, in any letter case.
+    QList<Supplier> listSuppliers();
+    // Archived ones too; none without an id.
+    std::optional<Supplier> supplierById(std::optional<qint64> id);
+    // Creates (no id) or rewrites a supplier with trimmed texts and returns it as stored; no audit row.
+    // Fails, before anything is written, with "Введите поставщика", "ИНН содержит 10 цифр у организации или
+    // 12 у предпринимателя", "Лимит задолженности не может быть отрицательным", "Срок оплаты не может быть
+    // отрицательным", or "Поставщик не найден" for an id no row has.
+    Supplier saveSupplier(std::optional<qint64> id, const QString& name, const QString& note, const QString& phone,
+                          const SupplierRequisites& requisites = SupplierRequisites());
+    // Hidden from the lists; keeps its documents and payments and stays reachable by id. No audit row.
+    void archiveSupplier(qint64 id);
+    // Balance and overdue part as of the clock's now. Fails with "Поставщик не найден".
+    SupplierAccount supplierAccount(qint64 supplierId);
+    // Every posted receipt and payment, with the running balance. Fails with "Поставщик не найден".
+    SupplierStatement supplierStatement(qint64 supplierId);
+    // Money paid to (payment, advance), received from (refund) or set straight with (adjustment, signed,
+    // with a reason) a supplier, by the logged-in employee; in cash it moves the drawer in his open shift.
+    // One transaction; "supplier.payment". Fails with "Введите сумму больше нуля", "Введите сумму",
+    // "Корректировка требует обоснования", "Поставщик не найден", "В кассе недостаточно наличных для оплаты".
+    qint64 paySupplier(Money amount, SupplierPaymentKind kind, PaymentMethod method, const QString& note,
+                       const QDateTime& paidAt, qint64 supplierId);
+    // Accounts of active suppliers whose balance is not zero, largest first (advances last). Three queries,
+    // however many suppliers there are.
+    QList<SupplierAccount> supplierDebts();
+
+    // --- Stock control and integrity (stock_control.cpp)
+    // Readers need no right. Reconciling and resolving write to the books: they need "stock_documents"
+    // (administrators hold it).
+    // Products, archived ones too, whose balance and journal differ by more than a millionth, by name.
+    QList<StockDiscrepancy> checkStockIntegrity();
+    // Brings the product's journal to its balance with one "adjust" movement in the current warehouse; the
+    // balance and batches stay. One transaction; "stock.reconciled". Fails with "Укажите причину исправления"
+    // or "Расхождения по товару нет".
+    void reconcileStock(qint64 productId, const QString& reason);
+    // The problems the migrations recorded and nobody has resolved yet, newest first.
+    QList<IntegrityIssue> integrityIssues();
+    // Marks an open issue resolved; "stock.reconciled" on the issue. An unknown or already resolved issue is
+    // left as it is, with no audit row.
+    void resolveIntegrityIssue(qint64 id);
+    // The lines of a stock count whose counted quantity differed from the books; none once it is cancelled.
+    QList<StockDiscrepancyLine> inventoryDifferences(qint64 documentId);
+    // The product's journal per active warehouse, default warehouse first; empty warehouses left out.
+    QList<WarehouseStock> stockByWarehouse(qint64 productId);
+    // Active products' opening, incoming and outgoing quantities for whole local days from `from` to `to`
+    // (to: today when absent); all history, from zero, without `from`.
+    QList<TurnoverRow> turnoverReport(const std::optional<QDateTime>& from = std::nullopt,
+                                      const std::optional<QDateTime>& to = std::nullopt);
 
     // --- Backups
     QString createBackup();

@@ -13,6 +13,7 @@
 #include "domain/models/shift_report.h"
 #include "domain/org/login_lockout.h"
 #include "domain/org/store.h"
+#include "domain/sales/sale_rules.h"
 #include "domain/stock/catalogue_records.h"
 #include "domain/stock/costing.h"
 #include "domain/stock/stock_control.h"
@@ -247,6 +248,37 @@ public:
     QList<TurnoverRow> turnoverReport(const std::optional<QDateTime>& from = std::nullopt,
                                       const std::optional<QDateTime>& to = std::nullopt);
 
+    // --- Sales (sales.cpp)
+    // Sells the cart for the logged-in employee in his open shift, at the prices and stock the database
+    // holds now; the cash part goes into the drawer. Needs "sell", and "give_discount" as well for any line
+    // or receipt discount above zero. One transaction; "sale.discount" when anything was taken off.
+    // Fails with "Корзина пуста", "Скидка не может быть отрицательной", "Сумма оплаты не может быть
+    // отрицательной", "Смена закрыта. Откройте смену, чтобы продавать", "Сотруднику не разрешено работать в
+    // точке «…»", "Количество должно быть больше нуля", "Товар «…» больше недоступен", "Недостаточно «…»:
+    // доступно …" (a product on several lines counts once, in total), "Скидка по «…» больше стоимости
+    // позиции", "Цена «…» со скидкой ниже минимальной …", "Скидка больше суммы чека", "Итог чека не может
+    // быть отрицательным", "Безналичная часть больше суммы чека", "Недостаточно оплаты: требуется …".
+    Sale createSale(Money cashHanded, Money cashless, Money receiptDiscount, const QString& discountReason,
+                    const QList<CartItem>& cart);
+    QList<SaleLine> saleLines(qint64 saleId);
+    // What a receipt is printed from. Fails with "Продажа не найдена".
+    SaleDetails saleDetails(qint64 saleId);
+    // Sales made on the local days from first to last, newest first.
+    QList<Sale> listSales(const QDateTime& first, const QDateTime& last);
+
+    // --- Returns (sale_returns.cpp)
+    // Both need "returns" and work for the logged-in employee, in his open shift if he has one.
+    // Takes back everything still returnable ("Возврат чека"). Fails with "Продажа не найдена",
+    // "Этот чек уже возвращён" and whatever returnSaleItems refuses.
+    void returnSale(qint64 saleId);
+    // Puts the goods back into stock as new batches and refunds their share of what was paid: the cash the
+    // sale took goes back from the drawer, the rest cashless. Returns the new return's id. One transaction;
+    // "sale.returned". Fails with "Выберите, что возвращается", "Укажите причину возврата", "Продажа не
+    // найдена", "Количество возврата должно быть больше нуля", "Позиция не найдена в этом чеке", "По позиции
+    // «…» можно вернуть не больше … — продано …, уже возвращено …" (a line asked for twice counts once, in
+    // total), "В кассе недостаточно наличных для возврата".
+    qint64 returnSaleItems(const QList<ReturnRequestLine>& request, qint64 saleId, const QString& reason);
+
     // --- Backups
     QString createBackup();
     RestoreReport restoreBackup(const QString& path);
@@ -300,6 +332,10 @@ private:
     // What the books hold in one warehouse: the balance less what the journal puts in the others.
     double _bookedQuantity(qint64 productId, qint64 warehouseId, double stock);
     void _postLine(const StockDocument& document, DocumentType type, const DocumentItem& item);
+
+    // Sales: a line, after its own discount, may not go below the product's minimum price.
+    // Fails with "Цена «…» со скидкой ниже минимальной …".
+    void _checkMinimumPrice(const Product& product, Money amount, double quantity);
 
     void _writeSetting(const QString& key, const QString& value);
     QDateTime _dateTime(const QVariant& value) const;

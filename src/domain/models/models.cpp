@@ -156,6 +156,13 @@ Sale Sale::fromMap(const QVariantMap& row, const QDateTime& now)
     sale.m_changeDueMoney = readMoney(row, QStringLiteral("change_due"));
     sale.m_createdAt = readDateTimeOrNow(row, QStringLiteral("created_at"), now);
     sale.m_returnedAt = readDateTime(row, QStringLiteral("returned_at"));
+    sale.m_paidMoney = readMoney(row, QStringLiteral("paid"));
+    sale.m_discountMoney = readMoney(row, QStringLiteral("discount"));
+    sale.m_cashMoney = readMoney(row, QStringLiteral("cash"));
+    sale.m_cashlessMoney = readMoney(row, QStringLiteral("cashless"));
+    sale.m_employeeId = readOptionalInteger(row, QStringLiteral("employee_id"));
+    sale.m_shiftId = readOptionalInteger(row, QStringLiteral("shift_id"));
+    sale.m_storeId = readOptionalInteger(row, QStringLiteral("store_id"));
     return sale;
 }
 
@@ -170,6 +177,8 @@ SaleLine SaleLine::fromMap(const QVariantMap& row)
     line.m_priceMoney = readMoney(row, QStringLiteral("price"));
     line.m_costMoney = readMoney(row, QStringLiteral("cost"));
     line.m_discountMoney = readMoney(row, QStringLiteral("discount"));
+    line.m_saleId = readOptionalInteger(row, QStringLiteral("sale_id")).value_or(0);
+    line.m_discountReason = readText(row, QStringLiteral("discount_reason"));
     return line;
 }
 

@@ -99,6 +99,16 @@ public:
     const std::optional<QDateTime>& returnedAt() const { return m_returnedAt; }
     Money profitMoney() const { return m_totalMoney - m_costTotalMoney; }
     double profit() const { return profitMoney().toDouble(); }
+    // Cash handed over plus the cashless part.
+    Money paidMoney() const { return m_paidMoney; }
+    // Line discounts and the receipt discount together.
+    Money discountMoney() const { return m_discountMoney; }
+    // The total split into what went into the drawer and what was paid cashless.
+    Money cashMoney() const { return m_cashMoney; }
+    Money cashlessMoney() const { return m_cashlessMoney; }
+    const std::optional<qint64>& employeeId() const { return m_employeeId; }
+    const std::optional<qint64>& shiftId() const { return m_shiftId; }
+    const std::optional<qint64>& storeId() const { return m_storeId; }
 
 private:
     qint64 m_id = 0;
@@ -106,6 +116,13 @@ private:
     Money m_costTotalMoney;
     QString m_paymentMethod = QStringLiteral("cash");
     Money m_changeDueMoney;
+    Money m_paidMoney;
+    Money m_discountMoney;
+    Money m_cashMoney;
+    Money m_cashlessMoney;
+    std::optional<qint64> m_employeeId;
+    std::optional<qint64> m_shiftId;
+    std::optional<qint64> m_storeId;
     QDateTime m_createdAt;
     std::optional<QDateTime> m_returnedAt;
 };
@@ -126,15 +143,21 @@ public:
     Money priceMoney() const { return m_priceMoney; }
     Money costMoney() const { return m_costMoney; }
     Money discountMoney() const { return m_discountMoney; }
+    qint64 saleId() const { return m_saleId; }
+    const QString& discountReason() const { return m_discountReason; }
 
     // What may still be taken back; never below zero.
     double returnableQty() const;
     // What one unit actually cost the buyer after the line's discount, to the kopeck (halves away from
     // zero); the list price for a line of zero quantity.
     Money effectiveUnitPriceMoney() const;
+    // What the whole line cost the buyer: price times quantity, rounded to the kopeck, less its discount.
+    Money netMoney() const { return m_priceMoney.multiply(m_quantity) - m_discountMoney; }
 
 private:
     qint64 m_id = 0;
+    qint64 m_saleId = 0;
+    QString m_discountReason;
     std::optional<qint64> m_productId;
     QString m_name;
     double m_quantity = 0;

@@ -80,7 +80,8 @@ TEST(PaymentSplit, CashCardAndMixedWithChange)
         return QString();
     };
     EXPECT_EQ(refusal(1000, 0, 1001), QStringLiteral("Безналичная часть больше суммы чека"));
-    EXPECT_EQ(refusal(100000, 9999, 50000), QStringLiteral("Недостаточно оплаты: требуется 500,00\u00A0₽"));
+    EXPECT_EQ(refusal(100000, 9999, 50000),
+              QStringLiteral("Недостаточно оплаты: требуется 500,00\u00A0₽"));
 }
 
 TEST(LineRefund, ReturnsAddUpToWhatTheLinePaidAndNeverMore)
@@ -141,8 +142,9 @@ TEST(LineRefund, OverReturnMessageWritesWholeAndFractionalQuantities)
               QStringLiteral("По позиции «Хлеб» можно вернуть не больше 2 — продано 3, уже возвращено 1"));
     const SaleLine weighed = SaleLine::fromMap(
         {{"id", qlonglong(2)}, {"name", QStringLiteral("Сыр")}, {"qty", 2.0}, {"returned_qty", 0.5}});
-    EXPECT_EQ(overReturnMessage(weighed),
-              QStringLiteral("По позиции «Сыр» можно вернуть не больше 1.500 — продано 2, уже возвращено 0.500"));
+    EXPECT_EQ(
+        overReturnMessage(weighed),
+        QStringLiteral("По позиции «Сыр» можно вернуть не больше 1.500 — продано 2, уже возвращено 0.500"));
 }
 
 } // namespace

@@ -22,8 +22,10 @@ protected:
         actAs(administratorId);
         repo->openShift(administratorId);
         repo->moveCash(rub(1000), QStringLiteral("размен"), CashMovementType::deposit);
-        milk = repo->saveProduct({.name = QStringLiteral("Молоко"), .price = rub(10), .cost = rub(6), .stock = 20});
-        bread = repo->saveProduct({.name = QStringLiteral("Хлеб"), .price = rub(40), .cost = rub(25), .stock = 20});
+        milk = repo->saveProduct(
+            {.name = QStringLiteral("Молоко"), .price = rub(10), .cost = rub(6), .stock = 20});
+        bread = repo->saveProduct(
+            {.name = QStringLiteral("Хлеб"), .price = rub(40), .cost = rub(25), .stock = 20});
     }
 
     Sale sell(const QList<CartItem>& cart, Money cash, Money cashless = {}, Money discount = {})
@@ -40,7 +42,9 @@ protected:
 
     double stockOf(const Product& product)
     {
-        return db().scalar(QStringLiteral("SELECT stock FROM products WHERE id = ?"), {product.id()}).toDouble();
+        return db()
+            .scalar(QStringLiteral("SELECT stock FROM products WHERE id = ?"), {product.id()})
+            .toDouble();
     }
 
     qint64 scalar(const QString& sql, const QVariantList& params = {})
@@ -95,12 +99,13 @@ TEST_F(SaleReturnsTest, PartialThenWholeReturnPutsGoodsAndCashBackAndMarksTheSal
     EXPECT_EQ(batches.last().batchNumber, QStringLiteral("Возврат покупателя"));
     EXPECT_EQ(batches.last().costMoney, rub(6));
     EXPECT_DOUBLE_EQ(batches.last().quantityLeft, 1);
-    const auto moves =
-        db().select(QStringLiteral("SELECT * FROM stock_movements WHERE ref_type = 'return' AND ref_id = ?"), {first});
+    const auto moves = db().select(
+        QStringLiteral("SELECT * FROM stock_movements WHERE ref_type = 'return' AND ref_id = ?"), {first});
     ASSERT_EQ(moves.size(), 1);
     EXPECT_EQ(moves[0].value(QStringLiteral("type")).toString(), QStringLiteral("in"));
     EXPECT_DOUBLE_EQ(moves[0].value(QStringLiteral("qty")).toDouble(), 1);
-    EXPECT_EQ(moves[0].value(QStringLiteral("reason")).toString(), QStringLiteral("Возврат по чеку №%1").arg(sale.id()));
+    EXPECT_EQ(moves[0].value(QStringLiteral("reason")).toString(),
+              QStringLiteral("Возврат по чеку №%1").arg(sale.id()));
     const auto cash = db().select(QStringLiteral("SELECT * FROM cash_movements WHERE ref_type = 'return'"));
     ASSERT_EQ(cash.size(), 1);
     EXPECT_EQ(cash[0].value(QStringLiteral("type")).toString(), QStringLiteral("return"));
@@ -120,7 +125,8 @@ TEST_F(SaleReturnsTest, PartialThenWholeReturnPutsGoodsAndCashBackAndMarksTheSal
     EXPECT_EQ(row.value(QStringLiteral("number")).toString(), QStringLiteral("ВЗ-2024-000002"));
     EXPECT_EQ(row.value(QStringLiteral("reason")).toString(), QStringLiteral("Возврат чека"));
     EXPECT_EQ(row.value(QStringLiteral("total_minor")).toLongLong(), 10000);
-    EXPECT_EQ(scalar(QStringLiteral("SELECT COUNT(*) FROM sale_return_items WHERE return_id = ?"), {second}), 2);
+    EXPECT_EQ(scalar(QStringLiteral("SELECT COUNT(*) FROM sale_return_items WHERE return_id = ?"), {second}),
+              2);
     EXPECT_DOUBLE_EQ(stockOf(milk), 20);
     EXPECT_DOUBLE_EQ(stockOf(bread), 20);
     EXPECT_EQ(repo->cashOnHand(), drawer - sale.totalMoney());
@@ -136,7 +142,8 @@ TEST_F(SaleReturnsTest, EveryRefusalWritesNothing)
     const Sale sale = sell({CartItem(milk, 3), CartItem(bread, 1.5)}, rub(200));
     const Sale other = sell({CartItem(milk, 1)}, rub(10));
     const QList<SaleLine> sold = lines(sale.id());
-    giveBack(sale.id(), {{.quantity = 1, .saleItemId = sold[0].id()}, {.quantity = 0.5, .saleItemId = sold[1].id()}});
+    giveBack(sale.id(),
+             {{.quantity = 1, .saleItemId = sold[0].id()}, {.quantity = 0.5, .saleItemId = sold[1].id()}});
     const QList<qint64> before = footprint();
 
     struct Case
@@ -151,33 +158,58 @@ TEST_F(SaleReturnsTest, EveryRefusalWritesNothing)
     const qint64 breadLine = sold[1].id();
     const qint64 otherLine = lines(other.id())[0].id();
     const Case cases[] = {
-        {"nothing chosen", sale.id(), {}, QStringLiteral("брак"), QStringLiteral("Выберите, что возвращается")},
-        {"blank reason", sale.id(), {{1, milkLine}}, QStringLiteral("   "), QStringLiteral("Укажите причину возврата")},
+        {"nothing chosen",
+         sale.id(),
+         {},
+         QStringLiteral("брак"),
+         QStringLiteral("Выберите, что возвращается")},
+        {"blank reason",
+         sale.id(),
+         {{1, milkLine}},
+         QStringLiteral("   "),
+         QStringLiteral("Укажите причину возврата")},
         {"no such sale", 9999, {{1, milkLine}}, QStringLiteral("брак"), QStringLiteral("Продажа не найдена")},
-        {"zero quantity", sale.id(), {{1, milkLine}, {0, breadLine}}, QStringLiteral("брак"),
+        {"zero quantity",
+         sale.id(),
+         {{1, milkLine}, {0, breadLine}},
+         QStringLiteral("брак"),
          QStringLiteral("Количество возврата должно быть больше нуля")},
-        {"a line of another sale", sale.id(), {{1, otherLine}}, QStringLiteral("брак"),
+        {"a line of another sale",
+         sale.id(),
+         {{1, otherLine}},
+         QStringLiteral("брак"),
          QStringLiteral("Позиция не найдена в этом чеке")},
-        {"more than is left", sale.id(), {{2.01, milkLine}}, QStringLiteral("брак"),
+        {"more than is left",
+         sale.id(),
+         {{2.01, milkLine}},
+         QStringLiteral("брак"),
          QStringLiteral("По позиции «Молоко» можно вернуть не больше 2 — продано 3, уже возвращено 1")},
-        {"weighed quantities", sale.id(), {{1.5, breadLine}}, QStringLiteral("брак"),
+        {"weighed quantities",
+         sale.id(),
+         {{1.5, breadLine}},
+         QStringLiteral("брак"),
          QStringLiteral("По позиции «Хлеб» можно вернуть не больше 1 — продано 1.500, уже возвращено 0.500")},
-        {"one line asked for twice counts in total", sale.id(), {{2, milkLine}, {1, breadLine}, {1, milkLine}},
+        {"one line asked for twice counts in total",
+         sale.id(),
+         {{2, milkLine}, {1, breadLine}, {1, milkLine}},
          QStringLiteral("брак"),
          QStringLiteral("По позиции «Молоко» можно вернуть не больше 2 — продано 3, уже возвращено 1")},
     };
     for (const Case& c : cases) {
-        EXPECT_EQ(userErrorOf([&] { repo->returnSaleItems(c.request, c.saleId, c.reason); }), c.message) << c.label;
+        EXPECT_EQ(userErrorOf([&] { repo->returnSaleItems(c.request, c.saleId, c.reason); }), c.message)
+            << c.label;
         EXPECT_EQ(footprint(), before) << c.label;
     }
     EXPECT_EQ(userErrorOf([&] { repo->returnSale(9999); }), QStringLiteral("Продажа не найдена"));
 
     // Within the tolerance the rest comes back, and the sale counts as returned.
-    giveBack(sale.id(), {{.quantity = 2 + 5e-10, .saleItemId = milkLine}, {.quantity = 1, .saleItemId = breadLine}});
+    giveBack(sale.id(),
+             {{.quantity = 2 + 5e-10, .saleItemId = milkLine}, {.quantity = 1, .saleItemId = breadLine}});
     EXPECT_TRUE(repo->saleDetails(sale.id()).sale.returnedAt().has_value());
 
     // Returns need their own right, read from whoever is logged in.
-    const qint64 cashier = addEmployee(QStringLiteral("Ольга"), QStringLiteral("cashier"), QStringLiteral("sell"));
+    const qint64 cashier =
+        addEmployee(QStringLiteral("Ольга"), QStringLiteral("cashier"), QStringLiteral("sell"));
     actAs(cashier);
     const QString notPermitted = QStringLiteral("Недостаточно прав для этого действия");
     EXPECT_EQ(userErrorOf([&] { repo->returnSale(other.id()); }), notPermitted);
@@ -191,11 +223,13 @@ TEST_F(SaleReturnsTest, DrawerIsCheckedForTheCashPartOnly)
     const Sale card = sell({CartItem(bread, 2)}, {}, rub(80));
     repo->moveCash(repo->cashOnHand() - rub(50), QStringLiteral("инкассация"), CashMovementType::collection);
     const QList<qint64> before = footprint();
-    EXPECT_EQ(userErrorOf([&] { repo->returnSale(cash.id()); }), QStringLiteral("В кассе недостаточно наличных для возврата"));
+    EXPECT_EQ(userErrorOf([&] { repo->returnSale(cash.id()); }),
+              QStringLiteral("В кассе недостаточно наличных для возврата"));
     EXPECT_EQ(footprint(), before);
 
     // A card sale comes back cashless, whatever the drawer holds, and a returner without a shift books none.
-    const qint64 clerk = addEmployee(QStringLiteral("Пётр"), QStringLiteral("cashier"), QStringLiteral("returns"));
+    const qint64 clerk =
+        addEmployee(QStringLiteral("Пётр"), QStringLiteral("cashier"), QStringLiteral("returns"));
     actAs(clerk);
     repo->returnSale(card.id());
     const QVariantMap row = returnRow(scalar(QStringLiteral("SELECT MAX(id) FROM sale_returns")));
@@ -249,7 +283,9 @@ TEST_F(SaleReturnsTest, AMixedSaleGetsItsCashPartBackFromTheDrawer)
     // The rest is all cashless: the cash part has been given back.
     repo->returnSale(sale.id());
     EXPECT_EQ(repo->cashOnHand(), drawer - rub(25));
-    EXPECT_EQ(scalar(QStringLiteral("SELECT SUM(total_minor) FROM sale_returns WHERE sale_id = ?"), {sale.id()}), 7500);
+    EXPECT_EQ(
+        scalar(QStringLiteral("SELECT SUM(total_minor) FROM sale_returns WHERE sale_id = ?"), {sale.id()}),
+        7500);
     EXPECT_EQ(scalar(QStringLiteral("SELECT COUNT(*) FROM cash_movements WHERE type = 'return'")), 1);
 }
 
@@ -263,7 +299,9 @@ TEST_F(SaleReturnsTest, ALineWhoseProductWasDeletedComesBackOnPaperOnly)
     repo->returnSale(sale.id());
     const QList<SaleLine> after = lines(sale.id());
     EXPECT_DOUBLE_EQ(after[0].returnedQuantity(), 2);
-    EXPECT_EQ(scalar(QStringLiteral("SELECT COUNT(*) FROM sale_return_items WHERE product_id IS NULL AND name = 'Молоко'")), 1);
+    EXPECT_EQ(scalar(QStringLiteral(
+                  "SELECT COUNT(*) FROM sale_return_items WHERE product_id IS NULL AND name = 'Молоко'")),
+              1);
     // Only the bread goes back into stock.
     EXPECT_EQ(scalar(QStringLiteral("SELECT COUNT(*) FROM stock_movements")), movements + 1);
     EXPECT_EQ(scalar(QStringLiteral("SELECT COUNT(*) FROM stock_batches")), batches + 1);

@@ -1,9 +1,9 @@
-// Sales and returns killed at random moments leave the shop whole: every operation is all there or not at all.
-// The test program runs itself again as the child that sells, and kills it with SIGKILL.
+// Sales and returns killed at random moments leave the shop whole: every operation is all there or not at
+// all. The test program runs itself again as the child that sells, and kills it with SIGKILL.
 #include "data/db/sqlite.h"
 #include "data/repositories/vildo_repository.h"
-#include "fixtures/template_database.h"
 #include "fixtures/temp_dir.h"
+#include "fixtures/template_database.h"
 
 #include <QCoreApplication>
 #include <QProcess>
@@ -90,25 +90,29 @@ void expectWhole(Shop& shop, const Reported& reported, int kill)
             net = net + line.netMoney();
         EXPECT_FALSE(lines.isEmpty()) << "sale " << sale.id();
         EXPECT_EQ(net, sale.totalMoney()) << "sale " << sale.id();
-        EXPECT_EQ(shop.scalar(QStringLiteral("SELECT COUNT(*) FROM stock_movements WHERE ref_type = 'sale' AND "
-                                             "ref_id = ?"),
-                              {sale.id()}),
-                  lines.size())
+        EXPECT_EQ(
+            shop.scalar(QStringLiteral("SELECT COUNT(*) FROM stock_movements WHERE ref_type = 'sale' AND "
+                                       "ref_id = ?"),
+                        {sale.id()}),
+            lines.size())
             << "sale " << sale.id();
-        EXPECT_EQ(shop.scalar(QStringLiteral("SELECT COALESCE(SUM(amount_minor), 0) FROM cash_movements WHERE "
-                                             "ref_type = 'sale' AND ref_id = ?"),
-                              {sale.id()}),
-                  sale.cashMoney().minor())
+        EXPECT_EQ(
+            shop.scalar(QStringLiteral("SELECT COALESCE(SUM(amount_minor), 0) FROM cash_movements WHERE "
+                                       "ref_type = 'sale' AND ref_id = ?"),
+                        {sale.id()}),
+            sale.cashMoney().minor())
             << "sale " << sale.id();
         // Returns never give back more than was paid, nor more cash than was taken.
-        EXPECT_LE(shop.scalar(QStringLiteral("SELECT COALESCE(SUM(total_minor), 0) FROM sale_returns WHERE sale_id = ?"),
+        EXPECT_LE(shop.scalar(QStringLiteral(
+                                  "SELECT COALESCE(SUM(total_minor), 0) FROM sale_returns WHERE sale_id = ?"),
                               {sale.id()}),
                   sale.totalMoney().minor())
             << "sale " << sale.id();
-        EXPECT_LE(-shop.scalar(QStringLiteral("SELECT COALESCE(SUM(amount_minor), 0) FROM cash_movements WHERE "
-                                              "ref_type = 'return' AND ref_id IN (SELECT id FROM sale_returns WHERE "
-                                              "sale_id = ?)"),
-                               {sale.id()}),
+        EXPECT_LE(-shop.scalar(
+                      QStringLiteral("SELECT COALESCE(SUM(amount_minor), 0) FROM cash_movements WHERE "
+                                     "ref_type = 'return' AND ref_id IN (SELECT id FROM sale_returns WHERE "
+                                     "sale_id = ?)"),
+                      {sale.id()}),
                   sale.cashMoney().minor())
             << "sale " << sale.id();
     }
@@ -118,16 +122,19 @@ void expectWhole(Shop& shop, const Reported& reported, int kill)
               0);
     EXPECT_EQ(shop.scalar(QStringLiteral("SELECT COUNT(*) FROM sale_return_items")),
               shop.scalar(QStringLiteral("SELECT COUNT(*) FROM stock_movements WHERE ref_type = 'return'")));
-    EXPECT_EQ(shop.scalar(QStringLiteral(
-                  "SELECT COUNT(*) FROM sale_items s WHERE ABS(s.returned_qty - (SELECT COALESCE(SUM(qty), 0) FROM "
-                  "sale_return_items i WHERE i.sale_item_id = s.id)) > 1e-6")),
-              0);
+    EXPECT_EQ(
+        shop.scalar(QStringLiteral(
+            "SELECT COUNT(*) FROM sale_items s WHERE ABS(s.returned_qty - (SELECT COALESCE(SUM(qty), 0) FROM "
+            "sale_return_items i WHERE i.sale_item_id = s.id)) > 1e-6")),
+        0);
 
     // Stock, the journal and the batches tell the same story for every product.
-    for (const QVariantMap& row : shop.db().select(QStringLiteral(
-             "SELECT p.id, p.stock, (SELECT COALESCE(SUM(qty), 0) FROM stock_movements m WHERE m.product_id = p.id) "
-             "AS journal, (SELECT COALESCE(SUM(qty_left), 0) FROM stock_batches b WHERE b.product_id = p.id) AS left "
-             "FROM products p"))) {
+    for (const QVariantMap& row :
+         shop.db().select(QStringLiteral("SELECT p.id, p.stock, (SELECT COALESCE(SUM(qty), 0) FROM "
+                                         "stock_movements m WHERE m.product_id = p.id) "
+                                         "AS journal, (SELECT COALESCE(SUM(qty_left), 0) FROM stock_batches "
+                                         "b WHERE b.product_id = p.id) AS left "
+                                         "FROM products p"))) {
         const double stock = row.value(QStringLiteral("stock")).toDouble();
         EXPECT_NEAR(row.value(QStringLiteral("journal")).toDouble(), stock, 1e-6) << "kill " << kill;
         EXPECT_NEAR(row.value(QStringLiteral("left")).toDouble(), stock, 1e-6) << "kill " << kill;
@@ -135,11 +142,13 @@ void expectWhole(Shop& shop, const Reported& reported, int kill)
 
     // The drawer holds the deposit, the cash parts of the sales and less the cash refunds, and nothing else.
     const qint64 drawer = shop.repo->cashOnHand().minor();
-    EXPECT_EQ(drawer, shop.scalar(QStringLiteral("SELECT COALESCE(SUM(amount_minor), 0) FROM cash_movements")));
-    EXPECT_EQ(drawer, depositMinor + shop.scalar(QStringLiteral("SELECT COALESCE(SUM(cash_minor), 0) FROM sales")) +
-                          shop.scalar(QStringLiteral(
-                              "SELECT COALESCE(SUM(amount_minor), 0) FROM cash_movements WHERE type = 'return' AND "
-                              "ref_type = 'return' AND ref_id IN (SELECT id FROM sale_returns)")))
+    EXPECT_EQ(drawer,
+              shop.scalar(QStringLiteral("SELECT COALESCE(SUM(amount_minor), 0) FROM cash_movements")));
+    EXPECT_EQ(drawer,
+              depositMinor + shop.scalar(QStringLiteral("SELECT COALESCE(SUM(cash_minor), 0) FROM sales")) +
+                  shop.scalar(QStringLiteral(
+                      "SELECT COALESCE(SUM(amount_minor), 0) FROM cash_movements WHERE type = 'return' AND "
+                      "ref_type = 'return' AND ref_id IN (SELECT id FROM sale_returns)")))
         << "kill " << kill;
 }
 
@@ -160,8 +169,8 @@ TEST(SalesCrashTest, DISABLED_Child)
     for (int operation = 0; operation < 100000; ++operation) {
         const QList<qint64> sales = [&] {
             QList<qint64> ids;
-            for (const QVariantMap& row : shop.db().select(
-                     QStringLiteral("SELECT id FROM sales WHERE returned_at IS NULL ORDER BY id DESC LIMIT 5")))
+            for (const QVariantMap& row : shop.db().select(QStringLiteral(
+                     "SELECT id FROM sales WHERE returned_at IS NULL ORDER BY id DESC LIMIT 5")))
                 ids.append(row.value(QStringLiteral("id")).toLongLong());
             return ids;
         }();
@@ -183,7 +192,7 @@ TEST(SalesCrashTest, DISABLED_Child)
             for (int i = 0; i < lineCount; ++i) {
                 const Product& product = products[random() % products.size()];
                 const double quantity = product.unit() == QStringLiteral("кг") ? 0.125 * (1 + random() % 12)
-                                                                              : double(1 + random() % 3);
+                                                                               : double(1 + random() % 3);
                 cart.append(CartItem(product, quantity));
             }
             Money gross;
@@ -192,7 +201,9 @@ TEST(SalesCrashTest, DISABLED_Child)
             const Money discount = chance(30) ? Money::fromMinor(qint64(random() % 200)) : Money::zero();
             const Money total = gross - discount;
             const int way = int(random() % 3);
-            const Money cashless = way == 0 ? Money::zero() : way == 1 ? total : Money::fromMinor(total.minor() / 2);
+            const Money cashless = way == 0   ? Money::zero()
+                                   : way == 1 ? total
+                                              : Money::fromMinor(total.minor() / 2);
             const Money cash = total - cashless + Money::fromMinor(way == 1 ? 0 : qint64(random() % 5000));
             const Sale sale = repo.createSale(cash, cashless, discount, QString(), cart);
             std::printf("sale %lld\n", static_cast<long long>(sale.id()));
@@ -213,13 +224,17 @@ TEST(SalesCrashTest, KilledAtRandomMomentsTheShopStaysWhole)
             const char* name;
             const char* unit;
             qint64 price;
-        } goods[] = {{"Молоко", "шт", 8990}, {"Хлеб", "шт", 4250}, {"Сыр", "кг", 79999}, {"Яблоки", "кг", 12950}};
+        } goods[] = {
+            {"Молоко", "шт", 8990}, {"Хлеб", "шт", 4250}, {"Сыр", "кг", 79999}, {"Яблоки", "кг", 12950}};
         for (const auto& good : goods)
-            shop.repo->saveProduct({.name = QString::fromUtf8(good.name), .unit = QString::fromUtf8(good.unit),
+            shop.repo->saveProduct({.name = QString::fromUtf8(good.name),
+                                    .unit = QString::fromUtf8(good.unit),
                                     .price = Money::fromMinor(good.price),
-                                    .cost = Money::fromMinor(good.price / 2), .stock = 100000});
+                                    .cost = Money::fromMinor(good.price / 2),
+                                    .stock = 100000});
         shop.repo->openShift(1);
-        shop.repo->moveCash(Money::fromMinor(depositMinor), QStringLiteral("размен"), CashMovementType::deposit);
+        shop.repo->moveCash(Money::fromMinor(depositMinor), QStringLiteral("размен"),
+                            CashMovementType::deposit);
     }
 
     std::mt19937 random(20240501);
@@ -237,7 +252,8 @@ TEST(SalesCrashTest, KilledAtRandomMomentsTheShopStaysWhole)
         ASSERT_TRUE(child.waitForStarted()) << child.errorString().toStdString();
 
         // Killed after a random number of finished operations, so the next one is caught at a random step.
-        const qsizetype target = reported.sales.size() + reported.returns.size() + 1 + qsizetype(random() % 6);
+        const qsizetype target =
+            reported.sales.size() + reported.returns.size() + 1 + qsizetype(random() % 6);
         while (reported.sales.size() + reported.returns.size() < target) {
             if (!child.waitForReadyRead(20000)) {
                 ADD_FAILURE() << "the child stopped: " << child.readAllStandardError().toStdString()
@@ -259,6 +275,9 @@ TEST(SalesCrashTest, KilledAtRandomMomentsTheShopStaysWhole)
         if (::testing::Test::HasFailure())
             break;
     }
+    ::testing::Test::RecordProperty("reported_sales", int(reported.sales.size()));
+    ::testing::Test::RecordProperty("reported_returns", int(reported.returns.size()));
+    ::testing::Test::RecordProperty("sales_kept", int(salesBefore));
     EXPECT_GE(reported.sales.size(), kills / 2);
     EXPECT_FALSE(reported.returns.isEmpty());
 }

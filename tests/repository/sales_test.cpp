@@ -33,7 +33,8 @@ protected:
     Product product(const QString& name, Money price, double stock = 10, Money cost = rub(30),
                     Money minPrice = {})
     {
-        return repo->saveProduct({.name = name, .price = price, .cost = cost, .minPrice = minPrice, .stock = stock});
+        return repo->saveProduct(
+            {.name = name, .price = price, .cost = cost, .minPrice = minPrice, .stock = stock});
     }
 
     Sale sell(const QList<CartItem>& cart, Money cash, Money cashless = {}, Money discount = {},
@@ -81,39 +82,96 @@ TEST_F(SalesTest, EveryRefusalInItsOrderWritesNothing)
     };
     const Case cases[] = {
         {"empty cart", {}, rub(100), {}, {}, QStringLiteral("Корзина пуста")},
-        {"negative receipt discount", {CartItem(milk, 1)}, rub(100), {}, kop(-1),
+        {"negative receipt discount",
+         {CartItem(milk, 1)},
+         rub(100),
+         {},
+         kop(-1),
          QStringLiteral("Скидка не может быть отрицательной")},
-        {"negative line discount", {CartItem(milk, 1, kop(-1))}, rub(100), {}, {},
+        {"negative line discount",
+         {CartItem(milk, 1, kop(-1))},
+         rub(100),
+         {},
+         {},
          QStringLiteral("Скидка не может быть отрицательной")},
-        {"negative cash", {CartItem(milk, 1)}, kop(-1), {}, {}, QStringLiteral("Сумма оплаты не может быть отрицательной")},
-        {"negative cashless", {CartItem(milk, 1)}, rub(100), kop(-1), {},
+        {"negative cash",
+         {CartItem(milk, 1)},
+         kop(-1),
+         {},
+         {},
          QStringLiteral("Сумма оплаты не может быть отрицательной")},
-        {"zero quantity on a later line", {CartItem(milk, 1), CartItem(bread, 0)}, rub(200), {}, {},
+        {"negative cashless",
+         {CartItem(milk, 1)},
+         rub(100),
+         kop(-1),
+         {},
+         QStringLiteral("Сумма оплаты не может быть отрицательной")},
+        {"zero quantity on a later line",
+         {CartItem(milk, 1), CartItem(bread, 0)},
+         rub(200),
+         {},
+         {},
          QStringLiteral("Количество должно быть больше нуля")},
-        {"archived product, named as the cart shows it", {CartItem(old, 1)}, rub(100), {}, {},
+        {"archived product, named as the cart shows it",
+         {CartItem(old, 1)},
+         rub(100),
+         {},
+         {},
          QStringLiteral("Товар «Квас» больше недоступен")},
-        {"above stock", {CartItem(milk, 6)}, rub(1000), {}, {}, QStringLiteral("Недостаточно «Молоко»: доступно 5.0")},
-        {"one product on two lines counts in total", {CartItem(milk, 3), CartItem(bread, 1), CartItem(milk, 3)},
-         rub(1000), {}, {}, QStringLiteral("Недостаточно «Молоко»: доступно 5.0")},
-        {"line discount above the line", {CartItem(milk, 1, kop(8001))}, rub(100), {}, {},
+        {"above stock",
+         {CartItem(milk, 6)},
+         rub(1000),
+         {},
+         {},
+         QStringLiteral("Недостаточно «Молоко»: доступно 5.0")},
+        {"one product on two lines counts in total",
+         {CartItem(milk, 3), CartItem(bread, 1), CartItem(milk, 3)},
+         rub(1000),
+         {},
+         {},
+         QStringLiteral("Недостаточно «Молоко»: доступно 5.0")},
+        {"line discount above the line",
+         {CartItem(milk, 1, kop(8001))},
+         rub(100),
+         {},
+         {},
          QStringLiteral("Скидка по «Молоко» больше стоимости позиции")},
-        {"below the minimum price", {CartItem(bread, 2, kop(1001))}, rub(100), {}, {},
-         QStringLiteral("Цена «Хлеб» со скидкой ниже минимальной 35,00\u00A0₽")},
-        {"receipt discount above the net", {CartItem(milk, 1, rub(10))}, rub(100), {}, kop(7001),
+        {"below the minimum price",
+         {CartItem(bread, 2, kop(1001))},
+         rub(100),
+         {},
+         {},
+         QStringLiteral(
+             "Цена «Хлеб» со скидкой ниже минимальной 35,00\u00A0₽")},
+        {"receipt discount above the net",
+         {CartItem(milk, 1, rub(10))},
+         rub(100),
+         {},
+         kop(7001),
          QStringLiteral("Скидка больше суммы чека")},
-        {"cashless above the total", {CartItem(milk, 1)}, {}, kop(8001), {},
+        {"cashless above the total",
+         {CartItem(milk, 1)},
+         {},
+         kop(8001),
+         {},
          QStringLiteral("Безналичная часть больше суммы чека")},
-        {"cash short", {CartItem(milk, 2)}, rub(100), rub(50), {},
+        {"cash short",
+         {CartItem(milk, 2)},
+         rub(100),
+         rub(50),
+         {},
          QStringLiteral("Недостаточно оплаты: требуется 110,00\u00A0₽")},
     };
     for (const Case& c : cases) {
-        EXPECT_EQ(userErrorOf([&] { repo->createSale(c.cash, c.cashless, c.discount, {}, c.cart); }), c.message)
+        EXPECT_EQ(userErrorOf([&] { repo->createSale(c.cash, c.cashless, c.discount, {}, c.cart); }),
+                  c.message)
             << c.label;
         EXPECT_EQ(footprint(), before) << c.label;
     }
 
     // The shift and the store are the seller's own, checked before any line.
-    const qint64 olga = addEmployee(QStringLiteral("Ольга"), QStringLiteral("cashier"), QStringLiteral("sell"));
+    const qint64 olga =
+        addEmployee(QStringLiteral("Ольга"), QStringLiteral("cashier"), QStringLiteral("sell"));
     actAs(olga);
     EXPECT_EQ(userErrorOf([&] { sell({CartItem(milk, 1)}, rub(100)); }),
               QStringLiteral("Смена закрыта. Откройте смену, чтобы продавать"));
@@ -123,8 +181,9 @@ TEST_F(SalesTest, EveryRefusalInItsOrderWritesNothing)
     db().run(QStringLiteral("INSERT INTO employee_stores (employee_id, store_id) VALUES (?, ?)"),
              {olga, db().lastInsertId()});
     const QList<qint64> withShift = footprint();
-    EXPECT_EQ(userErrorOf([&] { sell({CartItem(milk, 1)}, rub(100)); }),
-              QStringLiteral("Сотруднику не разрешено работать в точке «%1»").arg(repo->currentStore().name()));
+    EXPECT_EQ(
+        userErrorOf([&] { sell({CartItem(milk, 1)}, rub(100)); }),
+        QStringLiteral("Сотруднику не разрешено работать в точке «%1»").arg(repo->currentStore().name()));
     EXPECT_EQ(footprint(), withShift);
 }
 
@@ -133,7 +192,8 @@ TEST_F(SalesTest, RightsAreReadFromTheLoggedInEmployee)
     const Product milk = product(QStringLiteral("Молоко"), rub(80));
     const qint64 stocker =
         addEmployee(QStringLiteral("Игорь"), QStringLiteral("cashier"), QStringLiteral("stock_documents"));
-    const qint64 cashier = addEmployee(QStringLiteral("Ольга"), QStringLiteral("cashier"), QStringLiteral("sell"));
+    const qint64 cashier =
+        addEmployee(QStringLiteral("Ольга"), QStringLiteral("cashier"), QStringLiteral("sell"));
     actAs(stocker);
     EXPECT_EQ(userErrorOf([&] { sell({CartItem(milk, 1)}, rub(80)); }), notPermitted);
 
@@ -148,7 +208,8 @@ TEST_F(SalesTest, RightsAreReadFromTheLoggedInEmployee)
     const Sale sale = sell({CartItem(milk, 1)}, rub(80));
     EXPECT_EQ(sale.employeeId(), cashier);
     EXPECT_EQ(sale.shiftId(), repo->openShiftFor(cashier)->id);
-    db().run(QStringLiteral("UPDATE employees SET permissions = 'sell,give_discount' WHERE id = ?"), {cashier});
+    db().run(QStringLiteral("UPDATE employees SET permissions = 'sell,give_discount' WHERE id = ?"),
+             {cashier});
     EXPECT_EQ(sell({CartItem(milk, 1)}, rub(80), {}, rub(1)).totalMoney(), rub(79));
 }
 
@@ -178,8 +239,9 @@ TEST_F(SalesTest, CashCardAndMixedSalesSplitThePaymentAndFillTheDrawerWithTheCas
         EXPECT_EQ(sale.changeDueMoney(), c.change) << c.label;
         EXPECT_EQ(sale.paidMoney(), c.paid) << c.label;
         EXPECT_EQ(repo->cashOnHand(), drawer + c.cashPart) << c.label;
-        const auto cash = db().select(
-            QStringLiteral("SELECT * FROM cash_movements WHERE ref_type = 'sale' AND ref_id = ?"), {sale.id()});
+        const auto cash =
+            db().select(QStringLiteral("SELECT * FROM cash_movements WHERE ref_type = 'sale' AND ref_id = ?"),
+                        {sale.id()});
         ASSERT_EQ(cash.size(), c.cashPart == Money::zero() ? 0 : 1) << c.label;
         if (!cash.isEmpty()) {
             EXPECT_EQ(cash[0].value(QStringLiteral("type")).toString(), QStringLiteral("sale"));
@@ -196,8 +258,8 @@ TEST_F(SalesTest, WritesLinesStockAndJournalAtTheDatabasePriceNotTheCartOne)
     const Product cheese = product(QStringLiteral("Сыр"), kop(1999), 5);
     const Product bread = product(QStringLiteral("Хлеб"), rub(40), 10);
     const Product inCart = cheese; // remembered at 19,99
-    repo->saveProduct({.id = cheese.id(), .name = QStringLiteral("Сыр тильзитер"), .price = kop(2099),
-                       .cost = rub(30)});
+    repo->saveProduct(
+        {.id = cheese.id(), .name = QStringLiteral("Сыр тильзитер"), .price = kop(2099), .cost = rub(30)});
     clock->advanceSeconds(60);
 
     const Sale sale = sell({CartItem(inCart, 1.5), CartItem(bread, 2)}, rub(200));
@@ -213,7 +275,8 @@ TEST_F(SalesTest, WritesLinesStockAndJournalAtTheDatabasePriceNotTheCartOne)
     EXPECT_DOUBLE_EQ(repo->listProducts(QStringLiteral("Сыр")).first().stock(), 3.5);
 
     const auto moves = db().select(
-        QStringLiteral("SELECT * FROM stock_movements WHERE ref_type = 'sale' AND ref_id = ? ORDER BY id"), {sale.id()});
+        QStringLiteral("SELECT * FROM stock_movements WHERE ref_type = 'sale' AND ref_id = ? ORDER BY id"),
+        {sale.id()});
     ASSERT_EQ(moves.size(), 2);
     EXPECT_EQ(moves[0].value(QStringLiteral("type")).toString(), QStringLiteral("out"));
     EXPECT_DOUBLE_EQ(moves[0].value(QStringLiteral("qty")).toDouble(), -1.5);
@@ -231,8 +294,9 @@ TEST_F(SalesTest, ReceiptDiscountIsSpreadOverTheLinesWithTheFirstTakingTheLeftov
     const Product a = product(QStringLiteral("Ананас"), rub(10));
     const Product b = product(QStringLiteral("Банан"), rub(10));
     const Product c = product(QStringLiteral("Вишня"), rub(10));
-    const Sale sale = sell({CartItem(a, 1), CartItem(b, 1, {}, {}), CartItem(c, 1, {}, QStringLiteral("уценка"))},
-                           rub(50), {}, rub(1), QStringLiteral("постоянный покупатель"));
+    const Sale sale =
+        sell({CartItem(a, 1), CartItem(b, 1, {}, {}), CartItem(c, 1, {}, QStringLiteral("уценка"))}, rub(50),
+             {}, rub(1), QStringLiteral("постоянный покупатель"));
     EXPECT_EQ(sale.totalMoney(), rub(29));
     EXPECT_EQ(sale.discountMoney(), rub(1));
     const QList<SaleLine> lines = repo->saleLines(sale.id());
@@ -251,7 +315,8 @@ TEST_F(SalesTest, ReceiptDiscountIsSpreadOverTheLinesWithTheFirstTakingTheLeftov
     EXPECT_EQ(audit[0].value(QStringLiteral("new_value")).toString(), rub(29).toString());
     EXPECT_EQ(audit[0].value(QStringLiteral("reason")).toString(), QStringLiteral("постоянный покупатель"));
 
-    // A discount of the whole net: a free "cash" sale, nothing into the drawer, the cash handed over is change.
+    // A discount of the whole net: a free "cash" sale, nothing into the drawer, the cash handed over is
+    // change.
     const Money drawer = repo->cashOnHand();
     const Sale free = sell({CartItem(a, 2, rub(5))}, rub(3), {}, rub(15));
     EXPECT_EQ(free.totalMoney(), Money::zero());
@@ -273,15 +338,17 @@ TEST_F(SalesTest, MinimumPriceLooksAtTheLineDiscountOnly)
         bool passes;
     };
     const Case cases[] = {
-        {1, rub(20), {}, true},   // exactly the minimum
-        {1, rub(30), {}, false},  // 90,00 per unit
+        {1, rub(20), {}, true},    // exactly the minimum
+        {1, rub(30), {}, false},   // 90,00 per unit
         {2, kop(4001), {}, false}, // 199,99 for two
-        {1, {}, rub(50), true},   // the receipt discount is never compared
+        {1, {}, rub(50), true},    // the receipt discount is never compared
     };
     for (const Case& c : cases) {
-        const QString error =
-            userErrorOf([&] { sell({CartItem(wine, c.quantity, c.lineDiscount)}, rub(500), {}, c.receiptDiscount); });
-        EXPECT_EQ(error, c.passes ? QString() : QStringLiteral("Цена «Вино» со скидкой ниже минимальной 100,00\u00A0₽"))
+        const QString error = userErrorOf(
+            [&] { sell({CartItem(wine, c.quantity, c.lineDiscount)}, rub(500), {}, c.receiptDiscount); });
+        EXPECT_EQ(error, c.passes ? QString()
+                                  : QStringLiteral("Цена «Вино» со скидкой ниже минимальной "
+                                                   "100,00\u00A0₽"))
             << c.quantity << " " << c.lineDiscount.minor();
     }
 }
@@ -298,8 +365,8 @@ TEST_F(SalesTest, CostOfGoodsFollowsTheCostingMethod)
     for (const Case& c : cases) {
         const Product oil = product(QStringLiteral("Масло ") + QLatin1String(c.method), rub(100), 2, rub(30));
         clock->advanceSeconds(60);
-        repo->createDocument({{.product = oil, .quantity = 2, .cost = rub(50)}}, {}, std::nullopt, std::nullopt,
-                             DocumentType::receipt);
+        repo->createDocument({{.product = oil, .quantity = 2, .cost = rub(50)}}, {}, std::nullopt,
+                             std::nullopt, DocumentType::receipt);
         db().run(QStringLiteral("INSERT OR REPLACE INTO settings (key, value) VALUES ('costing_method', ?)"),
                  {QString::fromLatin1(c.method)});
         const Sale sale = sell({CartItem(oil, 3)}, rub(300));
@@ -321,8 +388,9 @@ TEST_F(SalesTest, AFailureOnTheLastLineOrAfterItLeavesEverythingAsItWas)
     };
     const Case cases[] = {
         {"the last line's journal entry",
-         QStringLiteral("CREATE TEMP TRIGGER fail_last BEFORE INSERT ON main.stock_movements WHEN NEW.product_id = %1 "
-                        "BEGIN SELECT RAISE(ABORT, 'диск отказал'); END")
+         QStringLiteral(
+             "CREATE TEMP TRIGGER fail_last BEFORE INSERT ON main.stock_movements WHEN NEW.product_id = %1 "
+             "BEGIN SELECT RAISE(ABORT, 'диск отказал'); END")
              .arg(bread.id())},
         {"the drawer", QStringLiteral("CREATE TEMP TRIGGER fail_last BEFORE INSERT ON main.cash_movements "
                                       "BEGIN SELECT RAISE(ABORT, 'диск отказал'); END")},
@@ -332,7 +400,8 @@ TEST_F(SalesTest, AFailureOnTheLastLineOrAfterItLeavesEverythingAsItWas)
     };
     for (const Case& c : cases) {
         db().execute(c.trigger);
-        EXPECT_THROW(sell({CartItem(milk, 2), CartItem(bread, 3)}, rub(500), {}, rub(1)), std::exception) << c.label;
+        EXPECT_THROW(sell({CartItem(milk, 2), CartItem(bread, 3)}, rub(500), {}, rub(1)), std::exception)
+            << c.label;
         db().execute(QStringLiteral("DROP TRIGGER fail_last"));
         EXPECT_EQ(footprint(), before) << c.label;
         EXPECT_DOUBLE_EQ(repo->listProducts(QStringLiteral("Молоко")).first().stock(), 10) << c.label;
@@ -360,7 +429,8 @@ TEST_F(SalesTest, SalesListDetailsAndLinesReadBack)
     };
     const QDateTime may2(QDate(2024, 5, 2), QTime(12, 0));
     EXPECT_EQ(ids(repo->listSales(may2, may2)), (QList<qint64>{evening.id(), early.id()}));
-    EXPECT_EQ(ids(repo->listSales(may2.addDays(-1), may2)), (QList<qint64>{evening.id(), early.id(), late.id()}));
+    EXPECT_EQ(ids(repo->listSales(may2.addDays(-1), may2)),
+              (QList<qint64>{evening.id(), early.id(), late.id()}));
 
     const SaleDetails details = repo->saleDetails(evening.id());
     EXPECT_EQ(details.sale.id(), evening.id());

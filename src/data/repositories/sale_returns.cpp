@@ -1,4 +1,5 @@
-// Taking goods back from a sale: stock and batches back, the refund out, the sale marked once nothing is left.
+// Taking goods back from a sale: stock and batches back, the refund out, the sale marked once nothing is
+// left.
 #include "data/repositories/vildo_repository.h"
 
 #include "core/errors.h"
@@ -37,7 +38,8 @@ void VildoRepository::returnSale(qint64 saleId)
     returnSaleItems(request, saleId, QStringLiteral("Возврат чека"));
 }
 
-qint64 VildoRepository::returnSaleItems(const QList<ReturnRequestLine>& request, qint64 saleId, const QString& reason)
+qint64 VildoRepository::returnSaleItems(const QList<ReturnRequestLine>& request, qint64 saleId,
+                                        const QString& reason)
 {
     // Taken back by whoever is logged in, never by a name the caller passes.
     const Employee actor = _requirePermission(QStringLiteral("returns"));
@@ -48,7 +50,8 @@ qint64 VildoRepository::returnSaleItems(const QList<ReturnRequestLine>& request,
         throw UserError(QStringLiteral("Укажите причину возврата"));
 
     return m_databaseService.transaction([&] {
-        const auto sale = db::selectRecord<Sale>(_db(), QStringLiteral("SELECT * FROM sales WHERE id = ?"), {saleId});
+        const auto sale =
+            db::selectRecord<Sale>(_db(), QStringLiteral("SELECT * FROM sales WHERE id = ?"), {saleId});
         if (!sale)
             throw UserError(QStringLiteral("Продажа не найдена"));
         QHash<qint64, SaleLine> lines;
@@ -57,18 +60,18 @@ qint64 VildoRepository::returnSaleItems(const QList<ReturnRequestLine>& request,
 
         // What earlier returns refunded per line, worked out again by the same rule that refunded it.
         QHash<qint64, LineState> states;
-        for (const QVariantMap& row :
-             _db().select(QStringLiteral("SELECT sale_item_id, qty FROM sale_return_items WHERE sale_item_id IN "
-                                         "(SELECT id FROM sale_items WHERE sale_id = ?) ORDER BY id"),
-                          {saleId})) {
+        for (const QVariantMap& row : _db().select(
+                 QStringLiteral("SELECT sale_item_id, qty FROM sale_return_items WHERE sale_item_id IN "
+                                "(SELECT id FROM sale_items WHERE sale_id = ?) ORDER BY id"),
+                 {saleId})) {
             const auto lineId = models::readOptionalInteger(row, QStringLiteral("sale_item_id"));
             if (!lineId || !lines.contains(*lineId))
                 continue;
             const SaleLine& line = lines[*lineId];
             LineState& state = states[*lineId];
             const double quantity = models::readNumber(row.value(QStringLiteral("qty")));
-            state.refunded =
-                state.refunded + lineRefund(line.netMoney(), line.quantity(), state.returned, quantity, state.refunded);
+            state.refunded = state.refunded + lineRefund(line.netMoney(), line.quantity(), state.returned,
+                                                         quantity, state.refunded);
             state.returned += quantity;
         }
         for (auto it = lines.cbegin(); it != lines.cend(); ++it)
@@ -110,16 +113,17 @@ qint64 VildoRepository::returnSaleItems(const QList<ReturnRequestLine>& request,
         _db().run(QStringLiteral("INSERT INTO sale_returns (sale_id, number, total_minor, cost_total_minor, "
                                  "payment_method, reason, employee_id, shift_id, created_at) "
                                  "VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?)"),
-                  {saleId, number, refund.minor(), costBack.minor(), sale->paymentMethod(), trimmedReason, actor.id(),
-                   db::nullable(shiftId), _nowStamp()});
+                  {saleId, number, refund.minor(), costBack.minor(), sale->paymentMethod(), trimmedReason,
+                   actor.id(), db::nullable(shiftId), _nowStamp()});
         const qint64 returnId = _db().lastInsertId();
 
         const QString note = QStringLiteral("Возврат по чеку №%1").arg(saleId);
         const qint64 warehouseId = currentWarehouseId();
         for (const ReturnRequestLine& pair : request) {
             const SaleLine& line = lines[pair.saleItemId];
-            _db().run(QStringLiteral("INSERT INTO sale_return_items (return_id, sale_item_id, product_id, name, qty, "
-                                     "price_minor, cost_minor) VALUES (?, ?, ?, ?, ?, ?, ?)"),
+            _db().run(QStringLiteral(
+                          "INSERT INTO sale_return_items (return_id, sale_item_id, product_id, name, qty, "
+                          "price_minor, cost_minor) VALUES (?, ?, ?, ?, ?, ?, ?)"),
                       {returnId, line.id(), db::nullable(line.productId()), line.name(), pair.quantity,
                        line.effectiveUnitPriceMoney().minor(), line.costMoney().minor()});
             _db().run(QStringLiteral("UPDATE sale_items SET returned_qty = returned_qty + ? WHERE id = ?"),
@@ -128,9 +132,11 @@ qint64 VildoRepository::returnSaleItems(const QList<ReturnRequestLine>& request,
             if (!line.productId())
                 continue;
             const qint64 productId = *line.productId();
-            _db().run(QStringLiteral("UPDATE products SET stock = stock + ? WHERE id = ?"), {pair.quantity, productId});
+            _db().run(QStringLiteral("UPDATE products SET stock = stock + ? WHERE id = ?"),
+                      {pair.quantity, productId});
             m_costingService.receiveReturn(productId, line.costMoney(), pair.quantity);
-            _recordMovement(productId, MovementType::in, note, returnRef, returnId, pair.quantity, warehouseId);
+            _recordMovement(productId, MovementType::in, note, returnRef, returnId, pair.quantity,
+                            warehouseId);
         }
 
         const double rest =

@@ -55,7 +55,8 @@ Sale VildoRepository::createSale(Money cashHanded, Money cashless, Money receipt
             throw UserError(QStringLiteral("Смена закрыта. Откройте смену, чтобы продавать"));
         const Store store = currentStore();
         if (!employeeCanWorkAt(actor.id(), store.id()))
-            throw UserError(QStringLiteral("Сотруднику не разрешено работать в точке «%1»").arg(store.name()));
+            throw UserError(
+                QStringLiteral("Сотруднику не разрешено работать в точке «%1»").arg(store.name()));
 
         QList<WorkingLine> lines;
         Money subtotal;
@@ -66,7 +67,8 @@ Sale VildoRepository::createSale(Money cashHanded, Money cashless, Money receipt
             if (!(item.quantity() > 0))
                 throw UserError(QStringLiteral("Количество должно быть больше нуля"));
             const auto product = db::selectRecord<Product>(
-                _db(), QStringLiteral("SELECT * FROM products WHERE id = ? AND archived = 0"), {item.product().id()});
+                _db(), QStringLiteral("SELECT * FROM products WHERE id = ? AND archived = 0"),
+                {item.product().id()});
             if (!product)
                 throw UserError(QStringLiteral("Товар «%1» больше недоступен").arg(item.product().name()));
             double& total = wanted[product->id()];
@@ -78,7 +80,8 @@ Sale VildoRepository::createSale(Money cashHanded, Money cashless, Money receipt
             WorkingLine line{*product, item.quantity(), product->priceMoney().multiply(item.quantity()),
                              item.discountMoney(), item.discountReason()};
             if (line.amount() < Money::zero())
-                throw UserError(QStringLiteral("Скидка по «%1» больше стоимости позиции").arg(product->name()));
+                throw UserError(
+                    QStringLiteral("Скидка по «%1» больше стоимости позиции").arg(product->name()));
             _checkMinimumPrice(*product, line.amount(), line.quantity);
             subtotal = subtotal + line.lineTotal;
             lineDiscounts = lineDiscounts + line.lineDiscount;
@@ -99,13 +102,14 @@ Sale VildoRepository::createSale(Money cashHanded, Money cashless, Money receipt
         const Money discountTotal = lineDiscounts + receiptDiscount;
         const QString now = _nowStamp();
 
-        _db().run(QStringLiteral("INSERT INTO sales (total_minor, cost_total_minor, payment_method, paid_minor, "
-                                 "change_due_minor, employee_id, shift_id, discount_minor, cash_minor, cashless_minor, "
-                                 "customer_id, credit_minor, store_id, created_at) "
-                                 "VALUES (?, 0, ?, ?, ?, ?, ?, ?, ?, ?, NULL, 0, ?, ?)"),
+        _db().run(QStringLiteral(
+                      "INSERT INTO sales (total_minor, cost_total_minor, payment_method, paid_minor, "
+                      "change_due_minor, employee_id, shift_id, discount_minor, cash_minor, cashless_minor, "
+                      "customer_id, credit_minor, store_id, created_at) "
+                      "VALUES (?, 0, ?, ?, ?, ?, ?, ?, ?, ?, NULL, 0, ?, ?)"),
                   {total.minor(), paymentMethodCode(split.method), split.paid.minor(), split.change.minor(),
-                   actor.id(), *shiftId, discountTotal.minor(), split.cashDue.minor(), cashless.minor(), store.id(),
-                   now});
+                   actor.id(), *shiftId, discountTotal.minor(), split.cashDue.minor(), cashless.minor(),
+                   store.id(), now});
         const qint64 saleId = _db().lastInsertId();
 
         const qint64 warehouseId = currentWarehouseId();
@@ -115,16 +119,20 @@ Sale VildoRepository::createSale(Money cashHanded, Money cashless, Money receipt
             const qint64 productId = line.product.id();
             const CostOfGoods cost = m_costingService.issue(productId, saleId, saleRef, line.quantity);
             costTotal = costTotal + cost.totalMoney;
-            _db().run(QStringLiteral("INSERT INTO sale_items (sale_id, product_id, name, price_minor, cost_minor, qty, "
-                                     "discount_minor, discount_reason, returned_qty) VALUES (?, ?, ?, ?, ?, ?, ?, ?, 0)"),
-                      {saleId, productId, line.product.name(), line.product.priceMoney().minor(),
-                       cost.unitCostMoney.minor(), line.quantity, (line.lineDiscount + shares[i]).minor(),
-                       line.discountReason.isEmpty() ? discountReason : line.discountReason});
-            _db().run(QStringLiteral("UPDATE products SET stock = stock - ? WHERE id = ?"), {line.quantity, productId});
-            _recordMovement(productId, MovementType::out, QStringLiteral("Продажа"), saleRef, saleId, -line.quantity,
-                            warehouseId);
+            _db().run(
+                QStringLiteral(
+                    "INSERT INTO sale_items (sale_id, product_id, name, price_minor, cost_minor, qty, "
+                    "discount_minor, discount_reason, returned_qty) VALUES (?, ?, ?, ?, ?, ?, ?, ?, 0)"),
+                {saleId, productId, line.product.name(), line.product.priceMoney().minor(),
+                 cost.unitCostMoney.minor(), line.quantity, (line.lineDiscount + shares[i]).minor(),
+                 line.discountReason.isEmpty() ? discountReason : line.discountReason});
+            _db().run(QStringLiteral("UPDATE products SET stock = stock - ? WHERE id = ?"),
+                      {line.quantity, productId});
+            _recordMovement(productId, MovementType::out, QStringLiteral("Продажа"), saleRef, saleId,
+                            -line.quantity, warehouseId);
         }
-        _db().run(QStringLiteral("UPDATE sales SET cost_total_minor = ? WHERE id = ?"), {costTotal.minor(), saleId});
+        _db().run(QStringLiteral("UPDATE sales SET cost_total_minor = ? WHERE id = ?"),
+                  {costTotal.minor(), saleId});
 
         // The drawer takes what the sale costs in cash, not what was handed over: the change goes back out.
         if (split.cashDue > Money::zero())
@@ -147,18 +155,20 @@ void VildoRepository::_checkMinimumPrice(const Product& product, Money amount, d
     if (minimum <= Money::zero())
         return;
     if (amount < minimum.multiply(quantity))
-        throw UserError(QStringLiteral("Цена «%1» со скидкой ниже минимальной %2").arg(product.name(), minimum.toString()));
+        throw UserError(QStringLiteral("Цена «%1» со скидкой ниже минимальной %2")
+                            .arg(product.name(), minimum.toString()));
 }
 
 QList<SaleLine> VildoRepository::saleLines(qint64 saleId)
 {
-    return db::selectRecords<SaleLine>(_db(), QStringLiteral("SELECT * FROM sale_items WHERE sale_id = ? ORDER BY id"),
-                                       {saleId});
+    return db::selectRecords<SaleLine>(
+        _db(), QStringLiteral("SELECT * FROM sale_items WHERE sale_id = ? ORDER BY id"), {saleId});
 }
 
 SaleDetails VildoRepository::saleDetails(qint64 saleId)
 {
-    const auto sale = db::selectRecord<Sale>(_db(), QStringLiteral("SELECT * FROM sales WHERE id = ?"), {saleId});
+    const auto sale =
+        db::selectRecord<Sale>(_db(), QStringLiteral("SELECT * FROM sales WHERE id = ?"), {saleId});
     if (!sale)
         throw UserError(QStringLiteral("Продажа не найдена"));
     return {.sale = *sale, .items = saleLines(saleId), .settings = getSettings()};
@@ -169,8 +179,10 @@ QList<Sale> VildoRepository::listSales(const QDateTime& first, const QDateTime& 
     const Period period = Period::days(first, last);
     const QDateTime now = m_clock->now();
     return db::selectRecords<Sale>(
-        _db(), QStringLiteral("SELECT * FROM sales WHERE created_at >= ? AND created_at < ? ORDER BY id DESC"),
-        {period.sqlStart(), period.sqlEnd()}, [&now](const QVariantMap& row) { return Sale::fromMap(row, now); });
+        _db(),
+        QStringLiteral("SELECT * FROM sales WHERE created_at >= ? AND created_at < ? ORDER BY id DESC"),
+        {period.sqlStart(), period.sqlEnd()},
+        [&now](const QVariantMap& row) { return Sale::fromMap(row, now); });
 }
 
 } // namespace vildo

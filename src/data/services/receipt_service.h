@@ -5,6 +5,7 @@
 #include "core/money.h"
 #include "data/services/printing_service.h"
 #include "domain/models/models.h"
+#include "domain/sales/sale_rules.h"
 
 #include <QByteArray>
 #include <QDateTime>
@@ -35,6 +36,7 @@ struct ReceiptData
     QMap<QString, QString> settings = {};
 
     static ReceiptData of(const Sale& sale, const QList<SaleLine>& lines, const QMap<QString, QString>& settings);
+    static ReceiptData of(const SaleDetails& details) { return of(details.sale, details.items, details.settings); }
 };
 
 // The goods receipt ("товарный чек"): not a fiscal receipt, and it says so.

@@ -1,0 +1,92 @@
+#pragma once
+
+// Domain layer: turns stock documents, stock-count differences and supplier statements into printable forms.
+
+#include "core/money.h"
+#include "domain/documents/document_records.h"
+#include "domain/documents/printable_form.h"
+#include "domain/models/models.h"
+
+#include <QDateTime>
+#include <QList>
+#include <QMap>
+#include <QString>
+
+#include <optional>
+
+namespace vildo {
+
+// One line of a stock count whose counted quantity differs from the books.
+struct FormCountDifference
+{
+    QString name;
+    QString unit;
+    double expected = 0; // on the books before the count
+    double counted = 0;
+    Money priceMoney; // the line's retail price
+};
+
+// One operation of a supplier statement; balanceMoney is the running balance after it.
+struct FormStatementLine
+{
+    QDateTime at;
+    QString title;
+    QString reference = {};
+    Money debtMoney = {};
+    Money paidMoney = {};
+    Money balanceMoney = {};
+};
+
+// A supplier's statement for a period, oldest line first.
+struct FormStatement
+{
+    qint64 supplierId = 0;
+    QString name;
+    QDateTime from;
+    QDateTime to;
+    Money openingMoney;
+    QList<FormStatementLine> lines;
+
+    // The last line's balance, or the opening balance when there are no lines.
+    Money closingMoney() const { return lines.isEmpty() ? openingMoney : lines.last().balanceMoney; }
+};
+
+// Records in, a form out; holds nothing, so one constant instance serves everywhere. Never fails on valid
+// data.
+class FormBuilder
+{
+public:
+    using Settings = QMap<QString, QString>;
+
+    // "shop_name" ("Магазин" when the key is absent), "legal_name", "inn", "address", "phone".
+    FormParty organizationFrom(const Settings& settings) const;
+    FormParty partyFrom(const Supplier& supplier) const;
+
+    PrintableForm deliveryNote(const std::optional<FormParty>& counterparty, const StockDocument& document,
+                               const QList<DocumentItem>& lines, const FormParty& organization,
+                               const QString& employeeName) const;
+    PrintableForm supplierReturnNote(const std::optional<FormParty>& counterparty,
+                                     const StockDocument& document, const QList<DocumentItem>& lines,
+                                     const FormParty& organization, const QString& employeeName) const;
+    // Also the act printed for internal use, surplus and transfer documents.
+    PrintableForm writeOffAct(const StockDocument& document, const QList<DocumentItem>& lines,
+                              const FormParty& organization, const QString& employeeName) const;
+    PrintableForm inventoryList(const StockDocument& document, const QList<DocumentItem>& lines,
+                                const FormParty& organization, const QString& employeeName) const;
+    PrintableForm matchingStatement(const StockDocument& document,
+                                    const QList<FormCountDifference>& differences,
+                                    const FormParty& organization, const QString& employeeName) const;
+    // The caller passes the document's id as the number when the document has none.
+    PrintableForm purchaseOrder(const std::optional<FormParty>& counterparty, const QDateTime& date,
+                                const QList<DocumentItem>& lines, const QString& note, const QString& number,
+                                const FormParty& organization) const;
+    PrintableForm reconciliationAct(const FormParty& counterparty, const FormParty& organization,
+                                    const FormStatement& statement) const;
+
+    // One row per line at its purchase cost: №, name, unit, quantity, price, amount.
+    static QList<FormRow> _goodsRows(const QList<DocumentItem>& lines);
+    // 05.03.2025, in local time.
+    static QString _date(const QDateTime& dateTime);
+};
+
+} // namespace vildo

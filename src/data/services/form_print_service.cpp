@@ -150,7 +150,7 @@ private:
     const Fonts& m_fonts;
     double m_left;
     double m_width;
-    // A deque-like list: blocks are referred to by address once placed.
+    // Filled before pagination and never after, so placed blocks may be held by address.
     std::vector<Block> m_blocks;
     std::optional<size_t> m_head;
 };

@@ -175,11 +175,11 @@ TEST_F(FormPrintServiceTest, FirstPageShowsBothPartiesBasisAndBlankPositionLines
 
 TEST_F(FormPrintServiceTest, SummaryWordingFollowsTheKindOfForm)
 {
-    FormStatement statement;
+    SupplierStatement statement;
     statement.supplierId = 7;
     statement.from = QDateTime(QDate(2025, 1, 1), QTime(0, 0));
     statement.to = QDateTime(QDate(2025, 3, 31), QTime(23, 59));
-    statement.openingMoney = Money::fromMinor(100000);
+    statement.opening = Money::fromMinor(100000);
     statement.lines = {
         {QDateTime(QDate(2025, 1, 15), QTime(12, 0)), QStringLiteral("Поступление товара"),
          QStringLiteral("ПН-2025-000001"), Money::fromMinor(250000), Money(), Money::fromMinor(350000)},

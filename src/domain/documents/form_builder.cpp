@@ -183,7 +183,7 @@ PrintableForm FormBuilder::inventoryList(const StockDocument& document, const QL
 }
 
 PrintableForm FormBuilder::matchingStatement(const StockDocument& document,
-                                             const QList<FormCountDifference>& differences,
+                                             const QList<StockDiscrepancyLine>& differences,
                                              const FormParty& organization, const QString& employeeName) const
 {
     PrintableForm form = documentForm(PrintableFormKind::matchingStatement,
@@ -201,7 +201,7 @@ PrintableForm FormBuilder::matchingStatement(const StockDocument& document,
     Money surplus;
     Money shortage;
     int position = 0;
-    for (const FormCountDifference& line : differences) {
+    for (const StockDiscrepancyLine& line : differences) {
         const double difference = line.counted - line.expected;
         const Money amount = line.priceMoney.multiply(std::abs(difference));
         if (difference > 0)
@@ -247,7 +247,7 @@ PrintableForm FormBuilder::purchaseOrder(const std::optional<FormParty>& counter
 }
 
 PrintableForm FormBuilder::reconciliationAct(const FormParty& counterparty, const FormParty& organization,
-                                             const FormStatement& statement) const
+                                             const SupplierStatement& statement) const
 {
     PrintableForm form;
     form.kind = PrintableFormKind::reconciliationAct;
@@ -269,18 +269,17 @@ PrintableForm FormBuilder::reconciliationAct(const FormParty& counterparty, cons
     Money debts;
     Money payments;
     int position = 0;
-    for (const FormStatementLine& line : statement.lines) {
+    for (const SupplierStatementLine& line : statement.lines) {
         const QString operation =
             line.reference.isEmpty() ? line.title : line.title + QStringLiteral(" · ") + line.reference;
-        form.rows.append(
-            {{QString::number(++position), _date(line.at), operation, amountOrBlank(line.debtMoney),
-              amountOrBlank(line.paidMoney), line.balanceMoney.format()},
-             0,
-             line.debtMoney});
-        debts = debts + line.debtMoney;
-        payments = payments + line.paidMoney;
+        form.rows.append({{QString::number(++position), _date(line.at), operation, amountOrBlank(line.debt),
+                           amountOrBlank(line.paid), line.balance.format()},
+                          0,
+                          line.debt});
+        debts = debts + line.debt;
+        payments = payments + line.paid;
     }
-    form.setTotal(QStringLiteral("Сальдо на начало"), statement.openingMoney);
+    form.setTotal(QStringLiteral("Сальдо на начало"), statement.opening);
     form.setTotal(QStringLiteral("Начислено"), debts);
     form.setTotal(QStringLiteral("Оплачено"), payments);
     form.setTotal(QStringLiteral("Сальдо на конец"), statement.closingMoney());

@@ -6,6 +6,8 @@
 #include "domain/documents/document_records.h"
 #include "domain/documents/printable_form.h"
 #include "domain/models/models.h"
+#include "domain/partners/supplier_account.h"
+#include "domain/stock/stock_control.h"
 
 #include <QDateTime>
 #include <QList>
@@ -15,41 +17,6 @@
 #include <optional>
 
 namespace vildo {
-
-// One line of a stock count whose counted quantity differs from the books.
-struct FormCountDifference
-{
-    QString name;
-    QString unit;
-    double expected = 0; // on the books before the count
-    double counted = 0;
-    Money priceMoney; // the line's retail price
-};
-
-// One operation of a supplier statement; balanceMoney is the running balance after it.
-struct FormStatementLine
-{
-    QDateTime at;
-    QString title;
-    QString reference = {};
-    Money debtMoney = {};
-    Money paidMoney = {};
-    Money balanceMoney = {};
-};
-
-// A supplier's statement for a period, oldest line first.
-struct FormStatement
-{
-    qint64 supplierId = 0;
-    QString name;
-    QDateTime from;
-    QDateTime to;
-    Money openingMoney;
-    QList<FormStatementLine> lines;
-
-    // The last line's balance, or the opening balance when there are no lines.
-    Money closingMoney() const { return lines.isEmpty() ? openingMoney : lines.last().balanceMoney; }
-};
 
 // Records in, a form out; holds nothing, so one constant instance serves everywhere. Never fails on valid
 // data.
@@ -74,14 +41,14 @@ public:
     PrintableForm inventoryList(const StockDocument& document, const QList<DocumentItem>& lines,
                                 const FormParty& organization, const QString& employeeName) const;
     PrintableForm matchingStatement(const StockDocument& document,
-                                    const QList<FormCountDifference>& differences,
+                                    const QList<StockDiscrepancyLine>& differences,
                                     const FormParty& organization, const QString& employeeName) const;
     // The caller passes the document's id as the number when the document has none.
     PrintableForm purchaseOrder(const std::optional<FormParty>& counterparty, const QDateTime& date,
                                 const QList<DocumentItem>& lines, const QString& note, const QString& number,
                                 const FormParty& organization) const;
     PrintableForm reconciliationAct(const FormParty& counterparty, const FormParty& organization,
-                                    const FormStatement& statement) const;
+                                    const SupplierStatement& statement) const;
 
     // One row per line at its purchase cost: №, name, unit, quantity, price, amount.
     static QList<FormRow> _goodsRows(const QList<DocumentItem>& lines);

@@ -62,6 +62,11 @@ void VildoRepository::_storeLockout()
                                                : QString());
 }
 
+QDateTime VildoRepository::loginLockedUntil()
+{
+    return _lockout().lockedUntil();
+}
+
 Employee VildoRepository::login(const QString& pin)
 {
     LoginLockout& lockout = _lockout();

@@ -77,6 +77,8 @@ public:
     // --- Employees and login
     // The active employee whose PIN this is; sets him as the actor of the audit log.
     Employee login(const QString& pin);
+    // When the lock-out after repeated wrong PINs ends; invalid when there is none.
+    QDateTime loginLockedUntil();
     QList<Employee> listEmployees();
     // An absent or empty PIN keeps the current one when editing.
     Employee saveEmployee(std::optional<qint64> id, const QString& name, const QSet<QString>& permissions,

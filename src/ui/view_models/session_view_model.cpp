@@ -40,10 +40,7 @@ qint64 SessionViewModel::lockoutSecondsLeft() const
 
 void SessionViewModel::readLockout()
 {
-    // The repository keeps the lock-out's end among its settings (UTC, ISO form); an unreadable or
-    // missing value means no lock-out.
-    const QString stored = m_repository.getSettings().value(QStringLiteral("login_locked_until"));
-    m_lockedUntil = stored.isEmpty() ? QDateTime() : QDateTime::fromString(stored, Qt::ISODate);
+    m_lockedUntil = m_repository.loginLockedUntil();
 }
 
 void SessionViewModel::logout()

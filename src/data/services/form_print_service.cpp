@@ -1,6 +1,7 @@
 #include "data/services/form_print_service.h"
 
 #include "data/services/pdf_canvas.h"
+#include "data/services/pdf_flow.h"
 #include "domain/documents/money_in_words.h"
 #include "domain/stock/stock_movement.h"
 
@@ -68,34 +69,14 @@ struct Fonts
     }
 };
 
-// One piece of the flow: drawn at a top edge, never split across pages.
-struct Block
-{
-    enum class Kind
-    {
-        content,
-        space,     // dropped at the top of a page
-        tableHead, // kept with the row after it
-        tableRow,  // preceded by the table head on a new page
-    };
-    Kind kind = Kind::content;
-    double height = 0;
-    std::function<void(QPainter&, double)> draw = {};
-};
-
-struct Placed
-{
-    const Block* block;
-    double top;
-};
-
 // Measures with the painter's own device, so the PDF's 72 dpi and not the screen's decide the layout.
 class Layout
 {
 public:
     Layout(QPainter& painter, const PrintableForm& form, const PageFormat& format, const Fonts& fonts)
         : m_painter(painter), m_form(form), m_format(format), m_fonts(fonts), m_left(kMargin),
-          m_width(format.width - 2 * kMargin)
+          m_width(format.width - 2 * kMargin),
+          m_flow(kMargin, kMargin + continuationHeight(), format.height - kMargin - footerHeight())
     {
     }
 
@@ -122,17 +103,14 @@ private:
         painter.drawText(rect, int(align | Qt::TextWordWrap), text);
     }
 
-    void space(double height) { m_blocks.push_back({Block::Kind::space, height}); }
-    void content(double height, std::function<void(QPainter&, double)> draw)
-    {
-        m_blocks.push_back({Block::Kind::content, height, std::move(draw)});
-    }
+    void space(double height) { m_flow.space(height); }
+    void content(double height, PdfFlow::Draw draw) { m_flow.content(height, std::move(draw)); }
     void paragraph(const QFont& font, const QString& text, Qt::Alignment align = Qt::AlignLeft);
 
     void header();
     void labelled(const QString& label, const QString& value);
     void table();
-    void tableRow(Block::Kind kind, const QStringList& cells);
+    void tableRow(bool isHead, const QStringList& cells);
     void summary();
     void signatures();
     void signatureLine(QPainter& painter, double x, double top, double width, const QString& value,
@@ -140,7 +118,6 @@ private:
 
     double continuationHeight() const;
     double footerHeight() const;
-    QList<QList<Placed>> paginate() const;
     void drawContinuation(QPainter& painter) const;
     void drawFooter(QPainter& painter, int page, int pages) const;
 
@@ -150,9 +127,7 @@ private:
     const Fonts& m_fonts;
     double m_left;
     double m_width;
-    // Filled before pagination and never after, so placed blocks may be held by address.
-    std::vector<Block> m_blocks;
-    std::optional<size_t> m_head;
+    PdfFlow m_flow;
 };
 
 void Layout::paragraph(const QFont& font, const QString& text, Qt::Alignment align)
@@ -217,15 +192,13 @@ void Layout::table()
     QStringList titles;
     for (const FormColumn& column : m_form.columns)
         titles << column.title;
-    m_head = m_blocks.size();
-    tableRow(Block::Kind::tableHead, titles);
+    tableRow(true, titles);
     for (const FormRow& row : m_form.rows)
-        tableRow(Block::Kind::tableRow, row.cells);
+        tableRow(false, row.cells);
 }
 
-void Layout::tableRow(Block::Kind kind, const QStringList& cells)
+void Layout::tableRow(bool isHead, const QStringList& cells)
 {
-    const bool isHead = kind == Block::Kind::tableHead;
     const QFont& font = isHead ? m_fonts.head : m_fonts.cell;
     const double padX = 3;
     const double padY = isHead ? 5 : 4;
@@ -243,8 +216,7 @@ void Layout::tableRow(Block::Kind kind, const QStringList& cells)
         textHeightMax = std::max(textHeightMax, textHeight(font, widths[i] - 2 * padX, cells.value(i)));
     const double height = textHeightMax + 2 * padY;
 
-    m_blocks.push_back(
-        {kind, height, [=, this](QPainter& painter, double top) {
+    const PdfFlow::Draw draw = [=, this](QPainter& painter, double top) {
              double x = m_left;
              painter.setPen(QPen(Qt::black, kHairline));
              for (qsizetype i = 0; i < widths.size(); ++i) {
@@ -258,7 +230,11 @@ void Layout::tableRow(Block::Kind kind, const QStringList& cells)
                  drawText(painter, font, box.adjusted(padX, padY, -padX, -padY), align, cells.value(i));
                  x += widths[i];
              }
-         }});
+         };
+    if (isHead)
+        m_flow.tableHead(height, draw);
+    else
+        m_flow.tableRow(height, draw);
 }
 
 void Layout::summary()
@@ -382,49 +358,6 @@ void Layout::drawFooter(QPainter& painter, int page, int pages) const
              Qt::AlignRight, counter);
 }
 
-QList<QList<Placed>> Layout::paginate() const
-{
-    const double bottom = m_format.height - kMargin - footerHeight();
-    QList<QList<Placed>> pages(1);
-    double pageTop = kMargin;
-    double y = pageTop;
-    const auto newPage = [&] {
-        pages.append(QList<Placed>());
-        pageTop = kMargin + continuationHeight();
-        y = pageTop;
-    };
-    const auto place = [&](const Block& block) {
-        pages.last().append({&block, y});
-        y += block.height;
-    };
-    for (size_t i = 0; i < m_blocks.size(); ++i) {
-        const Block& block = m_blocks[i];
-        const bool pageEmpty = pages.last().isEmpty() || y == pageTop;
-        if (block.kind == Block::Kind::space) {
-            if (pageEmpty)
-                continue;
-            if (y + block.height > bottom)
-                newPage();
-            else
-                y += block.height;
-            continue;
-        }
-        double needed = block.height;
-        // A head alone at the foot of a page is no use: it goes with its first row.
-        if (block.kind == Block::Kind::tableHead && i + 1 < m_blocks.size() &&
-            m_blocks[i + 1].kind == Block::Kind::tableRow)
-            needed += m_blocks[i + 1].height;
-        // A block taller than a whole page is drawn where it starts rather than pushed on forever.
-        if (y + needed > bottom && !pageEmpty) {
-            newPage();
-            if (block.kind == Block::Kind::tableRow && m_head)
-                place(m_blocks[*m_head]);
-        }
-        place(block);
-    }
-    return pages;
-}
-
 QByteArray Layout::render(PdfCanvas& canvas)
 {
     header();
@@ -441,17 +374,9 @@ QByteArray Layout::render(PdfCanvas& canvas)
         signatures();
     }
 
-    const QList<QList<Placed>> pages = paginate();
-    for (qsizetype page = 0; page < pages.size(); ++page) {
-        if (page > 0) {
-            canvas.newPage();
-            drawContinuation(m_painter);
-        }
-        for (const Placed& placed : pages[page])
-            placed.block->draw(m_painter, placed.top);
-        drawFooter(m_painter, int(page + 1), int(pages.size()));
-    }
-    return canvas.finish();
+    return m_flow.render(
+        canvas, [this](QPainter& painter, int, int) { drawContinuation(painter); },
+        [this](QPainter& painter, int page, int pages) { drawFooter(painter, page, pages); });
 }
 
 } // namespace

@@ -19,7 +19,10 @@ public:
 class DatabaseRefused : public UserError
 {
 public:
-    DatabaseRefused(const QString& message, const QString& technical) : UserError(message), m_technical(technical) {}
+    DatabaseRefused(const QString& message, const QString& technical)
+        : UserError(message), m_technical(technical)
+    {
+    }
     QString technical() const { return m_technical; }
 
 private:

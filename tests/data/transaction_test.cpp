@@ -4,8 +4,8 @@
 #include "data/db/sqlite.h"
 #include "data/services/database_service.h"
 #include "fixtures/faults.h"
-#include "fixtures/template_database.h"
 #include "fixtures/temp_dir.h"
+#include "fixtures/template_database.h"
 
 #include <gtest/gtest.h>
 
@@ -45,8 +45,7 @@ struct TransactionFaultTest : ::testing::Test
             db().run(QStringLiteral("INSERT INTO settings (key, value) VALUES (?, zeroblob(4000))"),
                      {QStringLiteral("filler-%1").arg(i)});
     }
-    template <typename Action>
-    static QString errorOf(Action&& action)
+    template <typename Action> static QString errorOf(Action&& action)
     {
         try {
             action();
@@ -96,7 +95,8 @@ TEST_F(TransactionFaultTest, WhenTheEngineDropsTheTransactionAnOuterStepCannotGo
                                    test::FailureScope::transaction);
          },
          [](TransactionFaultTest& t) {
-             t.db().run(QStringLiteral("INSERT INTO audit_log (action, entity) VALUES ('login', 'employee')"));
+             t.db().run(
+                 QStringLiteral("INSERT INTO audit_log (action, entity) VALUES ('login', 'employee')"));
          },
          QStringLiteral("журнал недоступен")},
         {"full disk", [](TransactionFaultTest& t) { test::limitFileGrowth(t.db(), 8); },
@@ -108,9 +108,7 @@ TEST_F(TransactionFaultTest, WhenTheEngineDropsTheTransactionAnOuterStepCannotGo
             service->transaction([&] {
                 write(QStringLiteral("before"));
                 try {
-                    service->transaction([&] {
-                        service->transaction([&] { c.failingStep(*this); });
-                    });
+                    service->transaction([&] { service->transaction([&] { c.failingStep(*this); }); });
                 } catch (const std::exception&) {
                     // An outer step that shrugs the failure off and keeps writing.
                 }
@@ -123,7 +121,8 @@ TEST_F(TransactionFaultTest, WhenTheEngineDropsTheTransactionAnOuterStepCannotGo
         if (error.isEmpty()) {
             // The engine undid only the statement: the outer step's work is kept, as a savepoint allows.
             EXPECT_TRUE(written(QStringLiteral("before")) && written(QStringLiteral("after"))) << c.name;
-            db().execute(QStringLiteral("DELETE FROM settings WHERE key IN ('before', 'after', 'nested after')"));
+            db().execute(
+                QStringLiteral("DELETE FROM settings WHERE key IN ('before', 'after', 'nested after')"));
         } else {
             EXPECT_EQ(error, c.error) << c.name;
             EXPECT_FALSE(written(QStringLiteral("before"))) << c.name;

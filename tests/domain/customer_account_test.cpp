@@ -28,10 +28,21 @@ TEST(CustomerAccountTest, BalanceCreditAndLimit)
         {"an advance", {.advances = rub(1000)}, -1000, false, true, 0, false},
         {"advance refunded", {.advances = rub(1000), .refunds = rub(1000)}, 0, false, false, 0, false},
         {"over the limit", {.charged = rub(3500), .creditLimit = rub(3000)}, 3500, true, false, 0, true},
-        {"partly repaid", {.charged = rub(3500), .repaid = rub(1000), .creditLimit = rub(3000)}, 2500, true, false, 500,
+        {"partly repaid",
+         {.charged = rub(3500), .repaid = rub(1000), .creditLimit = rub(3000)},
+         2500,
+         true,
+         false,
+         500,
          false},
         {"no limit, any debt", {.charged = rub(99999)}, 99999, true, false, 0, false},
-        {"advance under a limit", {.advances = rub(200), .creditLimit = rub(1000)}, -200, false, true, 1200, false},
+        {"advance under a limit",
+         {.advances = rub(200), .creditLimit = rub(1000)},
+         -200,
+         false,
+         true,
+         1200,
+         false},
     };
     for (const Case& c : cases) {
         EXPECT_EQ(c.account.balanceMoney(), rub(c.balance)) << c.label;
@@ -49,7 +60,8 @@ TEST(CustomerAccountTest, KindsReadBackByTheirTextAndUnknownTextsAreRepayments)
         EXPECT_EQ(customerPaymentKindFromCode(customerPaymentKindCode(kind)), kind);
     EXPECT_EQ(customerPaymentKindFromCode(QStringLiteral("bonus")), CustomerPaymentKind::repayment);
     EXPECT_EQ(customerPaymentKindFromCode(QString()), CustomerPaymentKind::repayment);
-    EXPECT_EQ(customerPaymentKindTitle(CustomerPaymentKind::refund), QStringLiteral("Возврат денег покупателю"));
+    EXPECT_EQ(customerPaymentKindTitle(CustomerPaymentKind::refund),
+              QStringLiteral("Возврат денег покупателю"));
 }
 
 TEST(CustomerAccountTest, StatementIsSortedByTimeWithARunningBalance)

@@ -19,10 +19,10 @@ protected:
     void SetUp() override
     {
         RepositoryTest::SetUp();
-        cashier = addEmployee(QStringLiteral("Борис"), QStringLiteral("cashier"), QStringLiteral("sell,cash"));
+        cashier =
+            addEmployee(QStringLiteral("Борис"), QStringLiteral("cashier"), QStringLiteral("sell,cash"));
         actAs(cashier);
     }
-
 
     // A cash sale as the sales code will book it: the sale row and its drawer movement.
     void cashSale(qint64 shift, Money total, const char* method = "cash")
@@ -31,8 +31,9 @@ protected:
                                 "VALUES (?, ?, ?, ?)"),
                  {total.minor(), QString::fromLatin1(method), cashier, shift});
         if (QLatin1String(method) != QLatin1String("card")) {
-            db().run(QStringLiteral("INSERT INTO cash_movements (type, amount_minor, employee_id, shift_id, ref_type, "
-                                    "ref_id) VALUES ('sale', ?, ?, ?, 'sale', ?)"),
+            db().run(QStringLiteral(
+                         "INSERT INTO cash_movements (type, amount_minor, employee_id, shift_id, ref_type, "
+                         "ref_id) VALUES ('sale', ?, ?, ?, 'sale', ?)"),
                      {total.minor(), cashier, shift, db().lastInsertId()});
         }
     }
@@ -66,9 +67,11 @@ TEST_F(CashTest, ShiftCountsItsOwnMovementsAndClosesWithTheCountedCash)
     report = repo->closeShift(cashier, QStringLiteral("Сдача"), rub(140));
     EXPECT_EQ(report.differenceMoney(), rub(-10));
     EXPECT_EQ(repo->cashOnHand(), rub(140));
-    EXPECT_EQ(db().scalar(QStringLiteral("SELECT amount_minor FROM cash_movements WHERE type = 'shortage'")).toLongLong(),
+    EXPECT_EQ(db().scalar(QStringLiteral("SELECT amount_minor FROM cash_movements WHERE type = 'shortage'"))
+                  .toLongLong(),
               -1000);
-    EXPECT_EQ(userErrorOf([&] { repo->closeShift(cashier, {}, rub(140)); }), QStringLiteral("Нет открытой смены"));
+    EXPECT_EQ(userErrorOf([&] { repo->closeShift(cashier, {}, rub(140)); }),
+              QStringLiteral("Нет открытой смены"));
 
     // The next shift opens with what was counted; a surplus is booked the other way.
     const auto next = repo->openShift(cashier);
@@ -98,7 +101,9 @@ TEST_F(CashTest, CashMovedByOthersDuringTheShiftIsNoShortage)
     const ShiftReport closed = repo->closeShift(cashier, {}, rub(900));
     EXPECT_EQ(closed.differenceMoney(), Money());
     EXPECT_EQ(repo->cashOnHand(), rub(900));
-    EXPECT_EQ(db().scalar(QStringLiteral("SELECT COUNT(*) FROM cash_movements WHERE type IN ('shortage', 'surplus')")).toInt(),
+    EXPECT_EQ(db().scalar(QStringLiteral(
+                              "SELECT COUNT(*) FROM cash_movements WHERE type IN ('shortage', 'surplus')"))
+                  .toInt(),
               0);
     EXPECT_EQ(repo->shiftReport(shift.id).expectedCash, rub(900));
 }
@@ -113,24 +118,27 @@ TEST_F(CashTest, MovingCashIsCheckedAndAudited)
     EXPECT_EQ(userErrorOf([&] { repo->moveCash(rub(60), {}, CashMovementType::collection); }),
               QStringLiteral("В кассе только 50,00\u00A0₽"));
     EXPECT_EQ(repo->cashOnHand(), rub(50));
-    EXPECT_EQ(db().scalar(QStringLiteral("SELECT new_value FROM audit_log WHERE action = 'cash.moved'")).toString(),
-              QStringLiteral("Внесение 50,00\u00A0₽"));
+    EXPECT_EQ(
+        db().scalar(QStringLiteral("SELECT new_value FROM audit_log WHERE action = 'cash.moved'")).toString(),
+        QStringLiteral("Внесение 50,00\u00A0₽"));
 
     const qint64 seller = addEmployee(QStringLiteral("Вера"));
     actAs(seller);
     EXPECT_EQ(userErrorOf([&] { repo->moveCash(rub(5), {}, CashMovementType::deposit); }),
               QStringLiteral("Недостаточно прав для этого действия"));
     // Nobody opens or closes another person's shift, but an administrator may.
-    EXPECT_EQ(userErrorOf([&] { repo->openShift(cashier); }), QStringLiteral("Недостаточно прав для этого действия"));
+    EXPECT_EQ(userErrorOf([&] { repo->openShift(cashier); }),
+              QStringLiteral("Недостаточно прав для этого действия"));
     actAs(administratorId);
     EXPECT_NO_THROW(repo->openShift(cashier));
 }
 
 TEST_F(CashTest, SummaryCountsTodayAndTheDrawerCountsEverything)
 {
-    db().run(QStringLiteral("INSERT INTO cash_movements (type, amount_minor, created_at) VALUES "
-                            "('deposit', 10000, '2024-04-30 10:00:00'), ('sale', 2500, ?), ('return', -500, ?)"),
-             {Period::formatForSql(clock->now()), Period::formatForSql(clock->now())});
+    db().run(
+        QStringLiteral("INSERT INTO cash_movements (type, amount_minor, created_at) VALUES "
+                       "('deposit', 10000, '2024-04-30 10:00:00'), ('sale', 2500, ?), ('return', -500, ?)"),
+        {Period::formatForSql(clock->now()), Period::formatForSql(clock->now())});
     const CashSummary summary = repo->cashSummary();
     EXPECT_EQ(summary.onHand, Money::fromMinor(12000));
     EXPECT_EQ(summary.cashSales, Money::fromMinor(2500));
@@ -140,10 +148,13 @@ TEST_F(CashTest, SummaryCountsTodayAndTheDrawerCountsEverything)
 
 TEST_F(CashTest, ExpensesAreRecordedPaidAndDeletedWithTheirAuditRows)
 {
-    db().run(QStringLiteral("UPDATE employees SET permissions = 'sell,cash,manage_expenses' WHERE id = ?"), {cashier});
+    db().run(QStringLiteral("UPDATE employees SET permissions = 'sell,cash,manage_expenses' WHERE id = ?"),
+             {cashier});
     const Shift shift = repo->openShift(cashier);
-    const qint64 rent = db().scalar(QStringLiteral("SELECT id FROM expense_categories ORDER BY id LIMIT 1")).toLongLong();
-    const QString rentName = db().scalar(QStringLiteral("SELECT name FROM expense_categories WHERE id = ?"), {rent}).toString();
+    const qint64 rent =
+        db().scalar(QStringLiteral("SELECT id FROM expense_categories ORDER BY id LIMIT 1")).toLongLong();
+    const QString rentName =
+        db().scalar(QStringLiteral("SELECT name FROM expense_categories WHERE id = ?"), {rent}).toString();
     const QDateTime spent = clock->now();
 
     EXPECT_EQ(userErrorOf([&] { repo->addExpense(Money(), rent, {}, {}, {}, PaymentMethod::cash, spent); }),
@@ -154,14 +165,16 @@ TEST_F(CashTest, ExpensesAreRecordedPaidAndDeletedWithTheirAuditRows)
               QStringLiteral("В кассе недостаточно наличных"));
     EXPECT_EQ(db().scalar(QStringLiteral("SELECT COUNT(*) FROM expenses")).toInt(), 0);
 
-    const qint64 byCard = repo->addExpense(rub(5000), rent, QStringLiteral(" ООО Аренда "), QStringLiteral("12"),
-                                           QStringLiteral("май"), PaymentMethod::bank, spent);
+    const qint64 byCard =
+        repo->addExpense(rub(5000), rent, QStringLiteral(" ООО Аренда "), QStringLiteral("12"),
+                         QStringLiteral("май"), PaymentMethod::bank, spent);
     EXPECT_EQ(repo->cashOnHand(), Money());
     repo->moveCash(rub(100), {}, CashMovementType::deposit);
     repo->addExpense(rub(30), rent, {}, {}, {}, PaymentMethod::cash, spent);
     EXPECT_EQ(repo->cashOnHand(), rub(70));
-    const auto paid = db().select(QStringLiteral("SELECT note, employee_id, shift_id, created_at FROM cash_movements "
-                                                 "WHERE ref_type = 'expense'"));
+    const auto paid =
+        db().select(QStringLiteral("SELECT note, employee_id, shift_id, created_at FROM cash_movements "
+                                   "WHERE ref_type = 'expense'"));
     ASSERT_EQ(paid.size(), 1);
     EXPECT_EQ(paid[0].value(QStringLiteral("note")).toString(), QStringLiteral("Расход: ") + rentName);
     EXPECT_EQ(paid[0].value(QStringLiteral("employee_id")).toLongLong(), cashier);
@@ -176,13 +189,16 @@ TEST_F(CashTest, ExpensesAreRecordedPaidAndDeletedWithTheirAuditRows)
 
     EXPECT_EQ(userErrorOf([&] { repo->deleteExpense(byCard, QStringLiteral(" ")); }),
               QStringLiteral("Укажите причину удаления"));
-    EXPECT_EQ(userErrorOf([&] { repo->deleteExpense(9999, QStringLiteral("ошибка")); }), QStringLiteral("Расход не найден"));
+    EXPECT_EQ(userErrorOf([&] { repo->deleteExpense(9999, QStringLiteral("ошибка")); }),
+              QStringLiteral("Расход не найден"));
     repo->deleteExpense(byCard, QStringLiteral(" ошибка "));
     const auto rows = db().select(QStringLiteral("SELECT old_value, new_value, reason FROM audit_log "
                                                  "WHERE action = 'expense.recorded' ORDER BY id"));
     ASSERT_EQ(rows.size(), 3);
-    EXPECT_EQ(rows[0].value(QStringLiteral("new_value")).toString(), rentName + QStringLiteral(": 5\u00A0000,00\u00A0₽"));
-    EXPECT_EQ(rows[2].value(QStringLiteral("old_value")).toString(), QStringLiteral("5\u00A0000,00\u00A0₽"));
+    EXPECT_EQ(rows[0].value(QStringLiteral("new_value")).toString(),
+              rentName + QStringLiteral(": 5\u00A0000,00\u00A0₽"));
+    EXPECT_EQ(rows[2].value(QStringLiteral("old_value")).toString(),
+              QStringLiteral("5\u00A0000,00\u00A0₽"));
     EXPECT_EQ(rows[2].value(QStringLiteral("reason")).toString(), QStringLiteral("ошибка"));
     EXPECT_EQ(repo->listExpenses(spent, spent).size(), 1);
     EXPECT_FALSE(repo->expenseCategories().isEmpty());
@@ -191,14 +207,16 @@ TEST_F(CashTest, ExpensesAreRecordedPaidAndDeletedWithTheirAuditRows)
 TEST_F(CashTest, CashIsBookedForTheLoggedInEmployeeAndHisShiftOnly)
 {
     // Another employee with an open shift of his own.
-    const qint64 other = addEmployee(QStringLiteral("Галина"), QStringLiteral("cashier"), QStringLiteral("sell,cash"));
+    const qint64 other =
+        addEmployee(QStringLiteral("Галина"), QStringLiteral("cashier"), QStringLiteral("sell,cash"));
     actAs(other);
     const Shift othersShift = repo->openShift(other);
     actAs(cashier);
     const Shift mine = repo->openShift(cashier);
 
     repo->moveCash(rub(20), QStringLiteral("размен"), CashMovementType::deposit);
-    const auto rows = db().select(QStringLiteral("SELECT employee_id, shift_id, created_at FROM cash_movements"));
+    const auto rows =
+        db().select(QStringLiteral("SELECT employee_id, shift_id, created_at FROM cash_movements"));
     ASSERT_EQ(rows.size(), 1);
     EXPECT_EQ(rows[0].value(QStringLiteral("employee_id")).toLongLong(), cashier);
     EXPECT_EQ(rows[0].value(QStringLiteral("shift_id")).toLongLong(), mine.id);
@@ -210,7 +228,8 @@ TEST_F(CashTest, CashIsBookedForTheLoggedInEmployeeAndHisShiftOnly)
     // An administrator without a shift books with no shift.
     actAs(administratorId);
     repo->moveCash(rub(5), {}, CashMovementType::collection);
-    const auto adminRow = db().select(QStringLiteral("SELECT employee_id, shift_id FROM cash_movements ORDER BY id DESC"));
+    const auto adminRow =
+        db().select(QStringLiteral("SELECT employee_id, shift_id FROM cash_movements ORDER BY id DESC"));
     EXPECT_EQ(adminRow[0].value(QStringLiteral("employee_id")).toLongLong(), administratorId);
     EXPECT_FALSE(adminRow[0].value(QStringLiteral("shift_id")).isValid());
 }
@@ -222,8 +241,9 @@ TEST_F(CashTest, AnOldClosedShiftWithoutItsExpectedCashCountsItsOwnMovements)
                             "VALUES (90, ?, '2023-01-10 06:00:00', '2023-01-10 15:00:00', 5000)"),
              {cashier});
     cashSale(90, rub(300));
-    db().run(QStringLiteral("INSERT INTO cash_movements (type, amount_minor, shift_id) VALUES ('collection', -4000, 90), "
-                            "('shortage', -700, 90), ('deposit', 99900, NULL)"));
+    db().run(QStringLiteral(
+        "INSERT INTO cash_movements (type, amount_minor, shift_id) VALUES ('collection', -4000, 90), "
+        "('shortage', -700, 90), ('deposit', 99900, NULL)"));
     const ShiftReport report = repo->shiftReport(90);
     EXPECT_EQ(report.expectedCash, rub(50 + 300 - 40));
     EXPECT_EQ(report.otherMovements, Money());

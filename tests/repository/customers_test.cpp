@@ -21,7 +21,8 @@ protected:
     void SetUp() override
     {
         RepositoryTest::SetUp();
-        manager = addEmployee(QStringLiteral("Вера"), QStringLiteral("cashier"), QStringLiteral("sell,manage_customers"));
+        manager = addEmployee(QStringLiteral("Вера"), QStringLiteral("cashier"),
+                              QStringLiteral("sell,manage_customers"));
         actAs(manager);
     }
 
@@ -36,8 +37,10 @@ protected:
     // A sale with a debt part, as an older program could leave one.
     void creditSale(qint64 customerId, Money credit, const QString& at)
     {
-        db().run(QStringLiteral("INSERT INTO sales (total_minor, customer_id, credit_minor, created_at) VALUES (?, ?, ?, ?)"),
-                 {credit.minor(), customerId, credit.minor(), at});
+        db().run(
+            QStringLiteral(
+                "INSERT INTO sales (total_minor, customer_id, credit_minor, created_at) VALUES (?, ?, ?, ?)"),
+            {credit.minor(), customerId, credit.minor(), at});
     }
 };
 
@@ -63,8 +66,9 @@ TEST_F(CustomersTest, SavingChecksEachFieldInOrderAndWritesNothingOnFailure)
     };
     for (const Case& c : refused) {
         EXPECT_EQ(userErrorOf([&] {
-                      repo->saveCustomer(std::nullopt, QString::fromUtf8(c.name), {}, QString::fromUtf8(c.inn), {},
-                                         c.discount, Money::fromMinor(c.limitKopecks), {});
+                      repo->saveCustomer(std::nullopt, QString::fromUtf8(c.name), {},
+                                         QString::fromUtf8(c.inn), {}, c.discount,
+                                         Money::fromMinor(c.limitKopecks), {});
                   }),
                   c.message)
             << c.name << " " << c.inn;
@@ -72,20 +76,21 @@ TEST_F(CustomersTest, SavingChecksEachFieldInOrderAndWritesNothingOnFailure)
     EXPECT_EQ(rows("customers"), 0);
 
     // The edges are allowed, and the texts are trimmed.
-    const Customer anna = repo->saveCustomer(std::nullopt, QStringLiteral(" Анна "), QStringLiteral(" +7 900 "),
-                                             QStringLiteral(" 7701234567 "), QStringLiteral(" Тверь "), 100, Money(),
-                                             QStringLiteral(" постоянная "));
+    const Customer anna = repo->saveCustomer(
+        std::nullopt, QStringLiteral(" Анна "), QStringLiteral(" +7 900 "), QStringLiteral(" 7701234567 "),
+        QStringLiteral(" Тверь "), 100, Money(), QStringLiteral(" постоянная "));
     EXPECT_EQ(anna.name(), QStringLiteral("Анна"));
     EXPECT_EQ(anna.phone(), QStringLiteral("+7 900"));
     EXPECT_EQ(anna.inn(), QStringLiteral("7701234567"));
     EXPECT_EQ(anna.discountPercent(), 100);
     EXPECT_FALSE(anna.allowsCredit());
-    const Customer edited = repo->saveCustomer(anna.id(), QStringLiteral("Анна Петрова"), {}, QStringLiteral("770123456789"),
-                                               {}, 3, rub(5000), {});
+    const Customer edited = repo->saveCustomer(anna.id(), QStringLiteral("Анна Петрова"), {},
+                                               QStringLiteral("770123456789"), {}, 3, rub(5000), {});
     EXPECT_EQ(edited.id(), anna.id());
     EXPECT_EQ(edited.creditLimitMoney(), rub(5000));
-    EXPECT_EQ(userErrorOf([&] { repo->saveCustomer(9999, QStringLiteral("Кто-то"), {}, {}, {}, 0, Money(), {}); }),
-              QStringLiteral("Покупатель не найден"));
+    EXPECT_EQ(
+        userErrorOf([&] { repo->saveCustomer(9999, QStringLiteral("Кто-то"), {}, {}, {}, 0, Money(), {}); }),
+        QStringLiteral("Покупатель не найден"));
     EXPECT_EQ(auditCount(), 0);
 }
 
@@ -103,7 +108,8 @@ TEST_F(CustomersTest, SearchFindsNameOrPhoneInAnyCaseAndArchivedCustomersAreHidd
             result << customer.name();
         return result;
     };
-    EXPECT_EQ(names({}), (QStringList{QStringLiteral("Boris 100%"), QStringLiteral("антон"), QStringLiteral("Молочная ферма")}));
+    EXPECT_EQ(names({}), (QStringList{QStringLiteral("Boris 100%"), QStringLiteral("антон"),
+                                      QStringLiteral("Молочная ферма")}));
     EXPECT_EQ(names(QStringLiteral("   ")).size(), 3);
     EXPECT_EQ(names(QStringLiteral(" МОЛОЧ ")), QStringList{QStringLiteral("Молочная ферма")});
     EXPECT_EQ(names(QStringLiteral("АНТОН")), QStringList{QStringLiteral("антон")});
@@ -123,11 +129,13 @@ TEST_F(CustomersTest, PaymentsMoveTheBalanceTheStatementAndTheDrawer)
     creditSale(anna.id(), rub(1200), QStringLiteral("2024-04-20 09:00:00"));
     const Shift shift = repo->openShift(manager);
 
-    repo->payFromCustomer(rub(500), anna.id(), CustomerPaymentKind::repayment, PaymentMethod::cash, QStringLiteral(" часть "));
+    repo->payFromCustomer(rub(500), anna.id(), CustomerPaymentKind::repayment, PaymentMethod::cash,
+                          QStringLiteral(" часть "));
     repo->payFromCustomer(rub(300), anna.id(), CustomerPaymentKind::repayment, PaymentMethod::card, {});
     EXPECT_EQ(repo->cashOnHand(), rub(500));
-    const auto deposit = db().select(QStringLiteral("SELECT type, amount_minor, note, employee_id, shift_id, ref_type "
-                                                    "FROM cash_movements"));
+    const auto deposit =
+        db().select(QStringLiteral("SELECT type, amount_minor, note, employee_id, shift_id, ref_type "
+                                   "FROM cash_movements"));
     ASSERT_EQ(deposit.size(), 1);
     EXPECT_EQ(deposit[0].value(QStringLiteral("type")).toString(), QStringLiteral("deposit"));
     EXPECT_EQ(deposit[0].value(QStringLiteral("note")).toString(), QStringLiteral("Погашение долга: Анна"));
@@ -142,12 +150,14 @@ TEST_F(CustomersTest, PaymentsMoveTheBalanceTheStatementAndTheDrawer)
     // A refund in cash cannot take more than the drawer holds; nothing of it stays.
     const int payments = rows("customer_payments");
     EXPECT_EQ(userErrorOf([&] {
-                  repo->payFromCustomer(rub(600), anna.id(), CustomerPaymentKind::refund, PaymentMethod::cash, {});
+                  repo->payFromCustomer(rub(600), anna.id(), CustomerPaymentKind::refund, PaymentMethod::cash,
+                                        {});
               }),
               QStringLiteral("В кассе недостаточно наличных"));
     EXPECT_EQ(rows("customer_payments"), payments);
     clock->advanceSeconds(60);
-    repo->payFromCustomer(rub(200), anna.id(), CustomerPaymentKind::refund, PaymentMethod::cash, QStringLiteral("сдача"));
+    repo->payFromCustomer(rub(200), anna.id(), CustomerPaymentKind::refund, PaymentMethod::cash,
+                          QStringLiteral("сдача"));
     EXPECT_EQ(repo->cashOnHand(), rub(300));
 
     const CustomerAccount account = repo->customerAccount(anna.id());
@@ -168,7 +178,8 @@ TEST_F(CustomersTest, PaymentsMoveTheBalanceTheStatementAndTheDrawer)
 
     EXPECT_EQ(auditCount(QStringLiteral("customer.payment")), 4);
     EXPECT_EQ(db().scalar(QStringLiteral("SELECT new_value FROM audit_log WHERE action = 'customer.payment' "
-                                         "ORDER BY id DESC LIMIT 1")).toString(),
+                                         "ORDER BY id DESC LIMIT 1"))
+                  .toString(),
               QStringLiteral("Возврат денег покупателю 200,00\u00A0₽"));
     EXPECT_TRUE(repo->customerStatement(9999).isEmpty());
 }
@@ -177,11 +188,13 @@ TEST_F(CustomersTest, PaymentErrorsAndRightsWriteNothing)
 {
     const Customer anna = save(QStringLiteral("Анна"));
     EXPECT_EQ(userErrorOf([&] {
-                  repo->payFromCustomer(Money(), anna.id(), CustomerPaymentKind::repayment, PaymentMethod::cash, {});
+                  repo->payFromCustomer(Money(), anna.id(), CustomerPaymentKind::repayment,
+                                        PaymentMethod::cash, {});
               }),
               QStringLiteral("Введите сумму"));
     EXPECT_EQ(userErrorOf([&] {
-                  repo->payFromCustomer(rub(1), 9999, CustomerPaymentKind::repayment, PaymentMethod::cash, {});
+                  repo->payFromCustomer(rub(1), 9999, CustomerPaymentKind::repayment, PaymentMethod::cash,
+                                        {});
               }),
               QStringLiteral("Покупатель не найден"));
     EXPECT_EQ(userErrorOf([&] { repo->customerAccount(9999); }), QStringLiteral("Покупатель не найден"));
@@ -190,7 +203,8 @@ TEST_F(CustomersTest, PaymentErrorsAndRightsWriteNothing)
     EXPECT_EQ(userErrorOf([&] { save(QStringLiteral("Новый")); }), notPermitted);
     EXPECT_EQ(userErrorOf([&] { repo->archiveCustomer(anna.id()); }), notPermitted);
     EXPECT_EQ(userErrorOf([&] {
-                  repo->payFromCustomer(rub(1), anna.id(), CustomerPaymentKind::repayment, PaymentMethod::cash, {});
+                  repo->payFromCustomer(rub(1), anna.id(), CustomerPaymentKind::repayment,
+                                        PaymentMethod::cash, {});
               }),
               notPermitted);
     EXPECT_EQ(userErrorOf([&] { repo->setCustomersEnabled(true); }), notPermitted);
@@ -209,15 +223,18 @@ TEST_F(CustomersTest, DebtsListDebtorsFirstAndAdvancesLastInAFixedNumberOfQuerie
 {
     database->transaction([&] {
         for (int i = 0; i < 1000; ++i) {
-            db().run(QStringLiteral("INSERT INTO customers (name) VALUES (?)"), {QStringLiteral("Покупатель %1").arg(i)});
+            db().run(QStringLiteral("INSERT INTO customers (name) VALUES (?)"),
+                     {QStringLiteral("Покупатель %1").arg(i)});
             const qint64 id = db().lastInsertId();
             if (i % 10 == 0)
                 creditSale(id, Money::fromMinor(100 * (i + 1)), QStringLiteral("2024-04-01 10:00:00"));
             if (i % 100 == 0)
-                db().run(QStringLiteral("INSERT INTO customer_payments (customer_id, kind, amount_minor) VALUES (?, 'repayment', 50)"),
+                db().run(QStringLiteral("INSERT INTO customer_payments (customer_id, kind, amount_minor) "
+                                        "VALUES (?, 'repayment', 50)"),
                          {id});
             if (i == 7)
-                db().run(QStringLiteral("INSERT INTO customer_payments (customer_id, kind, amount_minor) VALUES (?, 'advance', 5000)"),
+                db().run(QStringLiteral("INSERT INTO customer_payments (customer_id, kind, amount_minor) "
+                                        "VALUES (?, 'advance', 5000)"),
                          {id});
         }
     });
@@ -237,6 +254,7 @@ TEST_F(CustomersTest, DebtsListDebtorsFirstAndAdvancesLastInAFixedNumberOfQuerie
 
     Money expected;
     for (int i = 0; i < 1000; i += 10)
-        expected = expected + Money::fromMinor(100 * (i + 1)) - (i % 100 == 0 ? Money::fromMinor(50) : Money());
+        expected =
+            expected + Money::fromMinor(100 * (i + 1)) - (i % 100 == 0 ? Money::fromMinor(50) : Money());
     EXPECT_EQ(repo->customerDebtTotal(), expected);
 }

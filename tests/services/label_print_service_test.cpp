@@ -29,7 +29,8 @@ protected:
     std::shared_ptr<test::FakePrintPlatform> platform = std::make_shared<test::FakePrintPlatform>();
     PrintingService printing{platform, QStringList{}, QStringList{}};
     LabelPrintService labels{printing};
-    const Product milk = product(QStringLiteral("Молоко 3,2 %"), QStringLiteral("4607001234567"), 8990, QStringLiteral("МЛК-1"));
+    const Product milk = product(QStringLiteral("Молоко 3,2 %"), QStringLiteral("4607001234567"), 8990,
+                                 QStringLiteral("МЛК-1"));
 
     QString printError(const QList<Product>& products, const LabelTemplate& t)
     {
@@ -48,15 +49,16 @@ TEST_F(LabelPrintTest, TemplateReadsWritesAndTakesTheDialogsFields)
     EXPECT_EQ(defaults.width, 45);
     EXPECT_EQ(defaults.height, 60);
     EXPECT_TRUE(defaults.showName && defaults.showPrice && defaults.showSku && defaults.showCode);
-    const LabelTemplate off = LabelTemplate::fromSettings({{QStringLiteral("label_show_sku"), QStringLiteral("0")},
-                                                           {QStringLiteral("label_show_code"), QStringLiteral("нет")}});
+    const LabelTemplate off =
+        LabelTemplate::fromSettings({{QStringLiteral("label_show_sku"), QStringLiteral("0")},
+                                     {QStringLiteral("label_show_code"), QStringLiteral("нет")}});
     EXPECT_FALSE(off.showSku);
     EXPECT_TRUE(off.showCode);
 
-    LabelTemplate typed = LabelTemplate::fromFields(QStringLiteral("45,5"), QStringLiteral("52.27"), QStringLiteral("x"),
-                                                    QStringLiteral("3"), QStringLiteral("2"), QStringLiteral("2"),
-                                                    QStringLiteral("1,5"), QStringLiteral("2"), QStringLiteral("0"),
-                                                    true, true, false, true);
+    LabelTemplate typed = LabelTemplate::fromFields(
+        QStringLiteral("45,5"), QStringLiteral("52.27"), QStringLiteral("x"), QStringLiteral("3"),
+        QStringLiteral("2"), QStringLiteral("2"), QStringLiteral("1,5"), QStringLiteral("2"),
+        QStringLiteral("0"), true, true, false, true);
     EXPECT_EQ(typed.labelColumns, 1);
     EXPECT_EQ(typed.copies, 1);
     const auto stored = typed.toSettings();
@@ -70,11 +72,12 @@ TEST_F(LabelPrintTest, TemplateReadsWritesAndTakesTheDialogsFields)
 
     const auto fields = [](const char* width, const char* copies) {
         return LabelTemplate::fromFields(QString::fromUtf8(width), QStringLiteral("60"), QStringLiteral("1"),
-                                         QStringLiteral("1"), {}, {}, {}, QStringLiteral("1"), QString::fromUtf8(copies),
-                                         true, true, true, true);
+                                         QStringLiteral("1"), {}, {}, {}, QStringLiteral("1"),
+                                         QString::fromUtf8(copies), true, true, true, true);
     };
     EXPECT_EQ(fields("45", "500").copies, 100);
-    EXPECT_EQ(fields("19,5", "1").dialogError(), QStringLiteral("Размер этикетки должен быть не меньше 20×20 мм"));
+    EXPECT_EQ(fields("19,5", "1").dialogError(),
+              QStringLiteral("Размер этикетки должен быть не меньше 20×20 мм"));
     EXPECT_EQ(fields("20", "1").dialogError(), QString());
     LabelTemplate noRows = fields("45", "1");
     noRows.labelRows = 0;
@@ -114,8 +117,9 @@ TEST_F(LabelPrintTest, RefusesBeforeAnythingIsPrinted)
     grid.labelRows = 2;
     grid.startPosition = 5;
     EXPECT_EQ(printError({}, LabelTemplate()), QStringLiteral("Выберите товары для печати"));
-    EXPECT_EQ(printError({milk, product(QStringLiteral("Хлеб"), QStringLiteral("  "), 4000)}, LabelTemplate()),
-              QStringLiteral("Сначала создайте код для товара «Хлеб»"));
+    EXPECT_EQ(
+        printError({milk, product(QStringLiteral("Хлеб"), QStringLiteral("  "), 4000)}, LabelTemplate()),
+        QStringLiteral("Сначала создайте код для товара «Хлеб»"));
     EXPECT_EQ(printError({milk}, grid), QStringLiteral("Начальная позиция должна быть от 1 до 4"));
     EXPECT_TRUE(platform->jobs.isEmpty());
 
@@ -134,7 +138,8 @@ TEST_F(LabelPrintTest, ASmallLabelShrinksItsCodeInsideTheBoxOrIsRefusedWithTheSi
     small.height = 30;
     const QString error = labels.fitError(small);
     ASSERT_FALSE(error.isEmpty());
-    EXPECT_TRUE(error.startsWith(QStringLiteral("Этикетка мала для выбранных надписей — нужна не меньше "))) << error.toStdString();
+    EXPECT_TRUE(error.startsWith(QStringLiteral("Этикетка мала для выбранных надписей — нужна не меньше ")))
+        << error.toStdString();
     EXPECT_EQ(printError({milk}, small), error);
     small.showName = false;
     small.showSku = false;
@@ -148,7 +153,8 @@ TEST_F(LabelPrintTest, ASmallLabelShrinksItsCodeInsideTheBoxOrIsRefusedWithTheSi
     int outside = 0;
     for (int y = 0; y < page.height(); ++y) {
         for (int x = 0; x < page.width(); ++x) {
-            const bool inMargin = x < margin || y < margin || x >= page.width() - margin || y >= page.height() - margin;
+            const bool inMargin =
+                x < margin || y < margin || x >= page.width() - margin || y >= page.height() - margin;
             if (inMargin && qGray(page.pixel(x, y)) < 128)
                 ++outside;
         }
@@ -164,7 +170,8 @@ TEST_F(LabelPrintTest, TheDrawnCodeIsTheBarcodeModuleByModule)
     const double scale = 8;
     const QImage page = test::renderPdfPage(pdf, 0, scale).convertToFormat(QImage::Format_Grayscale8);
 
-    // Alone on its label the code is 0.55 of the width, centred in the box, with a quiet zone of four modules.
+    // Alone on its label the code is 0.55 of the width, centred in the box, with a quiet zone of four
+    // modules.
     const QrMatrix expected = QrMatrix::encode(milk.barcode());
     ASSERT_GT(expected.size, 0);
     const double side = units::mm(0.55 * t.width);
@@ -189,11 +196,16 @@ TEST_F(LabelPrintTest, SavesAPictureOfASheet)
     t.labelColumns = 3;
     t.labelRows = 2;
     t.startPosition = 2;
-    const QList<Product> goods = {milk, product(QStringLiteral("Хлеб «Бородинский» нарезной, 400 г"), QStringLiteral("2000000000015"), 5490, QStringLiteral("ХЛБ-7")),
-                                  product(QStringLiteral("Сыр российский"), QStringLiteral("V1715000000000"), 79900)};
-    const QString folder = QDir(QCoreApplication::applicationDirPath()).filePath(QStringLiteral("screenshots"));
+    const QList<Product> goods = {
+        milk,
+        product(QStringLiteral("Хлеб «Бородинский» нарезной, 400 г"), QStringLiteral("2000000000015"), 5490,
+                QStringLiteral("ХЛБ-7")),
+        product(QStringLiteral("Сыр российский"), QStringLiteral("V1715000000000"), 79900)};
+    const QString folder =
+        QDir(QCoreApplication::applicationDirPath()).filePath(QStringLiteral("screenshots"));
     QDir().mkpath(folder);
-    EXPECT_TRUE(test::renderPdfPage(labels.buildLabels(goods, t), 0, 3).save(QDir(folder).filePath(QStringLiteral("labels.png"))));
+    EXPECT_TRUE(test::renderPdfPage(labels.buildLabels(goods, t), 0, 3)
+                    .save(QDir(folder).filePath(QStringLiteral("labels.png"))));
 }
 
 } // namespace

@@ -33,7 +33,8 @@ TEST(PrintingServiceTest, ListsTheDefaultPrinterFirstThenByNameWithoutUnavailabl
     QStringList names;
     for (const PrinterInfo& printer : printing.listPrinters())
         names << printer.name;
-    EXPECT_EQ(names, (QStringList{QStringLiteral("Склад"), QStringLiteral("Бухгалтерия"), QStringLiteral("Касса")}));
+    EXPECT_EQ(names,
+              (QStringList{QStringLiteral("Склад"), QStringLiteral("Бухгалтерия"), QStringLiteral("Касса")}));
 
     platform->listed = std::nullopt;
     EXPECT_TRUE(printing.listPrinters().isEmpty());
@@ -42,7 +43,8 @@ TEST(PrintingServiceTest, ListsTheDefaultPrinterFirstThenByNameWithoutUnavailabl
 TEST(PrintingServiceTest, PrintsDirectOnlyToAListedChosenPrinterAndOtherwiseOpensTheDialog)
 {
     auto platform = std::make_shared<test::FakePrintPlatform>();
-    platform->listed = QList<PrinterInfo>{{.url = QStringLiteral("ipp://till"), .name = QStringLiteral("Касса")}};
+    platform->listed =
+        QList<PrinterInfo>{{.url = QStringLiteral("ipp://till"), .name = QStringLiteral("Касса")}};
     PrintingService printing(platform);
     const PageFormat format = PageFormat::withMargins(units::mm(80), units::mm(220), 0);
     const QMap<QString, QString> chosen = {{QStringLiteral("printer_url"), QStringLiteral("ipp://till")}};
@@ -62,12 +64,14 @@ TEST(PrintingServiceTest, PrintsDirectOnlyToAListedChosenPrinterAndOtherwiseOpen
     };
     for (const Case& c : cases) {
         platform->jobs.clear();
-        EXPECT_TRUE(printing.printDocument(format, QStringLiteral("Товарный чек"), onePage, c.settings, c.direct))
+        EXPECT_TRUE(
+            printing.printDocument(format, QStringLiteral("Товарный чек"), onePage, c.settings, c.direct))
             << c.label;
         ASSERT_EQ(platform->jobs.size(), 1) << c.label;
         EXPECT_EQ(platform->jobs[0].direct, c.expectDirect) << c.label;
         EXPECT_EQ(platform->jobs[0].jobName, QStringLiteral("Товарный чек"));
-        EXPECT_EQ(test::readPdf(platform->jobs[0].pdf).texts.value(0).trimmed(), QStringLiteral("Проба")) << c.label;
+        EXPECT_EQ(test::readPdf(platform->jobs[0].pdf).texts.value(0).trimmed(), QStringLiteral("Проба"))
+            << c.label;
     }
     platform->dialogAccepts = false;
     EXPECT_FALSE(printing.printDocument(format, QStringLiteral("Товарный чек"), onePage, {}));
@@ -76,7 +80,8 @@ TEST(PrintingServiceTest, PrintsDirectOnlyToAListedChosenPrinterAndOtherwiseOpen
 TEST(PrintingServiceTest, FontsComeFromTheFirstFileThereAndOtherwiseFromTheBuiltInPtSans)
 {
     // No Windows fonts here: the built-in face, which has Cyrillic letters, for both weights.
-    PrintingService printing(std::make_shared<test::FakePrintPlatform>(), QStringList{QStringLiteral("/nowhere/arial.ttf")},
+    PrintingService printing(std::make_shared<test::FakePrintPlatform>(),
+                             QStringList{QStringLiteral("/nowhere/arial.ttf")},
                              QStringList{QStringLiteral("/nowhere/arialbd.ttf")});
     for (bool bold : {false, true}) {
         const QFont font = printing.font(bold);
@@ -86,8 +91,8 @@ TEST(PrintingServiceTest, FontsComeFromTheFirstFileThereAndOtherwiseFromTheBuilt
     }
     // A file that exists is taken before the built-in face, for both weights when only one file is there.
     const QString file = QStringLiteral("/usr/share/fonts/truetype/paratype/PTF55F.ttf");
-    PrintingService withFile(std::make_shared<test::FakePrintPlatform>(), QStringList{QStringLiteral("/nowhere"), file},
-                             QStringList{file});
+    PrintingService withFile(std::make_shared<test::FakePrintPlatform>(),
+                             QStringList{QStringLiteral("/nowhere"), file}, QStringList{file});
     EXPECT_EQ(withFile.font().family(), QStringLiteral("PT Serif"));
     EXPECT_EQ(withFile.font(true).family(), QStringLiteral("PT Serif"));
 }

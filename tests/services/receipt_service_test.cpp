@@ -29,7 +29,8 @@ class ReceiptServiceTest : public ::testing::Test
 protected:
     std::shared_ptr<test::FakePrintPlatform> platform = std::make_shared<test::FakePrintPlatform>();
     PrintingService printing{platform, QStringList{}, QStringList{}};
-    ReceiptService receipts{printing, std::make_shared<FixedClock>(QDateTime(QDate(2024, 5, 1), QTime(12, 0)))};
+    ReceiptService receipts{printing,
+                            std::make_shared<FixedClock>(QDateTime(QDate(2024, 5, 1), QTime(12, 0)))};
 
     static ReceiptData sale(int lines, QMap<QString, QString> settings = {})
     {
@@ -44,7 +45,8 @@ protected:
     }
     test::PdfPages build(const ReceiptData& receipt)
     {
-        return test::readPdf(receipts.buildReceipt(receipt, ReceiptService::requestedFormat(receipt.settings)));
+        return test::readPdf(
+            receipts.buildReceipt(receipt, ReceiptService::requestedFormat(receipt.settings)));
     }
 };
 
@@ -57,7 +59,8 @@ TEST_F(ReceiptServiceTest, RollWidthFromTheSettingsAndHeightFromTheLines)
     };
     for (const WidthCase& c : {WidthCase{"58", 164.41}, WidthCase{"200", 340.16}, WidthCase{"abc", 226.77},
                                WidthCase{"", 226.77}, WidthCase{"30", 113.39}}) {
-        const auto pages = build(sale(1, {{QStringLiteral("receipt_width_mm"), QString::fromUtf8(c.setting)}}));
+        const auto pages =
+            build(sale(1, {{QStringLiteral("receipt_width_mm"), QString::fromUtf8(c.setting)}}));
         // Page sizes are kept in whole points.
         EXPECT_NEAR(pages.sizes.value(0).width(), c.points, 0.5) << c.setting;
     }
@@ -98,15 +101,16 @@ TEST_F(ReceiptServiceTest, LinesTotalsPaymentChangeAndFooter)
     ReceiptData receipt = sale(0, {{QStringLiteral("shop_name"), QStringLiteral("Ромашка")},
                                    {QStringLiteral("inn"), QStringLiteral("7701234567")},
                                    {QStringLiteral("receipt_footer"), QString()}});
-    receipt.lines = {{QStringLiteral("Сыр российский"), 1.5, rub(20)}, {QStringLiteral("Хлеб"), 2, Money::fromMinor(4550)}};
+    receipt.lines = {{QStringLiteral("Сыр российский"), 1.5, rub(20)},
+                     {QStringLiteral("Хлеб"), 2, Money::fromMinor(4550)}};
     // A discount: the lines add up to 121,00, the receipt to 115,00.
     receipt.total = rub(115);
     receipt.paymentMethod = QStringLiteral("mixed");
     const QString text = plain(build(receipt).allText());
-    for (const char* expected : {"Ромашка", "ИНН 7701234567", "ТОВАРНЫЙ ЧЕК № 42", "от 01.05.2024 09:05",
-                                 "1. Сыр российский", "1,50 × 20,00 руб.", "30,00 руб.", "2 × 45,50 руб.", "91,00 руб.",
-                                 "Всего наименований: 2", "ИТОГО", "115,00 руб.", "картой", "Продавец", "подпись",
-                                 "расшифровка", "НЕ ЯВЛЯЕТСЯ КАССОВЫМ ЧЕКОМ"})
+    for (const char* expected :
+         {"Ромашка", "ИНН 7701234567", "ТОВАРНЫЙ ЧЕК № 42", "от 01.05.2024 09:05", "1. Сыр российский",
+          "1,50 × 20,00 руб.", "30,00 руб.", "2 × 45,50 руб.", "91,00 руб.", "Всего наименований: 2", "ИТОГО",
+          "115,00 руб.", "картой", "Продавец", "подпись", "расшифровка", "НЕ ЯВЛЯЕТСЯ КАССОВЫМ ЧЕКОМ"})
         EXPECT_TRUE(text.contains(QString::fromUtf8(expected))) << expected << "\n" << text.toStdString();
     EXPECT_FALSE(text.contains(QStringLiteral("Сдача")));
     // An empty footer is printed as it is, not replaced by the default thanks.
@@ -124,11 +128,12 @@ TEST_F(ReceiptServiceTest, LinesTotalsPaymentChangeAndFooter)
 TEST_F(ReceiptServiceTest, PrintsDirectWhenTheSettingsSaySoAndSavesAPicture)
 {
     platform->listed = QList<PrinterInfo>{{.url = QStringLiteral("till"), .name = QStringLiteral("Касса")}};
-    ReceiptData receipt = sale(3, {{QStringLiteral("printer_url"), QStringLiteral("till")},
-                                   {QStringLiteral("receipt_direct_print"), QStringLiteral("1")},
-                                   {QStringLiteral("receipt_width_mm"), QStringLiteral("58")},
-                                   {QStringLiteral("shop_name"), QStringLiteral("Продукты у дома")},
-                                   {QStringLiteral("address"), QStringLiteral("г. Тверь, ул. Советская, 12")}});
+    ReceiptData receipt =
+        sale(3, {{QStringLiteral("printer_url"), QStringLiteral("till")},
+                 {QStringLiteral("receipt_direct_print"), QStringLiteral("1")},
+                 {QStringLiteral("receipt_width_mm"), QStringLiteral("58")},
+                 {QStringLiteral("shop_name"), QStringLiteral("Продукты у дома")},
+                 {QStringLiteral("address"), QStringLiteral("г. Тверь, ул. Советская, 12")}});
     receipt.lines[0].name = QStringLiteral("Молоко «Простоквашино» 3,2 % 930 мл");
     receipt.total = rub(28);
     receipt.changeDue = rub(2);
@@ -142,9 +147,11 @@ TEST_F(ReceiptServiceTest, PrintsDirectWhenTheSettingsSaySoAndSavesAPicture)
     ASSERT_TRUE(receipts.printReceipt(receipt));
     EXPECT_FALSE(platform->jobs[1].direct);
 
-    const QString folder = QDir(QCoreApplication::applicationDirPath()).filePath(QStringLiteral("screenshots"));
+    const QString folder =
+        QDir(QCoreApplication::applicationDirPath()).filePath(QStringLiteral("screenshots"));
     QDir().mkpath(folder);
-    EXPECT_TRUE(test::renderPdfPage(platform->jobs[0].pdf, 0, 3).save(QDir(folder).filePath(QStringLiteral("receipt.png"))));
+    EXPECT_TRUE(test::renderPdfPage(platform->jobs[0].pdf, 0, 3)
+                    .save(QDir(folder).filePath(QStringLiteral("receipt.png"))));
 }
 
 } // namespace

@@ -27,8 +27,8 @@ SchemaTooNewException::SchemaTooNewException(int found, int supported)
 {
 }
 
-MigrationRunner::MigrationRunner(Connection& db, BackupFunction backupBeforeMigration, MigrationList migrations,
-                                 TimeStamp appliedAt)
+MigrationRunner::MigrationRunner(Connection& db, BackupFunction backupBeforeMigration,
+                                 MigrationList migrations, TimeStamp appliedAt)
     : m_db(db), m_backup(std::move(backupBeforeMigration)), m_migrations(std::move(migrations)),
       m_appliedAt(std::move(appliedAt))
 {
@@ -70,10 +70,9 @@ void MigrationRunner::run()
 
     // Decided before the registry exists: a brand-new file is empty, a pre-migration database is not.
     const bool holdsData =
-        version >= 1 ||
-        m_db.scalar(QStringLiteral("SELECT COUNT(*) AS count FROM sqlite_master "
-                                   "WHERE type = 'table' AND name NOT LIKE 'sqlite_%'"))
-                .toLongLong() > 0;
+        version >= 1 || m_db.scalar(QStringLiteral("SELECT COUNT(*) AS count FROM sqlite_master "
+                                                   "WHERE type = 'table' AND name NOT LIKE 'sqlite_%'"))
+                                .toLongLong() > 0;
 
     m_db.execute(QStringLiteral("CREATE TABLE IF NOT EXISTS schema_migrations ("
                                 "version INTEGER PRIMARY KEY, "
@@ -106,9 +105,10 @@ void MigrationRunner::run()
             TransactionStack transaction;
             transaction.run(m_db, [&] {
                 migration->up(m_db);
-                m_db.run(QStringLiteral("INSERT INTO schema_migrations (version, name, fingerprint, applied_at) "
-                                        "VALUES (?, ?, ?, ?)"),
-                         {migration->version(), migration->name(), migration->fingerprint(), m_appliedAt()});
+                m_db.run(
+                    QStringLiteral("INSERT INTO schema_migrations (version, name, fingerprint, applied_at) "
+                                   "VALUES (?, ?, ?, ?)"),
+                    {migration->version(), migration->name(), migration->fingerprint(), m_appliedAt()});
                 m_db.execute(QStringLiteral("PRAGMA user_version = %1").arg(migration->version()));
             });
         } catch (...) {

@@ -42,8 +42,8 @@ public:
     // The time written as a migration's applied_at, as stored UTC text; empty means the system clock.
     using TimeStamp = std::function<QString()>;
 
-    MigrationRunner(Connection& db, BackupFunction backupBeforeMigration, MigrationList migrations = allMigrations(),
-                    TimeStamp appliedAt = {});
+    MigrationRunner(Connection& db, BackupFunction backupBeforeMigration,
+                    MigrationList migrations = allMigrations(), TimeStamp appliedAt = {});
 
     int schemaVersion() const;
     int supportedVersion() const;

@@ -27,7 +27,8 @@ QList<Record> selectRecords(Connection& db, const QString& sql, const QVariantLi
 template <typename Record>
 QList<Record> selectRecords(Connection& db, const QString& sql, const QVariantList& params = {})
 {
-    return selectRecords<Record>(db, sql, params, [](const QVariantMap& row) { return Record::fromMap(row); });
+    return selectRecords<Record>(db, sql, params,
+                                 [](const QVariantMap& row) { return Record::fromMap(row); });
 }
 
 // The first row as a record, or absent when there is none.

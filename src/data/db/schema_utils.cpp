@@ -6,16 +6,17 @@ namespace vildo::db {
 
 bool tableExists(Connection& db, const QString& table)
 {
-    return db.scalar(QStringLiteral("SELECT 1 FROM sqlite_master WHERE type = 'table' AND name = ? LIMIT 1"),
-                     {table})
+    return db
+        .scalar(QStringLiteral("SELECT 1 FROM sqlite_master WHERE type = 'table' AND name = ? LIMIT 1"),
+                {table})
         .isValid();
 }
 
 DatabaseContents databaseContents(Connection& db)
 {
     QSet<QString> tables;
-    auto statement =
-        db.prepare(QStringLiteral("SELECT name FROM sqlite_master WHERE type = 'table' AND name NOT LIKE 'sqlite_%'"));
+    auto statement = db.prepare(
+        QStringLiteral("SELECT name FROM sqlite_master WHERE type = 'table' AND name NOT LIKE 'sqlite_%'"));
     while (statement.step())
         tables.insert(statement.columnText(0));
     if (tables.isEmpty())
@@ -40,7 +41,8 @@ QSet<QString> tableColumns(Connection& db, const QString& table)
     return columns;
 }
 
-void addColumnIfMissing(Connection& db, const QString& table, const QString& column, const QString& declaration)
+void addColumnIfMissing(Connection& db, const QString& table, const QString& column,
+                        const QString& declaration)
 {
     if (!tableExists(db, table) || tableColumns(db, table).contains(column))
         return;

@@ -21,6 +21,7 @@ enum class DatabaseContents
 DatabaseContents databaseContents(Connection& db);
 
 // Adds the column when the table exists and lacks it; a missing table is not an error.
-void addColumnIfMissing(Connection& db, const QString& table, const QString& column, const QString& declaration);
+void addColumnIfMissing(Connection& db, const QString& table, const QString& column,
+                        const QString& declaration);
 
 } // namespace vildo::db

@@ -88,7 +88,11 @@ private:
 class Connection
 {
 public:
-    enum class Mode { ReadWriteCreate, ReadOnly };
+    enum class Mode
+    {
+        ReadWriteCreate,
+        ReadOnly
+    };
 
     explicit Connection(const QString& path, Mode mode = Mode::ReadWriteCreate);
     ~Connection();

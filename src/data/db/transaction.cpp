@@ -38,7 +38,8 @@ void TransactionStack::commit(Connection& db, int depth)
         std::rethrow_exception(m_lost);
     if (!transactionOpen(db)) {
         // A statement inside failed, the engine rolled everything back and the action swallowed it.
-        throw SqliteError(SQLITE_ABORT, QStringLiteral("Операция прервана базой данных, изменения не сохранены"));
+        throw SqliteError(SQLITE_ABORT,
+                          QStringLiteral("Операция прервана базой данных, изменения не сохранены"));
     }
     if (depth == 0)
         db.execute(QStringLiteral("COMMIT"));

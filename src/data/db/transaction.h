@@ -22,8 +22,7 @@ class TransactionStack
 public:
     int depth() const { return m_depth; }
 
-    template <typename Action>
-    auto run(Connection& db, Action&& action) -> std::invoke_result_t<Action>;
+    template <typename Action> auto run(Connection& db, Action&& action) -> std::invoke_result_t<Action>;
 
 private:
     void begin(Connection& db, int depth);

@@ -27,10 +27,11 @@ const QString shiftSumsSql = QStringLiteral(
 
 std::optional<Shift> VildoRepository::openShiftFor(qint64 employeeId)
 {
-    return db::selectRecord<Shift>(_db(),
-                                   QStringLiteral("SELECT * FROM shifts WHERE employee_id = ? AND closed_at IS NULL "
-                                                  "ORDER BY id DESC LIMIT 1"),
-                                   {employeeId});
+    return db::selectRecord<Shift>(
+        _db(),
+        QStringLiteral("SELECT * FROM shifts WHERE employee_id = ? AND closed_at IS NULL "
+                       "ORDER BY id DESC LIMIT 1"),
+        {employeeId});
 }
 
 std::optional<qint64> VildoRepository::_openShiftId(qint64 employeeId)
@@ -48,24 +49,29 @@ Shift VildoRepository::openShift(qint64 employeeId)
         if (auto open = openShiftFor(employeeId))
             return *open;
         const Money opening = cashOnHand();
-        _db().run(QStringLiteral("INSERT INTO shifts (employee_id, opening_cash_minor, opened_at) VALUES (?, ?, ?)"),
+        _db().run(QStringLiteral(
+                      "INSERT INTO shifts (employee_id, opening_cash_minor, opened_at) VALUES (?, ?, ?)"),
                   {employeeId, opening.minor(), _nowStamp()});
         const qint64 shiftId = _db().lastInsertId();
-        m_auditService.record(AuditAction::shiftOpened, QStringLiteral("shift"),
-                              {.entityId = shiftId, .newValue = QStringLiteral("В кассе на начало ") + opening.toString()});
-        return *db::selectRecord<Shift>(_db(), QStringLiteral("SELECT * FROM shifts WHERE id = ?"), {shiftId});
+        m_auditService.record(
+            AuditAction::shiftOpened, QStringLiteral("shift"),
+            {.entityId = shiftId, .newValue = QStringLiteral("В кассе на начало ") + opening.toString()});
+        return *db::selectRecord<Shift>(_db(), QStringLiteral("SELECT * FROM shifts WHERE id = ?"),
+                                        {shiftId});
     });
 }
 
 ShiftReport VildoRepository::shiftReport(qint64 shiftId, std::optional<Money> countedCash)
 {
-    const auto shift = db::selectRecord<Shift>(_db(), QStringLiteral("SELECT * FROM shifts WHERE id = ?"), {shiftId});
+    const auto shift =
+        db::selectRecord<Shift>(_db(), QStringLiteral("SELECT * FROM shifts WHERE id = ?"), {shiftId});
     if (!shift)
         throw UserError(QStringLiteral("Смена не найдена"));
 
     const QVariantMap sums = _db().select(shiftSumsSql, {shiftId}).first();
     const Money cardTotal = Money::fromSql(_db().scalar(
-        QStringLiteral("SELECT COALESCE(SUM(total_minor), 0) FROM sales WHERE shift_id = ? AND payment_method = ?"),
+        QStringLiteral(
+            "SELECT COALESCE(SUM(total_minor), 0) FROM sales WHERE shift_id = ? AND payment_method = ?"),
         {shiftId, paymentMethodCode(PaymentMethod::card)}));
 
     ShiftReport report;
@@ -103,16 +109,17 @@ ShiftReport VildoRepository::closeShift(qint64 employeeId, const QString& commen
             throw UserError(QStringLiteral("Расхождение %1 — опишите причину").arg(difference.toString()));
 
         const qint64 closedBy = m_auditService.actorId().value_or(employeeId);
-        _db().run(QStringLiteral("UPDATE shifts SET closed_at = ?, counted_cash_minor = ?, expected_cash_minor = ?, "
-                                 "difference_minor = ?, comment = ?, closed_by = ? WHERE id = ?"),
-                  {_nowStamp(), countedCash.minor(), report.expectedCash.minor(), difference.minor(), trimmedComment,
-                   closedBy, *shiftId});
+        _db().run(QStringLiteral(
+                      "UPDATE shifts SET closed_at = ?, counted_cash_minor = ?, expected_cash_minor = ?, "
+                      "difference_minor = ?, comment = ?, closed_by = ? WHERE id = ?"),
+                  {_nowStamp(), countedCash.minor(), report.expectedCash.minor(), difference.minor(),
+                   trimmedComment, closedBy, *shiftId});
         if (difference.minor() != 0) {
             const bool shortage = difference.minor() < 0;
             _recordCash(difference, closedBy,
-                        shortage ? QStringLiteral("Недостача по смене") : QStringLiteral("Излишек по смене"), *shiftId,
-                        shortage ? CashMovementType::shortage : CashMovementType::surplus, QStringLiteral("shift"),
-                        *shiftId);
+                        shortage ? QStringLiteral("Недостача по смене") : QStringLiteral("Излишек по смене"),
+                        *shiftId, shortage ? CashMovementType::shortage : CashMovementType::surplus,
+                        QStringLiteral("shift"), *shiftId);
         }
         m_auditService.record(AuditAction::shiftClosed, QStringLiteral("shift"),
                               {.entityId = *shiftId,
@@ -127,20 +134,26 @@ ShiftReport VildoRepository::closeShift(qint64 employeeId, const QString& commen
 
 Money VildoRepository::cashOnHand()
 {
-    return Money::fromSql(_db().scalar(QStringLiteral("SELECT COALESCE(SUM(amount_minor), 0) AS total FROM cash_movements")));
+    return Money::fromSql(
+        _db().scalar(QStringLiteral("SELECT COALESCE(SUM(amount_minor), 0) AS total FROM cash_movements")));
 }
 
 CashSummary VildoRepository::cashSummary()
 {
     const Period today = Period::day(m_clock->now());
-    const QVariantMap sums = _db().select(
-        QStringLiteral("SELECT "
-                       "COALESCE(SUM(CASE WHEN type = 'sale' THEN amount_minor END), 0) AS cash_sales_minor, "
-                       "-COALESCE(SUM(CASE WHEN type = 'return' THEN amount_minor END), 0) AS refunded_minor, "
-                       "-COALESCE(SUM(CASE WHEN type = 'collection' THEN amount_minor END), 0) AS collected_minor, "
-                       "COALESCE(SUM(CASE WHEN type = 'deposit' THEN amount_minor END), 0) AS deposited_minor "
-                       "FROM cash_movements WHERE created_at >= ? AND created_at < ?"),
-        {today.sqlStart(), today.sqlEnd()}).first();
+    const QVariantMap sums =
+        _db()
+            .select(
+                QStringLiteral(
+                    "SELECT "
+                    "COALESCE(SUM(CASE WHEN type = 'sale' THEN amount_minor END), 0) AS cash_sales_minor, "
+                    "-COALESCE(SUM(CASE WHEN type = 'return' THEN amount_minor END), 0) AS refunded_minor, "
+                    "-COALESCE(SUM(CASE WHEN type = 'collection' THEN amount_minor END), 0) AS "
+                    "collected_minor, "
+                    "COALESCE(SUM(CASE WHEN type = 'deposit' THEN amount_minor END), 0) AS deposited_minor "
+                    "FROM cash_movements WHERE created_at >= ? AND created_at < ?"),
+                {today.sqlStart(), today.sqlEnd()})
+            .first();
     return {
         .onHand = cashOnHand(),
         .cashSales = readMoney(sums, QStringLiteral("cash_sales")),
@@ -151,13 +164,14 @@ CashSummary VildoRepository::cashSummary()
 }
 
 void VildoRepository::_recordCash(Money amount, std::optional<qint64> employeeId, const QString& note,
-                                  std::optional<qint64> shiftId, CashMovementType type, const QString& refType,
-                                  std::optional<qint64> refId)
+                                  std::optional<qint64> shiftId, CashMovementType type,
+                                  const QString& refType, std::optional<qint64> refId)
 {
-    _db().run(QStringLiteral("INSERT INTO cash_movements (type, amount_minor, note, employee_id, shift_id, ref_type, "
-                             "ref_id, created_at) VALUES (?, ?, ?, ?, ?, ?, ?, ?)"),
-              {cashMovementCode(type), amount.minor(), note, db::nullable(employeeId), db::nullable(shiftId), refType,
-               db::nullable(refId), _nowStamp()});
+    _db().run(QStringLiteral(
+                  "INSERT INTO cash_movements (type, amount_minor, note, employee_id, shift_id, ref_type, "
+                  "ref_id, created_at) VALUES (?, ?, ?, ?, ?, ?, ?, ?)"),
+              {cashMovementCode(type), amount.minor(), note, db::nullable(employeeId), db::nullable(shiftId),
+               refType, db::nullable(refId), _nowStamp()});
 }
 
 void VildoRepository::moveCash(Money amount, const QString& note, CashMovementType type)
@@ -176,18 +190,19 @@ void VildoRepository::moveCash(Money amount, const QString& note, CashMovementTy
         if (collection && onHand < amount)
             throw UserError(QStringLiteral("В кассе только ") + onHand.toString());
         _recordCash(collection ? -amount : amount, actor.id(), trimmedNote, _openShiftId(actor.id()), type);
-        m_auditService.record(AuditAction::cashMoved, QStringLiteral("cash"),
-                              {.newValue = (collection ? QStringLiteral("Инкассация ") : QStringLiteral("Внесение ")) +
-                                           amount.toString(),
-                               .reason = trimmedNote});
+        m_auditService.record(
+            AuditAction::cashMoved, QStringLiteral("cash"),
+            {.newValue = (collection ? QStringLiteral("Инкассация ") : QStringLiteral("Внесение ")) +
+                         amount.toString(),
+             .reason = trimmedNote});
     });
 }
 
 // ---------------------------------------------------------------------------------------------- Expenses
 
 qint64 VildoRepository::addExpense(Money amount, qint64 categoryId, const QString& counterparty,
-                                   const QString& documentNumber, const QString& note, PaymentMethod paymentMethod,
-                                   const QDateTime& spentAt)
+                                   const QString& documentNumber, const QString& note,
+                                   PaymentMethod paymentMethod, const QDateTime& spentAt)
 {
     const qint64 employeeId = _requirePermission(QStringLiteral("manage_expenses")).id();
     if (paymentMethod == PaymentMethod::mixed)
@@ -195,21 +210,25 @@ qint64 VildoRepository::addExpense(Money amount, qint64 categoryId, const QStrin
     if (amount.minor() < 1)
         throw UserError(QStringLiteral("Введите сумму расхода"));
     return m_databaseService.transaction([&] {
-        const auto categories = _db().select(QStringLiteral("SELECT * FROM expense_categories WHERE id = ?"), {categoryId});
+        const auto categories =
+            _db().select(QStringLiteral("SELECT * FROM expense_categories WHERE id = ?"), {categoryId});
         if (categories.isEmpty())
             throw UserError(QStringLiteral("Статья расхода не найдена"));
         const QString categoryName = categories.first().value(QStringLiteral("name")).toString();
-        _db().run(QStringLiteral("INSERT INTO expenses (category_id, amount_minor, spent_at, payment_method, supplier_id, "
-                                 "counterparty, document_number, attachment_path, note, employee_id, created_at) "
-                                 "VALUES (?, ?, ?, ?, NULL, ?, ?, '', ?, ?, ?)"),
-                  {categoryId, amount.minor(), Period::formatForSql(spentAt), paymentMethodCode(paymentMethod),
-                   counterparty.trimmed(), documentNumber.trimmed(), note.trimmed(), employeeId, _nowStamp()});
+        _db().run(
+            QStringLiteral(
+                "INSERT INTO expenses (category_id, amount_minor, spent_at, payment_method, supplier_id, "
+                "counterparty, document_number, attachment_path, note, employee_id, created_at) "
+                "VALUES (?, ?, ?, ?, NULL, ?, ?, '', ?, ?, ?)"),
+            {categoryId, amount.minor(), Period::formatForSql(spentAt), paymentMethodCode(paymentMethod),
+             counterparty.trimmed(), documentNumber.trimmed(), note.trimmed(), employeeId, _nowStamp()});
         const qint64 expenseId = _db().lastInsertId();
         if (paymentMethod == PaymentMethod::cash) {
             if (cashOnHand() < amount)
                 throw UserError(QStringLiteral("В кассе недостаточно наличных"));
-            _recordCash(-amount, employeeId, QStringLiteral("Расход: ") + categoryName, _openShiftId(employeeId),
-                        CashMovementType::collection, QStringLiteral("expense"), expenseId);
+            _recordCash(-amount, employeeId, QStringLiteral("Расход: ") + categoryName,
+                        _openShiftId(employeeId), CashMovementType::collection, QStringLiteral("expense"),
+                        expenseId);
         }
         m_auditService.record(AuditAction::expenseRecorded, QStringLiteral("expense"),
                               {.entityId = expenseId,
@@ -247,13 +266,15 @@ QList<Expense> VildoRepository::listExpenses(const QDateTime& first, const QDate
         QStringLiteral("SELECT e.*, c.name AS category_name, c.code AS category_code FROM expenses e "
                        "JOIN expense_categories c ON c.id = e.category_id "
                        "WHERE e.spent_at >= ? AND e.spent_at < ? ORDER BY e.spent_at DESC, e.id DESC"),
-        {period.sqlStart(), period.sqlEnd()}, [&now](const QVariantMap& row) { return Expense::fromMap(row, now); });
+        {period.sqlStart(), period.sqlEnd()},
+        [&now](const QVariantMap& row) { return Expense::fromMap(row, now); });
 }
 
 QList<ExpenseCategory> VildoRepository::expenseCategories()
 {
     return db::selectRecords<ExpenseCategory>(
-        _db(), QStringLiteral("SELECT * FROM expense_categories WHERE archived = 0 ORDER BY name COLLATE CASEFOLD"));
+        _db(),
+        QStringLiteral("SELECT * FROM expense_categories WHERE archived = 0 ORDER BY name COLLATE CASEFOLD"));
 }
 
 } // namespace vildo

@@ -31,8 +31,9 @@ QString containsPattern(const QString& text)
 
 bool VildoRepository::customersEnabled()
 {
-    return _db().scalar(QStringLiteral("SELECT value FROM settings WHERE key = ?"), {customersEnabledKey}).toString() ==
-           QLatin1String("1");
+    return _db()
+               .scalar(QStringLiteral("SELECT value FROM settings WHERE key = ?"), {customersEnabledKey})
+               .toString() == QLatin1String("1");
 }
 
 void VildoRepository::setCustomersEnabled(bool enabled)
@@ -45,14 +46,16 @@ QList<Customer> VildoRepository::listCustomers(const QString& search)
     const QString text = search.trimmed();
     if (text.isEmpty()) {
         return db::selectRecords<Customer>(
-            _db(), QStringLiteral("SELECT * FROM customers WHERE archived = 0 ORDER BY name COLLATE CASEFOLD, id"));
+            _db(),
+            QStringLiteral("SELECT * FROM customers WHERE archived = 0 ORDER BY name COLLATE CASEFOLD, id"));
     }
     // Folded on both sides: the engine's LIKE alone ignores the case of Latin letters only.
     return db::selectRecords<Customer>(
         _db(),
-        QStringLiteral("SELECT * FROM customers WHERE archived = 0 AND "
-                       "(casefold(name) LIKE casefold(?1) ESCAPE '\\' OR casefold(phone) LIKE casefold(?1) ESCAPE '\\') "
-                       "ORDER BY name COLLATE CASEFOLD, id"),
+        QStringLiteral(
+            "SELECT * FROM customers WHERE archived = 0 AND "
+            "(casefold(name) LIKE casefold(?1) ESCAPE '\\' OR casefold(phone) LIKE casefold(?1) ESCAPE '\\') "
+            "ORDER BY name COLLATE CASEFOLD, id"),
         {containsPattern(text)});
 }
 
@@ -79,7 +82,7 @@ Customer VildoRepository::saveCustomer(std::optional<qint64> id, const QString& 
     if (!trimmedInn.isEmpty() && !innPattern.match(trimmedInn).hasMatch())
         throw UserError(QStringLiteral("ИНН содержит 10 или 12 цифр"));
 
-    const QVariantList values = {trimmedName,     phone.trimmed(),    trimmedInn,     address.trimmed(),
+    const QVariantList values = {trimmedName,     phone.trimmed(),     trimmedInn,    address.trimmed(),
                                  discountPercent, creditLimit.minor(), note.trimmed()};
     const qint64 savedId = m_databaseService.transaction([&]() -> qint64 {
         if (!id) {
@@ -94,8 +97,9 @@ Customer VildoRepository::saveCustomer(std::optional<qint64> id, const QString& 
             throw UserError(customerNotFound);
         QVariantList params = values;
         params << *id;
-        _db().run(QStringLiteral("UPDATE customers SET name = ?, phone = ?, inn = ?, address = ?, discount_percent = ?, "
-                                 "credit_limit_minor = ?, note = ? WHERE id = ?"),
+        _db().run(QStringLiteral(
+                      "UPDATE customers SET name = ?, phone = ?, inn = ?, address = ?, discount_percent = ?, "
+                      "credit_limit_minor = ?, note = ? WHERE id = ?"),
                   params);
         return *id;
     });
@@ -115,13 +119,15 @@ CustomerAccount VildoRepository::customerAccount(qint64 customerId)
     const auto customer = customerById(customerId);
     if (!customer)
         throw UserError(customerNotFound);
-    CustomerAccount account{.customerId = customer->id(), .name = customer->name(),
-                            .creditLimit = customer->creditLimitMoney()};
-    account.charged = Money::fromSql(_db().scalar(
-        QStringLiteral("SELECT COALESCE(SUM(credit_minor), 0) FROM sales WHERE customer_id = ?"), {customerId}));
-    for (const auto& row : _db().select(QStringLiteral("SELECT kind, COALESCE(SUM(amount_minor), 0) AS total_minor "
-                                                       "FROM customer_payments WHERE customer_id = ? GROUP BY kind"),
-                                        {customerId})) {
+    CustomerAccount account{
+        .customerId = customer->id(), .name = customer->name(), .creditLimit = customer->creditLimitMoney()};
+    account.charged = Money::fromSql(
+        _db().scalar(QStringLiteral("SELECT COALESCE(SUM(credit_minor), 0) FROM sales WHERE customer_id = ?"),
+                     {customerId}));
+    for (const auto& row :
+         _db().select(QStringLiteral("SELECT kind, COALESCE(SUM(amount_minor), 0) AS total_minor "
+                                     "FROM customer_payments WHERE customer_id = ? GROUP BY kind"),
+                      {customerId})) {
         account.addPayments(customerPaymentKindFromCode(models::readText(row, QStringLiteral("kind"))),
                             models::readMoney(row, QStringLiteral("total")));
     }
@@ -137,17 +143,19 @@ QList<CustomerStatementLine> VildoRepository::customerStatement(qint64 customerI
         QStringLiteral("SELECT id, credit_minor, created_at FROM sales "
                        "WHERE customer_id = ? AND credit_minor > 0 AND created_at >= ? AND created_at < ?"),
         {customerId, period.sqlStart(), period.sqlEnd()}, [&now](const QVariantMap& row) {
-            return CustomerStatementLine{.at = models::readDateTimeOrNow(row, QStringLiteral("created_at"), now),
-                                         .title = QStringLiteral("Покупка в долг"),
-                                         .reference = QStringLiteral("Чек №%1").arg(models::readId(row)),
-                                         .charged = models::readMoney(row, QStringLiteral("credit"))};
+            return CustomerStatementLine{
+                .at = models::readDateTimeOrNow(row, QStringLiteral("created_at"), now),
+                .title = QStringLiteral("Покупка в долг"),
+                .reference = QStringLiteral("Чек №%1").arg(models::readId(row)),
+                .charged = models::readMoney(row, QStringLiteral("credit"))};
         });
     lines += db::selectRecords<CustomerStatementLine>(
         _db(),
         QStringLiteral("SELECT kind, amount_minor, note, paid_at FROM customer_payments "
                        "WHERE customer_id = ? AND paid_at >= ? AND paid_at < ?"),
         {customerId, period.sqlStart(), period.sqlEnd()}, [&now](const QVariantMap& row) {
-            const CustomerPaymentKind kind = customerPaymentKindFromCode(models::readText(row, QStringLiteral("kind")));
+            const CustomerPaymentKind kind =
+                customerPaymentKindFromCode(models::readText(row, QStringLiteral("kind")));
             const Money amount = models::readMoney(row, QStringLiteral("amount"));
             const bool refund = kind == CustomerPaymentKind::refund;
             return CustomerStatementLine{.at = models::readDateTimeOrNow(row, QStringLiteral("paid_at"), now),
@@ -174,10 +182,11 @@ qint64 VildoRepository::payFromCustomer(Money amount, qint64 customerId, Custome
         if (!customer)
             throw UserError(customerNotFound);
         const std::optional<qint64> shiftId = _openShiftId(actor.id());
-        _db().run(QStringLiteral("INSERT INTO customer_payments (customer_id, kind, amount_minor, method, note, "
-                                 "employee_id, shift_id, paid_at, created_at) VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?)"),
-                  {customerId, customerPaymentKindCode(kind), amount.minor(), paymentMethodCode(method), trimmedNote,
-                   actor.id(), db::nullable(shiftId), _nowStamp(), _nowStamp()});
+        _db().run(
+            QStringLiteral("INSERT INTO customer_payments (customer_id, kind, amount_minor, method, note, "
+                           "employee_id, shift_id, paid_at, created_at) VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?)"),
+            {customerId, customerPaymentKindCode(kind), amount.minor(), paymentMethodCode(method),
+             trimmedNote, actor.id(), db::nullable(shiftId), _nowStamp(), _nowStamp()});
         const qint64 paymentId = _db().lastInsertId();
         const bool refund = kind == CustomerPaymentKind::refund;
         if (method == PaymentMethod::cash) {
@@ -188,10 +197,11 @@ qint64 VildoRepository::payFromCustomer(Money amount, qint64 customerId, Custome
                         refund ? CashMovementType::collection : CashMovementType::deposit,
                         QStringLiteral("customer_payment"), paymentId);
         }
-        m_auditService.record(AuditAction::customerPayment, QStringLiteral("customer"),
-                              {.entityId = customerId,
-                               .newValue = customerPaymentKindTitle(kind) + QLatin1Char(' ') + amount.toString(),
-                               .reason = trimmedNote});
+        m_auditService.record(
+            AuditAction::customerPayment, QStringLiteral("customer"),
+            {.entityId = customerId,
+             .newValue = customerPaymentKindTitle(kind) + QLatin1Char(' ') + amount.toString(),
+             .reason = trimmedNote});
         return paymentId;
     });
 }
@@ -201,27 +211,33 @@ QList<CustomerAccount> VildoRepository::customerDebts()
     // One grouped query per source, so the cost does not grow with the number of customers.
     const QList<Customer> customers = listCustomers();
     QHash<qint64, Money> charged;
-    for (const auto& row : _db().select(QStringLiteral("SELECT customer_id, SUM(credit_minor) AS total_minor FROM sales "
-                                                       "WHERE customer_id IS NOT NULL GROUP BY customer_id")))
-        charged.insert(models::readId(row, QStringLiteral("customer_id")), models::readMoney(row, QStringLiteral("total")));
+    for (const auto& row :
+         _db().select(QStringLiteral("SELECT customer_id, SUM(credit_minor) AS total_minor FROM sales "
+                                     "WHERE customer_id IS NOT NULL GROUP BY customer_id")))
+        charged.insert(models::readId(row, QStringLiteral("customer_id")),
+                       models::readMoney(row, QStringLiteral("total")));
     QHash<qint64, QList<QVariantMap>> payments;
-    for (const auto& row : _db().select(QStringLiteral("SELECT customer_id, kind, SUM(amount_minor) AS total_minor "
-                                                       "FROM customer_payments GROUP BY customer_id, kind")))
+    for (const auto& row :
+         _db().select(QStringLiteral("SELECT customer_id, kind, SUM(amount_minor) AS total_minor "
+                                     "FROM customer_payments GROUP BY customer_id, kind")))
         payments[models::readId(row, QStringLiteral("customer_id"))].append(row);
 
     QList<CustomerAccount> accounts;
     for (const Customer& customer : customers) {
-        CustomerAccount account{.customerId = customer.id(), .name = customer.name(),
-                                .charged = charged.value(customer.id()), .creditLimit = customer.creditLimitMoney()};
+        CustomerAccount account{.customerId = customer.id(),
+                                .name = customer.name(),
+                                .charged = charged.value(customer.id()),
+                                .creditLimit = customer.creditLimitMoney()};
         for (const QVariantMap& row : payments.value(customer.id()))
             account.addPayments(customerPaymentKindFromCode(models::readText(row, QStringLiteral("kind"))),
                                 models::readMoney(row, QStringLiteral("total")));
         if (account.balanceMoney() != Money::zero())
             accounts.append(account);
     }
-    std::stable_sort(accounts.begin(), accounts.end(), [](const CustomerAccount& a, const CustomerAccount& b) {
-        return a.balanceMoney() > b.balanceMoney();
-    });
+    std::stable_sort(accounts.begin(), accounts.end(),
+                     [](const CustomerAccount& a, const CustomerAccount& b) {
+                         return a.balanceMoney() > b.balanceMoney();
+                     });
     return accounts;
 }
 

@@ -35,9 +35,11 @@ QList<qint64> VildoRepository::_employeesWithPin(const QString& pin, std::option
     // Digests are salted, so every active employee's digest is checked; none is skipped on a match,
     // which also keeps the time the same whoever the PIN belongs to.
     QList<qint64> matches;
-    for (const auto& row : _db().select(QStringLiteral("SELECT id, pin FROM employees WHERE archived = 0 ORDER BY id"))) {
+    for (const auto& row :
+         _db().select(QStringLiteral("SELECT id, pin FROM employees WHERE archived = 0 ORDER BY id"))) {
         const qint64 id = row.value(QStringLiteral("id")).toLongLong();
-        if (pin_digest::verify(pin, row.value(QStringLiteral("pin")).toString()) && (!except || *except != id))
+        if (pin_digest::verify(pin, row.value(QStringLiteral("pin")).toString()) &&
+            (!except || *except != id))
             matches.append(id);
     }
     return matches;
@@ -82,7 +84,8 @@ Employee VildoRepository::login(const QString& pin)
     }
     // Nobody may enter under another person's name.
     if (matches.size() > 1)
-        throw UserError(QStringLiteral("Этот PIN совпадает у нескольких сотрудников — обратитесь к администратору"));
+        throw UserError(
+            QStringLiteral("Этот PIN совпадает у нескольких сотрудников — обратитесь к администратору"));
 
     if (lockout.failures() > 0) {
         lockout.reset();
@@ -97,7 +100,8 @@ Employee VildoRepository::login(const QString& pin)
 QList<Employee> VildoRepository::listEmployees()
 {
     return db::selectRecords<Employee>(
-        _db(), QStringLiteral("SELECT * FROM employees WHERE archived = 0 ORDER BY role, name COLLATE CASEFOLD"));
+        _db(),
+        QStringLiteral("SELECT * FROM employees WHERE archived = 0 ORDER BY role, name COLLATE CASEFOLD"));
 }
 
 std::optional<Employee> VildoRepository::_employeeOrNull(qint64 id)
@@ -107,16 +111,18 @@ std::optional<Employee> VildoRepository::_employeeOrNull(qint64 id)
 
 void VildoRepository::_ensureAnotherAdmin(qint64 id)
 {
-    const qint64 others = _db().scalar(QStringLiteral("SELECT COUNT(*) FROM employees "
-                                                      "WHERE role = 'admin' AND archived = 0 AND id <> ?"),
-                                       {id})
+    const qint64 others = _db()
+                              .scalar(QStringLiteral("SELECT COUNT(*) FROM employees "
+                                                     "WHERE role = 'admin' AND archived = 0 AND id <> ?"),
+                                      {id})
                               .toLongLong();
     if (others == 0)
         throw UserError(QStringLiteral("Нельзя удалить или понизить последнего администратора"));
 }
 
 Employee VildoRepository::saveEmployee(std::optional<qint64> id, const QString& name,
-                                       const QSet<QString>& permissions, const QString& pin, EmployeeRole role)
+                                       const QSet<QString>& permissions, const QString& pin,
+                                       EmployeeRole role)
 {
     const Employee actor = _requirePermission(QStringLiteral("manage_employees"));
     const QString trimmedName = name.trimmed();
@@ -136,8 +142,8 @@ Employee VildoRepository::saveEmployee(std::optional<qint64> id, const QString& 
     // Only an administrator makes, unmakes or edits administrators; nobody widens his own rights.
     if (!actor.isAdmin()) {
         const bool touchesAdministrator = administrator || (before && before->isAdmin());
-        const bool changesOwnRights =
-            before && before->id() == actor.id() && EmployeePermissions::encode(before->permissions()) != encoded;
+        const bool changesOwnRights = before && before->id() == actor.id() &&
+                                      EmployeePermissions::encode(before->permissions()) != encoded;
         if (touchesAdministrator || changesOwnRights)
             throw UserError(notPermitted);
     }
@@ -153,7 +159,8 @@ Employee VildoRepository::saveEmployee(std::optional<qint64> id, const QString& 
             const auto rows = _db().select(QStringLiteral("SELECT * FROM employees WHERE id = ?"), {*id});
             if (rows.isEmpty())
                 throw UserError(notFound);
-            if (rows.first().value(QStringLiteral("role")).toString() == employeeRoleCode(EmployeeRole::administrator) &&
+            if (rows.first().value(QStringLiteral("role")).toString() ==
+                    employeeRoleCode(EmployeeRole::administrator) &&
                 !administrator)
                 _ensureAnotherAdmin(*id);
             _db().run(QStringLiteral("UPDATE employees SET name = ?, role = ?, permissions = ? WHERE id = ?"),
@@ -165,13 +172,14 @@ Employee VildoRepository::saveEmployee(std::optional<qint64> id, const QString& 
         }
 
         const Employee saved = *_employeeOrNull(savedId);
-        m_auditService.record(AuditAction::employeeChanged, QStringLiteral("employee"),
-                              {.entityId = savedId, .newValue = saved.name() + QStringLiteral(", ") + saved.role()});
+        m_auditService.record(
+            AuditAction::employeeChanged, QStringLiteral("employee"),
+            {.entityId = savedId, .newValue = saved.name() + QStringLiteral(", ") + saved.role()});
         const QString oldEncoded = before ? EmployeePermissions::encode(before->permissions()) : QString();
         if (before && oldEncoded != encoded) {
-            m_auditService.record(AuditAction::employeePermissions, QStringLiteral("employee"),
-                                  {.entityId = savedId, .oldValue = oldEncoded, .newValue = encoded,
-                                   .reason = saved.name()});
+            m_auditService.record(
+                AuditAction::employeePermissions, QStringLiteral("employee"),
+                {.entityId = savedId, .oldValue = oldEncoded, .newValue = encoded, .reason = saved.name()});
         }
         return saved;
     });
@@ -188,20 +196,23 @@ void VildoRepository::archiveEmployee(qint64 id)
             throw UserError(notPermitted);
         _ensureAnotherAdmin(id);
     }
-    if (_db().scalar(QStringLiteral("SELECT 1 FROM shifts WHERE employee_id = ? AND closed_at IS NULL"), {id}).isValid())
+    if (_db()
+            .scalar(QStringLiteral("SELECT 1 FROM shifts WHERE employee_id = ? AND closed_at IS NULL"), {id})
+            .isValid())
         throw UserError(QStringLiteral("Сначала закройте смену сотрудника"));
     m_databaseService.transaction([&] {
         _db().run(QStringLiteral("UPDATE employees SET archived = 1 WHERE id = ?"), {id});
-        m_auditService.record(AuditAction::employeeChanged, QStringLiteral("employee"),
-                              {.entityId = id, .oldValue = employee->name(), .newValue = QStringLiteral("в архиве")});
+        m_auditService.record(
+            AuditAction::employeeChanged, QStringLiteral("employee"),
+            {.entityId = id, .oldValue = employee->name(), .newValue = QStringLiteral("в архиве")});
     });
 }
 
 QSet<qint64> VildoRepository::employeeStores(qint64 employeeId)
 {
     QSet<qint64> stores;
-    for (const auto& row :
-         _db().select(QStringLiteral("SELECT store_id FROM employee_stores WHERE employee_id = ?"), {employeeId}))
+    for (const auto& row : _db().select(
+             QStringLiteral("SELECT store_id FROM employee_stores WHERE employee_id = ?"), {employeeId}))
         stores.insert(row.value(QStringLiteral("store_id")).toLongLong());
     return stores;
 }

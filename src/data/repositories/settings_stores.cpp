@@ -17,7 +17,7 @@ const QString enterName = QStringLiteral("Введите название");
 const QStringList& VildoRepository::bookkeepingKeys()
 {
     static const QStringList keys = {
-        QStringLiteral("report_email_last_period"),    QStringLiteral("report_email_last_sent_at"),
+        QStringLiteral("report_email_last_period"),     QStringLiteral("report_email_last_sent_at"),
         QStringLiteral("report_email_last_attempt_at"), QStringLiteral("report_email_last_error"),
         QStringLiteral("login_failed_attempts"),        QStringLiteral("login_locked_until"),
     };
@@ -28,7 +28,8 @@ QMap<QString, QString> VildoRepository::getSettings()
 {
     QMap<QString, QString> settings;
     for (const auto& row : _db().select(QStringLiteral("SELECT key, value FROM settings")))
-        settings.insert(row.value(QStringLiteral("key")).toString(), row.value(QStringLiteral("value")).toString());
+        settings.insert(row.value(QStringLiteral("key")).toString(),
+                        row.value(QStringLiteral("value")).toString());
     return settings;
 }
 
@@ -72,10 +73,13 @@ void VildoRepository::saveBookkeepingSetting(const QString& key, const QString& 
 qint64 VildoRepository::currentStoreId()
 {
     bool ok = false;
-    const qint64 id = _db().scalar(QStringLiteral("SELECT value FROM settings WHERE key = ?"), {currentStoreKey})
-                          .toString()
-                          .toLongLong(&ok);
-    if (ok && _db().scalar(QStringLiteral("SELECT 1 FROM stores WHERE id = ? AND archived = 0"), {id}).isValid())
+    const qint64 id =
+        _db()
+            .scalar(QStringLiteral("SELECT value FROM settings WHERE key = ?"), {currentStoreKey})
+            .toString()
+            .toLongLong(&ok);
+    if (ok &&
+        _db().scalar(QStringLiteral("SELECT 1 FROM stores WHERE id = ? AND archived = 0"), {id}).isValid())
         return id;
     return 1;
 }
@@ -181,9 +185,9 @@ RestoreReport VildoRepository::restoreBackup(const QString& path)
     _requireAdministrator();
     const RestoreReport report = m_databaseService.restore(path);
     // Lands in the restored database: the connection was replaced.
-    m_auditService.record(AuditAction::backupRestored, QStringLiteral("backup"),
-                          {.newValue = path,
-                           .reason = QStringLiteral("Копия текущей базы: ") + report.safetyCopyPath});
+    m_auditService.record(
+        AuditAction::backupRestored, QStringLiteral("backup"),
+        {.newValue = path, .reason = QStringLiteral("Копия текущей базы: ") + report.safetyCopyPath});
     return report;
 }
 

@@ -31,8 +31,8 @@ Employee VildoRepository::_requireLoggedIn()
     if (!actor)
         throw UserError(notPermitted);
     // Read afresh: an employee archived or demoted after logging in loses the right at once.
-    const auto employee =
-        db::selectRecord<Employee>(_db(), QStringLiteral("SELECT * FROM employees WHERE id = ? AND archived = 0"), {*actor});
+    const auto employee = db::selectRecord<Employee>(
+        _db(), QStringLiteral("SELECT * FROM employees WHERE id = ? AND archived = 0"), {*actor});
     if (!employee)
         throw UserError(notPermitted);
     return *employee;

@@ -14,7 +14,6 @@
 
 #include <sqlite3.h>
 
-
 namespace vildo {
 
 namespace {
@@ -90,24 +89,31 @@ void refuseAtStart(const db::SqliteError& error, const QString& dataFolder)
     switch (error.code() & 0xff) {
     case SQLITE_NOTADB:
     case SQLITE_CORRUPT:
-        message = QStringLiteral("Файл базы данных vildo.db в папке %1 повреждён — замените его копией из папки "
-                                 "backups рядом с ним.").arg(folder);
+        message =
+            QStringLiteral("Файл базы данных vildo.db в папке %1 повреждён — замените его копией из папки "
+                           "backups рядом с ним.")
+                .arg(folder);
         break;
     case SQLITE_READONLY:
     case SQLITE_CANTOPEN:
     case SQLITE_PERM:
     case SQLITE_AUTH:
-        message = QStringLiteral("Программе не разрешено записывать в папку данных %1 — проверьте права доступа "
-                                 "к ней и к файлам в ней.").arg(folder);
+        message =
+            QStringLiteral("Программе не разрешено записывать в папку данных %1 — проверьте права доступа "
+                           "к ней и к файлам в ней.")
+                .arg(folder);
         break;
     case SQLITE_FULL:
     case SQLITE_IOERR:
-        message = QStringLiteral("Не удалось записать в папку данных %1 — проверьте, что на диске есть свободное "
-                                 "место.").arg(folder);
+        message =
+            QStringLiteral("Не удалось записать в папку данных %1 — проверьте, что на диске есть свободное "
+                           "место.")
+                .arg(folder);
         break;
     case SQLITE_BUSY:
     case SQLITE_LOCKED:
-        message = QStringLiteral("База данных занята другой программой — закройте её и запустите Вилдо снова.");
+        message =
+            QStringLiteral("База данных занята другой программой — закройте её и запустите Вилдо снова.");
         break;
     default:
         return;
@@ -129,7 +135,8 @@ QString DatabaseService::defaultDataFolder()
 }
 
 DatabaseService::DatabaseService(QString dataFolder, QString databasePath, DatabaseOptions options)
-    : m_dataFolder(std::move(dataFolder)), m_databasePath(std::move(databasePath)), m_options(std::move(options))
+    : m_dataFolder(std::move(dataFolder)), m_databasePath(std::move(databasePath)),
+      m_options(std::move(options))
 {
     if (!m_options.clock)
         m_options.clock = std::make_shared<AppClock>();
@@ -144,11 +151,13 @@ DatabaseService::~DatabaseService() = default;
 std::unique_ptr<DatabaseService> DatabaseService::open(const QString& dataFolder, DatabaseOptions options)
 {
     if (!QDir().mkpath(dataFolder))
-        throw UserError(QStringLiteral("Не удалось создать папку данных %1").arg(QDir::toNativeSeparators(dataFolder)));
+        throw UserError(
+            QStringLiteral("Не удалось создать папку данных %1").arg(QDir::toNativeSeparators(dataFolder)));
     const QString databasePath = QDir(dataFolder).filePath(databaseFileName);
     _importLegacyDatabaseIfNeeded(databasePath, options.homeFolder);
 
-    std::unique_ptr<DatabaseService> service(new DatabaseService(dataFolder, databasePath, std::move(options)));
+    std::unique_ptr<DatabaseService> service(
+        new DatabaseService(dataFolder, databasePath, std::move(options)));
     try {
         service->m_connection = std::make_unique<db::Connection>(databasePath);
         service->_initializeOrClose();
@@ -175,11 +184,13 @@ void DatabaseService::_importLegacyDatabaseIfNeeded(const QString& databasePath,
         return;
     // Copied, never moved: the older program may still be in use.
     if (!QFile::copy(legacy, databasePath))
-        throw UserError(QStringLiteral("Не удалось скопировать базу из %1").arg(QDir::toNativeSeparators(legacy)));
+        throw UserError(
+            QStringLiteral("Не удалось скопировать базу из %1").arg(QDir::toNativeSeparators(legacy)));
     for (const QString& suffix : {QStringLiteral("-wal"), QStringLiteral("-shm")}) {
         if (QFileInfo::exists(legacy + suffix) && !QFile::copy(legacy + suffix, databasePath + suffix)) {
             database_files::removeWithJournal(databasePath);
-            throw UserError(QStringLiteral("Не удалось скопировать базу из %1").arg(QDir::toNativeSeparators(legacy)));
+            throw UserError(
+                QStringLiteral("Не удалось скопировать базу из %1").arg(QDir::toNativeSeparators(legacy)));
         }
     }
 }
@@ -209,9 +220,10 @@ void DatabaseService::_initialize(db::Connection& db)
     if (found > runner.supportedVersion())
         throw db::SchemaTooNewException(found, runner.supportedVersion());
     if (db::databaseContents(db) == db::DatabaseContents::foreign) {
-        throw DatabaseRefused(QStringLiteral("Файл vildo.db в папке данных создан другой программой — перенесите его "
-                                             "в другое место, и Вилдо начнёт новую базу."),
-                              QDir::toNativeSeparators(db.path()));
+        throw DatabaseRefused(
+            QStringLiteral("Файл vildo.db в папке данных создан другой программой — перенесите его "
+                           "в другое место, и Вилдо начнёт новую базу."),
+            QDir::toNativeSeparators(db.path()));
     }
 
     db.execute(QStringLiteral("PRAGMA journal_mode = WAL"));
@@ -249,8 +261,8 @@ void DatabaseService::_seed(db::Connection& db)
 
 void DatabaseService::_ensureUsableAdministratorPin(db::Connection& db)
 {
-    const auto admins =
-        db.select(QStringLiteral("SELECT id, pin FROM employees WHERE role = 'admin' AND archived = 0 ORDER BY id"));
+    const auto admins = db.select(
+        QStringLiteral("SELECT id, pin FROM employees WHERE role = 'admin' AND archived = 0 ORDER BY id"));
     for (const auto& admin : admins) {
         if (pin_digest::isUsable(admin.value(QStringLiteral("pin")).toString()))
             return;
@@ -259,7 +271,8 @@ void DatabaseService::_ensureUsableAdministratorPin(db::Connection& db)
         _giveInitialPin(db, admins.first().value(QStringLiteral("id")).toLongLong(), false);
         return;
     }
-    const QVariant first = db.scalar(QStringLiteral("SELECT id FROM employees WHERE archived = 0 ORDER BY id LIMIT 1"));
+    const QVariant first =
+        db.scalar(QStringLiteral("SELECT id FROM employees WHERE archived = 0 ORDER BY id LIMIT 1"));
     if (first.isValid())
         _giveInitialPin(db, first.toLongLong(), true);
 }
@@ -267,8 +280,8 @@ void DatabaseService::_ensureUsableAdministratorPin(db::Connection& db)
 void DatabaseService::_giveInitialPin(db::Connection& db, qint64 employeeId, bool makeAdministrator)
 {
     // Nobody else may keep the initial PIN, or he would log in as the administrator.
-    const auto others = db.select(QStringLiteral("SELECT id, pin FROM employees WHERE archived = 0 AND id <> ?"),
-                                  {employeeId});
+    const auto others = db.select(
+        QStringLiteral("SELECT id, pin FROM employees WHERE archived = 0 AND id <> ?"), {employeeId});
     for (const auto& other : others) {
         if (pin_digest::verify(m_options.initialAdminPin, other.value(QStringLiteral("pin")).toString())) {
             db.run(QStringLiteral("UPDATE employees SET pin = ? WHERE id = ?"),
@@ -277,7 +290,8 @@ void DatabaseService::_giveInitialPin(db::Connection& db, qint64 employeeId, boo
     }
     const QString pin = pin_digest::digest(m_options.initialAdminPin);
     if (makeAdministrator)
-        db.run(QStringLiteral("UPDATE employees SET role = 'admin', pin = ? WHERE id = ?"), {pin, employeeId});
+        db.run(QStringLiteral("UPDATE employees SET role = 'admin', pin = ? WHERE id = ?"),
+               {pin, employeeId});
     else
         db.run(QStringLiteral("UPDATE employees SET pin = ? WHERE id = ?"), {pin, employeeId});
 }

@@ -67,8 +67,7 @@ public:
     // Runs the action in BEGIN IMMEDIATE at the outermost level and in savepoint sp_N inside it.
     // A failure undoes exactly its own level and propagates; see db::TransactionStack for what
     // happens when the engine itself drops the transaction.
-    template <typename Action>
-    auto transaction(Action&& action) -> std::invoke_result_t<Action>
+    template <typename Action> auto transaction(Action&& action) -> std::invoke_result_t<Action>
     {
         return m_transactions.run(connection(), std::forward<Action>(action));
     }

@@ -87,14 +87,17 @@ RestoreReport DatabaseService::restore(const QString& path)
                                     "source TEXT NOT NULL, "
                                     "source_version INTEGER NOT NULL DEFAULT 0, "
                                     "safety_copy TEXT NOT NULL DEFAULT '')"));
-        copy.run(QStringLiteral("INSERT INTO restore_log (at, source, source_version, safety_copy) VALUES (?, ?, ?, ?)"),
-                 {Period::formatForSql(m_options.clock->now()), path, report.sourceVersion, report.safetyCopyPath});
+        copy.run(QStringLiteral(
+                     "INSERT INTO restore_log (at, source, source_version, safety_copy) VALUES (?, ?, ?, ?)"),
+                 {Period::formatForSql(m_options.clock->now()), path, report.sourceVersion,
+                  report.safetyCopyPath});
         // Folds the write-ahead log into the file, so the one file holds everything.
         copy.execute(QStringLiteral("PRAGMA wal_checkpoint(TRUNCATE)"));
         copy.execute(QStringLiteral("PRAGMA journal_mode = DELETE"));
     } catch (const std::exception& error) {
         removeWithJournal(staged);
-        throw UserError(QStringLiteral("Не удалось восстановить копию: %1").arg(QString::fromUtf8(error.what())));
+        throw UserError(
+            QStringLiteral("Не удалось восстановить копию: %1").arg(QString::fromUtf8(error.what())));
     }
 
     m_connection.reset();

@@ -217,20 +217,20 @@ void Layout::tableRow(bool isHead, const QStringList& cells)
     const double height = textHeightMax + 2 * padY;
 
     const PdfFlow::Draw draw = [=, this](QPainter& painter, double top) {
-             double x = m_left;
-             painter.setPen(QPen(Qt::black, kHairline));
-             for (qsizetype i = 0; i < widths.size(); ++i) {
-                 const QRectF box(x, top, widths[i], height);
-                 if (isHead)
-                     painter.fillRect(box, grey(0.93));
-                 painter.setPen(QPen(Qt::black, kHairline));
-                 painter.setBrush(Qt::NoBrush);
-                 painter.drawRect(box);
-                 const Qt::Alignment align = alignmentOf(m_form.columns[i].align) | Qt::AlignTop;
-                 drawText(painter, font, box.adjusted(padX, padY, -padX, -padY), align, cells.value(i));
-                 x += widths[i];
-             }
-         };
+        double x = m_left;
+        painter.setPen(QPen(Qt::black, kHairline));
+        for (qsizetype i = 0; i < widths.size(); ++i) {
+            const QRectF box(x, top, widths[i], height);
+            if (isHead)
+                painter.fillRect(box, grey(0.93));
+            painter.setPen(QPen(Qt::black, kHairline));
+            painter.setBrush(Qt::NoBrush);
+            painter.drawRect(box);
+            const Qt::Alignment align = alignmentOf(m_form.columns[i].align) | Qt::AlignTop;
+            drawText(painter, font, box.adjusted(padX, padY, -padX, -padY), align, cells.value(i));
+            x += widths[i];
+        }
+    };
     if (isHead)
         m_flow.tableHead(height, draw);
     else

@@ -114,8 +114,8 @@ void drawQr(QPainter& painter, const QString& text, const QRectF& box)
         for (int x = 0; x < matrix.size; ++x) {
             if (matrix.at(x, y)) {
                 // A hair larger than a module, so neighbouring squares never leave a seam when printed.
-                painter.drawRect(QRectF(box.left() + (x + quietZone) * module, box.top() + (y + quietZone) * module,
-                                        module + 0.01, module + 0.01));
+                painter.drawRect(QRectF(box.left() + (x + quietZone) * module,
+                                        box.top() + (y + quietZone) * module, module + 0.01, module + 0.01));
             }
         }
     }
@@ -128,7 +128,8 @@ QrMatrix QrMatrix::encode(const QString& text)
 {
     const QByteArray bytes = text.toUtf8();
     std::unique_ptr<QRcode, decltype(&QRcode_free)> code(
-        QRcode_encodeData(int(bytes.size()), reinterpret_cast<const unsigned char*>(bytes.constData()), 0, QR_ECLEVEL_M),
+        QRcode_encodeData(int(bytes.size()), reinterpret_cast<const unsigned char*>(bytes.constData()), 0,
+                          QR_ECLEVEL_M),
         &QRcode_free);
     QrMatrix matrix;
     if (!code)
@@ -214,7 +215,8 @@ QByteArray LabelPrintService::buildLabels(const QList<Product>& products, const 
         const double left = units::mm(t.margin + (position % t.labelColumns) * (t.width + t.gapX));
         const double top = units::mm(t.margin + (position / t.labelColumns) * (t.height + t.gapY));
         painter.setPen(QPen(Qt::black, borderWidth));
-        painter.drawRect(QRectF(left + borderWidth / 2, top + borderWidth / 2, w - borderWidth, h - borderWidth));
+        painter.drawRect(
+            QRectF(left + borderWidth / 2, top + borderWidth / 2, w - borderWidth, h - borderWidth));
 
         const double innerLeft = left + borderWidth + padding;
         const double innerWidth = w - 2 * (borderWidth + padding);

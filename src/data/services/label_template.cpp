@@ -34,7 +34,8 @@ QString clean(double value)
 {
     if (value == std::floor(value))
         return QString::number(qint64(value));
-    return QString::number(std::round(value * 10) / 10, 'f', 1).remove(QRegularExpression(QStringLiteral("\\.0$")));
+    return QString::number(std::round(value * 10) / 10, 'f', 1)
+        .remove(QRegularExpression(QStringLiteral("\\.0$")));
 }
 
 int wholeOr1(const QString& text)
@@ -83,8 +84,9 @@ QMap<QString, QString> LabelTemplate::toSettings() const
 
 LabelTemplate LabelTemplate::fromFields(const QString& width, const QString& height, const QString& columns,
                                         const QString& rows, const QString& gapX, const QString& gapY,
-                                        const QString& margin, const QString& startPosition, const QString& copies,
-                                        bool showName, bool showPrice, bool showSku, bool showCode)
+                                        const QString& margin, const QString& startPosition,
+                                        const QString& copies, bool showName, bool showPrice, bool showSku,
+                                        bool showCode)
 {
     LabelTemplate t;
     t.width = numberFrom(width);

@@ -32,8 +32,9 @@ struct LabelTemplate
     // numbers (1 when unreadable), copies held within 1 and 100.
     static LabelTemplate fromFields(const QString& width, const QString& height, const QString& columns,
                                     const QString& rows, const QString& gapX, const QString& gapY,
-                                    const QString& margin, const QString& startPosition, const QString& copies,
-                                    bool showName, bool showPrice, bool showSku, bool showCode);
+                                    const QString& margin, const QString& startPosition,
+                                    const QString& copies, bool showName, bool showPrice, bool showSku,
+                                    bool showCode);
     // What the dialog refuses before printing, as a sentence; empty when the template is usable.
     QString dialogError() const;
 

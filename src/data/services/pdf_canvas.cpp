@@ -9,8 +9,8 @@ namespace {
 
 QPageLayout pageOf(const PageFormat& format)
 {
-    return QPageLayout(QPageSize(QSizeF(format.width, format.height), QPageSize::Point), QPageLayout::Portrait,
-                       QMarginsF(), QPageLayout::Point);
+    return QPageLayout(QPageSize(QSizeF(format.width, format.height), QPageSize::Point),
+                       QPageLayout::Portrait, QMarginsF(), QPageLayout::Point);
 }
 
 } // namespace

@@ -57,7 +57,8 @@ std::vector<std::vector<PdfFlow::Placed>> PdfFlow::paginate() const
         }
         double needed = block.height;
         // A head alone at the foot of a page is no use: it goes with its first row.
-        if (block.kind == Kind::tableHead && i + 1 < m_blocks.size() && m_blocks[i + 1].kind == Kind::tableRow)
+        if (block.kind == Kind::tableHead && i + 1 < m_blocks.size() &&
+            m_blocks[i + 1].kind == Kind::tableRow)
             needed += m_blocks[i + 1].height;
         // A block taller than a whole page is drawn where it starts rather than pushed on for ever.
         if (y + needed > m_bottom && !pageEmpty) {
@@ -70,7 +71,8 @@ std::vector<std::vector<PdfFlow::Placed>> PdfFlow::paginate() const
     return pages;
 }
 
-QByteArray PdfFlow::render(PdfCanvas& canvas, const PageDecoration& header, const PageDecoration& footer) const
+QByteArray PdfFlow::render(PdfCanvas& canvas, const PageDecoration& header,
+                           const PageDecoration& footer) const
 {
     const auto pages = paginate();
     const int count = int(pages.size());

@@ -43,9 +43,10 @@ std::optional<QString> familyOf(const QString& path)
 
 QPageLayout layoutOf(const PageFormat& format)
 {
-    return QPageLayout(QPageSize(QSizeF(format.width, format.height), QPageSize::Point), QPageLayout::Portrait,
-                       QMarginsF(format.marginLeft, format.marginTop, format.marginRight, format.marginBottom),
-                       QPageLayout::Point);
+    return QPageLayout(
+        QPageSize(QSizeF(format.width, format.height), QPageSize::Point), QPageLayout::Portrait,
+        QMarginsF(format.marginLeft, format.marginTop, format.marginRight, format.marginBottom),
+        QPageLayout::Point);
 }
 
 PageFormat formatOf(const QPageLayout& layout)
@@ -116,8 +117,9 @@ std::optional<QList<PrinterInfo>> QtPrintPlatform::printers()
     return result;
 }
 
-bool QtPrintPlatform::printDirect(const PrinterInfo& printerInfo, const QString& jobName, const PageFormat& format,
-                                  const LayoutCallback& layout, bool usePrinterSettings)
+bool QtPrintPlatform::printDirect(const PrinterInfo& printerInfo, const QString& jobName,
+                                  const PageFormat& format, const LayoutCallback& layout,
+                                  bool usePrinterSettings)
 {
     // An unknown name would be ignored silently and the job would go to the default printer.
     const QPrinterInfo info = QPrinterInfo::printerInfo(printerInfo.url);
@@ -128,8 +130,8 @@ bool QtPrintPlatform::printDirect(const PrinterInfo& printerInfo, const QString&
     return renderToPrinter(printer, layout(formatOf(printer.pageLayout())));
 }
 
-bool QtPrintPlatform::printWithDialog(const QString& jobName, const PageFormat& format, const LayoutCallback& layout,
-                                      bool usePrinterSettings)
+bool QtPrintPlatform::printWithDialog(const QString& jobName, const PageFormat& format,
+                                      const LayoutCallback& layout, bool usePrinterSettings)
 {
     QPrinter printer(QPrinter::HighResolution);
     prepare(printer, jobName, format, usePrinterSettings);
@@ -142,7 +144,8 @@ bool QtPrintPlatform::printWithDialog(const QString& jobName, const PageFormat& 
     return dialog.exec() == QDialog::Accepted && printed;
 }
 
-PrintingService::PrintingService(std::shared_ptr<PrintPlatform> platform, std::optional<QStringList> regularFontFiles,
+PrintingService::PrintingService(std::shared_ptr<PrintPlatform> platform,
+                                 std::optional<QStringList> regularFontFiles,
                                  std::optional<QStringList> boldFontFiles)
     : m_platform(std::move(platform)), m_regularFontFiles(regularFontFiles.value_or(windowsRegular)),
       m_boldFontFiles(boldFontFiles.value_or(windowsBold))
@@ -167,8 +170,9 @@ QList<PrinterInfo> PrintingService::listPrinters()
     return printers;
 }
 
-bool PrintingService::printDocument(const PageFormat& format, const QString& jobName, const LayoutCallback& layout,
-                                    const QMap<QString, QString>& settings, bool direct, bool usePrinterSettings)
+bool PrintingService::printDocument(const PageFormat& format, const QString& jobName,
+                                    const LayoutCallback& layout, const QMap<QString, QString>& settings,
+                                    bool direct, bool usePrinterSettings)
 {
     const QString url = settings.value(QStringLiteral("printer_url"));
     if (direct && !url.isEmpty()) {

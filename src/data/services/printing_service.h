@@ -65,8 +65,8 @@ public:
     virtual bool printDirect(const PrinterInfo& printer, const QString& jobName, const PageFormat& format,
                              const LayoutCallback& layout, bool usePrinterSettings) = 0;
     // The system print dialog with a preview; false when the user cancelled.
-    virtual bool printWithDialog(const QString& jobName, const PageFormat& format, const LayoutCallback& layout,
-                                 bool usePrinterSettings) = 0;
+    virtual bool printWithDialog(const QString& jobName, const PageFormat& format,
+                                 const LayoutCallback& layout, bool usePrinterSettings) = 0;
 };
 
 // The platform through Qt Print Support: QPrinterInfo for the list; a PDF goes to a printer page by page,
@@ -95,7 +95,8 @@ public:
     QList<PrinterInfo> listPrinters();
     // Direct to "printer_url" when asked and that printer is listed and available; the dialog otherwise.
     bool printDocument(const PageFormat& format, const QString& jobName, const LayoutCallback& layout,
-                       const QMap<QString, QString>& settings, bool direct = false, bool usePrinterSettings = true);
+                       const QMap<QString, QString>& settings, bool direct = false,
+                       bool usePrinterSettings = true);
     // The first font file that exists, else the PT Sans built into the program: never a font without
     // Cyrillic letters.
     QFont font(bool bold = false) const;

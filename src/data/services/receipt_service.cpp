@@ -36,7 +36,8 @@ public:
         const QRectF bounds = m_painter.boundingRect(QRectF(m_margin, 0, width(), 1e6),
                                                      int(alignment | Qt::TextWordWrap), line);
         fit(bounds.height());
-        m_painter.drawText(QRectF(m_margin, m_y, width(), bounds.height()), int(alignment | Qt::TextWordWrap), line);
+        m_painter.drawText(QRectF(m_margin, m_y, width(), bounds.height()), int(alignment | Qt::TextWordWrap),
+                           line);
         m_y += bounds.height();
     }
 
@@ -44,7 +45,8 @@ public:
     void row(const QString& left, const QString& right, double size, bool bold, bool rightBold = false)
     {
         useFont(size, bold || rightBold);
-        const double rightWidth = QFontMetricsF(m_painter.font(), m_painter.device()).horizontalAdvance(right) + 1;
+        const double rightWidth =
+            QFontMetricsF(m_painter.font(), m_painter.device()).horizontalAdvance(right) + 1;
         useFont(size, bold);
         const QRectF leftBounds = m_painter.boundingRect(QRectF(m_margin, 0, width() - rightWidth - 4, 1e6),
                                                          int(Qt::AlignLeft | Qt::TextWordWrap), left);
@@ -53,7 +55,8 @@ public:
         m_painter.drawText(QRectF(m_margin, m_y, width() - rightWidth - 4, height),
                            int(Qt::AlignLeft | Qt::AlignTop | Qt::TextWordWrap), left);
         useFont(size, bold || rightBold);
-        m_painter.drawText(QRectF(m_margin, m_y, width(), height), int(Qt::AlignRight | Qt::AlignBottom), right);
+        m_painter.drawText(QRectF(m_margin, m_y, width(), height), int(Qt::AlignRight | Qt::AlignBottom),
+                           right);
         m_y += height;
     }
 
@@ -70,8 +73,9 @@ public:
     void signatures()
     {
         useFont(8, false);
-        const double labelWidth = QFontMetricsF(m_painter.font(), m_painter.device()).horizontalAdvance(
-                                      QStringLiteral("Продавец")) + 1;
+        const double labelWidth = QFontMetricsF(m_painter.font(), m_painter.device())
+                                      .horizontalAdvance(QStringLiteral("Продавец")) +
+                                  1;
         useFont(6, false);
         const double captionHeight = lineHeight();
         const double height = 11 + 1 + captionHeight;
@@ -85,8 +89,8 @@ public:
             m_painter.setPen(QPen(Qt::black, 0.5));
             m_painter.drawLine(QPointF(x, m_y + 11 - 0.25), QPointF(x + fieldWidth, m_y + 11 - 0.25));
             useFont(6, false);
-            m_painter.drawText(QRectF(x, m_y + 12, fieldWidth, captionHeight), int(Qt::AlignHCenter | Qt::AlignTop),
-                               caption);
+            m_painter.drawText(QRectF(x, m_y + 12, fieldWidth, captionHeight),
+                               int(Qt::AlignHCenter | Qt::AlignTop), caption);
             x += fieldWidth + 6;
         }
         m_y += height;
@@ -134,7 +138,8 @@ private:
 
 } // namespace
 
-ReceiptData ReceiptData::of(const Sale& sale, const QList<SaleLine>& lines, const QMap<QString, QString>& settings)
+ReceiptData ReceiptData::of(const Sale& sale, const QList<SaleLine>& lines,
+                            const QMap<QString, QString>& settings)
 {
     ReceiptData receipt{.saleId = sale.id(),
                         .createdAt = sale.createdAt(),
@@ -154,7 +159,8 @@ ReceiptService::ReceiptService(PrintingService& printing, std::shared_ptr<const 
 
 double ReceiptService::widthMm(const QMap<QString, QString>& settings)
 {
-    const std::optional<double> width = parseDecimal(settings.value(QStringLiteral("receipt_width_mm")).trimmed());
+    const std::optional<double> width =
+        parseDecimal(settings.value(QStringLiteral("receipt_width_mm")).trimmed());
     return std::clamp(width.value_or(80.0), 40.0, 120.0);
 }
 
@@ -180,8 +186,8 @@ bool ReceiptService::printReceipt(const ReceiptData& receipt)
     const bool direct = receipt.settings.value(QStringLiteral("receipt_direct_print")) == QLatin1String("1");
     return m_printing.printDocument(
         requestedFormat(receipt.settings), QStringLiteral("Товарный чек"),
-        [this, receipt](const PageFormat& format) { return buildReceipt(receipt, format); }, receipt.settings, direct,
-        true);
+        [this, receipt](const PageFormat& format) { return buildReceipt(receipt, format); }, receipt.settings,
+        direct, true);
 }
 
 QByteArray ReceiptService::buildReceipt(const ReceiptData& receipt, const PageFormat& format) const
@@ -209,7 +215,8 @@ QByteArray ReceiptService::buildReceipt(const ReceiptData& receipt, const PageFo
     out.gap(6);
     out.text(QStringLiteral("ТОВАРНЫЙ ЧЕК № %1").arg(receipt.saleId), 11, true, Qt::AlignHCenter);
     const QDateTime at = receipt.createdAt.isValid() ? receipt.createdAt : m_clock->now();
-    out.text(QStringLiteral("от ") + at.toString(QStringLiteral("dd.MM.yyyy HH:mm")), 8, false, Qt::AlignHCenter);
+    out.text(QStringLiteral("от ") + at.toString(QStringLiteral("dd.MM.yyyy HH:mm")), 8, false,
+             Qt::AlignHCenter);
     out.rule();
 
     int number = 0;
@@ -224,8 +231,9 @@ QByteArray ReceiptService::buildReceipt(const ReceiptData& receipt, const PageFo
     out.gap(2);
     out.row(QStringLiteral("ИТОГО"), moneyText(receipt.total), 12, true);
     out.row(QStringLiteral("Оплата"),
-            receipt.paymentMethod == QLatin1String("cash") ? QStringLiteral("наличными") : QStringLiteral("картой"), 8.5,
-            false);
+            receipt.paymentMethod == QLatin1String("cash") ? QStringLiteral("наличными")
+                                                           : QStringLiteral("картой"),
+            8.5, false);
     if (receipt.changeDue > Money::zero())
         out.row(QStringLiteral("Сдача"), moneyText(receipt.changeDue), 8.5, false);
     out.rule();
@@ -233,8 +241,9 @@ QByteArray ReceiptService::buildReceipt(const ReceiptData& receipt, const PageFo
     out.gap(8);
     out.framed(QStringLiteral("НЕ ЯВЛЯЕТСЯ КАССОВЫМ ЧЕКОМ"), 9);
     out.gap(6);
-    out.text(settings.contains(QStringLiteral("receipt_footer")) ? settings.value(QStringLiteral("receipt_footer"))
-                                                                  : QStringLiteral("Спасибо за покупку!"),
+    out.text(settings.contains(QStringLiteral("receipt_footer"))
+                 ? settings.value(QStringLiteral("receipt_footer"))
+                 : QStringLiteral("Спасибо за покупку!"),
              8, false, Qt::AlignHCenter);
     return canvas.finish();
 }

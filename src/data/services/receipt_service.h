@@ -35,15 +35,20 @@ struct ReceiptData
     QList<ReceiptLine> lines = {};
     QMap<QString, QString> settings = {};
 
-    static ReceiptData of(const Sale& sale, const QList<SaleLine>& lines, const QMap<QString, QString>& settings);
-    static ReceiptData of(const SaleDetails& details) { return of(details.sale, details.items, details.settings); }
+    static ReceiptData of(const Sale& sale, const QList<SaleLine>& lines,
+                          const QMap<QString, QString>& settings);
+    static ReceiptData of(const SaleDetails& details)
+    {
+        return of(details.sale, details.items, details.settings);
+    }
 };
 
 // The goods receipt ("товарный чек"): not a fiscal receipt, and it says so.
 class ReceiptService
 {
 public:
-    ReceiptService(PrintingService& printing, std::shared_ptr<const AppClock> clock = std::make_shared<AppClock>());
+    ReceiptService(PrintingService& printing,
+                   std::shared_ptr<const AppClock> clock = std::make_shared<AppClock>());
 
     // Straight to the chosen printer when "receipt_direct_print" is "1", else through the print dialog.
     bool printReceipt(const ReceiptData& receipt);

@@ -103,12 +103,13 @@ void AuditService::setActor(std::optional<qint64> id, const QString& name)
 
 void AuditService::record(const QString& action, const QString& entity, const AuditDetails& details)
 {
-    m_database().run(QStringLiteral("INSERT INTO audit_log (at, employee_id, employee_name, action, entity, entity_id, "
-                                    "old_value, new_value, reason, document_id, device) "
-                                    "VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)"),
-                     {Period::formatForSql(m_clock->now()), db::nullable(m_actorId), m_actorName, action, entity, db::nullable(details.entityId),
-                      details.oldValue, details.newValue, details.reason, db::nullable(details.documentId),
-                      m_device});
+    m_database().run(
+        QStringLiteral("INSERT INTO audit_log (at, employee_id, employee_name, action, entity, entity_id, "
+                       "old_value, new_value, reason, document_id, device) "
+                       "VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)"),
+        {Period::formatForSql(m_clock->now()), db::nullable(m_actorId), m_actorName, action, entity,
+         db::nullable(details.entityId), details.oldValue, details.newValue, details.reason,
+         db::nullable(details.documentId), m_device});
 }
 
 QList<AuditEntry> AuditService::list(const QString& action) const

@@ -90,7 +90,8 @@ public:
     static constexpr int listLimit = 300;
 
     // Rows are stamped with the program's clock, the same one every reader of "today" uses.
-    AuditService(DatabaseAccessor database, std::shared_ptr<const AppClock> clock, QString device = defaultDevice());
+    AuditService(DatabaseAccessor database, std::shared_ptr<const AppClock> clock,
+                 QString device = defaultDevice());
     static QString defaultDevice();
 
     void setActor(std::optional<qint64> id = std::nullopt, const QString& name = {});

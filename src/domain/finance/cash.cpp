@@ -40,7 +40,8 @@ QString paymentMethodCode(PaymentMethod method)
 
 std::optional<PaymentMethod> paymentMethodFromCode(const QString& code)
 {
-    for (PaymentMethod method : {PaymentMethod::cash, PaymentMethod::card, PaymentMethod::bank, PaymentMethod::mixed}) {
+    for (PaymentMethod method :
+         {PaymentMethod::cash, PaymentMethod::card, PaymentMethod::bank, PaymentMethod::mixed}) {
         if (paymentMethodCode(method) == code)
             return method;
     }

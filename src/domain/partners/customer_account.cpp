@@ -64,8 +64,9 @@ void CustomerAccount::addPayments(CustomerPaymentKind kind, Money total)
 
 QList<CustomerStatementLine> withRunningBalance(QList<CustomerStatementLine> lines)
 {
-    std::stable_sort(lines.begin(), lines.end(),
-                     [](const CustomerStatementLine& a, const CustomerStatementLine& b) { return a.at < b.at; });
+    std::stable_sort(
+        lines.begin(), lines.end(),
+        [](const CustomerStatementLine& a, const CustomerStatementLine& b) { return a.at < b.at; });
     Money balance;
     for (CustomerStatementLine& line : lines) {
         balance = balance + line.charged - line.paid;

@@ -6,8 +6,8 @@ namespace vildo::ReportSectionValue {
 
 QList<ReportSection> all()
 {
-    return {ReportSection::summary,   ReportSection::products, ReportSection::inventory,
-            ReportSection::receipts,  ReportSection::employees, ReportSection::cash,
+    return {ReportSection::summary,        ReportSection::products,    ReportSection::inventory,
+            ReportSection::receipts,       ReportSection::employees,   ReportSection::cash,
             ReportSection::stockMovements, ReportSection::topProducts, ReportSection::lowStock};
 }
 

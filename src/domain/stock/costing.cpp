@@ -124,7 +124,8 @@ CostOfGoods CostingService::issue(qint64 productId, qint64 refId, const QString&
         db.run(QStringLiteral(
                    "INSERT INTO stock_batch_consumption (batch_id, product_id, ref_type, ref_id, qty, "
                    "cost_minor, created_at) VALUES (?, ?, ?, ?, ?, ?, ?)"),
-               {batchId, productId, refType, refId, taken, unitCost.minor(), Period::formatForSql(m_clock->now())});
+               {batchId, productId, refType, refId, taken, unitCost.minor(),
+                Period::formatForSql(m_clock->now())});
         // Each batch's part is rounded on its own, so the total matches the consumption rows.
         batchTotal = batchTotal + unitCost.multiply(taken);
         remaining -= taken;
@@ -167,9 +168,11 @@ void CostingService::returnConsumption(const QString& refType, qint64 refId)
         const QVariant batchId = row.value(QStringLiteral("batch_id"));
         const QVariant productId = row.value(QStringLiteral("product_id"));
         const double quantity = row.value(QStringLiteral("qty")).toDouble();
-        db.run(QStringLiteral("UPDATE stock_batches SET qty_left = qty_left + ? WHERE id = ?"), {quantity, batchId});
-        db.run(QStringLiteral("INSERT INTO stock_batch_consumption (batch_id, product_id, ref_type, ref_id, qty, "
-                              "cost_minor, created_at) VALUES (?, ?, ?, ?, ?, ?, ?)"),
+        db.run(QStringLiteral("UPDATE stock_batches SET qty_left = qty_left + ? WHERE id = ?"),
+               {quantity, batchId});
+        db.run(QStringLiteral(
+                   "INSERT INTO stock_batch_consumption (batch_id, product_id, ref_type, ref_id, qty, "
+                   "cost_minor, created_at) VALUES (?, ?, ?, ?, ?, ?, ?)"),
                {batchId, productId, refType + QStringLiteral("_cancel"), refId, -quantity,
                 row.value(QStringLiteral("cost_minor")), now});
         if (!productId.isNull() && !products.contains(productId.toLongLong()))
@@ -183,8 +186,9 @@ bool CostingService::withdrawReceived(qint64 documentId)
 {
     db::Connection& db = m_database();
     const QList<QVariantMap> batches = db.select(
-        QStringLiteral("SELECT id, product_id, qty, qty_left, cost_minor FROM stock_batches WHERE document_id = ? "
-                       "ORDER BY id"),
+        QStringLiteral(
+            "SELECT id, product_id, qty, qty_left, cost_minor FROM stock_batches WHERE document_id = ? "
+            "ORDER BY id"),
         {documentId});
     // Checked for every batch before any is touched.
     for (const QVariantMap& batch : batches) {
@@ -200,8 +204,9 @@ bool CostingService::withdrawReceived(qint64 documentId)
         const double quantity = batch.value(QStringLiteral("qty")).toDouble();
         // What is left after taking the batch out is rounding noise at most.
         db.run(QStringLiteral("UPDATE stock_batches SET qty_left = 0 WHERE id = ?"), {batchId});
-        db.run(QStringLiteral("INSERT INTO stock_batch_consumption (batch_id, product_id, ref_type, ref_id, qty, "
-                              "cost_minor, created_at) VALUES (?, ?, ?, ?, ?, ?, ?)"),
+        db.run(QStringLiteral(
+                   "INSERT INTO stock_batch_consumption (batch_id, product_id, ref_type, ref_id, qty, "
+                   "cost_minor, created_at) VALUES (?, ?, ?, ?, ?, ?, ?)"),
                {batchId, productId, QStringLiteral("document_cancel"), documentId, quantity,
                 batch.value(QStringLiteral("cost_minor")), now});
         if (!productId.isNull() && !products.contains(productId.toLongLong()))

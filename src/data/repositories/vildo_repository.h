@@ -32,6 +32,13 @@
 
 namespace vildo {
 
+// One page of a product search: the first products by name and how many match in all.
+struct ProductPage
+{
+    QList<Product> products;
+    int total = 0;
+};
+
 // Settings to save, in the order they are written (and audited).
 using SettingValues = QList<QPair<QString, QString>>;
 
@@ -171,6 +178,15 @@ public:
     // Deletes for good; sale and document lines, movements and batches keep the name.
     // One "product.deleted" row per product.
     void deleteProducts(const QList<qint64>& ids);
+
+    // --- Till reads (pos_reads.cpp)
+    // Readers for the till, which must not reread the catalogue on every key or sale. No right; nothing written.
+    // The active products with these ids as they are stored now, by name; unknown or archived ids left out.
+    // One query, however many ids.
+    QList<Product> productsByIds(const QList<qint64>& ids);
+    // Active products matching the (trimmed) text as listProducts matches it, at most `limit` of them by name,
+    // and how many match in all. Two queries.
+    ProductPage findProducts(const QString& search, int limit);
 
     // --- Stock documents (documents.cpp; posting and cancelling in document_posting.cpp)
     // Changes need "stock_documents"; each is one transaction, and any failure leaves no trace (a failed

@@ -1,0 +1,67 @@
+#pragma once
+// State layer: the goods lists the products, documents and supplier screens show.
+
+#include "domain/documents/document_records.h"
+#include "domain/documents/document_type.h"
+#include "domain/models/models.h"
+#include "domain/stock/catalogue_records.h"
+
+#include <QList>
+#include <QObject>
+#include <QString>
+
+#include <optional>
+
+namespace vildo {
+
+class VildoRepository;
+
+// Active and archived products for the current search, the latest stock documents and the suppliers.
+// Every change goes to the repository first; only when it succeeds are the lists read again and the
+// listeners told. A failure passes through unchanged and tells nobody.
+class InventoryViewModel : public QObject
+{
+    Q_OBJECT
+
+public:
+    explicit InventoryViewModel(VildoRepository& repository, QObject* parent = nullptr);
+
+    const QList<Product>& activeProducts() const { return m_activeProducts; }
+    const QList<Product>& archivedProducts() const { return m_archivedProducts; }
+    const QList<StockDocument>& documents() const { return m_documents; }
+    const QList<Supplier>& suppliers() const { return m_suppliers; }
+    const QString& search() const { return m_search; }
+
+    void load();
+    // Reads only the two product lists again, with the new text.
+    void setSearch(const QString& text);
+
+    Product saveProduct(const ProductFields& fields);
+    QString generateProductCode();
+    void archiveProduct(qint64 id);
+    void restoreProduct(qint64 id);
+    void deleteProducts(const QList<qint64>& ids);
+    qint64 createDocument(const QList<DocumentLine>& items, const QString& note, std::optional<qint64> supplierId,
+                          std::optional<qint64> targetWarehouseId, DocumentType type);
+    Supplier saveSupplier(const QString& name, const QString& note, const QString& phone);
+    void archiveSupplier(qint64 id);
+
+    // Puts products read again elsewhere (after a sale, only the sold ones) in place of their old
+    // versions in the active list, without reading the catalogue again.
+    void updateProducts(const QList<Product>& fresh);
+
+signals:
+    void changed();
+
+private:
+    void readProducts();
+
+    VildoRepository& m_repository;
+    QList<Product> m_activeProducts;
+    QList<Product> m_archivedProducts;
+    QList<StockDocument> m_documents;
+    QList<Supplier> m_suppliers;
+    QString m_search;
+};
+
+} // namespace vildo

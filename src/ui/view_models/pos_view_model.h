@@ -1,0 +1,69 @@
+#pragma once
+// State layer: the till's cart and what the till asks of the repository.
+
+#include "core/money.h"
+#include "data/repositories/vildo_repository.h"
+#include "domain/finance/cash.h"
+#include "domain/models/models.h"
+#include "domain/sales/sale_rules.h"
+
+#include <QList>
+#include <QObject>
+#include <QString>
+
+namespace vildo {
+
+class InventoryViewModel;
+
+// The cart between the first scan and the recorded sale: one line per product, in the order products
+// were first added, each checked against the stock its product showed when picked. The database makes
+// the final stock check when the sale is recorded. Sales and cash moves are the logged-in employee's.
+class PosViewModel : public QObject
+{
+    Q_OBJECT
+
+public:
+    PosViewModel(VildoRepository& repository, InventoryViewModel& inventory, QObject* parent = nullptr);
+
+    const QList<CartItem>& cart() const { return m_cart; }
+    Money totalMoney() const;
+    double total() const { return totalMoney().toDouble(); }
+
+    // One more unit of the product's line, or a new line of one. Fails with "В наличии только …".
+    void add(const Product& product);
+    // The active product with exactly this barcode, added like add(); returns it.
+    // Fails with "Товар не найден" or the stock message.
+    Product addByBarcode(const QString& code);
+    // Above 0 replaces the line's quantity in place; 0 or less removes the line; no line, no change.
+    void setQuantity(qint64 productId, double quantity);
+    void clear();
+
+    QList<Product> searchProducts(const QString& text);
+    // The same search, at most `limit` products, with how many match in all.
+    ProductPage searchPage(const QString& text, int limit);
+
+    // Records the whole cart as one sale. On success the cart is emptied and only the sold products are
+    // read again (stockRead); on failure the error goes to the caller and the cart stays as it was.
+    Sale checkout(Money cashHanded, Money cashless, Money receiptDiscount, const QString& discountReason);
+    SaleDetails saleDetails(qint64 saleId);
+
+    CashSummary cash();
+    void moveCash(Money amount, const QString& note, CashMovementType type);
+
+    // "В наличии только 2.5 кг": the stock as a decimal number with a point.
+    static QString stockLimitMessage(const Product& product);
+
+signals:
+    void changed();
+    // The sold products as stored after a sale, so lists can show their new stock without a reload.
+    void stockRead(const QList<Product>& products);
+
+private:
+    void checkStock(const Product& product, double quantity) const;
+
+    VildoRepository& m_repository;
+    InventoryViewModel& m_inventory;
+    QList<CartItem> m_cart;
+};
+
+} // namespace vildo

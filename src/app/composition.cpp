@@ -4,8 +4,14 @@
 #include "app/startup_failure.h"
 #include "core/errors.h"
 #include "data/repositories/vildo_repository.h"
+#include "data/services/printing_service.h"
+#include "data/services/receipt_service.h"
 #include "ui/core/app_theme.h"
+#include "ui/features/pos/pos_view.h"
+#include "ui/view_models/inventory_view_model.h"
+#include "ui/view_models/pos_view_model.h"
 #include "ui/view_models/session_view_model.h"
+#include "ui/view_models/stock_view_model.h"
 
 #include <QApplication>
 #include <QDir>
@@ -35,7 +41,12 @@ Composition::~Composition()
     // Screens first: they hold references to the state holders, which hold the repository.
     m_app.reset();
     m_failure.reset();
+    m_pos.reset();
     m_session.reset();
+    m_stock.reset();
+    m_inventory.reset();
+    m_receipts.reset();
+    m_printing.reset();
     m_repository.reset();
     m_database.reset();
 }
@@ -46,8 +57,16 @@ std::unique_ptr<Composition> Composition::build(const QString& dataFolder, Datab
     try {
         built->m_database = DatabaseService::open(dataFolder, std::move(options));
         built->m_repository = std::make_unique<VildoRepository>(*built->m_database);
-        // Printing, report delivery, the other state holders and the update check join here, in this order.
+        built->m_printing = std::make_unique<PrintingService>();
+        built->m_receipts = std::make_unique<ReceiptService>(*built->m_printing);
+        // Report delivery and the other state holders join here, in this order.
+        built->m_inventory = std::make_unique<InventoryViewModel>(*built->m_repository);
+        built->m_inventory->load();
+        // Loaded when the stock report is first shown: its statement reads every product's journal.
+        built->m_stock = std::make_unique<StockViewModel>(*built->m_repository);
         built->m_session = std::make_unique<SessionViewModel>(*built->m_repository);
+        built->m_pos = std::make_unique<PosViewModel>(*built->m_repository, *built->m_inventory);
+        // The update check joins here.
         built->m_session->initialize();
 
         VildoRepository* repository = built->m_repository.get();
@@ -55,6 +74,14 @@ std::unique_ptr<Composition> Composition::build(const QString& dataFolder, Datab
         hooks.customersEnabled = [repository] {
             return repository->getSettings().value(QStringLiteral("customers_enabled")) == QLatin1String("1");
         };
+        SessionViewModel* session = built->m_session.get();
+        PosViewModel* pos = built->m_pos.get();
+        ReceiptService* receipts = built->m_receipts.get();
+        hooks.pages.insert(QStringLiteral("pos"), [session, pos, receipts](QWidget* parent) -> QWidget* {
+            PosView::Hooks posHooks;
+            posHooks.receipts = receipts;
+            return new PosView(*session, *pos, posHooks, parent);
+        });
         // Before the first widget: fonts taken from a widget's font are fixed when it is built. A database
         // that cannot be opened fails before this, so its failure screen keeps the toolkit's own look.
         if (auto* app = qobject_cast<QApplication*>(QCoreApplication::instance()))
@@ -66,7 +93,12 @@ std::unique_ptr<Composition> Composition::build(const QString& dataFolder, Datab
         std::fprintf(stderr, "%s\n", text.toLocal8Bit().constData());
         std::fflush(stderr);
         built->m_app.reset();
+        built->m_pos.reset();
         built->m_session.reset();
+        built->m_stock.reset();
+        built->m_inventory.reset();
+        built->m_receipts.reset();
+        built->m_printing.reset();
         built->m_repository.reset();
         built->m_database.reset();
         QString details = QStringLiteral("%1: %2").arg(typeName(error), text);

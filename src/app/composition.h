@@ -9,7 +9,12 @@
 
 namespace vildo {
 
+class InventoryViewModel;
+class PosViewModel;
+class PrintingService;
+class ReceiptService;
 class SessionViewModel;
+class StockViewModel;
 class StartupFailure;
 class VildoApp;
 class VildoRepository;
@@ -28,13 +33,22 @@ public:
     StartupFailure* failure() const { return m_failure.get(); }
     SessionViewModel* session() const { return m_session.get(); }
     VildoRepository* repository() const { return m_repository.get(); }
+    InventoryViewModel* inventory() const { return m_inventory.get(); }
+    StockViewModel* stock() const { return m_stock.get(); }
+    PosViewModel* pos() const { return m_pos.get(); }
+    ReceiptService* receipts() const { return m_receipts.get(); }
 
 private:
     Composition() = default;
 
     std::unique_ptr<DatabaseService> m_database;
     std::unique_ptr<VildoRepository> m_repository;
+    std::unique_ptr<PrintingService> m_printing;
+    std::unique_ptr<ReceiptService> m_receipts;
+    std::unique_ptr<InventoryViewModel> m_inventory;
+    std::unique_ptr<StockViewModel> m_stock;
     std::unique_ptr<SessionViewModel> m_session;
+    std::unique_ptr<PosViewModel> m_pos;
     std::unique_ptr<VildoApp> m_app;
     std::unique_ptr<StartupFailure> m_failure;
 };

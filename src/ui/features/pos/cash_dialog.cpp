@@ -1,0 +1,96 @@
+#include "ui/features/pos/cash_dialog.h"
+
+#include "core/formatters.h"
+#include "ui/core/app_theme.h"
+#include "ui/core/widgets.h"
+#include "ui/features/pos/pos_widgets.h"
+#include "ui/view_models/pos_view_model.h"
+
+#include <QButtonGroup>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QToolButton>
+#include <QVBoxLayout>
+
+namespace vildo {
+
+CashDialog::CashDialog(PosViewModel& pos, QWidget* messages, QWidget* parent)
+    : QDialog(parent), m_pos(pos), m_messages(messages)
+{
+    setObjectName(QStringLiteral("cashDialog"));
+    setWindowTitle(QStringLiteral("Наличные в кассе"));
+    setModal(true);
+    setFixedWidth(440);
+    auto* layout = new QVBoxLayout(this);
+    layout->setContentsMargins(24, 20, 24, 20);
+    layout->setSpacing(12);
+
+    auto* title = new QLabel(QStringLiteral("Наличные в кассе"), this);
+    AppTheme::setTextStyle(title, AppTheme::TextStyle::Heading);
+    layout->addWidget(title);
+    auto* caption = new QLabel(QStringLiteral("Сейчас в кассе"), this);
+    AppTheme::setTone(caption, AppTheme::mutedTone);
+    layout->addWidget(caption);
+    auto* onHand = new QLabel(this);
+    onHand->setObjectName(QStringLiteral("cashOnHand"));
+    AppTheme::setTextStyle(onHand, AppTheme::TextStyle::Title);
+    try {
+        onHand->setText(moneyText(m_pos.cash().onHand));
+    } catch (const std::exception& error) {
+        onHand->setText(QStringLiteral("—"));
+        showError(m_messages, error);
+    }
+    layout->addWidget(onHand);
+
+    auto* segments = new QHBoxLayout;
+    segments->setSpacing(4);
+    m_collection = pos::segment(QStringLiteral("Инкассация"), QStringLiteral("cashCollection"), this);
+    m_deposit = pos::segment(QStringLiteral("Внесение"), QStringLiteral("cashDeposit"), this);
+    auto* group = new QButtonGroup(this);
+    group->addButton(m_collection);
+    group->addButton(m_deposit);
+    m_collection->setChecked(true);
+    segments->addWidget(m_collection);
+    segments->addWidget(m_deposit);
+    layout->addLayout(segments);
+
+    m_amount = pos::amountField(QStringLiteral("cashAmount"), this);
+    layout->addWidget(pos::labelled(QStringLiteral("Сумма, ₽"), m_amount, nullptr, this));
+    m_note = new QLineEdit(this);
+    m_note->setObjectName(QStringLiteral("cashNote"));
+    layout->addWidget(pos::labelled(QStringLiteral("Комментарий"), m_note, nullptr, this));
+    connect(m_amount, &QLineEdit::returnPressed, this, &CashDialog::save);
+    connect(m_note, &QLineEdit::returnPressed, this, &CashDialog::save);
+
+    layout->addStretch();
+    auto* buttons = new QHBoxLayout;
+    buttons->addStretch();
+    auto* cancel = pos::textButton(QStringLiteral("Отмена"), QStringLiteral("cashCancel"), this);
+    cancel->setToolTip(QStringLiteral("Esc"));
+    connect(cancel, &QPushButton::clicked, this, &QDialog::reject);
+    buttons->addWidget(cancel);
+    auto* save = pos::filledButton(QStringLiteral("Записать"), QStringLiteral("save"), QStringLiteral("cashSave"), this);
+    save->setToolTip(QStringLiteral("Enter"));
+    connect(save, &QPushButton::clicked, this, &CashDialog::save);
+    buttons->addWidget(save);
+    layout->addLayout(buttons);
+    m_amount->setFocus();
+}
+
+void CashDialog::save()
+{
+    const bool deposit = m_deposit->isChecked();
+    try {
+        m_pos.moveCash(moneyFrom(m_amount->text()), m_note->text(),
+                       deposit ? CashMovementType::deposit : CashMovementType::collection);
+    } catch (const std::exception& error) {
+        showError(m_messages, error);
+        return;
+    }
+    showSuccess(m_messages, deposit ? QStringLiteral("Внесение записано") : QStringLiteral("Инкассация записана"));
+    accept();
+}
+
+} // namespace vildo

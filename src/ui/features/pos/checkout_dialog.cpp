@@ -1,0 +1,234 @@
+#include "ui/features/pos/checkout_dialog.h"
+
+#include "core/formatters.h"
+#include "ui/core/app_theme.h"
+#include "ui/core/widgets.h"
+#include "ui/features/pos/pos_widgets.h"
+#include "ui/view_models/pos_view_model.h"
+
+#include <QButtonGroup>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QToolButton>
+#include <QVBoxLayout>
+
+#include <algorithm>
+
+namespace vildo {
+
+namespace {
+
+Money atLeastZero(Money amount)
+{
+    return amount < Money() ? Money() : amount;
+}
+
+} // namespace
+
+CheckoutDialog::CheckoutDialog(PosViewModel& pos, bool canDiscount, QWidget* messages, QWidget* parent)
+    : QDialog(parent), m_pos(pos), m_messages(messages), m_canDiscount(canDiscount)
+{
+    setObjectName(QStringLiteral("checkoutDialog"));
+    setWindowTitle(QStringLiteral("Оплата"));
+    setModal(true);
+    setFixedWidth(440);
+    auto* layout = new QVBoxLayout(this);
+    layout->setContentsMargins(24, 20, 24, 20);
+    layout->setSpacing(12);
+
+    auto* title = new QLabel(QStringLiteral("Оплата"), this);
+    AppTheme::setTextStyle(title, AppTheme::TextStyle::Heading);
+    layout->addWidget(title);
+    m_due = new QLabel(this);
+    m_due->setObjectName(QStringLiteral("checkoutDue"));
+    AppTheme::setTextStyle(m_due, AppTheme::TextStyle::Title);
+    layout->addWidget(m_due);
+    m_undiscounted = new QLabel(this);
+    m_undiscounted->setObjectName(QStringLiteral("checkoutUndiscounted"));
+    AppTheme::setTextStyle(m_undiscounted, AppTheme::TextStyle::Label);
+    AppTheme::setTone(m_undiscounted, AppTheme::mutedTone);
+    layout->addWidget(m_undiscounted);
+
+    auto* segments = new QHBoxLayout;
+    segments->setSpacing(4);
+    m_cashSegment = pos::segment(QStringLiteral("Наличные"), QStringLiteral("payCash"), this);
+    m_cardSegment = pos::segment(QStringLiteral("Карта"), QStringLiteral("payCard"), this);
+    m_mixedSegment = pos::segment(QStringLiteral("Обе"), QStringLiteral("payMixed"), this);
+    auto* group = new QButtonGroup(this);
+    group->setExclusive(true);
+    for (QToolButton* button : {m_cashSegment, m_cardSegment, m_mixedSegment}) {
+        group->addButton(button);
+        segments->addWidget(button);
+    }
+    m_cashSegment->setChecked(true);
+    connect(m_cashSegment, &QToolButton::clicked, this, [this] { setMode(Mode::Cash); });
+    connect(m_cardSegment, &QToolButton::clicked, this, [this] { setMode(Mode::Card); });
+    connect(m_mixedSegment, &QToolButton::clicked, this, [this] { setMode(Mode::Mixed); });
+    layout->addLayout(segments);
+
+    m_card = pos::amountField(QStringLiteral("checkoutCard"), this);
+    m_cardBlock = pos::labelled(QStringLiteral("Картой, ₽"), m_card,
+                                pos::hintLabel(QStringLiteral("Остальное покупатель платит наличными"), this), this);
+    layout->addWidget(m_cardBlock);
+
+    m_cash = pos::amountField(QStringLiteral("checkoutCash"), this);
+    m_cashHint = pos::hintLabel({}, this);
+    m_cashHint->setObjectName(QStringLiteral("checkoutCashHint"));
+    m_cashBlock = new QWidget(this);
+    auto* cashLayout = new QVBoxLayout(m_cashBlock);
+    cashLayout->setContentsMargins(0, 0, 0, 0);
+    cashLayout->setSpacing(8);
+    cashLayout->addWidget(pos::labelled(QStringLiteral("Получено наличными, ₽"), m_cash, m_cashHint, m_cashBlock));
+    m_changeRow = new QWidget(m_cashBlock);
+    auto* changeLayout = new QHBoxLayout(m_changeRow);
+    changeLayout->setContentsMargins(0, 0, 0, 0);
+    m_change = pos::figureRow(changeLayout, QStringLiteral("Сдача"), QStringLiteral("checkoutChange"), m_changeRow);
+    QFont bold = AppTheme::font(AppTheme::TextStyle::Heading);
+    m_change->setFont(bold);
+    cashLayout->addWidget(m_changeRow);
+    layout->addWidget(m_cashBlock);
+
+    if (m_canDiscount) {
+        layout->addWidget(makeDivider(Qt::Horizontal, this));
+        m_discount = pos::amountField(QStringLiteral("checkoutDiscount"), this);
+        layout->addWidget(pos::labelled(QStringLiteral("Скидка на чек, ₽"), m_discount,
+                                        pos::hintLabel(QStringLiteral("Цена товара в каталоге не изменится"), this),
+                                        this));
+        m_reason = new QLineEdit(this);
+        m_reason->setObjectName(QStringLiteral("checkoutReason"));
+        m_reasonBlock = pos::labelled(QStringLiteral("Причина скидки"), m_reason,
+                                      pos::hintLabel(QStringLiteral("Останется в журнале действий"), this), this);
+        layout->addWidget(m_reasonBlock);
+        connect(m_discount, &QLineEdit::textChanged, this, [this] {
+            if (m_mode == Mode::Cash)
+                m_cash->setText(amounts().total.format(false));
+            recompute();
+        });
+        connect(m_discount, &QLineEdit::returnPressed, this, &CheckoutDialog::enterPressed);
+        connect(m_reason, &QLineEdit::returnPressed, this, &CheckoutDialog::enterPressed);
+    }
+
+    layout->addStretch();
+    auto* buttons = new QHBoxLayout;
+    buttons->addStretch();
+    auto* cancel = pos::textButton(QStringLiteral("Отмена"), QStringLiteral("checkoutCancel"), this);
+    cancel->setToolTip(QStringLiteral("Esc"));
+    connect(cancel, &QPushButton::clicked, this, &QDialog::reject);
+    buttons->addWidget(cancel);
+    auto* confirm = pos::filledButton(QStringLiteral("Завершить продажу"), QStringLiteral("check"),
+                                      QStringLiteral("checkoutConfirm"), this);
+    confirm->setToolTip(QStringLiteral("Enter"));
+    connect(confirm, &QPushButton::clicked, this, &CheckoutDialog::complete);
+    buttons->addWidget(confirm);
+    layout->addLayout(buttons);
+
+    connect(m_card, &QLineEdit::textChanged, this, &CheckoutDialog::recompute);
+    connect(m_cash, &QLineEdit::textChanged, this, &CheckoutDialog::recompute);
+    connect(m_card, &QLineEdit::returnPressed, this, &CheckoutDialog::enterPressed);
+    connect(m_cash, &QLineEdit::returnPressed, this, &CheckoutDialog::enterPressed);
+
+    m_cash->setText(m_pos.totalMoney().format(false));
+    setMode(Mode::Cash);
+}
+
+Money CheckoutDialog::discount() const
+{
+    return m_discount ? moneyFrom(m_discount->text()) : Money();
+}
+
+CheckoutDialog::Amounts CheckoutDialog::amounts() const
+{
+    Amounts result;
+    result.total = m_pos.totalMoney() - discount();
+    switch (m_mode) {
+    case Mode::Cash:
+        result.cashless = Money();
+        break;
+    case Mode::Card:
+        result.cashless = result.total;
+        break;
+    case Mode::Mixed:
+        result.cashless = moneyFrom(m_card->text());
+        break;
+    }
+    result.cashDue = atLeastZero(result.total - result.cashless);
+    result.change = m_mode == Mode::Card ? Money() : atLeastZero(moneyFrom(m_cash->text()) - result.cashDue);
+    return result;
+}
+
+bool CheckoutDialog::paymentComplete() const
+{
+    const Amounts now = amounts();
+    if (now.total < Money() || now.cashless < Money() || now.total < now.cashless)
+        return false;
+    return m_mode == Mode::Card || moneyFrom(m_cash->text()) >= now.cashDue;
+}
+
+void CheckoutDialog::setMode(Mode mode)
+{
+    m_mode = mode;
+    m_cashSegment->setChecked(mode == Mode::Cash);
+    m_cardSegment->setChecked(mode == Mode::Card);
+    m_mixedSegment->setChecked(mode == Mode::Mixed);
+    if (mode == Mode::Cash) {
+        m_cash->setText(amounts().total.format(false));
+    } else if (mode == Mode::Mixed && m_card->text().trimmed().isEmpty()) {
+        m_card->setText(amounts().total.format(false));
+        m_cash->setText(QStringLiteral("0"));
+    }
+    m_cardBlock->setVisible(mode == Mode::Mixed);
+    m_cashBlock->setVisible(mode != Mode::Card);
+    recompute();
+    QLineEdit* focus = mode == Mode::Mixed ? m_card : mode == Mode::Cash ? m_cash : nullptr;
+    if (focus) {
+        focus->setFocus(Qt::OtherFocusReason);
+        focus->selectAll();
+    }
+}
+
+void CheckoutDialog::recompute()
+{
+    const Amounts now = amounts();
+    const Money discountNow = discount();
+    m_due->setText(moneyText(now.total));
+    m_undiscounted->setText(QStringLiteral("без скидки ") + moneyText(m_pos.totalMoney()));
+    m_undiscounted->setVisible(discountNow != Money());
+    if (m_reasonBlock)
+        m_reasonBlock->setVisible(discountNow != Money());
+    m_cashHint->setText(QStringLiteral("Наличными нужно ") + moneyText(now.cashDue));
+    m_cashHint->setVisible(m_mode == Mode::Mixed);
+    m_change->setText(moneyText(now.change));
+}
+
+void CheckoutDialog::enterPressed()
+{
+    if (paymentComplete()) {
+        complete();
+        return;
+    }
+    // Not enough yet: back to the field that is short.
+    QLineEdit* field = m_mode == Mode::Mixed && amounts().cashless > amounts().total ? m_card : m_cash;
+    if (field->isVisible() || !isVisible()) {
+        field->setFocus(Qt::OtherFocusReason);
+        field->selectAll();
+    }
+}
+
+void CheckoutDialog::complete()
+{
+    const Amounts now = amounts();
+    const Money cashHanded = m_mode == Mode::Card ? Money() : moneyFrom(m_cash->text());
+    const Money discountNow = discount();
+    const QString reason = m_reason && discountNow != Money() ? m_reason->text() : QString();
+    try {
+        m_sale = m_pos.checkout(cashHanded, now.cashless, discountNow, reason);
+    } catch (const std::exception& error) {
+        showError(m_messages, error);
+        return;
+    }
+    accept();
+}
+
+} // namespace vildo

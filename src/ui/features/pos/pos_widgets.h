@@ -1,0 +1,36 @@
+#pragma once
+// Screens layer: small pieces the till's page and dialogs share.
+
+#include "core/money.h"
+
+#include <QString>
+
+#include <functional>
+
+class QDialog;
+class QHBoxLayout;
+class QLabel;
+class QLineEdit;
+class QPushButton;
+class QToolButton;
+class QWidget;
+
+namespace vildo::pos {
+
+// How the page runs a dialog: exec() in the program; tests answer the dialog instead.
+using DialogRunner = std::function<int(QDialog&)>;
+int execDialog(QDialog& dialog);
+
+// A field for an amount in roubles: digits, grouping spaces and one decimal comma or point.
+QLineEdit* amountField(const QString& objectName, QWidget* parent);
+// A caption above the field and a muted explanation under it (none when empty); returns the block.
+QWidget* labelled(const QString& caption, QWidget* field, QLabel* hint, QWidget* parent);
+QLabel* hintLabel(const QString& text, QWidget* parent);
+// A row with a label at the left and a value at the right; returns the value's label.
+QLabel* figureRow(QHBoxLayout* row, const QString& caption, const QString& objectName, QWidget* parent);
+// One segment of a choice; checkable, drawn checked by the theme.
+QToolButton* segment(const QString& text, const QString& objectName, QWidget* parent);
+QPushButton* textButton(const QString& text, const QString& objectName, QWidget* parent);
+QPushButton* filledButton(const QString& text, const QString& icon, const QString& objectName, QWidget* parent);
+
+} // namespace vildo::pos

@@ -1,0 +1,722 @@
+#include "data/db/sqlite.h"
+#include "data/services/printing_service.h"
+#include "data/services/receipt_service.h"
+#include "fixtures/fake_print_platform.h"
+#include "fixtures/pdf_pages.h"
+#include "fixtures/repository_fixture.h"
+#include "ui/core/app_theme.h"
+#include "ui/core/widgets.h"
+#include "ui/features/pos/cart_panel.h"
+#include "ui/features/pos/checkout_dialog.h"
+#include "ui/features/pos/close_shift_dialog.h"
+#include "ui/features/pos/pos_view.h"
+#include "ui/features/pos/product_tile.h"
+#include "ui/view_models/inventory_view_model.h"
+#include "ui/view_models/pos_view_model.h"
+#include "ui/view_models/session_view_model.h"
+
+#include <QApplication>
+#include <QDialog>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QTest>
+#include <QToolButton>
+#include <QVBoxLayout>
+#include <QWindow>
+
+#include <cstdio>
+
+using namespace vildo;
+
+namespace {
+
+class PosViewTest : public test::RepositoryTest
+{
+protected:
+    std::shared_ptr<test::FakePrintPlatform> platform = std::make_shared<test::FakePrintPlatform>();
+    std::unique_ptr<PrintingService> printing;
+    std::unique_ptr<ReceiptService> receipts;
+    std::unique_ptr<InventoryViewModel> inventory;
+    std::unique_ptr<PosViewModel> pos;
+    std::unique_ptr<SessionViewModel> session;
+    std::unique_ptr<QWidget> window;
+    PosView* page = nullptr;
+
+    // Each dialog the page opens takes the next answer; a dialog nobody answers is cancelled.
+    QList<std::function<void(QDialog&)>> answers;
+    QStringList opened;
+
+    void SetUp() override
+    {
+        RepositoryTest::SetUp();
+        AppTheme::apply(*qApp);
+        printing = std::make_unique<PrintingService>(platform);
+        receipts = std::make_unique<ReceiptService>(*printing, clock);
+        inventory = std::make_unique<InventoryViewModel>(*repo);
+        pos = std::make_unique<PosViewModel>(*repo, *inventory);
+        session = std::make_unique<SessionViewModel>(*repo);
+        session->initialize();
+        session->login(QStringLiteral("2793"));
+    }
+
+    void TearDown() override
+    {
+        window.reset();
+        session.reset();
+        pos.reset();
+        inventory.reset();
+    }
+
+    // Built after the goods, as the page reads its first list when it is made.
+    void openPage(int width = 1366, int height = 768)
+    {
+        window = std::make_unique<QWidget>();
+        auto* layout = new QVBoxLayout(window.get());
+        layout->setContentsMargins(0, 0, 0, 0);
+        PosView::Hooks hooks;
+        hooks.receipts = receipts.get();
+        hooks.searchDelayMs = 0;
+        hooks.runDialog = [this](QDialog& dialog) {
+            opened << dialog.objectName();
+            dialog.show();
+            QCoreApplication::processEvents();
+            if (answers.isEmpty())
+                dialog.reject();
+            else
+                answers.takeFirst()(dialog);
+            dialog.hide();
+            QApplication::setActiveWindow(window.get());
+            return dialog.result();
+        };
+        page = new PosView(*session, *pos, hooks, window.get());
+        layout->addWidget(page);
+        window->resize(width, height);
+        window->show();
+        window->windowHandle()->requestActivate();
+        QApplication::setActiveWindow(window.get());
+        settle();
+    }
+
+    static void settle()
+    {
+        for (int i = 0; i < 3; ++i) {
+            QCoreApplication::processEvents();
+            QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        }
+    }
+
+    Product product(const QString& name, qint64 priceKopecks, double stock, const QString& barcode = {},
+                    const QString& unit = {})
+    {
+        ProductFields fields;
+        fields.name = name;
+        fields.price = Money::fromMinor(priceKopecks);
+        fields.cost = Money::fromMinor(priceKopecks / 2);
+        fields.stock = stock;
+        fields.barcode = barcode;
+        fields.unit = unit;
+        return repo->saveProduct(fields);
+    }
+
+    QLineEdit* search() { return page->searchField(); }
+    template <typename T = QWidget>
+    static T* child(QWidget* parent, const char* name)
+    {
+        return parent->findChild<T*>(QString::fromLatin1(name));
+    }
+    QString snack() const
+    {
+        auto* label = window->findChild<QLabel*>(QStringLiteral("snackBarText"));
+        return label && label->isVisible() ? label->text() : QString();
+    }
+
+    // One key event per character (QTest::keyClicks aborts on Cyrillic), each to whichever widget
+    // has the focus at that moment, as a keyboard or a scanner delivers them.
+    QWidget* focused() const
+    {
+        QWidget* inWindow = window ? window->focusWidget() : nullptr;
+        return inWindow ? inWindow : QApplication::focusWidget();
+    }
+    void typeToFocus(const QString& text, QWidget* fallback)
+    {
+        for (const QChar ch : text) {
+            QWidget* target = focused() ? focused() : fallback;
+            QTest::sendKeyEvent(QTest::Click, target, Qt::Key_unknown, QString(ch), Qt::NoModifier);
+        }
+    }
+    static void typeInto(QWidget* field, const QString& text)
+    {
+        for (const QChar ch : text)
+            QTest::sendKeyEvent(QTest::Click, field, Qt::Key_unknown, QString(ch), Qt::NoModifier);
+    }
+    static void replaceText(QLineEdit* field, const QString& text)
+    {
+        field->selectAll();
+        QTest::keyClick(field, Qt::Key_Backspace);
+        typeInto(field, text);
+    }
+    void scan(const QString& code)
+    {
+        typeToFocus(code, search());
+        QWidget* target = focused() ? focused() : search();
+        QTest::keyClick(target, Qt::Key_Return);
+        settle();
+    }
+    void press(Qt::Key key)
+    {
+        QWidget* target = focused() ? focused() : page;
+        QTest::keyClick(target, key);
+        settle();
+    }
+
+    QList<double> cartQuantities() const
+    {
+        QList<double> result;
+        for (const CartItem& item : pos->cart())
+            result << item.quantity();
+        return result;
+    }
+    ProductTile* tileOf(qint64 productId)
+    {
+        for (ProductTile* tile : page->visibleTiles()) {
+            if (tile->product().id() == productId)
+                return tile;
+        }
+        return nullptr;
+    }
+    QPushButton* payButton() { return page->cartPanel()->payButton(); }
+
+    void openShiftFromHeader()
+    {
+        QTest::mouseClick(child<QPushButton>(page, "shiftButton"), Qt::LeftButton);
+        settle();
+        ASSERT_TRUE(session->shiftOpen());
+    }
+};
+
+} // namespace
+
+TEST_F(PosViewTest, ScanInStockIsAddedAndTheFieldIsReadyForTheNext)
+{
+    const Product tea = product(QStringLiteral("Чай «Краснодарский»"), 15000, 5, QStringLiteral("4601234567890"));
+    openPage();
+    EXPECT_EQ(focused(), search());
+    scan(QStringLiteral("4601234567890"));
+    EXPECT_EQ(cartQuantities(), (QList<double>{1}));
+    EXPECT_TRUE(search()->text().isEmpty());
+    EXPECT_EQ(focused(), search());
+    scan(QStringLiteral("4601234567890"));
+    EXPECT_EQ(cartQuantities(), (QList<double>{2}));
+    EXPECT_EQ(child<QLabel>(page, "cartTotal")->text(), QStringLiteral("300,00\u00A0₽"));
+    (void)tea;
+}
+
+TEST_F(PosViewTest, AFastScanLandsWholeInTheSearchFieldWhereverTheFocusIs)
+{
+    const Product coffee = product(QStringLiteral("Кофе молотый"), 45000, 3, QStringLiteral("4607001122334"));
+    product(QStringLiteral("Кофе в зёрнах"), 65000, 3, QStringLiteral("4607001122"));
+    openPage();
+    // The focus sits on a tile, as after a cashier tabbed to it.
+    ProductTile* tile = page->visibleTiles().first();
+    tile->setFocus(Qt::TabFocusReason);
+    settle();
+    ASSERT_EQ(focused(), tile);
+    scan(QStringLiteral("4607001122334"));
+    ASSERT_EQ(pos->cart().size(), 1);
+    EXPECT_EQ(pos->cart().first().product().id(), coffee.id()); // not the product of a shorter code
+    EXPECT_TRUE(search()->text().isEmpty());
+    EXPECT_EQ(focused(), search());
+}
+
+TEST_F(PosViewTest, EnterOnTypedTextAddsTheOnlyMatchListsSeveralAndSaysWhenNothingMatches)
+{
+    const Product sugar = product(QStringLiteral("Сахар-песок 1 кг"), 8900, 10);
+    product(QStringLiteral("Молоко 3,2% 1 л"), 8900, 10);
+    product(QStringLiteral("Молоко топлёное 0,5 л"), 7500, 10);
+    openPage();
+
+    struct Case
+    {
+        QString typed;
+        int cartLines;
+        int tiles;
+        QString message;
+        bool fieldEmpty;
+    };
+    const QList<Case> cases = {
+        {QStringLiteral("сахар"), 1, 3, {}, true},                                  // one match: added
+        {QStringLiteral("молоко"), 1, 2, {}, false},                                // several: left to choose
+        {QStringLiteral("хлеб"), 1, 0, QStringLiteral("Товар не найден"), false}, // none
+    };
+    for (const Case& c : cases) {
+        search()->clear();
+        dismissMessages(window.get());
+        typeToFocus(c.typed, search());
+        settle();
+        QTest::keyClick(search(), Qt::Key_Return);
+        settle();
+        EXPECT_EQ(pos->cart().size(), c.cartLines) << c.typed.toStdString();
+        EXPECT_EQ(page->visibleTiles().size(), c.tiles) << c.typed.toStdString();
+        EXPECT_EQ(snack(), c.message) << c.typed.toStdString();
+        EXPECT_EQ(search()->text().isEmpty(), c.fieldEmpty) << c.typed.toStdString();
+        EXPECT_EQ(focused(), search()) << c.typed.toStdString();
+    }
+    EXPECT_EQ(child<QLabel>(page, "nothingFound")->isVisible(), true);
+    EXPECT_EQ(pos->cart().first().product().id(), sugar.id());
+}
+
+TEST_F(PosViewTest, AProductWithoutStockIsShownButCannotBeTappedOrScanned)
+{
+    const Product kefir = product(QStringLiteral("Кефир 2,5%"), 7900, 0, QStringLiteral("4600000000017"));
+    const Product bread = product(QStringLiteral("Хлеб бородинский"), 5500, 4);
+    openPage();
+    ProductTile* empty = tileOf(kefir.id());
+    ASSERT_NE(empty, nullptr);
+    EXPECT_FALSE(empty->isEnabled());
+    EXPECT_EQ(empty->stockText(), QStringLiteral("0 шт"));
+    QTest::mouseClick(empty, Qt::LeftButton);
+    EXPECT_TRUE(pos->cart().isEmpty());
+
+    scan(QStringLiteral("4600000000017"));
+    EXPECT_TRUE(pos->cart().isEmpty());
+    EXPECT_EQ(snack(), QStringLiteral("В наличии только 0.0 шт"));
+
+    QTest::mouseClick(tileOf(bread.id()), Qt::LeftButton);
+    settle();
+    EXPECT_EQ(cartQuantities(), (QList<double>{1}));
+    EXPECT_EQ(focused(), search());
+}
+
+TEST_F(PosViewTest, PaymentWaitsForAnOpenShift)
+{
+    product(QStringLiteral("Хлеб бородинский"), 5500, 4, QStringLiteral("4600000000024"));
+    openPage();
+    scan(QStringLiteral("4600000000024"));
+    EXPECT_EQ(payButton()->text(), QStringLiteral("Смена закрыта"));
+    EXPECT_FALSE(payButton()->isEnabled());
+    EXPECT_EQ(child<QLabel>(page, "pageSubtitle")->text(), QStringLiteral("Откройте смену перед первой продажей"));
+    press(Qt::Key_F9);
+    EXPECT_EQ(snack(), QStringLiteral("Сначала откройте смену"));
+    EXPECT_TRUE(opened.isEmpty());
+
+    press(Qt::Key_F4);
+    EXPECT_TRUE(session->shiftOpen());
+    EXPECT_EQ(payButton()->text(), QStringLiteral("К оплате"));
+    EXPECT_TRUE(payButton()->isEnabled());
+    EXPECT_EQ(child<QLabel>(page, "pageSubtitle")->text(), QStringLiteral("Смена открыта · Администратор"));
+    EXPECT_EQ(payButton()->toolTip(), QStringLiteral("Оплата (F9)"));
+    EXPECT_EQ(child<QPushButton>(page, "shiftButton")->text(), QStringLiteral("Закрыть смену"));
+}
+
+TEST_F(PosViewTest, CashCardMixedAndDiscountedSalesFromTheCheckoutDialog)
+{
+    // A cart of 150,00 ₽ each time.
+    const Product cheese = product(QStringLiteral("Сыр «Российский» 200 г"), 15000, 50, QStringLiteral("4600000000031"));
+    openPage();
+    openShiftFromHeader();
+
+    struct Case
+    {
+        const char* name;
+        std::function<void(CheckoutDialog&)> fill;
+        qint64 total;
+        qint64 change;
+        QString method;
+        qint64 drawerGain;
+    };
+    const auto field = [](QDialog& d, const char* name) { return d.findChild<QLineEdit*>(QString::fromLatin1(name)); };
+    const auto label = [](QDialog& d, const char* name) { return d.findChild<QLabel*>(QString::fromLatin1(name)); };
+    const QList<Case> cases = {
+        {"cash with change",
+         [&](CheckoutDialog& d) {
+             EXPECT_EQ(label(d, "checkoutDue")->text(), QStringLiteral("150,00\u00A0₽"));
+             EXPECT_EQ(field(d, "checkoutCash")->text(), QStringLiteral("150,00"));
+             EXPECT_EQ(d.focusWidget(), field(d, "checkoutCash"));
+             replaceText(field(d, "checkoutCash"), QStringLiteral("200"));
+             EXPECT_EQ(label(d, "checkoutChange")->text(), QStringLiteral("50,00\u00A0₽"));
+             QTest::keyClick(field(d, "checkoutCash"), Qt::Key_Return); // payment covered: Enter completes
+         },
+         15000, 5000, QStringLiteral("cash"), 15000},
+        {"card",
+         [&](CheckoutDialog& d) {
+             QTest::mouseClick(d.findChild<QToolButton*>(QStringLiteral("payCard")), Qt::LeftButton);
+             EXPECT_FALSE(field(d, "checkoutCash")->isVisible());
+             EXPECT_FALSE(label(d, "checkoutChange")->isVisible());
+             QTest::mouseClick(d.findChild<QPushButton*>(QStringLiteral("checkoutConfirm")), Qt::LeftButton);
+         },
+         15000, 0, QStringLiteral("card"), 0},
+        {"mixed",
+         [&](CheckoutDialog& d) {
+             QTest::mouseClick(d.findChild<QToolButton*>(QStringLiteral("payMixed")), Qt::LeftButton);
+             EXPECT_EQ(field(d, "checkoutCard")->text(), QStringLiteral("150,00"));
+             EXPECT_EQ(field(d, "checkoutCash")->text(), QStringLiteral("0"));
+             EXPECT_EQ(label(d, "checkoutCashHint")->text(), QStringLiteral("Наличными нужно 0,00\u00A0₽"));
+             replaceText(field(d, "checkoutCard"), QStringLiteral("100"));
+             EXPECT_EQ(label(d, "checkoutCashHint")->text(), QStringLiteral("Наличными нужно 50,00\u00A0₽"));
+             // Not covered yet: Enter does nothing.
+             QTest::keyClick(field(d, "checkoutCard"), Qt::Key_Return);
+             EXPECT_FALSE(d.sale().has_value());
+             replaceText(field(d, "checkoutCash"), QStringLiteral("100"));
+             QTest::keyClick(field(d, "checkoutCash"), Qt::Key_Return);
+         },
+         15000, 5000, QStringLiteral("mixed"), 5000},
+        {"mixed, then all in cash",
+         [&](CheckoutDialog& d) {
+             QTest::mouseClick(d.findChild<QToolButton*>(QStringLiteral("payMixed")), Qt::LeftButton);
+             QTest::mouseClick(d.findChild<QToolButton*>(QStringLiteral("payCash")), Qt::LeftButton);
+             EXPECT_EQ(field(d, "checkoutCash")->text(), QStringLiteral("150,00"));
+             QTest::mouseClick(d.findChild<QPushButton*>(QStringLiteral("checkoutConfirm")), Qt::LeftButton);
+         },
+         15000, 0, QStringLiteral("cash"), 15000},
+        {"receipt discount",
+         [&](CheckoutDialog& d) {
+             EXPECT_FALSE(field(d, "checkoutReason")->isVisible());
+             typeInto(field(d, "checkoutDiscount"), QStringLiteral("10"));
+             EXPECT_EQ(label(d, "checkoutDue")->text(), QStringLiteral("140,00\u00A0₽"));
+             EXPECT_EQ(label(d, "checkoutUndiscounted")->text(), QStringLiteral("без скидки 150,00\u00A0₽"));
+             EXPECT_EQ(field(d, "checkoutCash")->text(), QStringLiteral("140,00"));
+             EXPECT_TRUE(field(d, "checkoutReason")->isVisible());
+             typeInto(field(d, "checkoutReason"), QStringLiteral("Постоянный покупатель"));
+             QTest::mouseClick(d.findChild<QPushButton*>(QStringLiteral("checkoutConfirm")), Qt::LeftButton);
+         },
+         14000, 0, QStringLiteral("cash"), 14000},
+    };
+    for (const Case& c : cases) {
+        scan(QStringLiteral("4600000000031"));
+        ASSERT_EQ(pos->cart().size(), 1) << c.name;
+        const Money drawerBefore = repo->cashOnHand();
+        QString receiptTitle;
+        answers << [&](QDialog& d) { c.fill(static_cast<CheckoutDialog&>(d)); }
+                << [&](QDialog& d) {
+                       receiptTitle = d.findChild<QLabel*>(QStringLiteral("receiptTitle"))->text();
+                       QTest::mouseClick(d.findChild<QPushButton*>(QStringLiteral("receiptDone")), Qt::LeftButton);
+                   };
+        press(Qt::Key_F9);
+        ASSERT_TRUE(pos->cart().isEmpty()) << c.name << " " << snack().toStdString();
+        const qint64 saleId = db().scalar(QStringLiteral("SELECT MAX(id) FROM sales")).toLongLong();
+        const Sale sale = repo->saleDetails(saleId).sale;
+        EXPECT_EQ(receiptTitle, QStringLiteral("Продажа №%1 завершена").arg(sale.id())) << c.name;
+        EXPECT_EQ(sale.totalMoney(), Money::fromMinor(c.total)) << c.name;
+        EXPECT_EQ(sale.changeDueMoney(), Money::fromMinor(c.change)) << c.name;
+        EXPECT_EQ(sale.paymentMethod(), c.method) << c.name;
+        EXPECT_EQ(repo->cashOnHand() - drawerBefore, Money::fromMinor(c.drawerGain)) << c.name;
+        EXPECT_EQ(focused(), search()) << c.name;
+    }
+    EXPECT_EQ(auditCount(QStringLiteral("sale.discount")), 1);
+    EXPECT_EQ(tileOf(cheese.id())->stockText(), QStringLiteral("45 шт"));
+}
+
+TEST_F(PosViewTest, AFailedSaleKeepsTheDialogAndTheCartAndACashierWithoutDiscountSeesNoDiscount)
+{
+    product(QStringLiteral("Масло сливочное 82%"), 21000, 5, QStringLiteral("4600000000048"));
+    addEmployee(QStringLiteral("Анна Кузнецова"), QStringLiteral("cashier"), QStringLiteral("sell"),
+                QStringLiteral("5555"));
+    session->logout();
+    session->login(QStringLiteral("5555"));
+    openPage();
+    EXPECT_FALSE(child<QPushButton>(page, "cashButton")->isVisible()); // no "cash" right
+    openShiftFromHeader();
+    scan(QStringLiteral("4600000000048"));
+    bool sawDiscount = true;
+    bool stayedOpen = false;
+    answers << [&](QDialog& d) {
+        sawDiscount = d.findChild<QLineEdit*>(QStringLiteral("checkoutDiscount")) != nullptr;
+        auto* cash = d.findChild<QLineEdit*>(QStringLiteral("checkoutCash"));
+        replaceText(cash, QStringLiteral("100"));
+        QTest::mouseClick(d.findChild<QPushButton*>(QStringLiteral("checkoutConfirm")), Qt::LeftButton);
+        stayedOpen = d.isVisible() && cash->text() == QStringLiteral("100");
+        d.reject();
+    };
+    press(Qt::Key_F9);
+    EXPECT_FALSE(sawDiscount);
+    EXPECT_TRUE(stayedOpen);
+    EXPECT_EQ(snack().left(21), QStringLiteral("Недостаточно оплаты: "));
+    EXPECT_EQ(opened, (QStringList{QStringLiteral("checkoutDialog")})); // no receipt for no sale
+    EXPECT_EQ(cartQuantities(), (QList<double>{1}));
+    press(Qt::Key_F6); // not his
+    EXPECT_EQ(opened.size(), 1);
+}
+
+TEST_F(PosViewTest, TheReceiptDialogPrintsThroughTheReceiptService)
+{
+    product(QStringLiteral("Гречка ядрица 900 г"), 11990, 20, QStringLiteral("4600000000055"));
+    openPage();
+    openShiftFromHeader();
+    scan(QStringLiteral("4600000000055"));
+    scan(QStringLiteral("4600000000055"));
+    answers << [](QDialog& d) {
+        auto* cash = d.findChild<QLineEdit*>(QStringLiteral("checkoutCash"));
+        replaceText(cash, QStringLiteral("250"));
+        QTest::keyClick(cash, Qt::Key_Return);
+    };
+    QString change;
+    answers << [&](QDialog& d) {
+        change = d.findChild<QLabel*>(QStringLiteral("receiptChange"))->text();
+        QTest::mouseClick(d.findChild<QPushButton*>(QStringLiteral("receiptPrint")), Qt::LeftButton);
+        EXPECT_TRUE(d.isVisible()); // printing leaves it open
+        d.accept();
+    };
+    press(Qt::Key_F9);
+    EXPECT_EQ(change, QStringLiteral("10,20\u00A0₽"));
+    ASSERT_EQ(platform->jobs.size(), 1);
+    EXPECT_FALSE(platform->jobs.first().direct); // the settings ask for the print dialog
+    const QString text = test::readPdf(platform->jobs.first().pdf).allText();
+    EXPECT_TRUE(text.contains(QStringLiteral("Гречка"))) << text.toStdString();
+}
+
+TEST_F(PosViewTest, CashInAndOutWithTheirChecks)
+{
+    openPage();
+    openShiftFromHeader();
+    const auto cashAnswer = [](bool deposit, const QString& amount, bool* stayed) {
+        return [=](QDialog& d) {
+            if (deposit)
+                QTest::mouseClick(d.findChild<QToolButton*>(QStringLiteral("cashDeposit")), Qt::LeftButton);
+            auto* field = d.findChild<QLineEdit*>(QStringLiteral("cashAmount"));
+            typeInto(field, amount);
+            typeInto(d.findChild<QLineEdit*>(QStringLiteral("cashNote")), QStringLiteral("Размен"));
+            QTest::keyClick(field, Qt::Key_Return);
+            if (stayed)
+                *stayed = d.isVisible() && d.result() != QDialog::Accepted;
+            if (d.isVisible())
+                d.reject();
+        };
+    };
+    struct Case
+    {
+        bool deposit;
+        QString amount;
+        QString message;
+        bool stays;
+        qint64 onHand;
+    };
+    const QList<Case> cases = {
+        {true, QStringLiteral("3000"), QStringLiteral("Внесение записано"), false, 300000},
+        {false, QStringLiteral("500"), QStringLiteral("Инкассация записана"), false, 250000},
+        {false, QStringLiteral("9000"), QStringLiteral("В кассе только 2\u00A0500,00\u00A0₽"), true, 250000},
+        {true, QString(), QStringLiteral("Введите сумму"), true, 250000},
+    };
+    for (const Case& c : cases) {
+        bool stayed = false;
+        answers << cashAnswer(c.deposit, c.amount, &stayed);
+        press(Qt::Key_F6);
+        EXPECT_EQ(snack(), c.message) << c.amount.toStdString();
+        EXPECT_EQ(stayed, c.stays) << c.amount.toStdString();
+        EXPECT_EQ(repo->cashOnHand(), Money::fromMinor(c.onHand)) << c.amount.toStdString();
+    }
+    EXPECT_EQ(opened.count(QStringLiteral("cashDialog")), cases.size());
+    EXPECT_EQ(child<QPushButton>(page, "cashButton")->toolTip(), QStringLiteral("Наличные в кассе (F6)"));
+}
+
+TEST_F(PosViewTest, TheShiftIsClosedWithABlindCountAndAShortageIsExplainedAndBooked)
+{
+    product(QStringLiteral("Печенье «Юбилейное»"), 6500, 10, QStringLiteral("4600000000062"));
+    openPage();
+    openShiftFromHeader();
+    scan(QStringLiteral("4600000000062"));
+    answers << [](QDialog& d) { d.findChild<QPushButton*>(QStringLiteral("checkoutConfirm"))->click(); }
+            << [](QDialog& d) { d.accept(); };
+    press(Qt::Key_F9);
+    ASSERT_EQ(repo->cashOnHand(), Money::fromMinor(6500));
+
+    bool blind = false;
+    bool revealedOnFailure = false;
+    QString differenceText;
+    QString differenceCaption;
+    answers << [&](QDialog& dialog) {
+        auto& d = static_cast<CloseShiftDialog&>(dialog);
+        const auto visible = [&d](const char* name) {
+            auto* w = d.findChild<QWidget*>(QString::fromLatin1(name));
+            return w && w->isVisible();
+        };
+        auto* counted = d.findChild<QLineEdit*>(QStringLiteral("shiftCounted"));
+        // Only the count, the comment and the note until the cashier asks.
+        blind = !visible("shiftFigures") && !visible("shiftExpected") && visible("shiftCounted") &&
+                visible("shiftComment") && visible("shiftReveal") && d.focusWidget() == counted;
+        typeInto(counted, QStringLiteral("15"));
+        d.findChild<QPushButton*>(QStringLiteral("shiftClose"))->click();
+        revealedOnFailure = d.isVisible() && visible("shiftFigures") && visible("shiftExpected") &&
+                            !visible("shiftReveal");
+        differenceCaption = d.findChild<QLabel*>(QStringLiteral("shiftDifferenceCaption"))->text();
+        differenceText = d.findChild<QLabel*>(QStringLiteral("shiftDifference"))->text();
+        typeInto(d.findChild<QLineEdit*>(QStringLiteral("shiftComment")), QStringLiteral("Сдача выдана с ошибкой"));
+        d.findChild<QPushButton*>(QStringLiteral("shiftClose"))->click();
+    };
+    press(Qt::Key_F4);
+    EXPECT_TRUE(blind);
+    EXPECT_TRUE(revealedOnFailure);
+    EXPECT_EQ(differenceCaption, QStringLiteral("Недостача"));
+    EXPECT_EQ(differenceText, QStringLiteral("-50,00\u00A0₽"));
+    EXPECT_EQ(snack(), QStringLiteral("Смена закрыта, расхождение -50,00\u00A0₽"));
+    EXPECT_FALSE(session->shiftOpen());
+    EXPECT_EQ(db().scalar(QStringLiteral("SELECT amount_minor FROM cash_movements WHERE type = 'shortage'")).toLongLong(),
+              -5000);
+    EXPECT_EQ(child<QPushButton>(page, "shiftButton")->text(), QStringLiteral("Открыть смену"));
+
+    // A right count needs no comment.
+    press(Qt::Key_F4);
+    answers << [](QDialog& d) {
+        d.findChild<QPushButton*>(QStringLiteral("shiftReveal"))->click();
+        EXPECT_TRUE(d.findChild<QWidget*>(QStringLiteral("shiftFigures"))->isVisible());
+        typeInto(d.findChild<QLineEdit*>(QStringLiteral("shiftCounted")), QStringLiteral("15"));
+        d.findChild<QPushButton*>(QStringLiteral("shiftClose"))->click();
+    };
+    press(Qt::Key_F4);
+    EXPECT_EQ(snack(), QStringLiteral("Смена закрыта, расхождений нет"));
+}
+
+TEST_F(PosViewTest, TypingIsSearchedOnlyAfterThePauseAndASaleRereadsOnlyItsProducts)
+{
+    // A large catalogue, written straight into the table.
+    db().run(QStringLiteral("BEGIN"));
+    db().run(QStringLiteral(
+        "WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < 10000) "
+        "INSERT INTO products (name, barcode, unit, price_minor, cost_minor, stock, created_at) "
+        "SELECT 'Товар ' || i, 'B' || i, 'шт', 10000 + i, 5000, 100, '2024-05-01 09:00:00' FROM n"));
+    db().run(QStringLiteral("COMMIT"));
+    session->openShift();
+    window = std::make_unique<QWidget>();
+    PosView::Hooks hooks;
+    hooks.receipts = receipts.get();
+    int dialogs = 0;
+    hooks.runDialog = [&dialogs](QDialog& d) {
+        ++dialogs;
+        if (auto* checkout = qobject_cast<CheckoutDialog*>(&d))
+            checkout->complete();
+        else
+            d.accept();
+        return d.result();
+    };
+    page = new PosView(*session, *pos, hooks, window.get());
+    EXPECT_EQ(page->visibleTiles().size(), PosView::tileLimit);
+    EXPECT_EQ(child<QLabel>(page, "moreProducts")->text(), QStringLiteral("ещё 9800 — уточните поиск"));
+
+    // Keys alone run no query; the pause does (the timer is not waited for here).
+    const qint64 beforeTyping = db().statementsPrepared();
+    typeInto(search(), QStringLiteral("Товар 77"));
+    EXPECT_EQ(db().statementsPrepared(), beforeTyping);
+    search()->clear();
+    EXPECT_EQ(db().statementsPrepared(), beforeTyping); // the full list is kept, not read again
+
+    const auto sellTwo = [&](const QString& first, const QString& second) {
+        search()->setText(first);
+        QTest::keyClick(search(), Qt::Key_Return);
+        search()->setText(second);
+        QTest::keyClick(search(), Qt::Key_Return);
+        EXPECT_EQ(pos->cart().size(), 2);
+        const qint64 before = db().statementsPrepared();
+        page->pay();
+        EXPECT_TRUE(pos->cart().isEmpty());
+        return db().statementsPrepared() - before;
+    };
+    const qint64 atTenThousand = sellTwo(QStringLiteral("B1"), QStringLiteral("B2"));
+    db().run(QStringLiteral("DELETE FROM products WHERE id > 20 AND id NOT IN (SELECT product_id FROM sale_items)"));
+    const qint64 atTwenty = sellTwo(QStringLiteral("B3"), QStringLiteral("B4"));
+    EXPECT_EQ(atTenThousand, atTwenty);
+    EXPECT_LT(atTenThousand, 80);
+    RecordProperty("statements_per_sale", int(atTenThousand));
+    std::printf("Statements for a two-line sale with its receipt: %lld\n", static_cast<long long>(atTenThousand));
+    EXPECT_EQ(dialogs, 4);
+    // The sold tiles show their new stock from the reread.
+    EXPECT_EQ(page->visibleTiles().first()->stockText().isEmpty(), false);
+}
+
+TEST_F(PosViewTest, TwoPanesFromWideWindowsAndOneAboveTheOtherOnNarrowOnes)
+{
+    openPage(1366);
+    EXPECT_TRUE(page->twoPanes());
+    EXPECT_EQ(page->cartPanel()->width(), PosView::wideCart);
+    window->resize(1000, 768);
+    settle();
+    EXPECT_TRUE(page->twoPanes());
+    EXPECT_EQ(page->cartPanel()->width(), PosView::narrowCart);
+    window->resize(800, 768);
+    settle();
+    EXPECT_FALSE(page->twoPanes());
+    EXPECT_GT(page->cartPanel()->width(), PosView::wideCart);
+}
+
+TEST_F(PosViewTest, ScreenshotsOfTheTillAndItsDialogs)
+{
+    // Written into the build folder beside the shell's, for people to look at the till without running it.
+    const QString folder = QDir(QCoreApplication::applicationDirPath()).filePath(QStringLiteral("screenshots"));
+    QDir().mkpath(folder);
+    const auto path = [&folder](const QString& name) { return QDir(folder).filePath(name + QStringLiteral(".png")); };
+
+    struct Good
+    {
+        const char* name;
+        qint64 price;
+        double stock;
+        const char* unit;
+    };
+    const QList<Good> goods = {
+        {"Молоко «Простоквашино» 3,2% 930 мл", 8990, 24, "шт"},
+        {"Хлеб «Бородинский» нарезка 400 г", 5490, 12, "шт"},
+        {"Сыр «Российский» весовой", 79900, 3.45, "кг"},
+        {"Яйцо куриное С1, 10 шт", 11990, 30, "уп"},
+        {"Масло сливочное 82,5% 180 г", 21990, 0, "шт"},
+        {"Гречка ядрица 900 г", 11990, 18, "шт"},
+        {"Сахар-песок 1 кг", 8990, 40, "шт"},
+        {"Чай чёрный «Майский» 100 пакетиков", 26990, 9, "шт"},
+        {"Кофе молотый «Жокей» 250 г", 38990, 5, "шт"},
+        {"Печенье «Юбилейное» 112 г", 6490, 27, "шт"},
+        {"Колбаса «Докторская» вар. 500 г", 34990, 6, "шт"},
+        {"Яблоки «Гала» весовые", 15990, 21.3, "кг"},
+        {"Вода минеральная «Ессентуки № 4» 0,5 л", 7990, 48, "шт"},
+        {"Сметана 20% 300 г", 9490, 0, "шт"},
+        {"Макароны «Макфа» спагетти 450 г", 8990, 33, "шт"},
+        {"Подсолнечное масло рафинир. 1 л", 14990, 15, "шт"},
+    };
+    QList<Product> made;
+    for (const Good& good : goods)
+        made << product(QString::fromUtf8(good.name), good.price, good.stock, {}, QString::fromUtf8(good.unit));
+    openPage(1366, 768);
+    openShiftFromHeader();
+    for (int i : {0, 1, 2, 5, 9, 9, 11})
+        pos->add(made[i]);
+    pos->setQuantity(made[2].id(), 0.75);
+    pos->setQuantity(made[11].id(), 1.2);
+    settle();
+    EXPECT_TRUE(window->grab().save(path(QStringLiteral("pos-1366"))));
+    window->resize(800, 768);
+    settle();
+    EXPECT_TRUE(window->grab().save(path(QStringLiteral("pos-800"))));
+    window->resize(1366, 768);
+    settle();
+
+    answers << [&](QDialog& d) {
+        typeInto(d.findChild<QLineEdit*>(QStringLiteral("checkoutDiscount")), QStringLiteral("50"));
+        typeInto(d.findChild<QLineEdit*>(QStringLiteral("checkoutReason")), QStringLiteral("Постоянный покупатель"));
+        replaceText(d.findChild<QLineEdit*>(QStringLiteral("checkoutCash")), QStringLiteral("2000"));
+        settle();
+        EXPECT_TRUE(d.grab().save(path(QStringLiteral("pos-checkout"))));
+        d.findChild<QPushButton*>(QStringLiteral("checkoutConfirm"))->click();
+    };
+    answers << [&](QDialog& d) {
+        settle();
+        EXPECT_TRUE(d.grab().save(path(QStringLiteral("pos-receipt"))));
+        d.accept();
+    };
+    page->pay();
+    ASSERT_TRUE(pos->cart().isEmpty()) << snack().toStdString();
+
+    answers << [&](QDialog& d) {
+        settle();
+        EXPECT_TRUE(d.grab().save(path(QStringLiteral("pos-close-shift"))));
+        typeInto(d.findChild<QLineEdit*>(QStringLiteral("shiftCounted")), QStringLiteral("1500"));
+        d.findChild<QPushButton*>(QStringLiteral("shiftReveal"))->click();
+        settle();
+        EXPECT_TRUE(d.grab().save(path(QStringLiteral("pos-close-shift-revealed"))));
+        d.reject();
+    };
+    page->openCloseShiftDialog();
+    answers << [&](QDialog& d) {
+        typeInto(d.findChild<QLineEdit*>(QStringLiteral("cashAmount")), QStringLiteral("1000"));
+        settle();
+        EXPECT_TRUE(d.grab().save(path(QStringLiteral("pos-cash"))));
+        d.reject();
+    };
+    page->openCashDialog();
+}

@@ -1,3 +1,5 @@
+#include "app/app.h"
+#include "app/composition.h"
 #include "data/db/sqlite.h"
 #include "data/services/printing_service.h"
 #include "data/services/receipt_service.h"
@@ -620,6 +622,24 @@ TEST_F(PosViewTest, TypingIsSearchedOnlyAfterThePauseAndASaleRereadsOnlyItsProdu
     EXPECT_EQ(dialogs, 4);
     // The sold tiles show their new stock from the reread.
     EXPECT_EQ(page->visibleTiles().first()->stockText().isEmpty(), false);
+}
+
+TEST(PosCompositionTest, TheTillIsTheCashDestinationsPage)
+{
+    test::TempDir dir;
+    DatabaseOptions options;
+    options.homeFolder = dir.path(QStringLiteral("home"));
+    options.initialAdminPin = QStringLiteral("2793");
+    test::copyTemplateDatabase(dir.path(QStringLiteral("data")));
+    const auto composition = Composition::build(dir.path(QStringLiteral("data")), options);
+    ASSERT_NE(composition->app(), nullptr);
+    ASSERT_NE(composition->pos(), nullptr);
+    ASSERT_NE(composition->inventory(), nullptr);
+    composition->session()->login(QStringLiteral("2793"));
+    DesktopShell* shell = composition->app()->shell();
+    ASSERT_NE(shell, nullptr);
+    shell->selectKey(QStringLiteral("pos"));
+    EXPECT_NE(qobject_cast<PosView*>(shell->currentPage()), nullptr);
 }
 
 TEST_F(PosViewTest, TwoPanesFromWideWindowsAndOneAboveTheOtherOnNarrowOnes)

@@ -122,8 +122,7 @@ protected:
     }
 
     QLineEdit* search() { return page->searchField(); }
-    template <typename T = QWidget>
-    static T* child(QWidget* parent, const char* name)
+    template <typename T = QWidget> static T* child(QWidget* parent, const char* name)
     {
         return parent->findChild<T*>(QString::fromLatin1(name));
     }
@@ -201,7 +200,8 @@ protected:
 
 TEST_F(PosViewTest, ScanInStockIsAddedAndTheFieldIsReadyForTheNext)
 {
-    const Product tea = product(QStringLiteral("Чай «Краснодарский»"), 15000, 5, QStringLiteral("4601234567890"));
+    const Product tea =
+        product(QStringLiteral("Чай «Краснодарский»"), 15000, 5, QStringLiteral("4601234567890"));
     openPage();
     EXPECT_EQ(focused(), search());
     scan(QStringLiteral("4601234567890"));
@@ -247,8 +247,8 @@ TEST_F(PosViewTest, EnterOnTypedTextAddsTheOnlyMatchListsSeveralAndSaysWhenNothi
         bool fieldEmpty;
     };
     const QList<Case> cases = {
-        {QStringLiteral("сахар"), 1, 3, {}, true},                                  // one match: added
-        {QStringLiteral("молоко"), 1, 2, {}, false},                                // several: left to choose
+        {QStringLiteral("сахар"), 1, 3, {}, true},                                // one match: added
+        {QStringLiteral("молоко"), 1, 2, {}, false},                              // several: left to choose
         {QStringLiteral("хлеб"), 1, 0, QStringLiteral("Товар не найден"), false}, // none
     };
     for (const Case& c : cases) {
@@ -297,7 +297,8 @@ TEST_F(PosViewTest, PaymentWaitsForAnOpenShift)
     scan(QStringLiteral("4600000000024"));
     EXPECT_EQ(payButton()->text(), QStringLiteral("Смена закрыта"));
     EXPECT_FALSE(payButton()->isEnabled());
-    EXPECT_EQ(child<QLabel>(page, "pageSubtitle")->text(), QStringLiteral("Откройте смену перед первой продажей"));
+    EXPECT_EQ(child<QLabel>(page, "pageSubtitle")->text(),
+              QStringLiteral("Откройте смену перед первой продажей"));
     press(Qt::Key_F9);
     EXPECT_EQ(snack(), QStringLiteral("Сначала откройте смену"));
     EXPECT_TRUE(opened.isEmpty());
@@ -314,7 +315,8 @@ TEST_F(PosViewTest, PaymentWaitsForAnOpenShift)
 TEST_F(PosViewTest, CashCardMixedAndDiscountedSalesFromTheCheckoutDialog)
 {
     // A cart of 150,00 ₽ each time.
-    const Product cheese = product(QStringLiteral("Сыр «Российский» 200 г"), 15000, 50, QStringLiteral("4600000000031"));
+    const Product cheese =
+        product(QStringLiteral("Сыр «Российский» 200 г"), 15000, 50, QStringLiteral("4600000000031"));
     openPage();
     openShiftFromHeader();
 
@@ -327,8 +329,12 @@ TEST_F(PosViewTest, CashCardMixedAndDiscountedSalesFromTheCheckoutDialog)
         QString method;
         qint64 drawerGain;
     };
-    const auto field = [](QDialog& d, const char* name) { return d.findChild<QLineEdit*>(QString::fromLatin1(name)); };
-    const auto label = [](QDialog& d, const char* name) { return d.findChild<QLabel*>(QString::fromLatin1(name)); };
+    const auto field = [](QDialog& d, const char* name) {
+        return d.findChild<QLineEdit*>(QString::fromLatin1(name));
+    };
+    const auto label = [](QDialog& d, const char* name) {
+        return d.findChild<QLabel*>(QString::fromLatin1(name));
+    };
     const QList<Case> cases = {
         {"cash with change",
          [&](CheckoutDialog& d) {
@@ -353,9 +359,11 @@ TEST_F(PosViewTest, CashCardMixedAndDiscountedSalesFromTheCheckoutDialog)
              QTest::mouseClick(d.findChild<QToolButton*>(QStringLiteral("payMixed")), Qt::LeftButton);
              EXPECT_EQ(field(d, "checkoutCard")->text(), QStringLiteral("150,00"));
              EXPECT_EQ(field(d, "checkoutCash")->text(), QStringLiteral("0"));
-             EXPECT_EQ(label(d, "checkoutCashHint")->text(), QStringLiteral("Наличными нужно 0,00\u00A0₽"));
+             EXPECT_EQ(label(d, "checkoutCashHint")->text(),
+                       QStringLiteral("Наличными нужно 0,00\u00A0₽"));
              replaceText(field(d, "checkoutCard"), QStringLiteral("100"));
-             EXPECT_EQ(label(d, "checkoutCashHint")->text(), QStringLiteral("Наличными нужно 50,00\u00A0₽"));
+             EXPECT_EQ(label(d, "checkoutCashHint")->text(),
+                       QStringLiteral("Наличными нужно 50,00\u00A0₽"));
              // Not covered yet: Enter does nothing.
              QTest::keyClick(field(d, "checkoutCard"), Qt::Key_Return);
              EXPECT_FALSE(d.sale().has_value());
@@ -376,7 +384,8 @@ TEST_F(PosViewTest, CashCardMixedAndDiscountedSalesFromTheCheckoutDialog)
              EXPECT_FALSE(field(d, "checkoutReason")->isVisible());
              typeInto(field(d, "checkoutDiscount"), QStringLiteral("10"));
              EXPECT_EQ(label(d, "checkoutDue")->text(), QStringLiteral("140,00\u00A0₽"));
-             EXPECT_EQ(label(d, "checkoutUndiscounted")->text(), QStringLiteral("без скидки 150,00\u00A0₽"));
+             EXPECT_EQ(label(d, "checkoutUndiscounted")->text(),
+                       QStringLiteral("без скидки 150,00\u00A0₽"));
              EXPECT_EQ(field(d, "checkoutCash")->text(), QStringLiteral("140,00"));
              EXPECT_TRUE(field(d, "checkoutReason")->isVisible());
              typeInto(field(d, "checkoutReason"), QStringLiteral("Постоянный покупатель"));
@@ -389,11 +398,10 @@ TEST_F(PosViewTest, CashCardMixedAndDiscountedSalesFromTheCheckoutDialog)
         ASSERT_EQ(pos->cart().size(), 1) << c.name;
         const Money drawerBefore = repo->cashOnHand();
         QString receiptTitle;
-        answers << [&](QDialog& d) { c.fill(static_cast<CheckoutDialog&>(d)); }
-                << [&](QDialog& d) {
-                       receiptTitle = d.findChild<QLabel*>(QStringLiteral("receiptTitle"))->text();
-                       QTest::mouseClick(d.findChild<QPushButton*>(QStringLiteral("receiptDone")), Qt::LeftButton);
-                   };
+        answers << [&](QDialog& d) { c.fill(static_cast<CheckoutDialog&>(d)); } << [&](QDialog& d) {
+            receiptTitle = d.findChild<QLabel*>(QStringLiteral("receiptTitle"))->text();
+            QTest::mouseClick(d.findChild<QPushButton*>(QStringLiteral("receiptDone")), Qt::LeftButton);
+        };
         press(Qt::Key_F9);
         ASSERT_TRUE(pos->cart().isEmpty()) << c.name << " " << snack().toStdString();
         const qint64 saleId = db().scalar(QStringLiteral("SELECT MAX(id) FROM sales")).toLongLong();
@@ -496,7 +504,8 @@ TEST_F(PosViewTest, CashInAndOutWithTheirChecks)
     const QList<Case> cases = {
         {true, QStringLiteral("3000"), QStringLiteral("Внесение записано"), false, 300000},
         {false, QStringLiteral("500"), QStringLiteral("Инкассация записана"), false, 250000},
-        {false, QStringLiteral("9000"), QStringLiteral("В кассе только 2\u00A0500,00\u00A0₽"), true, 250000},
+        {false, QStringLiteral("9000"), QStringLiteral("В кассе только 2\u00A0500,00\u00A0₽"),
+         true, 250000},
         {true, QString(), QStringLiteral("Введите сумму"), true, 250000},
     };
     for (const Case& c : cases) {
@@ -538,11 +547,12 @@ TEST_F(PosViewTest, TheShiftIsClosedWithABlindCountAndAShortageIsExplainedAndBoo
                 visible("shiftComment") && visible("shiftReveal") && d.focusWidget() == counted;
         typeInto(counted, QStringLiteral("15"));
         d.findChild<QPushButton*>(QStringLiteral("shiftClose"))->click();
-        revealedOnFailure = d.isVisible() && visible("shiftFigures") && visible("shiftExpected") &&
-                            !visible("shiftReveal");
+        revealedOnFailure =
+            d.isVisible() && visible("shiftFigures") && visible("shiftExpected") && !visible("shiftReveal");
         differenceCaption = d.findChild<QLabel*>(QStringLiteral("shiftDifferenceCaption"))->text();
         differenceText = d.findChild<QLabel*>(QStringLiteral("shiftDifference"))->text();
-        typeInto(d.findChild<QLineEdit*>(QStringLiteral("shiftComment")), QStringLiteral("Сдача выдана с ошибкой"));
+        typeInto(d.findChild<QLineEdit*>(QStringLiteral("shiftComment")),
+                 QStringLiteral("Сдача выдана с ошибкой"));
         d.findChild<QPushButton*>(QStringLiteral("shiftClose"))->click();
     };
     press(Qt::Key_F4);
@@ -552,7 +562,8 @@ TEST_F(PosViewTest, TheShiftIsClosedWithABlindCountAndAShortageIsExplainedAndBoo
     EXPECT_EQ(differenceText, QStringLiteral("-50,00\u00A0₽"));
     EXPECT_EQ(snack(), QStringLiteral("Смена закрыта, расхождение -50,00\u00A0₽"));
     EXPECT_FALSE(session->shiftOpen());
-    EXPECT_EQ(db().scalar(QStringLiteral("SELECT amount_minor FROM cash_movements WHERE type = 'shortage'")).toLongLong(),
+    EXPECT_EQ(db().scalar(QStringLiteral("SELECT amount_minor FROM cash_movements WHERE type = 'shortage'"))
+                  .toLongLong(),
               -5000);
     EXPECT_EQ(child<QPushButton>(page, "shiftButton")->text(), QStringLiteral("Открыть смену"));
 
@@ -613,12 +624,14 @@ TEST_F(PosViewTest, TypingIsSearchedOnlyAfterThePauseAndASaleRereadsOnlyItsProdu
         return db().statementsPrepared() - before;
     };
     const qint64 atTenThousand = sellTwo(QStringLiteral("B1"), QStringLiteral("B2"));
-    db().run(QStringLiteral("DELETE FROM products WHERE id > 20 AND id NOT IN (SELECT product_id FROM sale_items)"));
+    db().run(QStringLiteral(
+        "DELETE FROM products WHERE id > 20 AND id NOT IN (SELECT product_id FROM sale_items)"));
     const qint64 atTwenty = sellTwo(QStringLiteral("B3"), QStringLiteral("B4"));
     EXPECT_EQ(atTenThousand, atTwenty);
     EXPECT_LT(atTenThousand, 80);
     RecordProperty("statements_per_sale", int(atTenThousand));
-    std::printf("Statements for a two-line sale with its receipt: %lld\n", static_cast<long long>(atTenThousand));
+    std::printf("Statements for a two-line sale with its receipt: %lld\n",
+                static_cast<long long>(atTenThousand));
     EXPECT_EQ(dialogs, 4);
     // The sold tiles show their new stock from the reread.
     EXPECT_EQ(page->visibleTiles().first()->stockText().isEmpty(), false);
@@ -660,9 +673,12 @@ TEST_F(PosViewTest, TwoPanesFromWideWindowsAndOneAboveTheOtherOnNarrowOnes)
 TEST_F(PosViewTest, ScreenshotsOfTheTillAndItsDialogs)
 {
     // Written into the build folder beside the shell's, for people to look at the till without running it.
-    const QString folder = QDir(QCoreApplication::applicationDirPath()).filePath(QStringLiteral("screenshots"));
+    const QString folder =
+        QDir(QCoreApplication::applicationDirPath()).filePath(QStringLiteral("screenshots"));
     QDir().mkpath(folder);
-    const auto path = [&folder](const QString& name) { return QDir(folder).filePath(name + QStringLiteral(".png")); };
+    const auto path = [&folder](const QString& name) {
+        return QDir(folder).filePath(name + QStringLiteral(".png"));
+    };
 
     struct Good
     {
@@ -691,7 +707,8 @@ TEST_F(PosViewTest, ScreenshotsOfTheTillAndItsDialogs)
     };
     QList<Product> made;
     for (const Good& good : goods)
-        made << product(QString::fromUtf8(good.name), good.price, good.stock, {}, QString::fromUtf8(good.unit));
+        made << product(QString::fromUtf8(good.name), good.price, good.stock, {},
+                        QString::fromUtf8(good.unit));
     openPage(1366, 768);
     openShiftFromHeader();
     for (int i : {0, 1, 2, 5, 9, 9, 11})
@@ -708,7 +725,8 @@ TEST_F(PosViewTest, ScreenshotsOfTheTillAndItsDialogs)
 
     answers << [&](QDialog& d) {
         typeInto(d.findChild<QLineEdit*>(QStringLiteral("checkoutDiscount")), QStringLiteral("50"));
-        typeInto(d.findChild<QLineEdit*>(QStringLiteral("checkoutReason")), QStringLiteral("Постоянный покупатель"));
+        typeInto(d.findChild<QLineEdit*>(QStringLiteral("checkoutReason")),
+                 QStringLiteral("Постоянный покупатель"));
         replaceText(d.findChild<QLineEdit*>(QStringLiteral("checkoutCash")), QStringLiteral("2000"));
         settle();
         EXPECT_TRUE(d.grab().save(path(QStringLiteral("pos-checkout"))));

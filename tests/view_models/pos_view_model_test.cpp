@@ -64,7 +64,7 @@ TEST_F(PosStateTest, AddingTwiceGivesOneLineAndEveryChangeIsTold)
 
     pos->setQuantity(bread.id(), 5);
     EXPECT_EQ(quantities(), (QList<double>{5, 1})); // keeps its place
-    pos->setQuantity(9999, 3);                       // not in the cart: nothing
+    pos->setQuantity(9999, 3);                      // not in the cart: nothing
     EXPECT_EQ(spy.count(), 4);
     pos->setQuantity(bread.id(), 0);
     EXPECT_EQ(quantities(), (QList<double>{1}));
@@ -89,7 +89,8 @@ TEST_F(PosStateTest, StockLimitsTheCartAndLeavesItUnchanged)
     EXPECT_EQ(quantities(), (QList<double>{1.5}));
 
     pos->add(nails);
-    EXPECT_EQ(userErrorOf([&] { pos->setQuantity(nails.id(), 4); }), QStringLiteral("В наличии только 3.0 шт"));
+    EXPECT_EQ(userErrorOf([&] { pos->setQuantity(nails.id(), 4); }),
+              QStringLiteral("В наличии только 3.0 шт"));
     EXPECT_EQ(quantities(), (QList<double>{1.5, 1}));
 }
 
@@ -98,7 +99,8 @@ TEST_F(PosStateTest, BarcodesAreTrimmedAndUnknownOnesRefused)
     const Product tea = product(QStringLiteral("Чай чёрный"), 15000, 5, QStringLiteral("4600001000011"));
     const Product empty = product(QStringLiteral("Сахар"), 9000, 0, QStringLiteral("4600001000028"));
     EXPECT_EQ(pos->addByBarcode(QStringLiteral("  4600001000011 ")).id(), tea.id());
-    EXPECT_EQ(userErrorOf([&] { pos->addByBarcode(QStringLiteral("4600001")); }), QStringLiteral("Товар не найден"));
+    EXPECT_EQ(userErrorOf([&] { pos->addByBarcode(QStringLiteral("4600001")); }),
+              QStringLiteral("Товар не найден"));
     EXPECT_EQ(userErrorOf([&] { pos->addByBarcode(QStringLiteral("4600001000028")); }),
               QStringLiteral("В наличии только 0.0 шт"));
     repo->archiveProduct(tea.id());
@@ -123,7 +125,8 @@ TEST_F(PosStateTest, CheckoutRecordsTheSaleAndRereadsOnlyTheSoldProducts)
 
     repo->openShift(administratorId);
     QList<QList<Product>> read;
-    QObject::connect(pos.get(), &PosViewModel::stockRead, [&read](const QList<Product>& p) { read.append(p); });
+    QObject::connect(pos.get(), &PosViewModel::stockRead,
+                     [&read](const QList<Product>& p) { read.append(p); });
     QSignalSpy inventoryChanged(inventory.get(), &InventoryViewModel::changed);
     const qint64 before = db().statementsPrepared();
     const Sale sale = pos->checkout(Money::fromMinor(10000), {}, {}, {});
@@ -151,7 +154,8 @@ TEST_F(PosStateTest, CashMovesGoToTheDrawerAndTellTheListeners)
     pos->moveCash(Money::fromMinor(500000), QStringLiteral("Размен"), CashMovementType::deposit);
     EXPECT_EQ(pos->cash().onHand, Money::fromMinor(500000));
     EXPECT_EQ(userErrorOf([&] {
-                  pos->moveCash(Money::fromMinor(900000), QStringLiteral("Инкассация"), CashMovementType::collection);
+                  pos->moveCash(Money::fromMinor(900000), QStringLiteral("Инкассация"),
+                                CashMovementType::collection);
               }).left(15),
               QStringLiteral("В кассе только "));
     EXPECT_EQ(spy.count(), 1);
@@ -173,8 +177,8 @@ TEST_F(PosStateTest, TillReadsCapTheSearchAndReadChosenProductsById)
         int shown;
         int total;
     };
-    for (const Case& c : {Case{"молоко", 2, 2, 3}, Case{"МОЛОКО", 10, 3, 3}, Case{"", 1, 1, 4}, Case{"нет", 5, 0, 0},
-                          Case{"%", 5, 1, 1}}) {
+    for (const Case& c : {Case{"молоко", 2, 2, 3}, Case{"МОЛОКО", 10, 3, 3}, Case{"", 1, 1, 4},
+                          Case{"нет", 5, 0, 0}, Case{"%", 5, 1, 1}}) {
         const ProductPage page = pos->searchPage(QString::fromUtf8(c.text), c.limit);
         EXPECT_EQ(page.products.size(), c.shown) << c.text;
         EXPECT_EQ(page.total, c.total) << c.text;
@@ -205,7 +209,8 @@ TEST_F(PosStateTest, InventorySearchReloadsOnlyTheProductLists)
 
     // A refused change reloads nothing and tells nobody.
     ProductFields nameless;
-    EXPECT_EQ(userErrorOf([&] { inventory->saveProduct(nameless); }), QStringLiteral("Введите название товара"));
+    EXPECT_EQ(userErrorOf([&] { inventory->saveProduct(nameless); }),
+              QStringLiteral("Введите название товара"));
     EXPECT_EQ(spy.count(), 1);
 
     inventory->setSearch({});

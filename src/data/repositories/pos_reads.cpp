@@ -35,16 +35,17 @@ ProductPage VildoRepository::findProducts(const QString& search, int limit)
     const QString text = search.trimmed();
     const QVariantList params{text, text, text, text};
     ProductPage page;
-    page.total = _db()
-                     .scalar(QStringLiteral("SELECT COUNT(*) FROM products WHERE ") + QLatin1String(kMatch), params)
-                     .toInt();
+    page.total =
+        _db()
+            .scalar(QStringLiteral("SELECT COUNT(*) FROM products WHERE ") + QLatin1String(kMatch), params)
+            .toInt();
     QVariantList pageParams = params;
     pageParams.append(qMax(0, limit));
-    page.products = db::selectRecords<Product>(
-        _db(),
-        QStringLiteral("SELECT * FROM products WHERE ") + QLatin1String(kMatch) +
-            QStringLiteral(" ORDER BY name COLLATE CASEFOLD, id LIMIT ?"),
-        pageParams);
+    page.products =
+        db::selectRecords<Product>(_db(),
+                                   QStringLiteral("SELECT * FROM products WHERE ") + QLatin1String(kMatch) +
+                                       QStringLiteral(" ORDER BY name COLLATE CASEFOLD, id LIMIT ?"),
+                                   pageParams);
     return page;
 }
 

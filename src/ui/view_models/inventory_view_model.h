@@ -41,8 +41,9 @@ public:
     void archiveProduct(qint64 id);
     void restoreProduct(qint64 id);
     void deleteProducts(const QList<qint64>& ids);
-    qint64 createDocument(const QList<DocumentLine>& items, const QString& note, std::optional<qint64> supplierId,
-                          std::optional<qint64> targetWarehouseId, DocumentType type);
+    qint64 createDocument(const QList<DocumentLine>& items, const QString& note,
+                          std::optional<qint64> supplierId, std::optional<qint64> targetWarehouseId,
+                          DocumentType type);
     Supplier saveSupplier(const QString& name, const QString& note, const QString& phone);
     void archiveSupplier(qint64 id);
 

@@ -35,7 +35,8 @@ Money PosViewModel::totalMoney() const
 
 QString PosViewModel::stockLimitMessage(const Product& product)
 {
-    return QStringLiteral("В наличии только ") + decimalText(product.stock()) + QLatin1Char(' ') + product.unit();
+    return QStringLiteral("В наличии только ") + decimalText(product.stock()) + QLatin1Char(' ') +
+           product.unit();
 }
 
 void PosViewModel::checkStock(const Product& product, double quantity) const
@@ -104,7 +105,8 @@ ProductPage PosViewModel::searchPage(const QString& text, int limit)
     return m_repository.findProducts(text, limit);
 }
 
-Sale PosViewModel::checkout(Money cashHanded, Money cashless, Money receiptDiscount, const QString& discountReason)
+Sale PosViewModel::checkout(Money cashHanded, Money cashless, Money receiptDiscount,
+                            const QString& discountReason)
 {
     const Sale sale = m_repository.createSale(cashHanded, cashless, receiptDiscount, discountReason, m_cart);
     QList<qint64> sold;

@@ -1,9 +1,9 @@
 #pragma once
 // State layer: what the stock report screen shows.
 
+#include "domain/models/models.h"
 #include "domain/stock/costing.h"
 #include "domain/stock/stock_control.h"
-#include "domain/models/models.h"
 
 #include <QDateTime>
 #include <QList>

@@ -89,8 +89,8 @@ CartPanel::CartPanel(PosViewModel& pos, QWidget* parent) : QFrame(parent), m_pos
     totalRow->addWidget(m_total);
     layout->addLayout(totalRow);
 
-    m_pay = pos::filledButton(QStringLiteral("К оплате"), QStringLiteral("payments"), QStringLiteral("payButton"),
-                              this);
+    m_pay = pos::filledButton(QStringLiteral("К оплате"), QStringLiteral("payments"),
+                              QStringLiteral("payButton"), this);
     m_pay->setToolTip(QStringLiteral("Оплата (F9)"));
     m_pay->setMinimumHeight(48);
     m_pay->setFocusPolicy(Qt::NoFocus);
@@ -146,14 +146,16 @@ void CartPanel::refresh()
         name->setWordWrap(true);
         name->setMaximumHeight(2 * name->fontMetrics().lineSpacing() + 2);
         texts->addWidget(name);
-        auto* price = new QLabel(moneyText(item.product().priceMoney()) + QStringLiteral(" × ") + vildo::quantity(quantity),
-                                 line);
+        auto* price = new QLabel(
+            moneyText(item.product().priceMoney()) + QStringLiteral(" × ") + vildo::quantity(quantity), line);
         AppTheme::setTextStyle(price, AppTheme::TextStyle::Label);
         AppTheme::setTone(price, AppTheme::mutedTone);
         texts->addWidget(price);
         row->addLayout(texts, 1);
-        auto* minus = stepButton(QStringLiteral("remove"), QStringLiteral("cartMinus"), QStringLiteral("Меньше"), line);
-        connect(minus, &QToolButton::clicked, this, [this, id, quantity] { changeQuantity(id, quantity - 1); });
+        auto* minus =
+            stepButton(QStringLiteral("remove"), QStringLiteral("cartMinus"), QStringLiteral("Меньше"), line);
+        connect(minus, &QToolButton::clicked, this,
+                [this, id, quantity] { changeQuantity(id, quantity - 1); });
         row->addWidget(minus);
         auto* count = new QLabel(vildo::quantity(quantity), line);
         count->setObjectName(QStringLiteral("cartQuantity"));
@@ -163,8 +165,10 @@ void CartPanel::refresh()
         count->setMinimumWidth(28);
         count->setAlignment(Qt::AlignCenter);
         row->addWidget(count);
-        auto* plus = stepButton(QStringLiteral("add"), QStringLiteral("cartPlus"), QStringLiteral("Больше"), line);
-        connect(plus, &QToolButton::clicked, this, [this, id, quantity] { changeQuantity(id, quantity + 1); });
+        auto* plus =
+            stepButton(QStringLiteral("add"), QStringLiteral("cartPlus"), QStringLiteral("Больше"), line);
+        connect(plus, &QToolButton::clicked, this,
+                [this, id, quantity] { changeQuantity(id, quantity + 1); });
         row->addWidget(plus);
         box->addLayout(row);
         m_linesLayout->addWidget(line);

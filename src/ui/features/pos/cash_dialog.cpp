@@ -71,7 +71,8 @@ CashDialog::CashDialog(PosViewModel& pos, QWidget* messages, QWidget* parent)
     cancel->setToolTip(QStringLiteral("Esc"));
     connect(cancel, &QPushButton::clicked, this, &QDialog::reject);
     buttons->addWidget(cancel);
-    auto* save = pos::filledButton(QStringLiteral("Записать"), QStringLiteral("save"), QStringLiteral("cashSave"), this);
+    auto* save = pos::filledButton(QStringLiteral("Записать"), QStringLiteral("save"),
+                                   QStringLiteral("cashSave"), this);
     save->setToolTip(QStringLiteral("Enter"));
     connect(save, &QPushButton::clicked, this, &CashDialog::save);
     buttons->addWidget(save);
@@ -89,7 +90,8 @@ void CashDialog::save()
         showError(m_messages, error);
         return;
     }
-    showSuccess(m_messages, deposit ? QStringLiteral("Внесение записано") : QStringLiteral("Инкассация записана"));
+    showSuccess(m_messages,
+                deposit ? QStringLiteral("Внесение записано") : QStringLiteral("Инкассация записана"));
     accept();
 }
 

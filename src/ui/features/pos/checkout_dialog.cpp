@@ -69,8 +69,9 @@ CheckoutDialog::CheckoutDialog(PosViewModel& pos, bool canDiscount, QWidget* mes
     layout->addLayout(segments);
 
     m_card = pos::amountField(QStringLiteral("checkoutCard"), this);
-    m_cardBlock = pos::labelled(QStringLiteral("Картой, ₽"), m_card,
-                                pos::hintLabel(QStringLiteral("Остальное покупатель платит наличными"), this), this);
+    m_cardBlock =
+        pos::labelled(QStringLiteral("Картой, ₽"), m_card,
+                      pos::hintLabel(QStringLiteral("Остальное покупатель платит наличными"), this), this);
     layout->addWidget(m_cardBlock);
 
     m_cash = pos::amountField(QStringLiteral("checkoutCash"), this);
@@ -80,11 +81,13 @@ CheckoutDialog::CheckoutDialog(PosViewModel& pos, bool canDiscount, QWidget* mes
     auto* cashLayout = new QVBoxLayout(m_cashBlock);
     cashLayout->setContentsMargins(0, 0, 0, 0);
     cashLayout->setSpacing(8);
-    cashLayout->addWidget(pos::labelled(QStringLiteral("Получено наличными, ₽"), m_cash, m_cashHint, m_cashBlock));
+    cashLayout->addWidget(pos::labelled(QStringLiteral("Получено наличными, ₽"), m_cash,
+                                        m_cashHint, m_cashBlock));
     m_changeRow = new QWidget(m_cashBlock);
     auto* changeLayout = new QHBoxLayout(m_changeRow);
     changeLayout->setContentsMargins(0, 0, 0, 0);
-    m_change = pos::figureRow(changeLayout, QStringLiteral("Сдача"), QStringLiteral("checkoutChange"), m_changeRow);
+    m_change =
+        pos::figureRow(changeLayout, QStringLiteral("Сдача"), QStringLiteral("checkoutChange"), m_changeRow);
     QFont bold = AppTheme::font(AppTheme::TextStyle::Heading);
     m_change->setFont(bold);
     cashLayout->addWidget(m_changeRow);
@@ -93,13 +96,14 @@ CheckoutDialog::CheckoutDialog(PosViewModel& pos, bool canDiscount, QWidget* mes
     if (m_canDiscount) {
         layout->addWidget(makeDivider(Qt::Horizontal, this));
         m_discount = pos::amountField(QStringLiteral("checkoutDiscount"), this);
-        layout->addWidget(pos::labelled(QStringLiteral("Скидка на чек, ₽"), m_discount,
-                                        pos::hintLabel(QStringLiteral("Цена товара в каталоге не изменится"), this),
-                                        this));
+        layout->addWidget(
+            pos::labelled(QStringLiteral("Скидка на чек, ₽"), m_discount,
+                          pos::hintLabel(QStringLiteral("Цена товара в каталоге не изменится"), this), this));
         m_reason = new QLineEdit(this);
         m_reason->setObjectName(QStringLiteral("checkoutReason"));
-        m_reasonBlock = pos::labelled(QStringLiteral("Причина скидки"), m_reason,
-                                      pos::hintLabel(QStringLiteral("Останется в журнале действий"), this), this);
+        m_reasonBlock =
+            pos::labelled(QStringLiteral("Причина скидки"), m_reason,
+                          pos::hintLabel(QStringLiteral("Останется в журнале действий"), this), this);
         layout->addWidget(m_reasonBlock);
         connect(m_discount, &QLineEdit::textChanged, this, [this] {
             if (m_mode == Mode::Cash)

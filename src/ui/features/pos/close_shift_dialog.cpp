@@ -72,10 +72,9 @@ CloseShiftDialog::CloseShiftDialog(SessionViewModel& session, QWidget* messages,
 
     layout->addWidget(makeDivider(Qt::Horizontal, this));
     m_counted = pos::amountField(QStringLiteral("shiftCounted"), this);
-    layout->addWidget(pos::labelled(QStringLiteral("Пересчитано наличных в кассе"), m_counted,
-                                    pos::hintLabel(QStringLiteral("Пересчитайте деньги и введите фактическую сумму"),
-                                                   this),
-                                    this));
+    layout->addWidget(pos::labelled(
+        QStringLiteral("Пересчитано наличных в кассе"), m_counted,
+        pos::hintLabel(QStringLiteral("Пересчитайте деньги и введите фактическую сумму"), this), this));
 
     m_expected = new QWidget(this);
     m_expected->setObjectName(QStringLiteral("shiftExpected"));
@@ -101,7 +100,8 @@ CloseShiftDialog::CloseShiftDialog(SessionViewModel& session, QWidget* messages,
     m_comment = new QLineEdit(this);
     m_comment->setObjectName(QStringLiteral("shiftComment"));
     layout->addWidget(pos::labelled(QStringLiteral("Комментарий кассира"), m_comment,
-                                    pos::hintLabel(QStringLiteral("Обязателен, если есть расхождение"), this), this));
+                                    pos::hintLabel(QStringLiteral("Обязателен, если есть расхождение"), this),
+                                    this));
     layout->addWidget(
         pos::hintLabel(QStringLiteral("Внутренний отчёт магазина. Не является фискальным Z-отчётом."), this));
 
@@ -139,7 +139,8 @@ void CloseShiftDialog::recompute()
     if (!m_report)
         return;
     const Money difference = moneyFrom(m_counted->text()) - m_report->expectedCash;
-    m_differenceCaption->setText(difference < Money() ? QStringLiteral("Недостача") : QStringLiteral("Излишек"));
+    m_differenceCaption->setText(difference < Money() ? QStringLiteral("Недостача")
+                                                      : QStringLiteral("Излишек"));
     m_difference->setText(moneyText(difference));
     const bool off = difference != Money();
     for (QLabel* label : {m_differenceCaption, m_difference}) {

@@ -22,8 +22,8 @@
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QScrollArea>
-#include <QShowEvent>
 #include <QShortcut>
+#include <QShowEvent>
 #include <QTextEdit>
 #include <QTimer>
 #include <QVBoxLayout>
@@ -170,7 +170,8 @@ void PosView::refreshHeader()
     m_shiftButton->setText(open ? QStringLiteral("Закрыть смену") : QStringLiteral("Открыть смену"));
     m_shiftButton->setIcon(materialIcon(open ? QStringLiteral("stop") : QStringLiteral("play_arrow"),
                                         AppTheme::onPrimary(), 20));
-    m_shiftButton->setToolTip(open ? QStringLiteral("Закрыть смену (F4)") : QStringLiteral("Открыть смену (F4)"));
+    m_shiftButton->setToolTip(open ? QStringLiteral("Закрыть смену (F4)")
+                                   : QStringLiteral("Открыть смену (F4)"));
     m_cart->setShiftOpen(open);
 }
 
@@ -220,7 +221,8 @@ void PosView::hideEvent(QHideEvent* event)
 
 bool PosView::redirectToSearch(QWidget* receiver, QEvent* event)
 {
-    if (receiver == m_search || !isVisible() || QApplication::activeModalWidget() || QApplication::activePopupWidget())
+    if (receiver == m_search || !isVisible() || QApplication::activeModalWidget() ||
+        QApplication::activePopupWidget())
         return false;
     if (receiver != this && !isAncestorOf(receiver))
         return false;
@@ -444,7 +446,8 @@ void PosView::pay()
     }
     if (m_pos.cart().isEmpty())
         return;
-    const bool canDiscount = m_session.employee() && m_session.employee()->can(QStringLiteral("give_discount"));
+    const bool canDiscount =
+        m_session.employee() && m_session.employee()->can(QStringLiteral("give_discount"));
     std::optional<Sale> sale;
     {
         CheckoutDialog checkout(m_pos, canDiscount, this, this);

@@ -89,7 +89,8 @@ QPushButton* textButton(const QString& text, const QString& objectName, QWidget*
     return button;
 }
 
-QPushButton* filledButton(const QString& text, const QString& icon, const QString& objectName, QWidget* parent)
+QPushButton* filledButton(const QString& text, const QString& icon, const QString& objectName,
+                          QWidget* parent)
 {
     auto* button = new QPushButton(text, parent);
     button->setObjectName(objectName);

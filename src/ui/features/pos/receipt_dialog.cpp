@@ -17,7 +17,8 @@
 
 namespace vildo {
 
-ReceiptDialog::ReceiptDialog(SaleDetails details, ReceiptService* receipts, QWidget* messages, QWidget* parent)
+ReceiptDialog::ReceiptDialog(SaleDetails details, ReceiptService* receipts, QWidget* messages,
+                             QWidget* parent)
     : QDialog(parent), m_details(std::move(details)), m_receipts(receipts), m_messages(messages)
 {
     setObjectName(QStringLiteral("receiptDialog"));
@@ -55,7 +56,8 @@ ReceiptDialog::ReceiptDialog(SaleDetails details, ReceiptService* receipts, QWid
         auto* name = new QLabel(line.name(), lines);
         name->setWordWrap(true);
         texts->addWidget(name);
-        auto* each = new QLabel(quantity(line.quantity()) + QStringLiteral(" × ") + moneyText(line.priceMoney()), lines);
+        auto* each = new QLabel(
+            quantity(line.quantity()) + QStringLiteral(" × ") + moneyText(line.priceMoney()), lines);
         AppTheme::setTextStyle(each, AppTheme::TextStyle::Label);
         AppTheme::setTone(each, AppTheme::mutedTone);
         texts->addWidget(each);
@@ -91,18 +93,21 @@ ReceiptDialog::ReceiptDialog(SaleDetails details, ReceiptService* receipts, QWid
     layout->addLayout(totalRow);
     if (m_details.sale.changeDueMoney() > Money()) {
         auto* changeRow = new QHBoxLayout;
-        QLabel* change = pos::figureRow(changeRow, QStringLiteral("Сдача"), QStringLiteral("receiptChange"), this);
+        QLabel* change =
+            pos::figureRow(changeRow, QStringLiteral("Сдача"), QStringLiteral("receiptChange"), this);
         change->setText(moneyText(m_details.sale.changeDueMoney()));
         layout->addLayout(changeRow);
     }
 
     auto* note = pos::hintLabel(
-        QStringLiteral("Товарный чек — не является кассовым чеком. Программа не фискализирует продажи."), this);
+        QStringLiteral("Товарный чек — не является кассовым чеком. Программа не фискализирует продажи."),
+        this);
     layout->addWidget(note);
 
     auto* buttons = new QHBoxLayout;
     buttons->addStretch();
-    auto* print = pos::textButton(QStringLiteral("Печать товарного чека"), QStringLiteral("receiptPrint"), this);
+    auto* print =
+        pos::textButton(QStringLiteral("Печать товарного чека"), QStringLiteral("receiptPrint"), this);
     print->setIcon(materialIcon(QStringLiteral("print"), AppTheme::primary(), 20));
     print->setToolTip(QStringLiteral("Ctrl+P"));
     print->setShortcut(QKeySequence::Print);

@@ -17,7 +17,8 @@ class ReceiptDialog : public QDialog
     Q_OBJECT
 
 public:
-    ReceiptDialog(SaleDetails details, ReceiptService* receipts, QWidget* messages, QWidget* parent = nullptr);
+    ReceiptDialog(SaleDetails details, ReceiptService* receipts, QWidget* messages,
+                  QWidget* parent = nullptr);
 
     void print();
 

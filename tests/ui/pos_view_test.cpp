@@ -229,6 +229,16 @@ TEST_F(PosViewTest, AFastScanLandsWholeInTheSearchFieldWhereverTheFocusIs)
     EXPECT_EQ(pos->cart().first().product().id(), coffee.id()); // not the product of a shorter code
     EXPECT_TRUE(search()->text().isEmpty());
     EXPECT_EQ(focused(), search());
+
+    // Outside the page but in its window, as the shell's navigation after a click.
+    auto* navigation = new QPushButton(QStringLiteral("Касса"), window.get());
+    window->layout()->addWidget(navigation);
+    navigation->setFocus(Qt::MouseFocusReason);
+    settle();
+    ASSERT_EQ(focused(), navigation);
+    scan(QStringLiteral("4607001122334"));
+    EXPECT_EQ(cartQuantities(), (QList<double>{2}));
+    EXPECT_EQ(focused(), search());
 }
 
 TEST_F(PosViewTest, EnterOnTypedTextAddsTheOnlyMatchListsSeveralAndSaysWhenNothingMatches)

@@ -224,7 +224,8 @@ bool PosView::redirectToSearch(QWidget* receiver, QEvent* event)
     if (receiver == m_search || !isVisible() || QApplication::activeModalWidget() ||
         QApplication::activePopupWidget())
         return false;
-    if (receiver != this && !isAncestorOf(receiver))
+    // Anywhere in the till's window, the navigation included, while the till is showing.
+    if (receiver->window() != window())
         return false;
     // Other fields keep their own keys.
     if (takesText(receiver))

@@ -294,6 +294,9 @@ TEST_F(PosViewTest, AProductWithoutStockIsShownButCannotBeTappedOrScanned)
     EXPECT_TRUE(pos->cart().isEmpty());
     EXPECT_EQ(snack(), QStringLiteral("В наличии только 0.0 шт"));
 
+    search()->clear(); // the refused text stays for the cashier to see
+    settle();
+    ASSERT_NE(tileOf(bread.id()), nullptr);
     QTest::mouseClick(tileOf(bread.id()), Qt::LeftButton);
     settle();
     EXPECT_EQ(cartQuantities(), (QList<double>{1}));

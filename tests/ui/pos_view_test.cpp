@@ -70,12 +70,8 @@ protected:
         inventory.reset();
     }
 
-    // Built after the goods, as the page reads its first list when it is made.
-    void openPage(int width = 1366, int height = 768)
+    PosView::Hooks testHooks()
     {
-        window = std::make_unique<QWidget>();
-        auto* layout = new QVBoxLayout(window.get());
-        layout->setContentsMargins(0, 0, 0, 0);
         PosView::Hooks hooks;
         hooks.receipts = receipts.get();
         hooks.searchDelayMs = 0;
@@ -91,13 +87,41 @@ protected:
             QApplication::setActiveWindow(window.get());
             return dialog.result();
         };
-        page = new PosView(*session, *pos, hooks, window.get());
-        layout->addWidget(page);
+        return hooks;
+    }
+
+    void showWindow(int width, int height)
+    {
         window->resize(width, height);
         window->show();
         window->windowHandle()->requestActivate();
         QApplication::setActiveWindow(window.get());
         settle();
+    }
+
+    // Built after the goods, as the page reads its first list when it is made.
+    void openPage(int width = 1366, int height = 768)
+    {
+        window = std::make_unique<QWidget>();
+        auto* layout = new QVBoxLayout(window.get());
+        layout->setContentsMargins(0, 0, 0, 0);
+        page = new PosView(*session, *pos, testHooks(), window.get());
+        layout->addWidget(page);
+        showWindow(width, height);
+    }
+
+    // The page where the program shows it: in the shell, under «Касса».
+    void openInShell(int width, int height)
+    {
+        DesktopShell::Hooks hooks;
+        hooks.pages.insert(QStringLiteral("pos"), [this](QWidget* parent) -> QWidget* {
+            page = new PosView(*session, *pos, testHooks(), parent);
+            return page;
+        });
+        auto shell = std::make_unique<DesktopShell>(*session, hooks);
+        shell->selectKey(QStringLiteral("pos"));
+        window = std::move(shell);
+        showWindow(width, height);
     }
 
     static void settle()
@@ -722,7 +746,12 @@ TEST_F(PosViewTest, ScreenshotsOfTheTillAndItsDialogs)
     for (const Good& good : goods)
         made << product(QString::fromUtf8(good.name), good.price, good.stock, {},
                         QString::fromUtf8(good.unit));
-    openPage(1366, 768);
+    addEmployee(QStringLiteral("Мария Иванова"), QStringLiteral("cashier"),
+                QStringLiteral("sell,cash,give_discount,returns"), QStringLiteral("4321"));
+    session->logout();
+    session->login(QStringLiteral("4321"));
+    openInShell(1366, 768);
+    ASSERT_NE(page, nullptr);
     openShiftFromHeader();
     for (int i : {0, 1, 2, 5, 9, 9, 11})
         pos->add(made[i]);

@@ -56,11 +56,14 @@ CartPanel::CartPanel(PosViewModel& pos, QWidget* parent) : QFrame(parent), m_pos
     m_scroll->setWidgetResizable(true);
     m_scroll->setFrameShape(QFrame::NoFrame);
     m_scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    // The lines sit on the card itself rather than on the scroll area's own ground.
+    m_scroll->viewport()->setAutoFillBackground(false);
     m_lines = new QWidget(m_scroll);
     m_linesLayout = new QVBoxLayout(m_lines);
     m_linesLayout->setContentsMargins(0, 0, 4, 0);
     m_linesLayout->setSpacing(0);
     m_scroll->setWidget(m_lines);
+    m_lines->setAutoFillBackground(false); // setWidget turned it on
     layout->addWidget(m_scroll, 1);
 
     m_empty = new QWidget(this);

@@ -69,6 +69,8 @@ ReceiptDialog::ReceiptDialog(SaleDetails details, ReceiptService* receipts, QWid
     }
     linesLayout->addStretch();
     scroll->setWidget(lines);
+    scroll->viewport()->setAutoFillBackground(false);
+    lines->setAutoFillBackground(false);
     // Short receipts take the room they need; long ones scroll.
     scroll->setMinimumHeight(std::min(int(m_details.items.size()) * 46 + 8, 320));
     layout->addWidget(scroll, 1);

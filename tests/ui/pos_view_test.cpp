@@ -254,6 +254,11 @@ TEST_F(PosViewTest, AFastScanLandsWholeInTheSearchFieldWhereverTheFocusIs)
     EXPECT_TRUE(search()->text().isEmpty());
     EXPECT_EQ(focused(), search());
 
+    // F2 brings the focus back to the search field from anywhere on the page.
+    tile->setFocus(Qt::TabFocusReason);
+    press(Qt::Key_F2);
+    EXPECT_EQ(focused(), search());
+
     // Outside the page but in its window, as the shell's navigation after a click.
     auto* navigation = new QPushButton(QStringLiteral("Касса"), window.get());
     window->layout()->addWidget(navigation);
@@ -553,7 +558,18 @@ TEST_F(PosViewTest, CashInAndOutWithTheirChecks)
         EXPECT_EQ(stayed, c.stays) << c.amount.toStdString();
         EXPECT_EQ(repo->cashOnHand(), Money::fromMinor(c.onHand)) << c.amount.toStdString();
     }
-    EXPECT_EQ(opened.count(QStringLiteral("cashDialog")), cases.size());
+    // Esc leaves without recording anything.
+    int escaped = -1;
+    answers << [&escaped](QDialog& d) {
+        auto* field = d.findChild<QLineEdit*>(QStringLiteral("cashAmount"));
+        typeInto(field, QStringLiteral("100"));
+        QTest::keyClick(field, Qt::Key_Escape);
+        escaped = d.result();
+    };
+    press(Qt::Key_F6);
+    EXPECT_EQ(escaped, int(QDialog::Rejected));
+    EXPECT_EQ(repo->cashOnHand(), Money::fromMinor(250000));
+    EXPECT_EQ(opened.count(QStringLiteral("cashDialog")), cases.size() + 1);
     EXPECT_EQ(child<QPushButton>(page, "cashButton")->toolTip(), QStringLiteral("Наличные в кассе (F6)"));
 }
 

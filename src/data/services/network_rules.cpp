@@ -1,0 +1,21 @@
+#include "data/services/network_rules.h"
+
+#include <QHostAddress>
+
+namespace vildo {
+
+bool isAcceptedServiceAddress(const QUrl& url)
+{
+    if (!url.isValid() || url.host().isEmpty())
+        return false;
+    if (url.scheme() == QLatin1String("https"))
+        return true;
+    if (url.scheme() != QLatin1String("http"))
+        return false;
+    if (url.host() == QLatin1String("localhost"))
+        return true;
+    const QHostAddress address(url.host());
+    return !address.isNull() && address.isLoopback();
+}
+
+} // namespace vildo

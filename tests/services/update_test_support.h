@@ -1,0 +1,129 @@
+#pragma once
+
+// Keys, manifests and archives for the update tests.
+
+#include "data/services/update_service.h"
+#include "data/services/update_signature.h"
+#include "fixtures/local_http_server.h"
+
+#include <QCryptographicHash>
+#include <QJsonDocument>
+#include <QJsonObject>
+
+#include <sodium.h>
+#include <zip.h>
+
+namespace vildo::test {
+
+struct SigningKey
+{
+    QByteArray publicKey{};
+    QByteArray secretKey{};
+
+    SigningKey()
+    {
+        if (sodium_init() < 0)
+            throw std::runtime_error("libsodium failed to start");
+        publicKey.resize(crypto_sign_PUBLICKEYBYTES);
+        secretKey.resize(crypto_sign_SECRETKEYBYTES);
+        crypto_sign_keypair(reinterpret_cast<unsigned char*>(publicKey.data()),
+                            reinterpret_cast<unsigned char*>(secretKey.data()));
+    }
+
+    QString sign(const QByteArray& message) const
+    {
+        QByteArray signature(crypto_sign_BYTES, '\0');
+        crypto_sign_detached(reinterpret_cast<unsigned char*>(signature.data()), nullptr,
+                             reinterpret_cast<const unsigned char*>(message.constData()),
+                             static_cast<unsigned long long>(message.size()),
+                             reinterpret_cast<const unsigned char*>(secretKey.constData()));
+        return QString::fromLatin1(signature.toBase64());
+    }
+};
+
+inline QString sha256Hex(const QByteArray& bytes)
+{
+    return QString::fromLatin1(QCryptographicHash::hash(bytes, QCryptographicHash::Sha256).toHex());
+}
+
+// A ZIP archive in memory holding the given entries (name → content; a name ending in "/" is a folder).
+inline QByteArray zipBytes(const QList<QPair<QString, QByteArray>>& entries)
+{
+    zip_error_t error;
+    zip_error_init(&error);
+    zip_source_t* source = zip_source_buffer_create(nullptr, 0, 0, &error);
+    zip_source_keep(source);
+    zip_t* archive = zip_open_from_source(source, ZIP_TRUNCATE, &error);
+    QList<QByteArray> kept; // libzip reads the buffers when the archive closes
+    for (const auto& [name, content] : entries) {
+        if (name.endsWith(u'/')) {
+            zip_dir_add(archive, name.toUtf8().constData(), ZIP_FL_ENC_UTF_8);
+            continue;
+        }
+        kept.append(content);
+        zip_source_t* file = zip_source_buffer(archive, kept.last().constData(),
+                                               static_cast<zip_uint64_t>(kept.last().size()), 0);
+        zip_file_add(archive, name.toUtf8().constData(), file, ZIP_FL_ENC_UTF_8 | ZIP_FL_OVERWRITE);
+    }
+    zip_close(archive);
+    QByteArray bytes;
+    zip_source_open(source);
+    zip_source_seek(source, 0, SEEK_END);
+    const zip_int64_t size = zip_source_tell(source);
+    zip_source_seek(source, 0, SEEK_SET);
+    bytes.resize(size);
+    zip_source_read(source, bytes.data(), static_cast<zip_uint64_t>(size));
+    zip_source_close(source);
+    zip_source_free(source);
+    return bytes;
+}
+
+struct ManifestPlan
+{
+    QString version = QStringLiteral("2.2.0");
+    QString url{};
+    QString sha256{};
+    qint64 size = 0;
+    bool enabled = true;
+    bool sign = true;
+    // Signs these values instead of the published ones (a tampered manifest).
+    std::optional<qint64> signedSize{};
+};
+
+inline QByteArray manifestBytes(const ManifestPlan& plan, const SigningKey& key)
+{
+    QJsonObject windows{{"enabled", plan.enabled}, {"url", plan.url}, {"sha256", plan.sha256},
+                        {"size", static_cast<double>(plan.size)}};
+    QJsonObject manifest{{"latestVersion", plan.version},
+                         {"platforms", QJsonObject{{"windows", windows}}},
+                         {"releaseNotes", "Исправления"}};
+    if (plan.sign)
+        manifest.insert("signature", key.sign(updateSignedMessage(plan.version, plan.sha256.toLower(),
+                                                                  plan.signedSize.value_or(plan.size))));
+    return QJsonDocument(manifest).toJson();
+}
+
+// The computer as the update service sees it; nothing is started for real.
+class FakeUpdatePlatform : public UpdatePlatform
+{
+public:
+    QString temp;
+    QString executable;
+    QString system = QStringLiteral("/fake/System32");
+    bool startSucceeds = true;
+    QList<QPair<QString, QStringList>> started;
+    int quits = 0;
+
+    QString tempFolder() const override { return temp; }
+    QString executablePath() const override { return executable; }
+    qint64 processId() const override { return 4242; }
+    QString systemFolder() const override { return system; }
+    bool startDetached(const QString& program, const QStringList& arguments) override
+    {
+        started.append({program, arguments});
+        return startSucceeds;
+    }
+    void quit() override { ++quits; }
+};
+
+} // namespace vildo::test

@@ -1,0 +1,474 @@
+#include "data/services/report_delivery_service.h"
+
+#include "build_config.h"
+#include "core/errors.h"
+#include "data/repositories/vildo_repository.h"
+#include "data/services/http_exchange.h"
+#include "data/services/network_rules.h"
+
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QNetworkAccessManager>
+#include <QRegularExpression>
+#include <QtDebug>
+
+namespace vildo {
+
+namespace {
+
+const QString notConnected = QStringLiteral("Сервер почтовых отчётов ещё не подключён");
+const QString noConnection = QStringLiteral("Нет связи с сервером почтовых отчётов");
+const QString tooSlow = QStringLiteral("Сервер почтовых отчётов не ответил вовремя");
+const QString noRecipients = QStringLiteral("Укажите электронную почту получателя");
+const QString alreadySending = QStringLiteral("Отчёт уже отправляется");
+const QString signature = QStringLiteral("Письмо отправлено программой «Вилдо» автоматически, отвечать на него не нужно.");
+
+const QString keyEnabled = QStringLiteral("report_email_enabled");
+const QString keyRecipients = QStringLiteral("report_email_recipients");
+const QString keyFrequency = QStringLiteral("report_email_frequency");
+const QString keyTimes = QStringLiteral("report_email_times");
+const QString keyTime = QStringLiteral("report_email_time");
+const QString keySections = QStringLiteral("report_email_sections");
+const QString keyLastPeriod = QStringLiteral("report_email_last_period");
+const QString keyLastSentAt = QStringLiteral("report_email_last_sent_at");
+const QString keyLastAttemptAt = QStringLiteral("report_email_last_attempt_at");
+const QString keyLastError = QStringLiteral("report_email_last_error");
+
+const QRegularExpression& separators()
+{
+    static const QRegularExpression pattern(QStringLiteral("[,;\\s]+"));
+    return pattern;
+}
+
+QString localStamp(const QDateTime& moment)
+{
+    return moment.toLocalTime().toString(QStringLiteral("yyyy-MM-ddTHH:mm:ss"));
+}
+
+QString dayText(const QDate& date)
+{
+    return date.toString(QStringLiteral("dd.MM.yyyy"));
+}
+
+QString escapeHtml(QString text)
+{
+    return text.replace(u'&', QStringLiteral("&amp;"))
+        .replace(u'<', QStringLiteral("&lt;"))
+        .replace(u'>', QStringLiteral("&gt;"))
+        .replace(u'"', QStringLiteral("&quot;"));
+}
+
+QString amountText(const Money& amount)
+{
+    return amount.format(false) + QStringLiteral("\u00A0руб.");
+}
+
+QString shopNameOf(const QMap<QString, QString>& settings)
+{
+    const QString name = settings.value(QStringLiteral("shop_name")).trimmed();
+    return name.isEmpty() ? QStringLiteral("Магазин") : name;
+}
+
+// A secret never reaches an error text, the screen or the log, even when the service echoes it.
+QString withoutSecret(QString text, const QString& token)
+{
+    if (!token.isEmpty())
+        text.replace(token, QStringLiteral("***"));
+    return text;
+}
+
+// JSON objects whose members keep the order they are given in (QJsonObject sorts them).
+using OrderedMembers = QList<QPair<QString, QByteArray>>;
+
+QByteArray jsonValue(const QJsonValue& value)
+{
+    const QByteArray wrapped = QJsonDocument(QJsonArray{value}).toJson(QJsonDocument::Compact);
+    return wrapped.mid(1, wrapped.size() - 2);
+}
+
+QByteArray jsonObject(const OrderedMembers& members)
+{
+    QByteArray out = "{";
+    for (const auto& [name, value] : members) {
+        if (out.size() > 1)
+            out += ',';
+        out += jsonValue(name) + ':' + value;
+    }
+    return out + '}';
+}
+
+// Clears the busy flag however the sending ends.
+struct BusyGuard
+{
+    bool& flag;
+    explicit BusyGuard(bool& busy) : flag(busy) { flag = true; }
+    ~BusyGuard() { flag = false; }
+};
+
+} // namespace
+
+const QString ReportDeliveryService::tokenKey = QStringLiteral("report_email_token");
+const QList<int> ReportDeliveryService::backOffMinutes = {1, 2, 5, 15, 60};
+
+QByteArray ReportLetter::toJson() const
+{
+    return jsonObject({{QStringLiteral("subject"), jsonValue(subject)},
+                       {QStringLiteral("text"), jsonValue(text)},
+                       {QStringLiteral("html"), jsonValue(html)}});
+}
+
+ReportDeliveryConfig defaultReportDeliveryConfig()
+{
+    ReportDeliveryConfig config;
+    config.baseUrl = QUrl(QString::fromUtf8(build::reportMailUrl));
+    config.builtInToken = QString::fromUtf8(build::reportMailToken);
+    return config;
+}
+
+ReportDeliveryService::ReportDeliveryService(VildoRepository& repository, ReportContentBuilder buildContent,
+                                             ReportDeliveryConfig config)
+    : m_repository(repository),
+      m_buildContent(std::move(buildContent)),
+      m_config(std::move(config)),
+      m_network(std::make_unique<QNetworkAccessManager>())
+{
+}
+
+ReportDeliveryService::~ReportDeliveryService() = default;
+
+void ReportDeliveryService::start()
+{
+    const auto check = [this] {
+        try {
+            checkSchedule();
+        } catch (const std::exception& e) {
+            qWarning("report mail: the outcome could not be saved: %s", e.what());
+        }
+    };
+    if (!m_timer) {
+        m_timer = std::make_unique<QTimer>();
+        QObject::connect(m_timer.get(), &QTimer::timeout, m_timer.get(), check);
+        m_timer->start(m_config.checkIntervalMs);
+    }
+    QTimer::singleShot(0, m_timer.get(), check);
+}
+
+QStringList ReportDeliveryService::parseRecipients(const QString& text)
+{
+    static const QRegularExpression address(QStringLiteral("^[^\\s@]+@[^\\s@]+\\.[^\\s@]+$"));
+    QStringList result;
+    for (const QString& part : text.split(separators())) {
+        const QString lowered = part.trimmed().toLower();
+        if (lowered.isEmpty() || result.contains(lowered))
+            continue;
+        if (!address.match(lowered).hasMatch())
+            throw UserError(QStringLiteral("Неверный адрес электронной почты: ") + lowered);
+        result.append(lowered);
+    }
+    if (result.size() > 5)
+        throw UserError(QStringLiteral("Можно указать не больше 5 получателей"));
+    return result;
+}
+
+QList<QTime> ReportDeliveryService::parseTimes(const QString& text)
+{
+    static const QRegularExpression pattern(QStringLiteral("^(\\d{2}):(\\d{2})$"));
+    QList<QTime> times;
+    for (const QString& raw : text.split(separators())) {
+        const QString part = raw.trimmed();
+        if (part.isEmpty())
+            continue;
+        const auto match = pattern.match(part);
+        const int hour = match.captured(1).toInt();
+        const int minute = match.captured(2).toInt();
+        if (!match.hasMatch() || hour > 23 || minute > 59)
+            throw UserError(QStringLiteral("Неверное время отчёта: ") + part);
+        const QTime time(hour, minute);
+        if (!times.contains(time))
+            times.append(time);
+    }
+    std::sort(times.begin(), times.end());
+    if (times.size() > 6)
+        throw UserError(QStringLiteral("Можно указать не больше 6 отправок в день"));
+    return times;
+}
+
+std::optional<ScheduledReportPeriod> ReportDeliveryService::latestDuePeriod(const QMap<QString, QString>& settings,
+                                                                            const QDateTime& now)
+{
+    const bool perTime = settings.contains(keyTimes);
+    const QString timeText = perTime ? settings.value(keyTimes)
+                                     : settings.value(keyTime, QStringLiteral("09:00"));
+    const QList<QTime> times = parseTimes(timeText);
+    if (times.isEmpty())
+        return std::nullopt;
+    const QString frequency = settings.value(keyFrequency, QStringLiteral("daily"));
+    const QDate today = now.date();
+
+    QDateTime due;
+    for (const QTime& time : times) {
+        QDateTime candidate;
+        if (frequency == QLatin1String("weekly")) {
+            candidate = QDateTime(today.addDays(-(today.dayOfWeek() - 1)), time);
+            if (now < candidate)
+                candidate = QDateTime(candidate.date().addDays(-7), time);
+        } else if (frequency == QLatin1String("monthly")) {
+            candidate = QDateTime(QDate(today.year(), today.month(), 1), time);
+            if (now < candidate)
+                candidate = QDateTime(candidate.date().addMonths(-1), time);
+        } else {
+            candidate = QDateTime(today, time);
+            if (now < candidate)
+                candidate = QDateTime(today.addDays(-1), time);
+        }
+        if (!due.isValid() || candidate > due)
+            due = candidate;
+    }
+
+    const QString timeNote = due.time().toString(QStringLiteral("HH:mm"));
+    const QString suffix = perTime ? QStringLiteral("@") + timeNote : QString();
+    const QDate dueDay = due.date();
+    ScheduledReportPeriod period;
+    if (frequency == QLatin1String("weekly")) {
+        period.from = dueDay.addDays(-7);
+        period.to = dueDay.addDays(-1);
+        period.key = QStringLiteral("weekly:") + dayText(dueDay) + suffix;
+    } else if (frequency == QLatin1String("monthly")) {
+        period.from = QDate(dueDay.year(), dueDay.month(), 1).addMonths(-1);
+        period.to = QDate(dueDay.year(), dueDay.month(), 1).addDays(-1);
+        period.key = QStringLiteral("monthly:") + dayText(dueDay) + suffix;
+    } else {
+        // The day's first letter reports the whole day before; later ones report today up to their time.
+        const bool firstOfDay = due.time() == times.first();
+        period.from = period.to = firstOfDay ? dueDay.addDays(-1) : dueDay;
+        period.key = QStringLiteral("daily:") + dayText(dueDay) + suffix;
+        period.label = dayText(period.from);
+        return period;
+    }
+    period.label = dayText(period.from) + QStringLiteral(" — ") + dayText(period.to);
+    return period;
+}
+
+ReportLetter ReportDeliveryService::buildLetter(const QString& periodLabel, const QString& shopName,
+                                                const ReportMailFigures& figures, bool withAttachment)
+{
+    const QList<QPair<QString, QString>> rows = {
+        {QStringLiteral("Выручка"), amountText(figures.revenue)},
+        {QStringLiteral("Прибыль"), amountText(figures.revenue - figures.cost)},
+        {QStringLiteral("Продаж"), QString::number(figures.salesCount)},
+        {QStringLiteral("Средняя сумма продажи"), amountText(figures.avgCheck)},
+        {QStringLiteral("Стоимость остатков"), amountText(figures.stockValue)},
+    };
+    const QString closing = withAttachment ? QStringLiteral("Полный отчёт — во вложении, файл PDF.")
+                                           : QStringLiteral("Отчёт сформирован программой «Вилдо».");
+    ReportLetter letter;
+    letter.subject = QStringLiteral("Отчёт магазина «") + shopName + QStringLiteral("» за ") + periodLabel;
+
+    QStringList lines = {letter.subject, QStringLiteral("Период: ") + periodLabel, QString()};
+    for (const auto& [label, value] : rows)
+        lines.append(label + QStringLiteral(": ") + value);
+    lines << QString() << closing << signature;
+    letter.text = lines.join(u'\n');
+
+    const QString cell = QStringLiteral("padding:6px 10px;border-bottom:1px solid #dddddd;");
+    QString html = QStringLiteral("<html><body style=\"margin:0;padding:16px;background-color:#ffffff;\">"
+                                  "<div style=\"font-family:Arial, Helvetica, sans-serif;font-size:14px;"
+                                  "line-height:1.45;color:#000000;max-width:640px;\">");
+    html += QStringLiteral("<p style=\"margin:0 0 4px 0;font-weight:bold;\">") + escapeHtml(letter.subject)
+            + QStringLiteral("</p>");
+    html += QStringLiteral("<p style=\"margin:0 0 14px 0;\">Период: ") + escapeHtml(periodLabel) + QStringLiteral("</p>");
+    html += QStringLiteral("<table cellpadding=\"0\" cellspacing=\"0\" border=\"0\" style=\"border-collapse:collapse;"
+                           "width:100%;font-size:14px;color:#000000;\">");
+    for (const auto& [label, value] : rows) {
+        html += QStringLiteral("<tr><td style=\"") + cell + QStringLiteral("\">") + escapeHtml(label)
+                + QStringLiteral("</td><td style=\"") + cell
+                + QStringLiteral("text-align:right;white-space:nowrap;\">") + escapeHtml(value)
+                + QStringLiteral("</td></tr>");
+    }
+    html += QStringLiteral("</table><p style=\"margin:14px 0 0 0;\">") + escapeHtml(closing) + QStringLiteral("</p>");
+    html += QStringLiteral("<p style=\"margin:14px 0 0 0;font-size:12px;color:#555555;\">") + signature
+            + QStringLiteral("</p></div></body></html>");
+    letter.html = html;
+    return letter;
+}
+
+QString ReportDeliveryService::_token(const QMap<QString, QString>& settings)
+{
+    const QString stored = settings.value(tokenKey).trimmed();
+    if (!stored.isEmpty())
+        return stored;
+    const QString seed = m_config.builtInToken.trimmed();
+    if (!seed.isEmpty() && m_config.storeToken)
+        m_config.storeToken(seed);
+    return seed;
+}
+
+void ReportDeliveryService::checkSchedule()
+{
+    if (m_busy)
+        return;
+    const auto settings = m_repository.getSettings();
+    if (settings.value(keyEnabled) != QLatin1String("1"))
+        return;
+    const QDateTime now = m_repository.clock().now();
+    std::optional<ScheduledReportPeriod> period;
+    try {
+        period = latestDuePeriod(settings, now);
+    } catch (const UserError& e) {
+        m_repository.saveBookkeepingSetting(keyLastError, e.message());
+        return;
+    }
+    if (!period || period->key == settings.value(keyLastPeriod))
+        return;
+    const bool retry = period->key == m_failingKey;
+    if (retry && m_nextAttemptAt.isValid() && now < m_nextAttemptAt)
+        return;
+
+    BusyGuard busy(m_busy);
+    QString failure;
+    try {
+        _deliver(period->from, period->to, period->label, ReportSectionValue::parse(settings.value(keySections, QStringLiteral("all"))), retry);
+    } catch (const UserError& e) {
+        failure = e.message();
+    } catch (const std::exception& e) {
+        failure = QString::fromUtf8(e.what());
+    }
+    if (failure.isEmpty()) {
+        m_repository.saveBookkeepingSetting(keyLastPeriod, period->key);
+        m_repository.saveBookkeepingSetting(keyLastSentAt, localStamp(now));
+        m_repository.saveBookkeepingSetting(keyLastError, QString());
+        m_failingKey.clear();
+        m_failures = 0;
+        m_nextAttemptAt = {};
+        m_cached.reset();
+        return;
+    }
+    failure = withoutSecret(failure, _token(settings));
+    qWarning("report mail: scheduled letter not sent: %s", qUtf8Printable(failure));
+    m_repository.saveBookkeepingSetting(keyLastError, failure);
+    if (!retry) {
+        m_failingKey = period->key;
+        m_failures = 0;
+    }
+    ++m_failures;
+    m_nextAttemptAt = now.addSecs(60LL * backOffMinutes.value(m_failures - 1, backOffMinutes.last()));
+}
+
+void ReportDeliveryService::sendNow(const QDate& from, const QDate& to, const QList<ReportSection>& sections)
+{
+    if (m_busy)
+        throw UserError(alreadySending);
+    BusyGuard busy(m_busy);
+    const QString label = dayText(from) + QStringLiteral(" — ") + dayText(to);
+    try {
+        _deliver(from, to, label, sections, false);
+    } catch (const std::exception& e) {
+        const auto* user = dynamic_cast<const UserError*>(&e);
+        const QString message = withoutSecret(user ? user->message() : QString::fromUtf8(e.what()),
+                                               _token(m_repository.getSettings()));
+        qWarning("report mail: letter not sent: %s", qUtf8Printable(message));
+        m_repository.saveBookkeepingSetting(keyLastError, message);
+        throw UserError(message);
+    }
+    m_repository.saveBookkeepingSetting(keyLastSentAt, localStamp(m_repository.clock().now()));
+    m_repository.saveBookkeepingSetting(keyLastError, QString());
+}
+
+void ReportDeliveryService::_deliver(const QDate& from, const QDate& to, const QString& label,
+                                     const QList<ReportSection>& sections, bool reuseContent)
+{
+    const auto settings = m_repository.getSettings();
+    const QString token = _token(settings);
+    if (m_config.baseUrl.isEmpty() || token.isEmpty() || !isAcceptedServiceAddress(m_config.baseUrl))
+        throw UserError(notConnected);
+    const QStringList recipients = parseRecipients(settings.value(keyRecipients));
+    if (recipients.isEmpty())
+        throw UserError(noRecipients);
+    const QDateTime now = m_repository.clock().now();
+    m_repository.saveBookkeepingSetting(keyLastAttemptAt, localStamp(now));
+
+    // A retry of the same period sends the report built for its first attempt.
+    if (!(reuseContent && m_cached && m_cached->from == from && m_cached->to == to && m_cached->sections == sections)) {
+        m_cached.reset();
+        m_cached = CachedContent{from, to, sections, m_buildContent({from, to, sections, settings})};
+    }
+    const ReportMailContent& content = m_cached->content;
+    const ReportMailFigures& figures = content.figures;
+    const QString shopName = shopNameOf(settings);
+    const ReportLetter letter = buildLetter(label, shopName, figures, !content.pdf.isEmpty());
+
+    const auto money = [](const Money& amount) { return jsonValue(amount.toDouble()); };
+    QJsonArray top;
+    if (sections.contains(ReportSection::topProducts)) {
+        for (const auto& product : figures.topProducts)
+            top.append(QJsonObject{{QStringLiteral("name"), product.name},
+                                   {QStringLiteral("quantity"), product.quantity},
+                                   {QStringLiteral("revenue"), product.revenue.toDouble()}});
+    }
+    QJsonArray low;
+    if (sections.contains(ReportSection::lowStock)) {
+        for (const auto& product : figures.lowStock)
+            low.append(QJsonObject{{QStringLiteral("name"), product.name}, {QStringLiteral("stock"), product.stock},
+                                   {QStringLiteral("minStock"), product.minStock},
+                                   {QStringLiteral("unit"), product.unit}});
+    }
+    QStringList sectionNames;
+    for (const ReportSection section : sections)
+        sectionNames.append(ReportSectionValue::name(section));
+    const QByteArray none = "[]";
+    const QByteArray payload = jsonObject({
+        {QStringLiteral("subject"), jsonValue(letter.subject)},
+        {QStringLiteral("text"), jsonValue(letter.text)},
+        {QStringLiteral("html"), jsonValue(letter.html)},
+        {QStringLiteral("pdf"),
+         jsonObject({{QStringLiteral("filename"),
+                      jsonValue(QStringLiteral("otchet-%1-%2.pdf")
+                                    .arg(from.toString(Qt::ISODate), to.toString(Qt::ISODate)))},
+                     {QStringLiteral("base64"), jsonValue(QString::fromLatin1(content.pdf.toBase64()))}})},
+        {QStringLiteral("recipients"), jsonValue(QJsonArray::fromStringList(recipients))},
+        {QStringLiteral("shopName"), jsonValue(shopName)},
+        {QStringLiteral("period"), jsonObject({{QStringLiteral("from"), jsonValue(dayText(from))},
+                                               {QStringLiteral("to"), jsonValue(dayText(to))},
+                                               {QStringLiteral("label"), jsonValue(label)}})},
+        {QStringLiteral("generatedAt"), jsonValue(localStamp(now))},
+        {QStringLiteral("sections"), jsonValue(QJsonArray::fromStringList(sectionNames))},
+        {QStringLiteral("summary"),
+         jsonObject({{QStringLiteral("revenue"), money(figures.revenue)},
+                     {QStringLiteral("cost"), money(figures.cost)},
+                     {QStringLiteral("profit"), money(figures.profit)},
+                     {QStringLiteral("salesCount"), QByteArray::number(figures.salesCount)},
+                     {QStringLiteral("avgCheck"), money(figures.avgCheck)},
+                     {QStringLiteral("stockValue"), money(figures.stockValue)},
+                     {QStringLiteral("productCount"), QByteArray::number(figures.productCount)}})},
+        {QStringLiteral("topProducts"), jsonValue(top)},
+        {QStringLiteral("lowStock"), jsonValue(low)},
+        {QStringLiteral("products"), none},
+        {QStringLiteral("documents"), none},
+        {QStringLiteral("employees"), none},
+        {QStringLiteral("cashMovements"), none},
+        {QStringLiteral("stockMovements"), none},
+    });
+
+    QString base = m_config.baseUrl.toString();
+    if (base.endsWith(u'/'))
+        base.chop(1);
+    QNetworkRequest request{QUrl(base + QStringLiteral("/reports/send"))};
+    // The token goes to this address alone: a redirect is never followed.
+    request.setAttribute(QNetworkRequest::RedirectPolicyAttribute, QNetworkRequest::ManualRedirectPolicy);
+    request.setRawHeader("Authorization", "Bearer " + token.toUtf8());
+    request.setRawHeader("Content-Type", "application/json");
+    const HttpOutcome outcome = runHttpExchange(*m_network, request, "POST", payload, m_config.limitMs);
+    if (outcome.timedOut)
+        throw UserError(tooSlow);
+    if (outcome.status == 0)
+        throw UserError(noConnection);
+    const QJsonObject reply = QJsonDocument::fromJson(outcome.body).object();
+    if (outcome.status < 400 && reply.value(QStringLiteral("ok")) == QJsonValue(true))
+        return;
+    const QJsonValue error = reply.value(QStringLiteral("error"));
+    if (error.isString() && !error.toString().trimmed().isEmpty())
+        throw UserError(error.toString().trimmed());
+    throw UserError(QStringLiteral("Сервер не отправил отчёт (%1)").arg(outcome.status));
+}
+
+} // namespace vildo

@@ -95,11 +95,20 @@ protected:
                                 "ON CONFLICT(key) DO UPDATE SET value = excluded.value"),
                  {key, value});
     }
-    void removeSetting(const QString& key) { db().run(QStringLiteral("DELETE FROM settings WHERE key = ?"), {key}); }
+    void removeSetting(const QString& key)
+    {
+        db().run(QStringLiteral("DELETE FROM settings WHERE key = ?"), {key});
+    }
     QString setting(const QString& key) { return repo->getSettings().value(key, QStringLiteral("<none>")); }
 
-    void reply(int status, const QByteArray& body) { server.route(sendPath, {.status = status, .body = body}); }
-    QJsonObject lastPayload() const { return QJsonDocument::fromJson(server.requests().last().body).object(); }
+    void reply(int status, const QByteArray& body)
+    {
+        server.route(sendPath, {.status = status, .body = body});
+    }
+    QJsonObject lastPayload() const
+    {
+        return QJsonDocument::fromJson(server.requests().last().body).object();
+    }
 };
 
 TEST(ReportDeliveryParsing, Recipients)
@@ -118,13 +127,13 @@ TEST(ReportDeliveryParsing, Recipients)
         {"1@a.ru 2@a.ru 3@a.ru 4@a.ru 5@a.ru 6@a.ru", "Можно указать не больше 5 получателей"},
     };
     for (const auto& c : failing)
-        EXPECT_EQ(errorOf([&] { ReportDeliveryService::parseRecipients(c.text); }), c.message)
-            << c.text;
+        EXPECT_EQ(errorOf([&] { ReportDeliveryService::parseRecipients(c.text); }), c.message) << c.text;
 }
 
 TEST(ReportDeliveryParsing, Times)
 {
-    EXPECT_EQ(ReportDeliveryService::parseTimes("21:00, 09:00, 09:00"), QList<QTime>({QTime(9, 0), QTime(21, 0)}));
+    EXPECT_EQ(ReportDeliveryService::parseTimes("21:00, 09:00, 09:00"),
+              QList<QTime>({QTime(9, 0), QTime(21, 0)}));
     struct Case
     {
         const char* text;
@@ -155,25 +164,88 @@ TEST(ReportDeliverySchedule, DuePeriodsAtTheirMoments)
     const QDate wed(2024, 5, 15);
     const Case cases[] = {
         // The day's first letter reports the whole day before; later ones report today.
-        {"daily", "09:00, 21:00", {wed, QTime(8, 0)}, "daily:14.05.2024@21:00", wed.addDays(-1), wed.addDays(-1), "14.05.2024"},
-        {"daily", "09:00, 21:00", {wed, QTime(9, 0)}, "daily:15.05.2024@09:00", wed.addDays(-1), wed.addDays(-1), "14.05.2024"},
-        {"daily", "09:00, 21:00", {wed, QTime(15, 0)}, "daily:15.05.2024@09:00", wed.addDays(-1), wed.addDays(-1), "14.05.2024"},
+        {"daily",
+         "09:00, 21:00",
+         {wed, QTime(8, 0)},
+         "daily:14.05.2024@21:00",
+         wed.addDays(-1),
+         wed.addDays(-1),
+         "14.05.2024"},
+        {"daily",
+         "09:00, 21:00",
+         {wed, QTime(9, 0)},
+         "daily:15.05.2024@09:00",
+         wed.addDays(-1),
+         wed.addDays(-1),
+         "14.05.2024"},
+        {"daily",
+         "09:00, 21:00",
+         {wed, QTime(15, 0)},
+         "daily:15.05.2024@09:00",
+         wed.addDays(-1),
+         wed.addDays(-1),
+         "14.05.2024"},
         {"daily", "09:00, 21:00", {wed, QTime(21, 5)}, "daily:15.05.2024@21:00", wed, wed, "15.05.2024"},
-        {"daily", "09:00, 13:00, 18:00", {wed, QTime(13, 0)}, "daily:15.05.2024@13:00", wed, wed, "15.05.2024"},
-        {"daily", "09:00", {wed, QTime(8, 0)}, "daily:14.05.2024@09:00", wed.addDays(-2), wed.addDays(-2), "13.05.2024"},
-        {"daily", nullptr, {wed, QTime(15, 0)}, "daily:15.05.2024", wed.addDays(-1), wed.addDays(-1), "14.05.2024"},
-        {"anything", "09:00", {wed, QTime(10, 0)}, "daily:15.05.2024@09:00", wed.addDays(-1), wed.addDays(-1), "14.05.2024"},
-        {"weekly", "09:00", {wed, QTime(10, 0)}, "weekly:13.05.2024@09:00", {2024, 5, 6}, {2024, 5, 12},
+        {"daily",
+         "09:00, 13:00, 18:00",
+         {wed, QTime(13, 0)},
+         "daily:15.05.2024@13:00",
+         wed,
+         wed,
+         "15.05.2024"},
+        {"daily",
+         "09:00",
+         {wed, QTime(8, 0)},
+         "daily:14.05.2024@09:00",
+         wed.addDays(-2),
+         wed.addDays(-2),
+         "13.05.2024"},
+        {"daily",
+         nullptr,
+         {wed, QTime(15, 0)},
+         "daily:15.05.2024",
+         wed.addDays(-1),
+         wed.addDays(-1),
+         "14.05.2024"},
+        {"anything",
+         "09:00",
+         {wed, QTime(10, 0)},
+         "daily:15.05.2024@09:00",
+         wed.addDays(-1),
+         wed.addDays(-1),
+         "14.05.2024"},
+        {"weekly",
+         "09:00",
+         {wed, QTime(10, 0)},
+         "weekly:13.05.2024@09:00",
+         {2024, 5, 6},
+         {2024, 5, 12},
          "06.05.2024 — 12.05.2024"},
-        {"weekly", "09:00", {{2024, 5, 13}, QTime(8, 0)}, "weekly:06.05.2024@09:00", {2024, 4, 29}, {2024, 5, 5},
+        {"weekly",
+         "09:00",
+         {{2024, 5, 13}, QTime(8, 0)},
+         "weekly:06.05.2024@09:00",
+         {2024, 4, 29},
+         {2024, 5, 5},
          "29.04.2024 — 05.05.2024"},
-        {"monthly", "09:00", {{2024, 3, 15}, QTime(10, 0)}, "monthly:01.03.2024@09:00", {2024, 2, 1}, {2024, 2, 29},
+        {"monthly",
+         "09:00",
+         {{2024, 3, 15}, QTime(10, 0)},
+         "monthly:01.03.2024@09:00",
+         {2024, 2, 1},
+         {2024, 2, 29},
          "01.02.2024 — 29.02.2024"},
-        {"monthly", "09:00", {{2024, 1, 1}, QTime(8, 0)}, "monthly:01.12.2023@09:00", {2023, 11, 1}, {2023, 11, 30},
+        {"monthly",
+         "09:00",
+         {{2024, 1, 1}, QTime(8, 0)},
+         "monthly:01.12.2023@09:00",
+         {2023, 11, 1},
+         {2023, 11, 30},
          "01.11.2023 — 30.11.2023"},
     };
     for (const auto& c : cases) {
-        QMap<QString, QString> settings{{"report_email_frequency", c.frequency}, {"report_email_time", "09:00"}};
+        QMap<QString, QString> settings{{"report_email_frequency", c.frequency},
+                                        {"report_email_time", "09:00"}};
         if (c.times)
             settings.insert("report_email_times", c.times);
         const auto period = ReportDeliveryService::latestDuePeriod(settings, c.now);
@@ -194,23 +266,28 @@ TEST(ReportDeliveryLetter, TextAndEscapedHtml)
     figures.salesCount = 42;
     figures.avgCheck = Money::fromMinor(29394);
     figures.stockValue = Money::fromMinor(5000000);
-    const auto letter = ReportDeliveryService::buildLetter("14.05.2024", "Ромашка & <Ко> \"1\"", figures, true);
+    const auto letter =
+        ReportDeliveryService::buildLetter("14.05.2024", "Ромашка & <Ко> \"1\"", figures, true);
     EXPECT_EQ(letter.subject, "Отчёт магазина «Ромашка & <Ко> \"1\"» за 14.05.2024");
-    EXPECT_EQ(letter.text, QStringLiteral("Отчёт магазина «Ромашка & <Ко> \"1\"» за 14.05.2024\n"
-                                          "Период: 14.05.2024\n\n"
-                                          "Выручка: 12\u00A0345,67\u00A0руб.\n"
-                                          "Прибыль: 2\u00A0345,67\u00A0руб.\n"
-                                          "Продаж: 42\n"
-                                          "Средняя сумма продажи: 293,94\u00A0руб.\n"
-                                          "Стоимость остатков: 50\u00A0000,00\u00A0руб.\n\n"
-                                          "Полный отчёт — во вложении, файл PDF.\n"
-                                          "Письмо отправлено программой «Вилдо» автоматически, отвечать на него не нужно."));
+    EXPECT_EQ(
+        letter.text,
+        QStringLiteral("Отчёт магазина «Ромашка & <Ко> \"1\"» за 14.05.2024\n"
+                       "Период: 14.05.2024\n\n"
+                       "Выручка: 12\u00A0345,67\u00A0руб.\n"
+                       "Прибыль: 2\u00A0345,67\u00A0руб.\n"
+                       "Продаж: 42\n"
+                       "Средняя сумма продажи: 293,94\u00A0руб.\n"
+                       "Стоимость остатков: 50\u00A0000,00\u00A0руб.\n\n"
+                       "Полный отчёт — во вложении, файл PDF.\n"
+                       "Письмо отправлено программой «Вилдо» автоматически, отвечать на него не нужно."));
     EXPECT_TRUE(letter.html.contains("Ромашка &amp; &lt;Ко&gt; &quot;1&quot;"));
     EXPECT_FALSE(letter.html.contains("<Ко>"));
     EXPECT_FALSE(letter.html.contains('\n'));
-    EXPECT_TRUE(letter.html.startsWith("<html><body style=\"margin:0;padding:16px;background-color:#ffffff;\">"));
-    EXPECT_TRUE(letter.html.contains("<td style=\"padding:6px 10px;border-bottom:1px solid #dddddd;text-align:right;"
-                                     "white-space:nowrap;\">42</td>"));
+    EXPECT_TRUE(
+        letter.html.startsWith("<html><body style=\"margin:0;padding:16px;background-color:#ffffff;\">"));
+    EXPECT_TRUE(
+        letter.html.contains("<td style=\"padding:6px 10px;border-bottom:1px solid #dddddd;text-align:right;"
+                             "white-space:nowrap;\">42</td>"));
     const auto plain = ReportDeliveryService::buildLetter("x", "y", figures, false);
     EXPECT_TRUE(plain.text.contains("\nОтчёт сформирован программой «Вилдо».\n"));
     EXPECT_TRUE(letter.toJson().startsWith("{\"subject\":"));
@@ -226,10 +303,12 @@ TEST_F(ReportDeliveryTest, SendNowPostsTheLetterWithItsPdf)
     EXPECT_EQ(request.method, "POST");
     EXPECT_EQ(request.headers.value("authorization"), "Bearer " + token.toUtf8());
     EXPECT_EQ(request.headers.value("content-type"), "application/json");
-    EXPECT_TRUE(request.body.startsWith("{\"subject\":\"Отчёт магазина «Ромашка» за 01.05.2024 — 14.05.2024\",\"text\":"));
+    EXPECT_TRUE(request.body.startsWith(
+        "{\"subject\":\"Отчёт магазина «Ромашка» за 01.05.2024 — 14.05.2024\",\"text\":"));
     const auto payload = lastPayload();
     EXPECT_EQ(payload["pdf"]["filename"].toString(), "otchet-2024-05-01-2024-05-14.pdf");
-    EXPECT_EQ(QByteArray::fromBase64(payload["pdf"]["base64"].toString().toLatin1()), "%PDF-1.4 report 2024-05-01");
+    EXPECT_EQ(QByteArray::fromBase64(payload["pdf"]["base64"].toString().toLatin1()),
+              "%PDF-1.4 report 2024-05-01");
     EXPECT_EQ(payload["recipients"].toArray(), QJsonArray({"owner@shop.ru", "buh@shop.ru"}));
     EXPECT_EQ(payload["shopName"].toString(), "Ромашка");
     EXPECT_EQ(payload["period"]["label"].toString(), "01.05.2024 — 14.05.2024");
@@ -259,7 +338,9 @@ TEST_F(ReportDeliveryTest, EveryFailureEndsInItsSentence)
     const Case cases[] = {
         {"no ok", {.status = 200, .body = "{}"}, "Сервер не отправил отчёт (200)"},
         {"ok not true", {.status = 200, .body = R"({"ok":"true"})"}, "Сервер не отправил отчёт (200)"},
-        {"refused with reason", {.status = 500, .body = R"({"error":"Превышен лимит писем"})"}, "Превышен лимит писем"},
+        {"refused with reason",
+         {.status = 500, .body = R"({"error":"Превышен лимит писем"})"},
+         "Превышен лимит писем"},
         {"ok with error status", {.status = 502, .body = R"({"ok":true})"}, "Сервер не отправил отчёт (502)"},
         {"not json", {.status = 500, .body = "<html>"}, "Сервер не отправил отчёт (500)"},
         {"redirect to another host",
@@ -270,7 +351,11 @@ TEST_F(ReportDeliveryTest, EveryFailureEndsInItsSentence)
     auto quick = makeService({.limitMs = 300});
     for (const auto& c : cases) {
         server.route(sendPath, c.reply);
-        EXPECT_EQ(userErrorOf([&] { quick->sendNow({2024, 5, 1}, {2024, 5, 1}, {ReportSection::summary}); }), c.message) << c.name;
+        EXPECT_EQ(userErrorOf([&] {
+                      quick->sendNow({2024, 5, 1}, {2024, 5, 1}, {ReportSection::summary});
+                  }),
+                  c.message)
+            << c.name;
         EXPECT_EQ(setting("report_email_last_error"), c.message) << c.name;
     }
     EXPECT_TRUE(elsewhere.requests().isEmpty());
@@ -280,8 +365,11 @@ TEST_F(ReportDeliveryTest, EveryFailureEndsInItsSentence)
         LocalHttpServer gone;
         closedPort = gone.port();
     }
-    auto unreachable = makeService({.baseUrl = QUrl(QStringLiteral("http://127.0.0.1:%1/api").arg(closedPort))});
-    EXPECT_EQ(userErrorOf([&] { unreachable->sendNow({2024, 5, 1}, {2024, 5, 1}, {}); }),
+    auto unreachable =
+        makeService({.baseUrl = QUrl(QStringLiteral("http://127.0.0.1:%1/api").arg(closedPort))});
+    EXPECT_EQ(userErrorOf([&] {
+                  unreachable->sendNow({2024, 5, 1}, {2024, 5, 1}, {});
+              }),
               "Нет связи с сервером почтовых отчётов");
 }
 
@@ -311,8 +399,17 @@ TEST_F(ReportDeliveryTest, ConfigurationAndRecipientsAreCheckedBeforeAnything)
         ReportDeliveryConfig config;
         config.baseUrl = QUrl(c.base);
         auto configured = std::make_unique<ReportDeliveryService>(
-            *repo, [this](const ReportMailRequest&) { ++builds; return ReportMailContent{}; }, config);
-        EXPECT_EQ(userErrorOf([&] { configured->sendNow({2024, 5, 1}, {2024, 5, 1}, {}); }), c.message) << c.name;
+            *repo,
+            [this](const ReportMailRequest&) {
+                ++builds;
+                return ReportMailContent{};
+            },
+            config);
+        EXPECT_EQ(userErrorOf([&] {
+                      configured->sendNow({2024, 5, 1}, {2024, 5, 1}, {});
+                  }),
+                  c.message)
+            << c.name;
         EXPECT_EQ(setting("report_email_last_attempt_at"), "<none>") << c.name;
     }
     EXPECT_TRUE(server.requests().isEmpty());
@@ -324,8 +421,12 @@ TEST_F(ReportDeliveryTest, SecondSendWhileOneRunsIsRefused)
     server.route(sendPath, {.hang = true});
     auto quick = makeService({.limitMs = 300});
     QString second;
-    QTimer::singleShot(0, [&] { second = userErrorOf([&] { quick->sendNow({2024, 5, 1}, {2024, 5, 1}, {}); }); });
-    EXPECT_EQ(userErrorOf([&] { quick->sendNow({2024, 5, 1}, {2024, 5, 1}, {}); }),
+    QTimer::singleShot(0, [&] {
+        second = userErrorOf([&] { quick->sendNow({2024, 5, 1}, {2024, 5, 1}, {}); });
+    });
+    EXPECT_EQ(userErrorOf([&] {
+                  quick->sendNow({2024, 5, 1}, {2024, 5, 1}, {});
+              }),
               "Сервер почтовых отчётов не ответил вовремя");
     EXPECT_EQ(second, "Отчёт уже отправляется");
     // Free again afterwards.
@@ -410,8 +511,7 @@ TEST_F(ReportDeliveryTest, BuiltInTokenSeedsTheInstallation)
     removeSetting(ReportDeliveryService::tokenKey);
     reply(200, R"({"ok":true})");
     QStringList stored;
-    auto seeded = makeService({.builtInToken = "seed-token",
-                               .storeToken = [&](const QString& value) {
+    auto seeded = makeService({.builtInToken = "seed-token", .storeToken = [&](const QString& value) {
                                    stored << value;
                                    setSetting(ReportDeliveryService::tokenKey, value);
                                }});

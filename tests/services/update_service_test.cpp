@@ -88,9 +88,9 @@ TEST(UpdateVersions, ComparisonAndValidity)
         bool valid;
     };
     const Case cases[] = {
-        {"2.1.1", false, true},      {"2.1.1-beta", false, true}, {"2.1.1.1", true, true},
-        {"2.1.2", true, true},       {"2.2.0+build.5", true, true}, {"2.1.0", false, true},
-        {"2.2", true, false},        {"v2.2.0", false, false},    {"2.2.0 beta", true, false},
+        {"2.1.1", false, true}, {"2.1.1-beta", false, true},   {"2.1.1.1", true, true},
+        {"2.1.2", true, true},  {"2.2.0+build.5", true, true}, {"2.1.0", false, true},
+        {"2.2", true, false},   {"v2.2.0", false, false},      {"2.2.0 beta", true, false},
         {"10.0.0", true, true},
     };
     for (const auto& c : cases) {
@@ -127,23 +127,28 @@ TEST_F(UpdateServiceTest, ManifestFailuresEachHaveTheirSentence)
         LocalHttpServer gone;
         closedPort = gone.port();
     }
-    auto unreachable = makeService({.manifestUrl = QUrl(QStringLiteral("http://127.0.0.1:%1/m.json").arg(closedPort))});
+    auto unreachable =
+        makeService({.manifestUrl = QUrl(QStringLiteral("http://127.0.0.1:%1/m.json").arg(closedPort))});
     EXPECT_EQ(userErrorOf([&] { unreachable->checkForUpdates(); }), "Нет связи с сервером обновлений");
 }
 
 TEST_F(UpdateServiceTest, OnlyHttpsOrLoopbackManifestAddresses)
 {
-    for (const char* address : {"http://updates.example.org/downloads/vildo-update.json", "ftp://127.0.0.1/m.json"}) {
+    for (const char* address :
+         {"http://updates.example.org/downloads/vildo-update.json", "ftp://127.0.0.1/m.json"}) {
         auto plain = makeService({.manifestUrl = QUrl(address)});
-        EXPECT_EQ(userErrorOf([&] { plain->checkForUpdates(); }), "Сервер обновлений ещё не подключён") << address;
+        EXPECT_EQ(userErrorOf([&] { plain->checkForUpdates(); }), "Сервер обновлений ещё не подключён")
+            << address;
     }
 }
 
 TEST_F(UpdateServiceTest, ManifestIsReadAsPublished)
 {
-    server.route("/downloads/vildo-update.json",
-                 {.body = R"({"latestVersion":" 2.1.1 ","platforms":{"windows":{"enabled":true,"url":"https://x/y.zip",)"
-                          R"("sha256":"ABC","size":"120"}},"websiteUrl":"https://site/"})"});
+    server.route(
+        "/downloads/vildo-update.json",
+        {.body =
+             R"({"latestVersion":" 2.1.1 ","platforms":{"windows":{"enabled":true,"url":"https://x/y.zip",)"
+             R"("sha256":"ABC","size":"120"}},"websiteUrl":"https://site/"})"});
     const auto info = service->checkForUpdates();
     EXPECT_EQ(info.latestVersion, "2.1.1");
     EXPECT_FALSE(info.updateAvailable());
@@ -182,7 +187,8 @@ TEST_F(UpdateServiceTest, UnsignedOrWronglySignedManifestsAreRefused)
     EXPECT_EQ(userErrorOf([&] { publish(archive, {.sign = false}); }), refused);
     EXPECT_EQ(userErrorOf([&] { publish(archive, {.signedSize = archive.size() + 1}); }), refused);
     SigningKey stranger;
-    ManifestPlan plan{.url = server.url("/files/vildo.zip").toString(), .sha256 = sha256Hex(archive),
+    ManifestPlan plan{.url = server.url("/files/vildo.zip").toString(),
+                      .sha256 = sha256Hex(archive),
                       .size = archive.size()};
     server.route("/downloads/vildo-update.json", {.body = manifestBytes(plan, stranger)});
     EXPECT_EQ(userErrorOf([&] { service->checkForUpdates(); }), refused);
@@ -221,9 +227,14 @@ TEST_F(UpdateServiceTest, DownloadFailures)
         QString message;
     };
     const Case cases[] = {
-        {"wrong hash", {.sha256 = QString(64, u'0')}, {.body = archive}, "Контрольная сумма обновления не совпала. Установка отменена."},
+        {"wrong hash",
+         {.sha256 = QString(64, u'0')},
+         {.body = archive},
+         "Контрольная сумма обновления не совпала. Установка отменена."},
         {"one byte short", {.size = 1000}, {.body = archive.left(999)}, "Обновление скачалось не полностью"},
-        {"larger than declared", {.size = 100}, {.body = QByteArray(1'000'000, 'z')},
+        {"larger than declared",
+         {.size = 100},
+         {.body = QByteArray(1'000'000, 'z')},
          "Обновление больше заявленного размера. Установка отменена."},
         {"missing", {}, {.status = 404}, "Не удалось скачать обновление (404)"},
         {"silent", {}, {.hang = true}, "Сервер обновлений не ответил вовремя"},
@@ -243,8 +254,8 @@ TEST_F(UpdateServiceTest, DownloadFailures)
 
 TEST_F(UpdateServiceTest, ArchiveEntriesLeavingTheFolderAreRefused)
 {
-    const char* escaping[] = {"../evil.txt", "/etc/evil.txt", "bin/../../evil.txt", "C:\\evil.txt", "..\\evil.txt",
-                              "bin/..\\..\\evil.txt"};
+    const char* escaping[] = {"../evil.txt",  "/etc/evil.txt", "bin/../../evil.txt",
+                              "C:\\evil.txt", "..\\evil.txt",  "bin/..\\..\\evil.txt"};
     for (const char* name : escaping) {
         TempDir scratch;
         QFile zip(scratch.path("a.zip"));
@@ -252,7 +263,9 @@ TEST_F(UpdateServiceTest, ArchiveEntriesLeavingTheFolderAreRefused)
         zip.write(zipBytes({{"vildo.exe", "ok"}, {name, "evil"}}));
         zip.close();
         QDir().mkpath(scratch.path("out/extracted"));
-        EXPECT_EQ(userErrorOf([&] { UpdateService::extractArchive(scratch.path("a.zip"), scratch.path("out/extracted")); }),
+        EXPECT_EQ(userErrorOf([&] {
+                      UpdateService::extractArchive(scratch.path("a.zip"), scratch.path("out/extracted"));
+                  }),
                   "Архив обновления содержит недопустимый путь. Установка отменена.")
             << name;
         // Nothing at all is written, not even the harmless entry.
@@ -305,13 +318,16 @@ TEST_F(UpdateServiceTest, InstallRefusalsRunNothing)
         QString message;
     };
     const Case cases[] = {
-        {"cashier", zipBytes({{"vildo.exe", "x"}}), false, "/fake/System32", "Недостаточно прав для этого действия"},
+        {"cashier", zipBytes({{"vildo.exe", "x"}}), false, "/fake/System32",
+         "Недостаточно прав для этого действия"},
         {"escaping entry", zipBytes({{"vildo.exe", "x"}, {"../../evil.ps1", "x"}}), true, "/fake/System32",
          "Архив обновления содержит недопустимый путь. Установка отменена."},
         {"no program", zipBytes({{"readme.txt", "x"}}), true, "/fake/System32",
          "В архиве обновления нет программы. Установка отменена."},
-        {"not a zip", QByteArray("PK not really"), true, "/fake/System32", "Архив обновления повреждён. Установка отменена."},
-        {"no system folder", zipBytes({{"vildo.exe", "x"}}), true, "", "Не удалось запустить установку обновления"},
+        {"not a zip", QByteArray("PK not really"), true, "/fake/System32",
+         "Архив обновления повреждён. Установка отменена."},
+        {"no system folder", zipBytes({{"vildo.exe", "x"}}), true, "",
+         "Не удалось запустить установку обновления"},
     };
     for (const auto& c : cases) {
         isAdministrator = c.administrator;
@@ -329,8 +345,8 @@ TEST_F(UpdateServiceTest, InstallRefusalsRunNothing)
         }
     }
     // Without a rights check wired in, nobody installs.
-    UpdateService unguarded({.manifestUrl = server.url("/m"), .currentVersion = "2.1.1", .publicKey = key.publicKey},
-                            platform);
+    UpdateService unguarded(
+        {.manifestUrl = server.url("/m"), .currentVersion = "2.1.1", .publicKey = key.publicKey}, platform);
     const auto info = publish(zipBytes({{"vildo.exe", "x"}}));
     EXPECT_EQ(userErrorOf([&] { unguarded.installAndRestart(info, {}); }),
               "Обновление устанавливает только администратор");

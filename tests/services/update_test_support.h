@@ -92,7 +92,9 @@ struct ManifestPlan
 
 inline QByteArray manifestBytes(const ManifestPlan& plan, const SigningKey& key)
 {
-    QJsonObject windows{{"enabled", plan.enabled}, {"url", plan.url}, {"sha256", plan.sha256},
+    QJsonObject windows{{"enabled", plan.enabled},
+                        {"url", plan.url},
+                        {"sha256", plan.sha256},
                         {"size", static_cast<double>(plan.size)}};
     QJsonObject manifest{{"latestVersion", plan.version},
                          {"platforms", QJsonObject{{"windows", windows}}},

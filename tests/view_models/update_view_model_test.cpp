@@ -69,10 +69,20 @@ TEST_F(UpdateViewModelTest, StatusAfterEachManifest)
     const Case cases[] = {
         {"same version", {.version = "2.1.1"}, false, false, "Установлена актуальная версия"},
         {"newer", {.version = "2.2.0"}, true, true, "Доступна версия 2.2.0"},
-        {"disabled", {.version = "2.2.0", .enabled = false}, true, false, "Версия 2.2.0 готовится к публикации"},
-        {"http address", {.version = "2.2.0", .url = "http://updates.example.org/u.zip"}, true, false,
+        {"disabled",
+         {.version = "2.2.0", .enabled = false},
+         true,
+         false,
          "Версия 2.2.0 готовится к публикации"},
-        {"short hash", {.version = "2.2.0", .sha256 = QString(63, u'a')}, true, false,
+        {"http address",
+         {.version = "2.2.0", .url = "http://updates.example.org/u.zip"},
+         true,
+         false,
+         "Версия 2.2.0 готовится к публикации"},
+        {"short hash",
+         {.version = "2.2.0", .sha256 = QString(63, u'a')},
+         true,
+         false,
          "Версия 2.2.0 готовится к публикации"},
     };
     for (const auto& c : cases) {
@@ -109,8 +119,11 @@ TEST_F(UpdateViewModelTest, DownloadProgressText)
         double progress;
         QString text;
     };
-    const Case cases[] = {{0.0, "Скачивание обновления…"}, {0.004, "Скачивание обновления…"},
-                          {0.006, "Скачивание: 1%"}, {0.5, "Скачивание: 50%"}, {0.995, "Скачивание: 100%"}};
+    const Case cases[] = {{0.0, "Скачивание обновления…"},
+                          {0.004, "Скачивание обновления…"},
+                          {0.006, "Скачивание: 1%"},
+                          {0.5, "Скачивание: 50%"},
+                          {0.995, "Скачивание: 100%"}};
     UpdateViewModel model(*service);
     serveManifest({.version = "2.2.0"}, zipBytes({{"vildo.exe", "x"}}));
     model.check();

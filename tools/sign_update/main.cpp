@@ -47,7 +47,8 @@ int keygen(const QString& path)
     file.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner);
     file.write(QByteArray(reinterpret_cast<const char*>(secretKey), sizeof secretKey).toHex() + '\n');
     sodium_memzero(secretKey, sizeof secretKey);
-    QTextStream(stdout) << QByteArray(reinterpret_cast<const char*>(publicKey), sizeof publicKey).toHex() << '\n';
+    QTextStream(stdout) << QByteArray(reinterpret_cast<const char*>(publicKey), sizeof publicKey).toHex()
+                        << '\n';
     return 0;
 }
 
@@ -74,8 +75,9 @@ int sign(const QString& keyPath, const QString& manifestPath)
                          static_cast<unsigned long long>(message.size()),
                          reinterpret_cast<const unsigned char*>(secretKey.constData()));
     sodium_memzero(secretKey.data(), static_cast<size_t>(secretKey.size()));
-    manifest.insert("signature", QString::fromLatin1(
-                                     QByteArray(reinterpret_cast<const char*>(signature), sizeof signature).toBase64()));
+    manifest.insert("signature",
+                    QString::fromLatin1(
+                        QByteArray(reinterpret_cast<const char*>(signature), sizeof signature).toBase64()));
     if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate))
         return fail(QStringLiteral("cannot write ") + manifestPath);
     file.write(QJsonDocument(manifest).toJson());
@@ -94,5 +96,6 @@ int main(int argc, char** argv)
         return keygen(args[2]);
     if (args.size() == 4 && args[1] == QLatin1String("sign"))
         return sign(args[2], args[3]);
-    return fail(QStringLiteral("usage: vildo-sign-update keygen SECRET_KEY_FILE | sign SECRET_KEY_FILE MANIFEST"));
+    return fail(
+        QStringLiteral("usage: vildo-sign-update keygen SECRET_KEY_FILE | sign SECRET_KEY_FILE MANIFEST"));
 }

@@ -6,8 +6,8 @@
 
 namespace vildo {
 
-HttpOutcome runHttpExchange(QNetworkAccessManager& manager, const QNetworkRequest& request, const QByteArray& verb,
-                            const QByteArray& body, int limitMs,
+HttpOutcome runHttpExchange(QNetworkAccessManager& manager, const QNetworkRequest& request,
+                            const QByteArray& verb, const QByteArray& body, int limitMs,
                             const std::function<bool(QNetworkReply&, const QByteArray&)>& onChunk)
 {
     HttpOutcome outcome;
@@ -38,7 +38,8 @@ HttpOutcome runHttpExchange(QNetworkAccessManager& manager, const QNetworkReques
     outcome.status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
     outcome.error = reply->error();
     if (onChunk) {
-        if (!stopped && !outcome.timedOut && reply->bytesAvailable() > 0 && !onChunk(*reply, reply->readAll()))
+        if (!stopped && !outcome.timedOut && reply->bytesAvailable() > 0 &&
+            !onChunk(*reply, reply->readAll()))
             stopped = true;
         if (stopped)
             outcome.error = QNetworkReply::OperationCanceledError;

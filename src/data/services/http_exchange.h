@@ -23,8 +23,8 @@ struct HttpOutcome
 // The whole exchange is limited to limitMs; a reply still open then is aborted and reported as timed out.
 // onChunk, when given, receives the body piece by piece instead of collecting it, and may return false to
 // stop the transfer (the outcome then keeps the status and error OperationCanceledError).
-HttpOutcome runHttpExchange(QNetworkAccessManager& manager, const QNetworkRequest& request, const QByteArray& verb,
-                            const QByteArray& body, int limitMs,
+HttpOutcome runHttpExchange(QNetworkAccessManager& manager, const QNetworkRequest& request,
+                            const QByteArray& verb, const QByteArray& body, int limitMs,
                             const std::function<bool(QNetworkReply&, const QByteArray&)>& onChunk = {});
 
 } // namespace vildo

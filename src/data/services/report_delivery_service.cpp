@@ -21,7 +21,8 @@ const QString noConnection = QStringLiteral("Нет связи с серверо
 const QString tooSlow = QStringLiteral("Сервер почтовых отчётов не ответил вовремя");
 const QString noRecipients = QStringLiteral("Укажите электронную почту получателя");
 const QString alreadySending = QStringLiteral("Отчёт уже отправляется");
-const QString signature = QStringLiteral("Письмо отправлено программой «Вилдо» автоматически, отвечать на него не нужно.");
+const QString signature =
+    QStringLiteral("Письмо отправлено программой «Вилдо» автоматически, отвечать на него не нужно.");
 
 const QString keyEnabled = QStringLiteral("report_email_enabled");
 const QString keyRecipients = QStringLiteral("report_email_recipients");
@@ -127,9 +128,7 @@ ReportDeliveryConfig defaultReportDeliveryConfig()
 
 ReportDeliveryService::ReportDeliveryService(VildoRepository& repository, ReportContentBuilder buildContent,
                                              ReportDeliveryConfig config)
-    : m_repository(repository),
-      m_buildContent(std::move(buildContent)),
-      m_config(std::move(config)),
+    : m_repository(repository), m_buildContent(std::move(buildContent)), m_config(std::move(config)),
       m_network(std::make_unique<QNetworkAccessManager>())
 {
 }
@@ -193,12 +192,12 @@ QList<QTime> ReportDeliveryService::parseTimes(const QString& text)
     return times;
 }
 
-std::optional<ScheduledReportPeriod> ReportDeliveryService::latestDuePeriod(const QMap<QString, QString>& settings,
-                                                                            const QDateTime& now)
+std::optional<ScheduledReportPeriod>
+ReportDeliveryService::latestDuePeriod(const QMap<QString, QString>& settings, const QDateTime& now)
 {
     const bool perTime = settings.contains(keyTimes);
-    const QString timeText = perTime ? settings.value(keyTimes)
-                                     : settings.value(keyTime, QStringLiteral("09:00"));
+    const QString timeText =
+        perTime ? settings.value(keyTimes) : settings.value(keyTime, QStringLiteral("09:00"));
     const QList<QTime> times = parseTimes(timeText);
     if (times.isEmpty())
         return std::nullopt;
@@ -274,20 +273,23 @@ ReportLetter ReportDeliveryService::buildLetter(const QString& periodLabel, cons
     QString html = QStringLiteral("<html><body style=\"margin:0;padding:16px;background-color:#ffffff;\">"
                                   "<div style=\"font-family:Arial, Helvetica, sans-serif;font-size:14px;"
                                   "line-height:1.45;color:#000000;max-width:640px;\">");
-    html += QStringLiteral("<p style=\"margin:0 0 4px 0;font-weight:bold;\">") + escapeHtml(letter.subject)
-            + QStringLiteral("</p>");
-    html += QStringLiteral("<p style=\"margin:0 0 14px 0;\">Период: ") + escapeHtml(periodLabel) + QStringLiteral("</p>");
-    html += QStringLiteral("<table cellpadding=\"0\" cellspacing=\"0\" border=\"0\" style=\"border-collapse:collapse;"
-                           "width:100%;font-size:14px;color:#000000;\">");
+    html += QStringLiteral("<p style=\"margin:0 0 4px 0;font-weight:bold;\">") + escapeHtml(letter.subject) +
+            QStringLiteral("</p>");
+    html += QStringLiteral("<p style=\"margin:0 0 14px 0;\">Период: ") + escapeHtml(periodLabel) +
+            QStringLiteral("</p>");
+    html += QStringLiteral(
+        "<table cellpadding=\"0\" cellspacing=\"0\" border=\"0\" style=\"border-collapse:collapse;"
+        "width:100%;font-size:14px;color:#000000;\">");
     for (const auto& [label, value] : rows) {
-        html += QStringLiteral("<tr><td style=\"") + cell + QStringLiteral("\">") + escapeHtml(label)
-                + QStringLiteral("</td><td style=\"") + cell
-                + QStringLiteral("text-align:right;white-space:nowrap;\">") + escapeHtml(value)
-                + QStringLiteral("</td></tr>");
+        html += QStringLiteral("<tr><td style=\"") + cell + QStringLiteral("\">") + escapeHtml(label) +
+                QStringLiteral("</td><td style=\"") + cell +
+                QStringLiteral("text-align:right;white-space:nowrap;\">") + escapeHtml(value) +
+                QStringLiteral("</td></tr>");
     }
-    html += QStringLiteral("</table><p style=\"margin:14px 0 0 0;\">") + escapeHtml(closing) + QStringLiteral("</p>");
-    html += QStringLiteral("<p style=\"margin:14px 0 0 0;font-size:12px;color:#555555;\">") + signature
-            + QStringLiteral("</p></div></body></html>");
+    html += QStringLiteral("</table><p style=\"margin:14px 0 0 0;\">") + escapeHtml(closing) +
+            QStringLiteral("</p>");
+    html += QStringLiteral("<p style=\"margin:14px 0 0 0;font-size:12px;color:#555555;\">") + signature +
+            QStringLiteral("</p></div></body></html>");
     letter.html = html;
     return letter;
 }
@@ -327,7 +329,8 @@ void ReportDeliveryService::checkSchedule()
     BusyGuard busy(m_busy);
     QString failure;
     try {
-        _deliver(period->from, period->to, period->label, ReportSectionValue::parse(settings.value(keySections, QStringLiteral("all"))), retry);
+        _deliver(period->from, period->to, period->label,
+                 ReportSectionValue::parse(settings.value(keySections, QStringLiteral("all"))), retry);
     } catch (const UserError& e) {
         failure = e.message();
     } catch (const std::exception& e) {
@@ -365,7 +368,7 @@ void ReportDeliveryService::sendNow(const QDate& from, const QDate& to, const QL
     } catch (const std::exception& e) {
         const auto* user = dynamic_cast<const UserError*>(&e);
         const QString message = withoutSecret(user ? user->message() : QString::fromUtf8(e.what()),
-                                               _token(m_repository.getSettings()));
+                                              _token(m_repository.getSettings()));
         qWarning("report mail: letter not sent: %s", qUtf8Printable(message));
         m_repository.saveBookkeepingSetting(keyLastError, message);
         throw UserError(message);
@@ -388,7 +391,8 @@ void ReportDeliveryService::_deliver(const QDate& from, const QDate& to, const Q
     m_repository.saveBookkeepingSetting(keyLastAttemptAt, localStamp(now));
 
     // A retry of the same period sends the report built for its first attempt.
-    if (!(reuseContent && m_cached && m_cached->from == from && m_cached->to == to && m_cached->sections == sections)) {
+    if (!(reuseContent && m_cached && m_cached->from == from && m_cached->to == to &&
+          m_cached->sections == sections)) {
         m_cached.reset();
         m_cached = CachedContent{from, to, sections, m_buildContent({from, to, sections, settings})};
     }
@@ -408,7 +412,8 @@ void ReportDeliveryService::_deliver(const QDate& from, const QDate& to, const Q
     QJsonArray low;
     if (sections.contains(ReportSection::lowStock)) {
         for (const auto& product : figures.lowStock)
-            low.append(QJsonObject{{QStringLiteral("name"), product.name}, {QStringLiteral("stock"), product.stock},
+            low.append(QJsonObject{{QStringLiteral("name"), product.name},
+                                   {QStringLiteral("stock"), product.stock},
                                    {QStringLiteral("minStock"), product.minStock},
                                    {QStringLiteral("unit"), product.unit}});
     }

@@ -107,7 +107,8 @@ public:
     // Waits after the 1st, 2nd, … failed scheduled attempt of one period; the last repeats.
     static const QList<int> backOffMinutes;
 
-    ReportDeliveryService(VildoRepository& repository, ReportContentBuilder buildContent, ReportDeliveryConfig config);
+    ReportDeliveryService(VildoRepository& repository, ReportContentBuilder buildContent,
+                          ReportDeliveryConfig config);
     ~ReportDeliveryService();
     ReportDeliveryService(const ReportDeliveryService&) = delete;
     ReportDeliveryService& operator=(const ReportDeliveryService&) = delete;
@@ -152,8 +153,8 @@ private:
     std::optional<CachedContent> m_cached;
 
     QString _token(const QMap<QString, QString>& settings);
-    void _deliver(const QDate& from, const QDate& to, const QString& label, const QList<ReportSection>& sections,
-                  bool reuseContent);
+    void _deliver(const QDate& from, const QDate& to, const QString& label,
+                  const QList<ReportSection>& sections, bool reuseContent);
 };
 
 } // namespace vildo

@@ -40,14 +40,16 @@ const QString noConnection = QStringLiteral("Нет связи с серверо
 const QString tooSlow = QStringLiteral("Сервер обновлений не ответил вовремя");
 const QString badFormat = QStringLiteral("Неверный формат файла обновления");
 const QString badVersion = QStringLiteral("Сервер передал неверную версию");
-const QString badSignature = QStringLiteral("Файл обновления не подписан производителем. Обновление отклонено.");
+const QString badSignature =
+    QStringLiteral("Файл обновления не подписан производителем. Обновление отклонено.");
 const QString notPublished = QStringLiteral("Установщик для этой системы ещё не опубликован");
 const QString incomplete = QStringLiteral("Обновление скачалось не полностью");
 const QString tooLarge = QStringLiteral("Обновление больше заявленного размера. Установка отменена.");
 const QString noDigest = QStringLiteral("Не удалось проверить обновление");
 const QString hashMismatch = QStringLiteral("Контрольная сумма обновления не совпала. Установка отменена.");
 const QString badArchive = QStringLiteral("Архив обновления повреждён. Установка отменена.");
-const QString unsafeEntry = QStringLiteral("Архив обновления содержит недопустимый путь. Установка отменена.");
+const QString unsafeEntry =
+    QStringLiteral("Архив обновления содержит недопустимый путь. Установка отменена.");
 const QString noProgram = QStringLiteral("В архиве обновления нет программы. Установка отменена.");
 const QString cannotStart = QStringLiteral("Не удалось запустить установку обновления");
 const QString cannotSave = QStringLiteral("Не удалось сохранить обновление на диск");
@@ -72,7 +74,8 @@ bool isSafeEntryName(const QString& name)
 {
     if (name.isEmpty() || name.startsWith(u'/') || name.startsWith(u'\\') || name.contains(u':'))
         return false;
-    for (const QString& part : name.split(QRegularExpression(QStringLiteral("[/\\\\]")), Qt::SkipEmptyParts)) {
+    for (const QString& part :
+         name.split(QRegularExpression(QStringLiteral("[/\\\\]")), Qt::SkipEmptyParts)) {
         if (part == QLatin1String(".."))
             return false;
     }
@@ -104,7 +107,8 @@ struct ZipFile
 UpdateArtifact UpdateArtifact::fromJson(const QJsonObject& json)
 {
     UpdateArtifact artifact;
-    artifact.enabled = json.value(QStringLiteral("enabled")).isBool() && json.value(QStringLiteral("enabled")).toBool();
+    artifact.enabled =
+        json.value(QStringLiteral("enabled")).isBool() && json.value(QStringLiteral("enabled")).toBool();
     artifact.url = json.value(QStringLiteral("url")).toString();
     artifact.sha256 = json.value(QStringLiteral("sha256")).toString().toLower();
     const QJsonValue size = json.value(QStringLiteral("size"));
@@ -246,13 +250,14 @@ AppUpdateInfo UpdateService::checkForUpdates()
                           ? manifest.value(QStringLiteral("websiteUrl")).toString()
                           : m_config.websiteUrl;
     info.releaseNotes = manifest.value(QStringLiteral("releaseNotes")).toString();
-    const QJsonValue windows = manifest.value(QStringLiteral("platforms")).toObject().value(QStringLiteral("windows"));
+    const QJsonValue windows =
+        manifest.value(QStringLiteral("platforms")).toObject().value(QStringLiteral("windows"));
     if (manifest.value(QStringLiteral("platforms")).isObject() && windows.isObject())
         info.windows = UpdateArtifact::fromJson(windows.toObject());
     if (info.windows) {
-        info.signatureValid = verifyUpdateSignature(
-            updateSignedMessage(latest, info.windows->sha256, info.windows->size),
-            manifest.value(QStringLiteral("signature")).toString(), m_config.publicKey);
+        info.signatureValid =
+            verifyUpdateSignature(updateSignedMessage(latest, info.windows->sha256, info.windows->size),
+                                  manifest.value(QStringLiteral("signature")).toString(), m_config.publicKey);
         // An installer offered without the maker's signature may come from anyone on the way.
         if (info.updateAvailable() && info.windows->canInstall() && !info.signatureValid)
             throw UserError(badSignature);
@@ -264,7 +269,7 @@ QString UpdateService::download(const AppUpdateInfo& info, const std::function<v
 {
     if (!info.canInstall() || !info.windows)
         throw UserError(info.updateAvailable() && info.windows && info.windows->canInstall() ? badSignature
-                                                                                                : notPublished);
+                                                                                             : notPublished);
     if (!m_network)
         throw UserError(noConnection);
     const UpdateArtifact& artifact = *info.windows;
@@ -363,7 +368,8 @@ QString UpdateService::download(const AppUpdateInfo& info, const std::function<v
 void UpdateService::extractArchive(const QString& archivePath, const QString& destination)
 {
     int error = 0;
-    ZipArchive archive{zip_open(QFile::encodeName(archivePath).constData(), ZIP_RDONLY | ZIP_CHECKCONS, &error)};
+    ZipArchive archive{
+        zip_open(QFile::encodeName(archivePath).constData(), ZIP_RDONLY | ZIP_CHECKCONS, &error)};
     if (!archive.handle)
         throw UserError(badArchive);
     const zip_int64_t count = zip_get_num_entries(archive.handle, 0);
@@ -378,15 +384,17 @@ void UpdateService::extractArchive(const QString& archivePath, const QString& de
         const QString name = QString::fromUtf8(rawName);
         zip_uint8_t system = 0;
         zip_uint32_t attributes = 0;
-        if (zip_file_get_external_attributes(archive.handle, static_cast<zip_uint64_t>(i), 0, &system, &attributes) == 0
-            && system == ZIP_OPSYS_UNIX && S_ISLNK((attributes >> 16) & 0xFFFF))
+        if (zip_file_get_external_attributes(archive.handle, static_cast<zip_uint64_t>(i), 0, &system,
+                                             &attributes) == 0 &&
+            system == ZIP_OPSYS_UNIX && S_ISLNK((attributes >> 16) & 0xFFFF))
             throw UserError(unsafeEntry);
         if (!isSafeEntryName(name))
             throw UserError(unsafeEntry);
         const QString target = QDir::cleanPath(root + u'/' + QString(name).replace(u'\\', u'/'));
         if (!target.startsWith(root + u'/'))
             throw UserError(unsafeEntry);
-        entries.append({static_cast<zip_uint64_t>(i), target + (name.endsWith(u'/') ? QStringLiteral("/") : QString())});
+        entries.append(
+            {static_cast<zip_uint64_t>(i), target + (name.endsWith(u'/') ? QStringLiteral("/") : QString())});
     }
     for (const auto& [index, target] : entries) {
         if (target.endsWith(u'/')) {
@@ -462,7 +470,8 @@ QString UpdateService::powershellPath() const
     const QString system = m_platform->systemFolder();
     if (system.isEmpty())
         return {};
-    return QDir::toNativeSeparators(QDir(system).filePath(QStringLiteral("WindowsPowerShell/v1.0/powershell.exe")));
+    return QDir::toNativeSeparators(
+        QDir(system).filePath(QStringLiteral("WindowsPowerShell/v1.0/powershell.exe")));
 }
 
 QString UpdateService::resultFilePath() const
@@ -470,7 +479,8 @@ QString UpdateService::resultFilePath() const
     return QDir(m_config.dataFolder).filePath(QStringLiteral("update-result.txt"));
 }
 
-void UpdateService::installAndRestart(const AppUpdateInfo& info, const std::function<void(double)>& onProgress)
+void UpdateService::installAndRestart(const AppUpdateInfo& info,
+                                      const std::function<void(double)>& onProgress)
 {
     if (!m_config.requireAdministrator)
         throw UserError(adminsOnly);
@@ -485,22 +495,32 @@ void UpdateService::installAndRestart(const AppUpdateInfo& info, const std::func
 
     const QString scriptPath = folder.filePath(QStringLiteral("install-update.ps1"));
     QFile script(scriptPath);
-    if (!script.open(QIODevice::WriteOnly | QIODevice::Truncate)
-        || script.write(installScript().toUtf8()) < 0 || !script.flush())
+    if (!script.open(QIODevice::WriteOnly | QIODevice::Truncate) ||
+        script.write(installScript().toUtf8()) < 0 || !script.flush())
         throw UserError(cannotSave);
     script.close();
     const QString powershell = powershellPath();
     const auto native = [](const QString& path) { return QDir::toNativeSeparators(path); };
     const QStringList arguments = {
-        QStringLiteral("-NoProfile"),     QStringLiteral("-ExecutionPolicy"), QStringLiteral("Bypass"),
-        QStringLiteral("-File"),          native(scriptPath),
-        QStringLiteral("-PidToWait"),     QString::number(m_platform->processId()),
-        QStringLiteral("-Staged"),        native(staged),
-        QStringLiteral("-Destination"),   native(executable.absolutePath()),
-        QStringLiteral("-Executable"),    native(executable.absoluteFilePath()),
-        QStringLiteral("-Backup"),        native(folder.filePath(QStringLiteral("backup"))),
-        QStringLiteral("-ResultFile"),    native(resultFilePath()),
-        QStringLiteral("-Version"),       info.latestVersion,
+        QStringLiteral("-NoProfile"),
+        QStringLiteral("-ExecutionPolicy"),
+        QStringLiteral("Bypass"),
+        QStringLiteral("-File"),
+        native(scriptPath),
+        QStringLiteral("-PidToWait"),
+        QString::number(m_platform->processId()),
+        QStringLiteral("-Staged"),
+        native(staged),
+        QStringLiteral("-Destination"),
+        native(executable.absolutePath()),
+        QStringLiteral("-Executable"),
+        native(executable.absoluteFilePath()),
+        QStringLiteral("-Backup"),
+        native(folder.filePath(QStringLiteral("backup"))),
+        QStringLiteral("-ResultFile"),
+        native(resultFilePath()),
+        QStringLiteral("-Version"),
+        info.latestVersion,
     };
     if (powershell.isEmpty() || !m_platform->startDetached(powershell, arguments))
         throw UserError(cannotStart);

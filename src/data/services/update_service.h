@@ -21,7 +21,7 @@ struct UpdateArtifact
     bool enabled = false;
     QString url{};
     QString sha256{}; // lower case
-    qint64 size = 0; // 0 when unknown
+    qint64 size = 0;  // 0 when unknown
 
     static UpdateArtifact fromJson(const QJsonObject& json);
     // Enabled, on an https address (http only on loopback), with a hash of 64 lower-case hex digits.
@@ -95,9 +95,10 @@ public:
     const UpdateConfig& config() const { return m_config; }
 
     // Fetches and reads the manifest. Fails with "Сервер обновлений ответил " status,
-    // "Неверный формат файла обновления", "Сервер передал неверную версию", "Сервер обновлений не ответил вовремя",
-    // "Нет связи с сервером обновлений", "Сервер обновлений ещё не подключён", and, for an offered installer
-    // whose signature does not match, "Файл обновления не подписан производителем. Обновление отклонено.".
+    // "Неверный формат файла обновления", "Сервер передал неверную версию", "Сервер обновлений не ответил
+    // вовремя", "Нет связи с сервером обновлений", "Сервер обновлений ещё не подключён", and, for an offered
+    // installer whose signature does not match, "Файл обновления не подписан производителем. Обновление
+    // отклонено.".
     AppUpdateInfo checkForUpdates();
     static bool isNewerVersion(const QString& version, const QString& current);
     static bool isValidVersion(const QString& version);

@@ -10,6 +10,7 @@ namespace vildo {
 QByteArray updateSignedMessage(const QString& version, const QString& sha256, qint64 size);
 
 // Whether signatureBase64 is an Ed25519 signature of message by publicKey (32 raw bytes).
-bool verifyUpdateSignature(const QByteArray& message, const QString& signatureBase64, const QByteArray& publicKey);
+bool verifyUpdateSignature(const QByteArray& message, const QString& signatureBase64,
+                           const QByteArray& publicKey);
 
 } // namespace vildo

@@ -18,7 +18,8 @@ public:
     static constexpr int defaultIntervalMs = 6 * 60 * 60 * 1000;
 
     // Reads what the install script of the previous run left behind.
-    explicit UpdateViewModel(UpdateService& service, QObject* parent = nullptr, int intervalMs = defaultIntervalMs);
+    explicit UpdateViewModel(UpdateService& service, QObject* parent = nullptr,
+                             int intervalMs = defaultIntervalMs);
 
     const std::optional<AppUpdateInfo>& info() const { return m_info; }
     bool isChecking() const { return m_checking; }

@@ -1,4 +1,5 @@
 #include "core/errors.h"
+#include "fixtures/repository_fixture.h"
 #include "fixtures/temp_dir.h"
 #include "services/update_test_support.h"
 
@@ -389,6 +390,26 @@ TEST_F(UpdateServiceTest, InstallResultIsReadOnce)
         EXPECT_EQ(result->version, c.version);
         EXPECT_FALSE(QFile::exists(service->resultFilePath()));
     }
+}
+
+class UpdateRightsTest : public RepositoryTest
+{
+};
+
+TEST_F(UpdateRightsTest, OnlyALoggedInActiveAdministratorMayInstall)
+{
+    const auto check = administratorCheck(*repo);
+    const QString refused = "Недостаточно прав для этого действия";
+    EXPECT_EQ(userErrorOf(check), refused) << "nobody logged in";
+    const qint64 cashier = addEmployee("Кассир", "cashier", "sell,manage_settings");
+    actAs(cashier);
+    EXPECT_EQ(userErrorOf(check), refused);
+    const qint64 admin = addEmployee("Второй админ", "admin", "");
+    actAs(admin);
+    EXPECT_EQ(userErrorOf(check), "");
+    // Rights are read again on every call: an administrator archived meanwhile is refused.
+    db().run("UPDATE employees SET archived = 1 WHERE id = ?", {admin});
+    EXPECT_EQ(userErrorOf(check), refused);
 }
 
 } // namespace

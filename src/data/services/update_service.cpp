@@ -2,6 +2,7 @@
 
 #include "build_config.h"
 #include "core/errors.h"
+#include "data/repositories/vildo_repository.h"
 #include "data/services/http_exchange.h"
 #include "data/services/network_rules.h"
 #include "data/services/update_signature.h"
@@ -175,6 +176,19 @@ bool UpdatePlatform::startDetached(const QString& program, const QStringList& ar
 void UpdatePlatform::quit()
 {
     QCoreApplication::exit(0);
+}
+
+std::function<void()> administratorCheck(VildoRepository& repository)
+{
+    return [&repository] {
+        const auto actor = repository.auditService().actorId();
+        const auto employees = repository.listEmployees();
+        const bool administrator =
+            actor && std::any_of(employees.begin(), employees.end(),
+                                 [&](const Employee& e) { return e.id() == *actor && e.isAdmin(); });
+        if (!administrator)
+            throw UserError(QStringLiteral("Недостаточно прав для этого действия"));
+    };
 }
 
 UpdateConfig defaultUpdateConfig(const QString& dataFolder)

@@ -15,6 +15,8 @@ class QNetworkAccessManager;
 
 namespace vildo {
 
+class VildoRepository;
+
 // The installer of one platform as the manifest describes it.
 struct UpdateArtifact
 {
@@ -80,6 +82,10 @@ struct UpdateConfig
     // Ceiling when neither the manifest nor the response gives the size.
     qint64 unknownSizeCeiling = 512LL * 1024 * 1024;
 };
+
+// The rights check for installing: the logged-in employee, read again from the database, must be an active
+// administrator; fails with "Недостаточно прав для этого действия".
+std::function<void()> administratorCheck(VildoRepository& repository);
 
 // Built from build configuration (address, version, public key) and the data folder.
 UpdateConfig defaultUpdateConfig(const QString& dataFolder);

@@ -272,6 +272,17 @@ TEST_F(UpdateServiceTest, ArchiveEntriesLeavingTheFolderAreRefused)
         // Nothing at all is written, not even the harmless entry.
         EXPECT_TRUE(filesUnder(scratch.path("out")).isEmpty()) << name;
     }
+    {
+        // A link could carry later entries out of the folder.
+        TempDir scratch;
+        QFile zip(scratch.path("a.zip"));
+        ASSERT_TRUE(zip.open(QIODevice::WriteOnly));
+        zip.write(zipBytes({{"vildo.exe", "ok"}, {"lib", "/etc"}}, {"lib"}));
+        zip.close();
+        EXPECT_EQ(
+            userErrorOf([&] { UpdateService::extractArchive(scratch.path("a.zip"), scratch.path("out")); }),
+            "Архив обновления содержит недопустимый путь. Установка отменена.");
+    }
     TempDir scratch;
     QFile zip(scratch.path("a.zip"));
     ASSERT_TRUE(zip.open(QIODevice::WriteOnly));

@@ -13,6 +13,8 @@
 #include <sodium.h>
 #include <zip.h>
 
+#include <sys/stat.h>
+
 namespace vildo::test {
 
 struct SigningKey
@@ -47,7 +49,8 @@ inline QString sha256Hex(const QByteArray& bytes)
 }
 
 // A ZIP archive in memory holding the given entries (name → content; a name ending in "/" is a folder).
-inline QByteArray zipBytes(const QList<QPair<QString, QByteArray>>& entries)
+// Names in links are stored as symbolic links whose target is their content.
+inline QByteArray zipBytes(const QList<QPair<QString, QByteArray>>& entries, const QStringList& links = {})
 {
     zip_error_t error;
     zip_error_init(&error);
@@ -63,7 +66,11 @@ inline QByteArray zipBytes(const QList<QPair<QString, QByteArray>>& entries)
         kept.append(content);
         zip_source_t* file = zip_source_buffer(archive, kept.last().constData(),
                                                static_cast<zip_uint64_t>(kept.last().size()), 0);
-        zip_file_add(archive, name.toUtf8().constData(), file, ZIP_FL_ENC_UTF_8 | ZIP_FL_OVERWRITE);
+        const zip_int64_t index =
+            zip_file_add(archive, name.toUtf8().constData(), file, ZIP_FL_ENC_UTF_8 | ZIP_FL_OVERWRITE);
+        if (links.contains(name))
+            zip_file_set_external_attributes(archive, static_cast<zip_uint64_t>(index), 0, ZIP_OPSYS_UNIX,
+                                             (S_IFLNK | 0777u) << 16);
     }
     zip_close(archive);
     QByteArray bytes;

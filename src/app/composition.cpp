@@ -6,15 +6,18 @@
 #include "data/repositories/vildo_repository.h"
 #include "data/services/printing_service.h"
 #include "data/services/receipt_service.h"
+#include "data/services/update_service.h"
 #include "ui/core/app_theme.h"
 #include "ui/features/pos/pos_view.h"
 #include "ui/view_models/inventory_view_model.h"
 #include "ui/view_models/pos_view_model.h"
 #include "ui/view_models/session_view_model.h"
 #include "ui/view_models/stock_view_model.h"
+#include "ui/view_models/update_view_model.h"
 
 #include <QApplication>
 #include <QDir>
+#include <QTimer>
 
 #include <cstdio>
 #include <cstdlib>
@@ -41,6 +44,8 @@ Composition::~Composition()
     // Screens first: they hold references to the state holders, which hold the repository.
     m_app.reset();
     m_failure.reset();
+    m_updateState.reset();
+    m_updates.reset();
     m_pos.reset();
     m_session.reset();
     m_stock.reset();
@@ -66,7 +71,10 @@ std::unique_ptr<Composition> Composition::build(const QString& dataFolder, Datab
         built->m_stock = std::make_unique<StockViewModel>(*built->m_repository);
         built->m_session = std::make_unique<SessionViewModel>(*built->m_repository);
         built->m_pos = std::make_unique<PosViewModel>(*built->m_repository, *built->m_inventory);
-        // The update check joins here.
+        UpdateConfig updateConfig = defaultUpdateConfig(built->m_database->dataFolder());
+        updateConfig.requireAdministrator = administratorCheck(*built->m_repository);
+        built->m_updates = std::make_unique<UpdateService>(updateConfig);
+        built->m_updateState = std::make_unique<UpdateViewModel>(*built->m_updates);
         built->m_session->initialize();
 
         VildoRepository* repository = built->m_repository.get();
@@ -87,12 +95,20 @@ std::unique_ptr<Composition> Composition::build(const QString& dataFolder, Datab
         if (auto* app = qobject_cast<QApplication*>(QCoreApplication::instance()))
             AppTheme::apply(*app);
         built->m_app = std::make_unique<VildoApp>(*built->m_session, hooks);
+        // Once the window is up, so a slow network never delays it.
+        UpdateViewModel* updates = built->m_updateState.get();
+        QTimer::singleShot(0, updates, [updates] {
+            updates->check();
+            updates->startPeriodicCheck();
+        });
     } catch (const std::exception& error) {
         const QString text = QString::fromUtf8(error.what());
         // Support staff read this line when the window cannot tell them enough.
         std::fprintf(stderr, "%s\n", text.toLocal8Bit().constData());
         std::fflush(stderr);
         built->m_app.reset();
+        built->m_updateState.reset();
+        built->m_updates.reset();
         built->m_pos.reset();
         built->m_session.reset();
         built->m_stock.reset();

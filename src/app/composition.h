@@ -15,6 +15,8 @@ class PrintingService;
 class ReceiptService;
 class SessionViewModel;
 class StockViewModel;
+class UpdateService;
+class UpdateViewModel;
 class StartupFailure;
 class VildoApp;
 class VildoRepository;
@@ -37,6 +39,7 @@ public:
     StockViewModel* stock() const { return m_stock.get(); }
     PosViewModel* pos() const { return m_pos.get(); }
     ReceiptService* receipts() const { return m_receipts.get(); }
+    UpdateViewModel* updates() const { return m_updateState.get(); }
 
 private:
     Composition() = default;
@@ -49,6 +52,8 @@ private:
     std::unique_ptr<StockViewModel> m_stock;
     std::unique_ptr<SessionViewModel> m_session;
     std::unique_ptr<PosViewModel> m_pos;
+    std::unique_ptr<UpdateService> m_updates;
+    std::unique_ptr<UpdateViewModel> m_updateState;
     std::unique_ptr<VildoApp> m_app;
     std::unique_ptr<StartupFailure> m_failure;
 };

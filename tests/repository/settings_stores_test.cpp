@@ -160,3 +160,24 @@ TEST_F(SettingsStoresTest, RestoreIsRecordedInTheRestoredDatabase)
     EXPECT_EQ(rows[0].value(QStringLiteral("reason")).toString(),
               QStringLiteral("Копия текущей базы: ") + report.safetyCopyPath);
 }
+
+TEST_F(SettingsStoresTest, TheMailTokenIsSeededOnceAndNeverShownInTheLog)
+{
+    repo->seedSecretSetting(QStringLiteral("report_email_token"), QStringLiteral("built-in-secret"));
+    repo->seedSecretSetting(QStringLiteral("report_email_token"), QStringLiteral("other"));
+    EXPECT_EQ(repo->getSettings().value(QStringLiteral("report_email_token")), QStringLiteral("built-in-secret"));
+    EXPECT_THROW(repo->seedSecretSetting(QStringLiteral("shop_name"), QStringLiteral("x")), std::invalid_argument);
+    EXPECT_EQ(auditCount(), 0);
+
+    repo->saveSettings({{QStringLiteral("report_email_token"), QStringLiteral("new-secret")}});
+    const auto rows = db().select(QStringLiteral("SELECT old_value, new_value FROM audit_log WHERE action = 'settings.changed'"));
+    ASSERT_EQ(rows.size(), 1);
+    EXPECT_EQ(rows[0].value(QStringLiteral("old_value")).toString(), QStringLiteral("report_email_token: •••"));
+    EXPECT_EQ(rows[0].value(QStringLiteral("new_value")).toString(), QStringLiteral("report_email_token: •••"));
+
+    // Bookkeeping keys go together or not at all.
+    EXPECT_THROW(repo->saveBookkeepingSettings({{QStringLiteral("report_email_last_error"), QStringLiteral("x")},
+                                                {QStringLiteral("shop_name"), QStringLiteral("y")}}),
+                 std::invalid_argument);
+    EXPECT_EQ(repo->getSettings().value(QStringLiteral("report_email_last_error")), QString());
+}

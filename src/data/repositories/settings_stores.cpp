@@ -24,6 +24,12 @@ const QStringList& VildoRepository::bookkeepingKeys()
     return keys;
 }
 
+const QStringList& VildoRepository::secretKeys()
+{
+    static const QStringList keys = {QStringLiteral("report_email_token")};
+    return keys;
+}
+
 QMap<QString, QString> VildoRepository::getSettings()
 {
     QMap<QString, QString> settings;
@@ -56,9 +62,12 @@ void VildoRepository::saveSettings(const SettingValues& values)
             else if (!(labelKey && _requireLoggedIn().can(QStringLiteral("print_labels"))))
                 _requirePermission(QStringLiteral("manage_settings"));
             _writeSetting(key, value);
+            // A secret is named in the log, never shown.
+            const bool secret = secretKeys().contains(key);
+            const QString hidden = QStringLiteral("•••");
             m_auditService.record(AuditAction::settingsChanged, QStringLiteral("settings"),
-                                  {.oldValue = key + QStringLiteral(": ") + current.value(key),
-                                   .newValue = key + QStringLiteral(": ") + value});
+                                  {.oldValue = key + QStringLiteral(": ") + (secret ? hidden : current.value(key)),
+                                   .newValue = key + QStringLiteral(": ") + (secret ? hidden : value)});
         }
     });
 }
@@ -68,6 +77,25 @@ void VildoRepository::saveBookkeepingSetting(const QString& key, const QString& 
     if (!bookkeepingKeys().contains(key))
         throw std::invalid_argument("not a bookkeeping setting: " + key.toStdString());
     _writeSetting(key, value);
+}
+
+void VildoRepository::saveBookkeepingSettings(const SettingValues& values)
+{
+    for (const auto& [key, value] : values) {
+        if (!bookkeepingKeys().contains(key))
+            throw std::invalid_argument("not a bookkeeping setting: " + key.toStdString());
+    }
+    m_databaseService.transaction([&] {
+        for (const auto& [key, value] : values)
+            _writeSetting(key, value);
+    });
+}
+
+void VildoRepository::seedSecretSetting(const QString& key, const QString& value)
+{
+    if (!secretKeys().contains(key))
+        throw std::invalid_argument("not a secret setting: " + key.toStdString());
+    _db().run(QStringLiteral("INSERT OR IGNORE INTO settings (key, value) VALUES (?, ?)"), {key, value});
 }
 
 qint64 VildoRepository::currentStoreId()

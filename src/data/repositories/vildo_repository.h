@@ -68,6 +68,12 @@ public:
     // The program's own bookkeeping (report delivery marks, the login lock-out); needs no person's right
     // and cannot touch any other key.
     void saveBookkeepingSetting(const QString& key, const QString& value);
+    // Several bookkeeping keys in one transaction, so a report is never marked half sent.
+    void saveBookkeepingSettings(const SettingValues& values);
+    // Keeps a secret of this installation (the report-mail token) when it has none yet; never audited.
+    void seedSecretSetting(const QString& key, const QString& value);
+    // Settings whose values never appear in the audit log.
+    static const QStringList& secretKeys();
     static const QStringList& bookkeepingKeys();
 
     // --- Stores and warehouses

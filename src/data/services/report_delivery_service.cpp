@@ -337,9 +337,8 @@ void ReportDeliveryService::checkSchedule()
         failure = QString::fromUtf8(e.what());
     }
     if (failure.isEmpty()) {
-        m_repository.saveBookkeepingSetting(keyLastPeriod, period->key);
-        m_repository.saveBookkeepingSetting(keyLastSentAt, localStamp(now));
-        m_repository.saveBookkeepingSetting(keyLastError, QString());
+        m_repository.saveBookkeepingSettings(
+            {{keyLastPeriod, period->key}, {keyLastSentAt, localStamp(now)}, {keyLastError, QString()}});
         m_failingKey.clear();
         m_failures = 0;
         m_nextAttemptAt = {};
@@ -373,8 +372,8 @@ void ReportDeliveryService::sendNow(const QDate& from, const QDate& to, const QL
         m_repository.saveBookkeepingSetting(keyLastError, message);
         throw UserError(message);
     }
-    m_repository.saveBookkeepingSetting(keyLastSentAt, localStamp(m_repository.clock().now()));
-    m_repository.saveBookkeepingSetting(keyLastError, QString());
+    m_repository.saveBookkeepingSettings(
+        {{keyLastSentAt, localStamp(m_repository.clock().now())}, {keyLastError, QString()}});
 }
 
 void ReportDeliveryService::_deliver(const QDate& from, const QDate& to, const QString& label,

@@ -6,6 +6,7 @@
 #include "domain/documents/document_records.h"
 #include "domain/documents/document_type.h"
 #include "domain/finance/cash.h"
+#include "domain/finance/profit_report.h"
 #include "domain/partners/customer_account.h"
 #include "domain/partners/supplier_account.h"
 #include "domain/models/employee_permissions.h"
@@ -14,10 +15,12 @@
 #include "domain/org/login_lockout.h"
 #include "domain/org/store.h"
 #include "domain/sales/sale_rules.h"
+#include "domain/reports/report_records.h"
 #include "domain/stock/catalogue_records.h"
 #include "domain/stock/costing.h"
 #include "domain/stock/stock_control.h"
 #include "domain/stock/stock_movement.h"
+#include "domain/tax/tax.h"
 
 #include <QDateTime>
 #include <QList>
@@ -57,6 +60,8 @@ public:
     const AuditService& auditService() const { return m_auditService; }
     const CostingService& costingService() const { return m_costingService; }
     const AppClock& clock() const { return *m_clock; }
+    // The tax figures; changing the tax data goes through the operations under "Taxes" below.
+    const TaxService& taxService() const { return m_taxService; }
 
     // --- Actor
     void clearActor();
@@ -303,6 +308,35 @@ public:
     // total), "В кассе недостаточно наличных для возврата".
     qint64 returnSaleItems(const QList<ReturnRequestLine>& request, qint64 saleId, const QString& reason);
 
+    // --- Taxes (taxes.cpp)
+    // Each needs "view_taxes" and is one transaction; no audit row but the export's.
+    void saveTaxProfile(BusinessForm businessForm, bool hasEmployees, TaxRegime taxRegime);
+    // Fails with "Введите сумму взноса". Returns the new row's id.
+    qint64 recordTaxContribution(Money amount, const QString& note, const QDateTime& paidAt);
+    // Fails with "Назовите патент" or "Период патента задан неверно". Returns the new id.
+    qint64 saveTaxPatent(Money cost, const QString& name, const QString& number, const QDateTime& first,
+                         const QDateTime& last);
+    // The book of income for the days, written as "exports/kudir-<year>-<month of first>.csv" beside the
+    // database (replacing one of that name); returns its full path. Audit "data.exported" on "kudir". Fails
+    // with "Не удалось записать файл «…»: …" and then leaves no audit row.
+    QString exportKudirCsv(const QDateTime& first, const QDateTime& last);
+
+    // --- Reports and exports (reports.cpp)
+    // Read-only, whole local days from `from` to `to` (the day of `from` alone when `to` lies before it).
+    // Sales of the period with returns made in it taken off; top products leave returned sales out.
+    ReportSummary reportSummary(const QDateTime& from, const QDateTime& to);
+    ProfitReport profitReport(const QDateTime& from, const QDateTime& to);
+    // Documents, employees, cash and stock movements of the period, newest first, every row.
+    ControlReport controlReport(const QDateTime& from, const QDateTime& to);
+    // Every sale of the period, returned ones too, by revenue; empty when the revenue is not above zero.
+    QList<AbcRow> abcAnalysis(const QDateTime& from, const QDateTime& to);
+    // Products on hand with no sale in the last 60 days, by name; no period applies.
+    QList<SlowMover> slowMovers();
+    // Needs "view_costs" (cost and profit columns). Writes "exports/sales-<today>.csv" beside the database,
+    // replacing one of that name, and returns its full path; audit "data.exported" on "sales" with the
+    // number of sales. Fails with "Не удалось записать файл «…»: …" and then leaves no audit row.
+    QString exportSalesCsv(const QDateTime& from, const QDateTime& to);
+
     // --- Backups
     QString createBackup();
     RestoreReport restoreBackup(const QString& path);
@@ -361,6 +395,11 @@ private:
     // Fails with "Цена «…» со скидкой ниже минимальной …".
     void _checkMinimumPrice(const Product& product, Money amount, double quantity);
 
+    // Reports
+    ReportSummary _reportSummary(const Period& period);
+    // Into the "exports" folder beside the database; returns the full path.
+    QString _writeExport(const QString& fileName, const QString& text);
+
     void _writeSetting(const QString& key, const QString& value);
     QDateTime _dateTime(const QVariant& value) const;
     QString _todayStamp() const;
@@ -371,6 +410,7 @@ private:
     std::shared_ptr<const AppClock> m_clock;
     AuditService m_auditService;
     CostingService m_costingService;
+    TaxService m_taxService{[this]() -> db::Connection& { return m_databaseService.connection(); }, m_clock};
     std::optional<LoginLockout> m_lockout;
 };
 

@@ -1,0 +1,245 @@
+#include "fixtures/repository_fixture.h"
+#include "repository/report_rows.h"
+
+#include <QFile>
+
+#include <tuple>
+
+namespace vildo::test {
+namespace {
+
+Money rub(qint64 roubles)
+{
+    return Money::fromMinor(roubles * 100);
+}
+
+// Local times in the small hours: a day earlier in the stored UTC texts.
+QDateTime at(int month, int day, int hour = 1, int minute = 0)
+{
+    return QDateTime(QDate(2026, month, day), QTime(hour, minute));
+}
+
+class TaxesTest : public RepositoryTest
+{
+protected:
+    void SetUp() override
+    {
+        RepositoryTest::SetUp();
+        clock->set(QDateTime(QDate(2026, 3, 15), QTime(12, 0)));
+    }
+
+    ReportRows rows{[this]() -> db::Connection& { return db(); }};
+    const TaxService& tax() { return repo->taxService(); }
+};
+
+TEST_F(TaxesTest, ConfigInForceOnTheDateOrAClearSentence)
+{
+    EXPECT_EQ(tax().configOn(QStringLiteral("usn_income_rate"), at(3, 1)).asNumber(), 6.0);
+    EXPECT_EQ(tax().configOn(QStringLiteral("psn_income_limit"), at(3, 1)).asMoney(), rub(60000000));
+    // A later row wins from its own day on.
+    db().run(QStringLiteral("INSERT INTO tax_configs (code, value, valid_from) VALUES ('usn_income_rate', '4', "
+                            "'2026-03-01')"));
+    EXPECT_EQ(tax().configOn(QStringLiteral("usn_income_rate"), at(3, 2)).asNumber(), 4.0);
+    EXPECT_EQ(tax().configOn(QStringLiteral("usn_income_rate"), at(2, 20)).asNumber(), 6.0);
+
+    const QString before2026 = QStringLiteral("Для «usn_income_rate» нет значения, действующего на выбранную дату. "
+                                              "Обновите налоговые настройки.");
+    EXPECT_EQ(userErrorOf([&] { tax().usnIncomeEstimate(QDateTime(QDate(2025, 10, 1), QTime(0, 0)),
+                                                        QDateTime(QDate(2025, 12, 31), QTime(0, 0))); }),
+              before2026);
+    EXPECT_EQ(userErrorOf([&] { tax().usnExpenseEstimate(QDateTime(QDate(2025, 10, 1), QTime(0, 0)),
+                                                         QDateTime(QDate(2025, 12, 30), QTime(0, 0))); }),
+              QStringLiteral("Для «usn_expense_rate» нет значения, действующего на выбранную дату. "
+                             "Обновите налоговые настройки."));
+}
+
+TEST_F(TaxesTest, IncomeRegisterByLocalDayWithReturnsOnTheirOwnDay)
+{
+    const qint64 cash = rows.sale(at(3, 2, 0, 10), rub(100).minor());
+    rows.sale(at(3, 2, 2, 59), rub(50).minor(), 0, QStringLiteral("card"));
+    rows.sale(at(3, 2, 2, 0), rub(30).minor(), 0, QStringLiteral("mixed"));
+    rows.saleReturn(cash, at(3, 4, 0, 5), rub(40).minor());
+    rows.sale(at(3, 5, 0, 0), rub(999).minor()); // the day after the period
+
+    const QList<IncomeRegisterRow> register_ = tax().incomeRegister(at(3, 1, 0), at(3, 4, 0));
+    ASSERT_EQ(register_.size(), 2);
+    EXPECT_EQ(register_[0].date, QDateTime(QDate(2026, 3, 2), QTime(0, 0)));
+    EXPECT_EQ(register_[0].cash, rub(100));
+    EXPECT_EQ(register_[0].card, rub(80));
+    EXPECT_EQ(register_[0].totalMoney(), rub(180));
+    EXPECT_EQ(register_[1].date, QDateTime(QDate(2026, 3, 4), QTime(0, 0)));
+    EXPECT_EQ(register_[1].refunds, rub(40));
+    EXPECT_EQ(register_[1].totalMoney(), rub(-40));
+    EXPECT_EQ(tax().incomeTotal(at(3, 1, 0), at(3, 4, 0)), rub(140));
+}
+
+TEST_F(TaxesTest, KudirTextOfASaleACardSaleAndReturns)
+{
+    const qint64 first = rows.sale(at(3, 5, 0, 30), 123456);
+    const qint64 card = rows.sale(at(3, 5, 1, 0), 5000, 0, QStringLiteral("card"));
+    rows.saleReturn(first, at(3, 6, 2, 0), 1000, 0, QStringLiteral("ВЗ-2026-000001"));
+    rows.saleReturn(card, at(3, 6, 0, 15), 5000);
+
+    const QString text = tax().kudirCsv(at(3, 1, 0), at(3, 31, 0));
+    const QByteArray expected =
+        "\xEF\xBB\xBF"
+        "Предварительный расчёт. Перед отправкой проверьте данные с бухгалтером или налоговым консультантом.\n"
+        "№;Дата;Документ;Содержание операции;Доход\n"
+        "1;05.03.2026;\"Чек №" + QByteArray::number(first) + "\";\"Выручка от розничной продажи, наличные\";1\xC2\xA0"
+        "234,56\n"
+        "2;05.03.2026;\"Чек №" + QByteArray::number(card) + "\";\"Выручка от розничной продажи, безналичная оплата "
+        "(сверьте дату с банковской выпиской)\";50,00\n"
+        "3;06.03.2026;\"Возврат к чеку №" + QByteArray::number(card) + "\";\"Возврат покупателю — уменьшение "
+        "дохода\";-50,00\n"
+        "4;06.03.2026;\"ВЗ-2026-000001\";\"Возврат покупателю — уменьшение дохода\";-10,00\n"
+        ";;;Итого;1\xC2\xA0" "224,56\n";
+    EXPECT_EQ(text.toUtf8(), expected);
+}
+
+TEST_F(TaxesTest, ChangesNeedTheTaxRight)
+{
+    const qint64 cashier = addEmployee(QStringLiteral("Ольга"));
+    actAs(cashier);
+    const QString refused = QStringLiteral("Недостаточно прав для этого действия");
+    EXPECT_EQ(userErrorOf([&] { repo->saveTaxProfile(BusinessForm::ooo, true, TaxRegime::usnIncome); }), refused);
+    EXPECT_EQ(userErrorOf([&] { repo->recordTaxContribution(rub(100), {}, at(3, 1)); }), refused);
+    EXPECT_EQ(userErrorOf([&] { repo->saveTaxPatent(rub(100), QStringLiteral("П"), {}, at(1, 1), at(12, 31)); }),
+              refused);
+    EXPECT_EQ(userErrorOf([&] { repo->exportKudirCsv(at(3, 1), at(3, 31)); }), refused);
+    EXPECT_EQ(tax().profile().taxRegime, TaxRegime::none);
+    EXPECT_EQ(db().scalar(QStringLiteral("SELECT COUNT(*) FROM tax_payments")).toInt(), 0);
+
+    const qint64 accountant = addEmployee(QStringLiteral("Вера"), QStringLiteral("cashier"), QStringLiteral("view_taxes"));
+    actAs(accountant);
+    repo->saveTaxProfile(BusinessForm::ooo, true, TaxRegime::usnIncomeExpense);
+    const TaxProfile profile = tax().profile();
+    EXPECT_EQ(profile.businessForm, BusinessForm::ooo);
+    EXPECT_EQ(profile.taxRegime, TaxRegime::usnIncomeExpense);
+    EXPECT_TRUE(profile.hasEmployees);
+    EXPECT_EQ(db().scalar(QStringLiteral("SELECT configured_at FROM tax_profile")).toString(),
+              QStringLiteral("2026-03-15 09:00:00"));
+}
+
+TEST_F(TaxesTest, IncomeEstimateReducedByContributionsOfThePeriod)
+{
+    actAs(administratorId);
+    rows.sale(at(2, 10), rub(1000000).minor());
+    repo->recordTaxContribution(rub(50000), QStringLiteral("  фиксированные  "), at(3, 1, 0, 30));
+    repo->recordTaxContribution(rub(20000), {}, at(3, 31, 2));
+    repo->recordTaxContribution(rub(99999), {}, at(4, 1, 0, 30)); // after the period
+    EXPECT_EQ(userErrorOf([&] { repo->recordTaxContribution(Money(), {}, at(3, 1)); }),
+              QStringLiteral("Введите сумму взноса"));
+    EXPECT_EQ(db().scalar(QStringLiteral("SELECT note FROM tax_payments ORDER BY id LIMIT 1")).toString(),
+              QStringLiteral("фиксированные"));
+
+    repo->saveTaxProfile(BusinessForm::ip, false, TaxRegime::usnIncome);
+    UsnIncomeEstimate estimate = tax().usnIncomeEstimate(at(1, 1, 0), at(3, 31, 0));
+    EXPECT_EQ(estimate.contributions, rub(70000));
+    EXPECT_EQ(estimate.tax, rub(60000));
+    EXPECT_EQ(estimate.payable, Money());
+    EXPECT_TRUE(estimate.reductionCapped);
+
+    repo->saveTaxProfile(BusinessForm::ip, true, TaxRegime::usnIncome);
+    estimate = tax().usnIncomeEstimate(at(1, 1, 0), at(3, 31, 0));
+    EXPECT_EQ(estimate.reduction, rub(30000));
+    EXPECT_EQ(estimate.payable, rub(30000));
+}
+
+TEST_F(TaxesTest, GoodsBecomeExpensesOnlyOnceSoldAndPaid)
+{
+    const qint64 tea = rows.product(QStringLiteral("Чай"));
+    const qint64 supplier = rows.supplier(QStringLiteral("Чайный дом"));
+    const qint64 older = rows.document(QStringLiteral("receipt"), rub(100).minor(), at(1, 10), supplier);
+    const qint64 newer = rows.document(QStringLiteral("receipt"), rub(50).minor(), at(1, 20), supplier);
+    rows.payment(supplier, rub(60).minor());
+    rows.payment(supplier, rub(500).minor(), QStringLiteral("refund")); // money back is no payment
+    const qint64 olderBatch = rows.batch(tea, older, rub(10).minor(), 10);
+    const qint64 newerBatch = rows.batch(tea, newer, rub(5).minor(), 10);
+    const qint64 openingBatch = rows.batch(tea, std::nullopt, rub(3).minor(), 10);
+
+    const qint64 sale = rows.sale(at(3, 2), rub(100000).minor(), rub(40 + 20 + 3).minor());
+    rows.consume(olderBatch, tea, sale, 4, rub(10).minor(), at(3, 2));
+    rows.consume(newerBatch, tea, sale, 4, rub(5).minor(), at(3, 2));
+    rows.consume(openingBatch, tea, sale, 1, rub(3).minor(), at(3, 2));
+    const qint64 earlier = rows.sale(at(2, 27), rub(10).minor());
+    rows.consume(newerBatch, tea, earlier, 1, rub(5).minor(), at(2, 27)); // before the period
+
+    db().run(QStringLiteral("INSERT INTO expense_categories (code, name) VALUES ('test_rent', 'Аренда')"));
+    const qint64 category = db().lastInsertId();
+    for (const auto& [number, path, spent] :
+         {std::tuple{"А-1", "", at(3, 3)}, std::tuple{"", "scan.pdf", at(3, 4)}, std::tuple{"", "", at(3, 5)},
+          std::tuple{"", "", at(4, 1)}})
+        db().run(QStringLiteral("INSERT INTO expenses (category_id, amount_minor, spent_at, document_number, "
+                                "attachment_path) VALUES (?, ?, ?, ?, ?)"),
+                 {category, rub(1000).minor(), ReportRows::stamp(spent), QString::fromUtf8(number),
+                  QString::fromUtf8(path)});
+
+    const UsnExpenseEstimate estimate = tax().usnExpenseEstimate(at(3, 1, 0), at(3, 31, 0));
+    EXPECT_EQ(estimate.income, rub(100000));
+    EXPECT_EQ(estimate.goodsSold, rub(63));
+    EXPECT_EQ(estimate.goodsRecognised, rub(20)); // only the newer receipt is paid
+    EXPECT_EQ(estimate.pendingGoodsMoney(), rub(43));
+    EXPECT_EQ(estimate.otherExpenses, rub(3000));
+    EXPECT_EQ(estimate.undocumentedCount, 1);
+    EXPECT_DOUBLE_EQ(estimate.rate, 15.0);
+    EXPECT_DOUBLE_EQ(estimate.minimumRate, 1.0);
+    EXPECT_EQ(estimate.taxMoney(), (rub(100000) - rub(3020)).percent(15));
+
+    // Paying the rest makes the older receipt paid as well.
+    rows.payment(supplier, rub(90).minor());
+    EXPECT_EQ(tax().usnExpenseEstimate(at(3, 1, 0), at(3, 31, 0)).goodsRecognised, rub(60));
+}
+
+TEST_F(TaxesTest, PatentsShareTheIncomeLimit)
+{
+    actAs(administratorId);
+    EXPECT_EQ(userErrorOf([&] { repo->saveTaxPatent(rub(1), QStringLiteral("  "), {}, at(1, 1), at(6, 30)); }),
+              QStringLiteral("Назовите патент"));
+    for (const QDateTime& last : {at(1, 1), at(1, 1).addSecs(-1)})
+        EXPECT_EQ(userErrorOf([&] { repo->saveTaxPatent(rub(1), QStringLiteral("П"), {}, at(1, 1), last); }),
+                  QStringLiteral("Период патента задан неверно"));
+
+    const QDateTime first(QDate(2026, 1, 1), QTime(0, 0));
+    const QDateTime last(QDate(2026, 6, 30), QTime(0, 0));
+    repo->saveTaxPatent(rub(30000), QStringLiteral(" Розница "), QStringLiteral("77-001"), first, last);
+    repo->saveTaxPatent(rub(1), QStringLiteral("Архивный"), {}, first, last);
+    db().run(QStringLiteral("UPDATE patents SET archived = 1 WHERE name = 'Архивный'"));
+    db().run(QStringLiteral("INSERT INTO tax_configs (code, value, valid_from) VALUES ('psn_income_limit', "
+                            "'100000', '2026-03-01')"));
+    rows.sale(at(1, 1, 0, 5), rub(900).minor());
+    rows.sale(at(6, 30, 2, 0), rub(200).minor(), 0, QStringLiteral("card"));
+    rows.sale(at(7, 1, 0, 5), rub(5000).minor()); // after the last day
+
+    const QList<PatentStatus> statuses = tax().patentStatuses();
+    ASSERT_EQ(statuses.size(), 1);
+    EXPECT_EQ(statuses[0].name, QStringLiteral("Розница"));
+    EXPECT_EQ(statuses[0].number, QStringLiteral("77-001"));
+    EXPECT_EQ(statuses[0].validFrom, first);
+    EXPECT_EQ(statuses[0].validTo, last);
+    EXPECT_EQ(statuses[0].income, rub(1100));
+    EXPECT_EQ(statuses[0].limit, rub(1000));
+    EXPECT_TRUE(statuses[0].limitExceeded());
+    EXPECT_DOUBLE_EQ(statuses[0].limitUsedPercent(), 110.0);
+
+    repo->saveTaxProfile(BusinessForm::ip, false, TaxRegime::psn);
+    const QList<TaxDeadline> calendar = tax().calendar();
+    ASSERT_EQ(calendar.size(), 3);
+    EXPECT_EQ(calendar[0].title, QStringLiteral("Оплата патента «Розница»"));
+    EXPECT_EQ(calendar[0].date, QDate(2026, 6, 30));
+    EXPECT_EQ(calendar[0].daysLeft(clock->today().date()), 107);
+}
+
+TEST_F(TaxesTest, KudirExportWritesTheFileNamedByTheFirstMonth)
+{
+    actAs(administratorId);
+    rows.sale(at(3, 5), 1000);
+    const QString path = repo->exportKudirCsv(at(3, 1, 0), at(3, 31, 0));
+    EXPECT_EQ(path, QDir(database->dataFolder()).absoluteFilePath(QStringLiteral("exports/kudir-2026-03.csv")));
+    QFile file(path);
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+    EXPECT_EQ(QString::fromUtf8(file.readAll()), tax().kudirCsv(at(3, 1, 0), at(3, 31, 0)));
+    EXPECT_EQ(auditCount(AuditAction::dataExported), 1);
+}
+
+} // namespace
+} // namespace vildo::test

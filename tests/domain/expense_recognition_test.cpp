@@ -25,7 +25,9 @@ TEST(ExpenseRecognitionTest, PaymentsCoverReceiptsOldestFirstSkippingWhatTheyCan
          {{1, rub(60)}},
          {{10, 1, rub(100)}, {11, 1, rub(50)}},
          {11}},
-        {"exactly covered, then nothing left", {{1, rub(150)}}, {{10, 1, rub(100)}, {11, 1, rub(50)}, {12, 1, rub(1)}},
+        {"exactly covered, then nothing left",
+         {{1, rub(150)}},
+         {{10, 1, rub(100)}, {11, 1, rub(50)}, {12, 1, rub(1)}},
          {10, 11}},
         {"one supplier's money never pays another's receipt",
          {{1, rub(1000)}},
@@ -41,10 +43,10 @@ TEST(ExpenseRecognitionTest, PaymentsCoverReceiptsOldestFirstSkippingWhatTheyCan
 TEST(ExpenseRecognitionTest, GoodsCountWhenSoldAndPaid)
 {
     const QList<SoldFromBatch> consumption = {
-        {2, rub(30), 11},                         // paid receipt
-        {1, rub(40), 10},                         // unpaid receipt
+        {2, rub(30), 11},                           // paid receipt
+        {1, rub(40), 10},                           // unpaid receipt
         {1.5, Money::fromMinor(333), std::nullopt}, // opening stock: 4,995 rounds to 5,00
-        {0.5, Money::fromMinor(101), 11},         // 0,505 rounds half up to 0,51
+        {0.5, Money::fromMinor(101), 11},           // 0,505 rounds half up to 0,51
     };
     const GoodsRecognition goods = recogniseGoods(consumption, {11});
     EXPECT_EQ(goods.sold, rub(60) + rub(40) + Money::fromMinor(500) + Money::fromMinor(51));

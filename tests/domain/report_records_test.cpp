@@ -22,8 +22,11 @@ TEST(ReportRecordsTest, SummaryFiguresAreNetOfReturnsButTheAverageCheckIsNot)
     EXPECT_EQ((ReportSummary{.grossRevenue = Money::fromMinor(10), .salesCount = 3}.avgCheckMoney()),
               Money::fromMinor(3));
 
-    const ReportSummary returned{.grossRevenue = rub(1000), .grossCost = rub(700), .salesCount = 1,
-                                 .returnsRevenue = rub(400), .returnsCost = rub(280)};
+    const ReportSummary returned{.grossRevenue = rub(1000),
+                                 .grossCost = rub(700),
+                                 .salesCount = 1,
+                                 .returnsRevenue = rub(400),
+                                 .returnsCost = rub(280)};
     EXPECT_EQ(returned.revenueMoney(), rub(600));
     EXPECT_EQ(returned.costMoney(), rub(420));
     EXPECT_EQ(returned.profitMoney(), rub(180));
@@ -38,8 +41,12 @@ TEST(ReportRecordsTest, SummaryFiguresAreNetOfReturnsButTheAverageCheckIsNot)
 
 TEST(ReportRecordsTest, ProfitFigures)
 {
-    const ProfitReport report{.revenue = rub(12500), .cost = rub(7200), .writeOffs = rub(500), .expenses = rub(1800),
-                              .incoming = rub(9000), .outgoing = rub(9500)};
+    const ProfitReport report{.revenue = rub(12500),
+                              .cost = rub(7200),
+                              .writeOffs = rub(500),
+                              .expenses = rub(1800),
+                              .incoming = rub(9000),
+                              .outgoing = rub(9500)};
     EXPECT_EQ(report.grossProfitMoney(), rub(5300));
     EXPECT_EQ(report.operatingProfitMoney(), rub(3000));
     EXPECT_EQ(report.cashFlowMoney(), rub(-500));
@@ -70,8 +77,8 @@ TEST(ReportRecordsTest, AbcClassesFollowTheShareBeforeEachRow)
             classes << row.abcClass;
         EXPECT_EQ(classes, c.classes) << c.label;
     }
-    const QList<AbcRow> rows =
-        abcClassify({{QStringLiteral("Чай"), 2.5, 7000.5, 1000.5}, {QStringLiteral("Сахар"), 1, 2999.5, -0.5}});
+    const QList<AbcRow> rows = abcClassify(
+        {{QStringLiteral("Чай"), 2.5, 7000.5, 1000.5}, {QStringLiteral("Сахар"), 1, 2999.5, -0.5}});
     ASSERT_EQ(rows.size(), 2);
     EXPECT_EQ(rows[0].revenue, Money::fromMinor(7001));
     EXPECT_EQ(rows[0].profit, Money::fromMinor(1001));

@@ -13,7 +13,8 @@ Money rub(qint64 roubles)
 
 TEST(TaxRulesTest, StoredCodesReadBack)
 {
-    for (TaxRegime regime : {TaxRegime::none, TaxRegime::psn, TaxRegime::usnIncome, TaxRegime::usnIncomeExpense})
+    for (TaxRegime regime :
+         {TaxRegime::none, TaxRegime::psn, TaxRegime::usnIncome, TaxRegime::usnIncomeExpense})
         EXPECT_EQ(taxRegimeFromCode(taxRegimeCode(regime)), regime);
     EXPECT_EQ(taxRegimeCode(TaxRegime::usnIncomeExpense), QStringLiteral("usn_income_expense"));
     for (const char* other : {"", "USN_INCOME", "usn", " psn"})
@@ -46,15 +47,17 @@ TEST(TaxRulesTest, IncomeTaxReducedByContributionsHalfAtMostWithEmployees)
         bool capped;
     };
     const Case cases[] = {
-        {"no employees, contributions above the tax", rub(1000000), rub(70000), false, rub(60000), rub(60000), Money(),
-         true},
+        {"no employees, contributions above the tax", rub(1000000), rub(70000), false, rub(60000), rub(60000),
+         Money(), true},
         {"employees, half at most", rub(1000000), rub(70000), true, rub(60000), rub(30000), rub(30000), true},
-        {"employees, contributions under half", rub(1000000), rub(20000), true, rub(60000), rub(20000), rub(40000),
-         false},
+        {"employees, contributions under half", rub(1000000), rub(20000), true, rub(60000), rub(20000),
+         rub(40000), false},
         {"no employees, contributions under the tax", rub(1000000), rub(10000), false, rub(60000), rub(10000),
          rub(50000), false},
-        {"exactly the tax is not capped", rub(1000000), rub(60000), false, rub(60000), rub(60000), Money(), false},
-        {"returns above sales count as no income", rub(-500), rub(100), false, Money(), Money(), Money(), true},
+        {"exactly the tax is not capped", rub(1000000), rub(60000), false, rub(60000), rub(60000), Money(),
+         false},
+        {"returns above sales count as no income", rub(-500), rub(100), false, Money(), Money(), Money(),
+         true},
     };
     for (const Case& c : cases) {
         const UsnIncomeEstimate estimate = usnIncomeEstimateOf(c.income, 6, c.contributions, c.employees, 50);
@@ -70,8 +73,12 @@ TEST(TaxRulesTest, IncomeTaxReducedByContributionsHalfAtMostWithEmployees)
 
 TEST(TaxRulesTest, ExpenseTaxWithTheMinimumTax)
 {
-    UsnExpenseEstimate minimum{.income = rub(100000), .goodsSold = rub(90000), .goodsRecognised = rub(88000),
-                               .otherExpenses = rub(10000), .rate = 15, .minimumRate = 1};
+    UsnExpenseEstimate minimum{.income = rub(100000),
+                               .goodsSold = rub(90000),
+                               .goodsRecognised = rub(88000),
+                               .otherExpenses = rub(10000),
+                               .rate = 15,
+                               .minimumRate = 1};
     EXPECT_EQ(minimum.pendingGoodsMoney(), rub(2000));
     EXPECT_EQ(minimum.recognisedExpensesMoney(), rub(98000));
     EXPECT_EQ(minimum.taxBaseMoney(), rub(2000));
@@ -81,7 +88,8 @@ TEST(TaxRulesTest, ExpenseTaxWithTheMinimumTax)
     EXPECT_EQ(minimum.taxMoney(), rub(1000));
     EXPECT_FALSE(minimum.hasLoss());
 
-    UsnExpenseEstimate ordinary{.income = rub(100000), .goodsRecognised = rub(40000), .rate = 15, .minimumRate = 1};
+    UsnExpenseEstimate ordinary{
+        .income = rub(100000), .goodsRecognised = rub(40000), .rate = 15, .minimumRate = 1};
     EXPECT_EQ(ordinary.taxBaseMoney(), rub(60000));
     EXPECT_FALSE(ordinary.minimumTaxApplies());
     EXPECT_EQ(ordinary.taxMoney(), rub(9000));
@@ -122,14 +130,15 @@ TEST(TaxRulesTest, CalendarMovesWeekendsAndSortsByDate)
                            QStringLiteral("Авансовый платёж за 9 месяцев 2025-10-28"),
                            QStringLiteral("Декларация по УСН за 2025 год 2026-03-25"),
                            QStringLiteral("Налог по УСН за 2025 год 2026-03-30")}));
-    EXPECT_EQ(dates(taxCalendar(2025, {BusinessForm::ip, TaxRegime::usnIncomeExpense, true}, {})),
-              (QStringList{QStringLiteral("Авансовый платёж за I квартал 2025-04-28"),
-                           QStringLiteral("Авансовый платёж за полугодие 2025-07-28"),
-                           QStringLiteral("Авансовый платёж за 9 месяцев 2025-10-28"),
-                           QStringLiteral("Фиксированные страховые взносы за 2025 год 2025-12-29"),
-                           QStringLiteral("Декларация по УСН за 2025 год 2026-04-27"),
-                           QStringLiteral("Налог по УСН за 2025 год 2026-04-28"),
-                           QStringLiteral("Взносы 1 % с дохода свыше 300 000 ₽ 2026-07-01")}));
+    EXPECT_EQ(
+        dates(taxCalendar(2025, {BusinessForm::ip, TaxRegime::usnIncomeExpense, true}, {})),
+        (QStringList{QStringLiteral("Авансовый платёж за I квартал 2025-04-28"),
+                     QStringLiteral("Авансовый платёж за полугодие 2025-07-28"),
+                     QStringLiteral("Авансовый платёж за 9 месяцев 2025-10-28"),
+                     QStringLiteral("Фиксированные страховые взносы за 2025 год 2025-12-29"),
+                     QStringLiteral("Декларация по УСН за 2025 год 2026-04-27"),
+                     QStringLiteral("Налог по УСН за 2025 год 2026-04-28"),
+                     QStringLiteral("Взносы 1 % с дохода свыше 300 000 ₽ 2026-07-01")}));
 
     const QList<PatentStatus> patents = {
         {.name = QStringLiteral("Розница"), .validTo = QDateTime(QDate(2026, 6, 30), QTime(0, 0))},
@@ -137,11 +146,14 @@ TEST(TaxRulesTest, CalendarMovesWeekendsAndSortsByDate)
         {.name = QStringLiteral("Суббота"), .validTo = QDateTime(QDate(2026, 2, 28), QTime(0, 0))},
     };
     const QList<TaxDeadline> psn = taxCalendar(2026, {BusinessForm::ip, TaxRegime::psn, false}, patents);
-    EXPECT_EQ(dates(psn), (QStringList{QStringLiteral("Оплата патента «Суббота» 2026-03-02"),
-                                       QStringLiteral("Оплата патента «Розница» 2026-06-30"),
-                                       QStringLiteral("Фиксированные страховые взносы за 2026 год 2026-12-28"),
-                                       QStringLiteral("Взносы 1 % с дохода свыше 300 000 ₽ 2027-07-01")}));
-    EXPECT_EQ(psn.first().note, QStringLiteral("Срок зависит от периода патента — уточните в уведомлении ФНС"));
+    EXPECT_EQ(
+        dates(psn),
+        (QStringList{QStringLiteral("Оплата патента «Суббота» 2026-03-02"),
+                     QStringLiteral("Оплата патента «Розница» 2026-06-30"),
+                     QStringLiteral("Фиксированные страховые взносы за 2026 год 2026-12-28"),
+                     QStringLiteral("Взносы 1 % с дохода свыше 300 000 ₽ 2027-07-01")}));
+    EXPECT_EQ(psn.first().note,
+              QStringLiteral("Срок зависит от периода патента — уточните в уведомлении ФНС"));
     EXPECT_EQ(psn.at(2).note, QStringLiteral("Уплата до конца года уменьшает налог этого года"));
     EXPECT_TRUE(psn.at(3).note.isEmpty());
     // A ООО on patents has no personal contributions.
@@ -161,13 +173,17 @@ TEST(TaxRulesTest, KudirTextByteForByte)
         {2, QDateTime(QDate(2026, 3, 6), QTime(1, 0)), QStringLiteral("ВП-2026-000001"),
          QStringLiteral("Возврат \"брак\""), Money::fromMinor(-50)},
     };
-    const QByteArray expected =
-        "\xEF\xBB\xBF"
-        "Предварительный расчёт. Перед отправкой проверьте данные с бухгалтером или налоговым консультантом.\n"
-        "№;Дата;Документ;Содержание операции;Доход\n"
-        "1;05.03.2026;\"Чек №7\";\"Выручка от розничной продажи, наличные\";1\xC2\xA0" "234\xC2\xA0" "567,89\n"
-        "2;06.03.2026;\"ВП-2026-000001\";\"Возврат \"брак\"\";-0,50\n"
-        ";;;Итого;1\xC2\xA0" "234\xC2\xA0" "567,39\n";
+    const QByteArray expected = "\xEF\xBB\xBF"
+                                "Предварительный расчёт. Перед отправкой проверьте данные с бухгалтером или "
+                                "налоговым консультантом.\n"
+                                "№;Дата;Документ;Содержание операции;Доход\n"
+                                "1;05.03.2026;\"Чек №7\";\"Выручка от розничной продажи, наличные\";1\xC2\xA0"
+                                "234\xC2\xA0"
+                                "567,89\n"
+                                "2;06.03.2026;\"ВП-2026-000001\";\"Возврат \"брак\"\";-0,50\n"
+                                ";;;Итого;1\xC2\xA0"
+                                "234\xC2\xA0"
+                                "567,39\n";
     EXPECT_EQ(kudirCsvOf(rows).toUtf8(), expected);
 
     const QByteArray empty = "\xEF\xBB\xBF"
@@ -176,7 +192,8 @@ TEST(TaxRulesTest, KudirTextByteForByte)
                              "№;Дата;Документ;Содержание операции;Доход\n"
                              ";;;Итого;0,00\n";
     EXPECT_EQ(kudirCsvOf({}).toUtf8(), empty);
-    EXPECT_EQ(TaxService::kudirFileName(QDateTime(QDate(2026, 3, 1), QTime(0, 0))), QStringLiteral("kudir-2026-03.csv"));
+    EXPECT_EQ(TaxService::kudirFileName(QDateTime(QDate(2026, 3, 1), QTime(0, 0))),
+              QStringLiteral("kudir-2026-03.csv"));
 }
 
 } // namespace

@@ -43,13 +43,14 @@ TEST_F(ReportsTest, SummaryAndProfitAreNetOfReturnsMadeInThePeriod)
     rows.line(first, coffee, QStringLiteral("Кофе"), 1, rub(400).minor());
     const qint64 second = rows.sale(at(3, 4, 23, 59, 59), 50001, rub(300).minor(), QStringLiteral("card"));
     rows.line(second, tea, QStringLiteral("чай"), 0.5, 1001); // 5,005 ₽ halves up
-    const qint64 returned = rows.sale(at(3, 3, 2), rub(200).minor(), rub(100).minor(), QStringLiteral("cash"), 1, true);
+    const qint64 returned =
+        rows.sale(at(3, 3, 2), rub(200).minor(), rub(100).minor(), QStringLiteral("cash"), 1, true);
     rows.line(returned, sugar, QStringLiteral("Сахар"), 1, rub(200).minor());
     rows.saleReturn(returned, at(3, 3, 2), rub(200).minor(), rub(100).minor());
     rows.saleReturn(first, at(3, 3, 1), rub(400).minor(), rub(240).minor());
     const qint64 february = rows.sale(at(2, 20), rub(300).minor(), rub(150).minor());
     rows.saleReturn(february, at(3, 4, 0, 5), rub(100).minor(), rub(50).minor());
-    rows.sale(at(3, 5, 0, 0, 0), rub(7777).minor()); // midnight after the last day
+    rows.sale(at(3, 5, 0, 0, 0), rub(7777).minor());    // midnight after the last day
     rows.sale(at(3, 1, 23, 59, 59), rub(8888).minor()); // a second before the first day
 
     const ReportSummary summary = repo->reportSummary(at(3, 2, 15), at(3, 4, 9));
@@ -76,15 +77,20 @@ TEST_F(ReportsTest, SummaryAndProfitAreNetOfReturnsMadeInThePeriod)
     EXPECT_EQ(repo->reportSummary(at(3, 4), at(3, 1)).salesCount, 1); // `to` before `from`: that day alone
 
     rows.document(QStringLiteral("writeoff"), rub(50).minor(), at(3, 3));
-    rows.document(QStringLiteral("writeoff"), rub(70).minor(), at(3, 3), std::nullopt, QStringLiteral("cancelled"));
+    rows.document(QStringLiteral("writeoff"), rub(70).minor(), at(3, 3), std::nullopt,
+                  QStringLiteral("cancelled"));
     rows.document(QStringLiteral("writeoff"), rub(90).minor(), at(3, 5, 0, 0));
-    db().run(QStringLiteral("INSERT INTO expense_categories (code, name) VALUES ('t1', 'Аренда'), ('t2', 'Связь')"));
-    db().run(QStringLiteral("INSERT INTO expenses (category_id, amount_minor, spent_at) SELECT id, 10000, ? FROM "
-                            "expense_categories WHERE code IN ('t1', 't2')"),
-             {ReportRows::stamp(at(3, 2, 0, 30))});
-    db().run(QStringLiteral("INSERT INTO cash_movements (type, amount_minor, created_at) VALUES ('sale', 100000, ?), "
-                            "('collection', -30000, ?), ('deposit', 5000, ?)"),
-             {ReportRows::stamp(at(3, 2)), ReportRows::stamp(at(3, 4, 2)), ReportRows::stamp(at(3, 5, 0, 0))});
+    db().run(QStringLiteral(
+        "INSERT INTO expense_categories (code, name) VALUES ('t1', 'Аренда'), ('t2', 'Связь')"));
+    db().run(
+        QStringLiteral("INSERT INTO expenses (category_id, amount_minor, spent_at) SELECT id, 10000, ? FROM "
+                       "expense_categories WHERE code IN ('t1', 't2')"),
+        {ReportRows::stamp(at(3, 2, 0, 30))});
+    db().run(
+        QStringLiteral(
+            "INSERT INTO cash_movements (type, amount_minor, created_at) VALUES ('sale', 100000, ?), "
+            "('collection', -30000, ?), ('deposit', 5000, ?)"),
+        {ReportRows::stamp(at(3, 2)), ReportRows::stamp(at(3, 4, 2)), ReportRows::stamp(at(3, 5, 0, 0))});
     const ProfitReport profit = repo->profitReport(at(3, 2, 15), at(3, 4, 9));
     EXPECT_EQ(profit.revenue, summary.revenueMoney());
     EXPECT_EQ(profit.cost, rub(610));
@@ -101,23 +107,26 @@ TEST_F(ReportsTest, ControlReportListsEveryRowOfThePeriodNewestFirst)
     const qint64 tea = rows.product(QStringLiteral("Чай"), 5);
     const qint64 supplier = rows.supplier(QStringLiteral("Чайный дом"));
     const qint64 receipt = rows.document(QStringLiteral("receipt"), rub(500).minor(), at(3, 2), supplier);
-    db().run(QStringLiteral("INSERT INTO document_items (document_id, product_id, name, qty) VALUES (?, ?, 'Чай', 3), "
-                            "(?, ?, 'Чай', -2)"),
+    db().run(QStringLiteral(
+                 "INSERT INTO document_items (document_id, product_id, name, qty) VALUES (?, ?, 'Чай', 3), "
+                 "(?, ?, 'Чай', -2)"),
              {receipt, tea, receipt, tea});
-    const qint64 empty = rows.document(QStringLiteral("writeoff"), 0, at(3, 3), std::nullopt,
-                                       QStringLiteral("cancelled"));
+    const qint64 empty =
+        rows.document(QStringLiteral("writeoff"), 0, at(3, 3), std::nullopt, QStringLiteral("cancelled"));
 
     rows.sale(at(3, 2), rub(100).minor(), rub(60).minor(), QStringLiteral("cash"), vera);
     rows.sale(at(3, 2, 2), rub(300).minor(), rub(100).minor(), QStringLiteral("card"), vera);
     rows.sale(at(3, 2, 2), rub(999).minor(), 0, QStringLiteral("cash"), vera, true); // returned: not counted
     rows.sale(at(3, 3), rub(50).minor(), rub(10).minor(), QStringLiteral("cash"), administratorId);
 
-    db().run(QStringLiteral("INSERT INTO cash_movements (type, amount_minor, note, employee_id, created_at) VALUES "
-                            "('deposit', 1000, 'размен', ?, ?), ('collection', -500, '', NULL, ?)"),
+    db().run(QStringLiteral(
+                 "INSERT INTO cash_movements (type, amount_minor, note, employee_id, created_at) VALUES "
+                 "('deposit', 1000, 'размен', ?, ?), ('collection', -500, '', NULL, ?)"),
              {vera, ReportRows::stamp(at(3, 2)), ReportRows::stamp(at(3, 3))});
-    db().run(QStringLiteral("INSERT INTO stock_movements (product_id, product_name, type, qty, reason, created_at) "
-                            "VALUES (?, 'Чай старый', 'in', 3, 'Приход', ?), (NULL, 'Кофе', 'out', -1, 'Продажа', ?), "
-                            "(NULL, '', 'out', -2, 'Продажа', ?)"),
+    db().run(QStringLiteral(
+                 "INSERT INTO stock_movements (product_id, product_name, type, qty, reason, created_at) "
+                 "VALUES (?, 'Чай старый', 'in', 3, 'Приход', ?), (NULL, 'Кофе', 'out', -1, 'Продажа', ?), "
+                 "(NULL, '', 'out', -2, 'Продажа', ?)"),
              {tea, ReportRows::stamp(at(3, 2)), ReportRows::stamp(at(3, 3)), ReportRows::stamp(at(3, 3))});
 
     const ControlReport report = repo->controlReport(at(3, 2, 10), at(3, 3, 8));
@@ -148,7 +157,8 @@ TEST_F(ReportsTest, ControlReportListsEveryRowOfThePeriodNewestFirst)
     QStringList products;
     for (const StockMovementReportRow& row : report.stockMovements)
         products << row.product;
-    EXPECT_EQ(products, (QStringList{QStringLiteral("Товар удалён"), QStringLiteral("Кофе"), QStringLiteral("Чай")}));
+    EXPECT_EQ(products,
+              (QStringList{QStringLiteral("Товар удалён"), QStringLiteral("Кофе"), QStringLiteral("Чай")}));
     EXPECT_DOUBLE_EQ(report.stockMovements[0].quantity, -2);
 
     EXPECT_EQ(report.summary.salesCount, 4);
@@ -219,7 +229,8 @@ TEST_F(ReportsTest, SlowMoversIgnoreAnyPeriodAndLookSixtyDaysBack)
 TEST_F(ReportsTest, SalesExportByteForByteWithItsNameAndAuditRow)
 {
     const QString refused = QStringLiteral("Недостаточно прав для этого действия");
-    actAs(addEmployee(QStringLiteral("Ольга"), QStringLiteral("cashier"), QStringLiteral("sell,view_reports")));
+    actAs(
+        addEmployee(QStringLiteral("Ольга"), QStringLiteral("cashier"), QStringLiteral("sell,view_reports")));
     EXPECT_EQ(userErrorOf([&] { repo->exportSalesCsv(at(3, 1), at(3, 31)); }), refused);
     EXPECT_FALSE(QDir(database->dataFolder()).exists(QStringLiteral("exports")));
 
@@ -228,14 +239,18 @@ TEST_F(ReportsTest, SalesExportByteForByteWithItsNameAndAuditRow)
     const qint64 mixed = rows.sale(at(3, 3, 2, 59), 5000, 6000, QStringLiteral("mixed"), 1, true);
     rows.sale(at(4, 1, 0, 0), 1); // outside
     const QString path = repo->exportSalesCsv(at(3, 1), at(3, 31));
-    EXPECT_EQ(path, QDir(database->dataFolder()).absoluteFilePath(QStringLiteral("exports/sales-2026-03-15.csv")));
+    EXPECT_EQ(path,
+              QDir(database->dataFolder()).absoluteFilePath(QStringLiteral("exports/sales-2026-03-15.csv")));
     QFile file(path);
     ASSERT_TRUE(file.open(QIODevice::ReadOnly));
     const QByteArray expected = "\xEF\xBB\xBF"
                                 "Номер;Дата;Сумма;Себестоимость;Прибыль;Оплата;Возврат\n" +
                                 QByteArray::number(cash) +
-                                ";\"2026-03-02T00:05:07.000\";1\xC2\xA0" "234,56;1\xC2\xA0" "000,00;234,56;Наличные;\n" +
-                                QByteArray::number(mixed) + ";\"2026-03-03T02:59:00.000\";50,00;60,00;-10,00;Карта;Да\n";
+                                ";\"2026-03-02T00:05:07.000\";1\xC2\xA0"
+                                "234,56;1\xC2\xA0"
+                                "000,00;234,56;Наличные;\n" +
+                                QByteArray::number(mixed) +
+                                ";\"2026-03-03T02:59:00.000\";50,00;60,00;-10,00;Карта;Да\n";
     EXPECT_EQ(file.readAll(), expected);
     file.close();
     const QList<AuditEntry> audit = repo->auditService().list(AuditAction::dataExported);
@@ -247,7 +262,8 @@ TEST_F(ReportsTest, SalesExportByteForByteWithItsNameAndAuditRow)
     // An empty period replaces the file with the header alone.
     repo->exportSalesCsv(at(5, 1), at(5, 2));
     ASSERT_TRUE(file.open(QIODevice::ReadOnly));
-    EXPECT_EQ(file.readAll(), QByteArray("\xEF\xBB\xBF" "Номер;Дата;Сумма;Себестоимость;Прибыль;Оплата;Возврат\n"));
+    EXPECT_EQ(file.readAll(), QByteArray("\xEF\xBB\xBF"
+                                         "Номер;Дата;Сумма;Себестоимость;Прибыль;Оплата;Возврат\n"));
     EXPECT_EQ(repo->auditService().list(AuditAction::dataExported).first().reason, QStringLiteral("0 чеков"));
 }
 

@@ -37,18 +37,24 @@ TEST_F(TaxesTest, ConfigInForceOnTheDateOrAClearSentence)
     EXPECT_EQ(tax().configOn(QStringLiteral("usn_income_rate"), at(3, 1)).asNumber(), 6.0);
     EXPECT_EQ(tax().configOn(QStringLiteral("psn_income_limit"), at(3, 1)).asMoney(), rub(60000000));
     // A later row wins from its own day on.
-    db().run(QStringLiteral("INSERT INTO tax_configs (code, value, valid_from) VALUES ('usn_income_rate', '4', "
-                            "'2026-03-01')"));
+    db().run(
+        QStringLiteral("INSERT INTO tax_configs (code, value, valid_from) VALUES ('usn_income_rate', '4', "
+                       "'2026-03-01')"));
     EXPECT_EQ(tax().configOn(QStringLiteral("usn_income_rate"), at(3, 2)).asNumber(), 4.0);
     EXPECT_EQ(tax().configOn(QStringLiteral("usn_income_rate"), at(2, 20)).asNumber(), 6.0);
 
-    const QString before2026 = QStringLiteral("Для «usn_income_rate» нет значения, действующего на выбранную дату. "
-                                              "Обновите налоговые настройки.");
-    EXPECT_EQ(userErrorOf([&] { tax().usnIncomeEstimate(QDateTime(QDate(2025, 10, 1), QTime(0, 0)),
-                                                        QDateTime(QDate(2025, 12, 31), QTime(0, 0))); }),
+    const QString before2026 =
+        QStringLiteral("Для «usn_income_rate» нет значения, действующего на выбранную дату. "
+                       "Обновите налоговые настройки.");
+    EXPECT_EQ(userErrorOf([&] {
+                  tax().usnIncomeEstimate(QDateTime(QDate(2025, 10, 1), QTime(0, 0)),
+                                          QDateTime(QDate(2025, 12, 31), QTime(0, 0)));
+              }),
               before2026);
-    EXPECT_EQ(userErrorOf([&] { tax().usnExpenseEstimate(QDateTime(QDate(2025, 10, 1), QTime(0, 0)),
-                                                         QDateTime(QDate(2025, 12, 30), QTime(0, 0))); }),
+    EXPECT_EQ(userErrorOf([&] {
+                  tax().usnExpenseEstimate(QDateTime(QDate(2025, 10, 1), QTime(0, 0)),
+                                           QDateTime(QDate(2025, 12, 30), QTime(0, 0)));
+              }),
               QStringLiteral("Для «usn_expense_rate» нет значения, действующего на выбранную дату. "
                              "Обновите налоговые настройки."));
 }
@@ -83,16 +89,24 @@ TEST_F(TaxesTest, KudirTextOfASaleACardSaleAndReturns)
     const QString text = tax().kudirCsv(at(3, 1, 0), at(3, 31, 0));
     const QByteArray expected =
         "\xEF\xBB\xBF"
-        "Предварительный расчёт. Перед отправкой проверьте данные с бухгалтером или налоговым консультантом.\n"
+        "Предварительный расчёт. Перед отправкой проверьте данные с бухгалтером или налоговым "
+        "консультантом.\n"
         "№;Дата;Документ;Содержание операции;Доход\n"
-        "1;05.03.2026;\"Чек №" + QByteArray::number(first) + "\";\"Выручка от розничной продажи, наличные\";1\xC2\xA0"
+        "1;05.03.2026;\"Чек №" +
+        QByteArray::number(first) +
+        "\";\"Выручка от розничной продажи, наличные\";1\xC2\xA0"
         "234,56\n"
-        "2;05.03.2026;\"Чек №" + QByteArray::number(card) + "\";\"Выручка от розничной продажи, безналичная оплата "
+        "2;05.03.2026;\"Чек №" +
+        QByteArray::number(card) +
+        "\";\"Выручка от розничной продажи, безналичная оплата "
         "(сверьте дату с банковской выпиской)\";50,00\n"
-        "3;06.03.2026;\"Возврат к чеку №" + QByteArray::number(card) + "\";\"Возврат покупателю — уменьшение "
+        "3;06.03.2026;\"Возврат к чеку №" +
+        QByteArray::number(card) +
+        "\";\"Возврат покупателю — уменьшение "
         "дохода\";-50,00\n"
         "4;06.03.2026;\"ВЗ-2026-000001\";\"Возврат покупателю — уменьшение дохода\";-10,00\n"
-        ";;;Итого;1\xC2\xA0" "224,56\n";
+        ";;;Итого;1\xC2\xA0"
+        "224,56\n";
     EXPECT_EQ(text.toUtf8(), expected);
 }
 
@@ -101,15 +115,18 @@ TEST_F(TaxesTest, ChangesNeedTheTaxRight)
     const qint64 cashier = addEmployee(QStringLiteral("Ольга"));
     actAs(cashier);
     const QString refused = QStringLiteral("Недостаточно прав для этого действия");
-    EXPECT_EQ(userErrorOf([&] { repo->saveTaxProfile(BusinessForm::ooo, true, TaxRegime::usnIncome); }), refused);
-    EXPECT_EQ(userErrorOf([&] { repo->recordTaxContribution(rub(100), {}, at(3, 1)); }), refused);
-    EXPECT_EQ(userErrorOf([&] { repo->saveTaxPatent(rub(100), QStringLiteral("П"), {}, at(1, 1), at(12, 31)); }),
+    EXPECT_EQ(userErrorOf([&] { repo->saveTaxProfile(BusinessForm::ooo, true, TaxRegime::usnIncome); }),
               refused);
+    EXPECT_EQ(userErrorOf([&] { repo->recordTaxContribution(rub(100), {}, at(3, 1)); }), refused);
+    EXPECT_EQ(
+        userErrorOf([&] { repo->saveTaxPatent(rub(100), QStringLiteral("П"), {}, at(1, 1), at(12, 31)); }),
+        refused);
     EXPECT_EQ(userErrorOf([&] { repo->exportKudirCsv(at(3, 1), at(3, 31)); }), refused);
     EXPECT_EQ(tax().profile().taxRegime, TaxRegime::none);
     EXPECT_EQ(db().scalar(QStringLiteral("SELECT COUNT(*) FROM tax_payments")).toInt(), 0);
 
-    const qint64 accountant = addEmployee(QStringLiteral("Вера"), QStringLiteral("cashier"), QStringLiteral("view_taxes"));
+    const qint64 accountant =
+        addEmployee(QStringLiteral("Вера"), QStringLiteral("cashier"), QStringLiteral("view_taxes"));
     actAs(accountant);
     repo->saveTaxProfile(BusinessForm::ooo, true, TaxRegime::usnIncomeExpense);
     const TaxProfile profile = tax().profile();
@@ -193,8 +210,9 @@ TEST_F(TaxesTest, GoodsBecomeExpensesOnlyOnceSoldAndPaid)
 TEST_F(TaxesTest, PatentsShareTheIncomeLimit)
 {
     actAs(administratorId);
-    EXPECT_EQ(userErrorOf([&] { repo->saveTaxPatent(rub(1), QStringLiteral("  "), {}, at(1, 1), at(6, 30)); }),
-              QStringLiteral("Назовите патент"));
+    EXPECT_EQ(
+        userErrorOf([&] { repo->saveTaxPatent(rub(1), QStringLiteral("  "), {}, at(1, 1), at(6, 30)); }),
+        QStringLiteral("Назовите патент"));
     for (const QDateTime& last : {at(1, 1), at(1, 1).addSecs(-1)})
         EXPECT_EQ(userErrorOf([&] { repo->saveTaxPatent(rub(1), QStringLiteral("П"), {}, at(1, 1), last); }),
                   QStringLiteral("Период патента задан неверно"));
@@ -234,10 +252,11 @@ TEST_F(TaxesTest, KudirExportWritesTheFileNamedByTheFirstMonth)
     actAs(administratorId);
     rows.sale(at(3, 5), 1000);
     const QString path = repo->exportKudirCsv(at(3, 1, 0), at(3, 31, 0));
-    EXPECT_EQ(path, QDir(database->dataFolder()).absoluteFilePath(QStringLiteral("exports/kudir-2026-03.csv")));
+    EXPECT_EQ(path,
+              QDir(database->dataFolder()).absoluteFilePath(QStringLiteral("exports/kudir-2026-03.csv")));
     QFile file(path);
     ASSERT_TRUE(file.open(QIODevice::ReadOnly));
-    EXPECT_EQ(QString::fromUtf8(file.readAll()), tax().kudirCsv(at(3, 1, 0), at(3, 31, 0)));
+    EXPECT_EQ(file.readAll(), tax().kudirCsv(at(3, 1, 0), at(3, 31, 0)).toUtf8());
     EXPECT_EQ(auditCount(AuditAction::dataExported), 1);
 }
 

@@ -19,11 +19,12 @@ void VildoRepository::saveTaxProfile(BusinessForm businessForm, bool hasEmployee
 qint64 VildoRepository::recordTaxContribution(Money amount, const QString& note, const QDateTime& paidAt)
 {
     _requirePermission(taxRight);
-    return m_databaseService.transaction([&] { return m_taxService.recordContribution(amount, note, paidAt); });
+    return m_databaseService.transaction(
+        [&] { return m_taxService.recordContribution(amount, note, paidAt); });
 }
 
-qint64 VildoRepository::saveTaxPatent(Money cost, const QString& name, const QString& number, const QDateTime& first,
-                                      const QDateTime& last)
+qint64 VildoRepository::saveTaxPatent(Money cost, const QString& name, const QString& number,
+                                      const QDateTime& first, const QDateTime& last)
 {
     _requirePermission(taxRight);
     return m_databaseService.transaction(

@@ -25,11 +25,12 @@ QList<AbcRow> abcClassify(const QList<AbcInput>& rows)
     double cumulative = 0;
     for (const AbcInput& row : rows) {
         const double share = row.revenueMinor / total * 100.0;
-        const QString abcClass = cumulative < 80 ? QStringLiteral("A")
+        const QString abcClass = cumulative < 80   ? QStringLiteral("A")
                                  : cumulative < 95 ? QStringLiteral("B")
                                                    : QStringLiteral("C");
         cumulative += share;
-        result.append({row.name, row.quantity, Money::fromMinor(roundToInt(row.revenueMinor, Rounding::halfUp)),
+        result.append({row.name, row.quantity,
+                       Money::fromMinor(roundToInt(row.revenueMinor, Rounding::halfUp)),
                        Money::fromMinor(roundToInt(row.profitMinor, Rounding::halfUp)), share, abcClass});
     }
     return result;

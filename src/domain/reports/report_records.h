@@ -15,23 +15,23 @@ namespace vildo {
 
 struct TopProduct
 {
-    QString name; // as on the sale lines
+    QString name{}; // as on the sale lines
     double quantity = 0;
-    Money revenueMoney;
+    Money revenueMoney{};
     double revenue() const { return revenueMoney.toDouble(); }
 };
 
 struct ReportSummary
 {
-    Money grossRevenue; // every sale of the period, returned later or not
-    Money grossCost;
+    Money grossRevenue{}; // every sale of the period, returned later or not
+    Money grossCost{};
     qint64 salesCount = 0;
-    Money stockValue; // now, whatever the period
+    Money stockValue{}; // now, whatever the period
     qint64 productCount = 0;
-    QList<Product> lowStock;
-    QList<TopProduct> topProducts;
-    Money returnsRevenue; // returns made in the period, whichever period their sale was in
-    Money returnsCost;
+    QList<Product> lowStock{};
+    QList<TopProduct> topProducts{};
+    Money returnsRevenue{}; // returns made in the period, whichever period their sale was in
+    Money returnsCost{};
 
     Money revenueMoney() const { return grossRevenue - returnsRevenue; }
     Money costMoney() const { return grossCost - returnsCost; }
@@ -46,10 +46,10 @@ struct ReportSummary
 
 struct EmployeePerformance
 {
-    QString name;
+    QString name{};
     qint64 salesCount = 0;
-    Money revenueMoney;
-    Money profitMoney;
+    Money revenueMoney{};
+    Money profitMoney{};
     double revenue() const { return revenueMoney.toDouble(); }
     double profit() const { return profitMoney.toDouble(); }
 };
@@ -57,60 +57,60 @@ struct EmployeePerformance
 struct DocumentReportRow
 {
     qint64 id = 0;
-    QString type;
-    QDateTime createdAt;
-    QString supplier;
-    QString note;
+    QString type{};
+    QDateTime createdAt{};
+    QString supplier{};
+    QString note{};
     qint64 lines = 0;
     double quantity = 0; // absolute line quantities summed
-    Money totalMoney;
+    Money totalMoney{};
     double total() const { return totalMoney.toDouble(); }
 };
 
 struct CashMovementReportRow
 {
-    QDateTime createdAt;
-    QString type;
-    Money amount; // signed
-    QString note;
-    QString employee;
+    QDateTime createdAt{};
+    QString type{};
+    Money amount{}; // signed
+    QString note{};
+    QString employee{};
 };
 
 struct StockMovementReportRow
 {
-    QDateTime createdAt;
-    QString product;
-    QString type;
+    QDateTime createdAt{};
+    QString product{};
+    QString type{};
     double quantity = 0; // signed
-    QString reason;
+    QString reason{};
 };
 
 struct ControlReport
 {
-    QDateTime from; // as asked, not widened to whole days
-    QDateTime to;
+    QDateTime from{}; // as asked, not widened to whole days
+    QDateTime to{};
     ReportSummary summary;
-    QList<Product> products;
-    QList<DocumentReportRow> documents;
-    QList<EmployeePerformance> employees;
-    QList<CashMovementReportRow> cashMovements;
-    QList<StockMovementReportRow> stockMovements;
+    QList<Product> products{};
+    QList<DocumentReportRow> documents{};
+    QList<EmployeePerformance> employees{};
+    QList<CashMovementReportRow> cashMovements{};
+    QList<StockMovementReportRow> stockMovements{};
 };
 
 struct AbcRow
 {
-    QString name;
+    QString name{};
     double quantity = 0;
-    Money revenue;
-    Money profit;
-    double share = 0; // percent of the period's revenue
-    QString abcClass; // "A", "B" or "C"
+    Money revenue{};
+    Money profit{};
+    double share = 0;   // percent of the period's revenue
+    QString abcClass{}; // "A", "B" or "C"
 };
 
 // One product's figures for the ABC analysis, in kopecks as summed by the engine.
 struct AbcInput
 {
-    QString name;
+    QString name{};
     double quantity = 0;
     double revenueMinor = 0;
     double profitMinor = 0;
@@ -123,11 +123,11 @@ QList<AbcRow> abcClassify(const QList<AbcInput>& rows);
 struct SlowMover
 {
     qint64 productId = 0;
-    QString name;
+    QString name{};
     double stock = 0;
-    QString unit;
-    Money value; // average cost times stock
-    std::optional<QDateTime> lastSold;
+    QString unit{};
+    Money value{}; // average cost times stock
+    std::optional<QDateTime> lastSold{};
 };
 
 } // namespace vildo

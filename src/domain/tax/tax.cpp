@@ -129,22 +129,28 @@ QList<TaxDeadline> taxCalendar(int year, const TaxProfile& profile, const QList<
         deadlines.append({QStringLiteral("Авансовый платёж за полугодие"), QDate(year, 7, 28), {}});
         deadlines.append({QStringLiteral("Авансовый платёж за 9 месяцев"), QDate(year, 10, 28), {}});
         deadlines.append({QStringLiteral("Декларация по УСН за ") + y + QStringLiteral(" год"),
-                          QDate(year + 1, ooo ? 3 : 4, 25), {}});
+                          QDate(year + 1, ooo ? 3 : 4, 25),
+                          {}});
         deadlines.append({QStringLiteral("Налог по УСН за ") + y + QStringLiteral(" год"),
-                          QDate(year + 1, ooo ? 3 : 4, 28), {}});
+                          QDate(year + 1, ooo ? 3 : 4, 28),
+                          {}});
     }
     if (!ooo) {
         deadlines.append({QStringLiteral("Фиксированные страховые взносы за ") + y + QStringLiteral(" год"),
-                          QDate(year, 12, 28), QStringLiteral("Уплата до конца года уменьшает налог этого года")});
-        deadlines.append({QStringLiteral("Взносы 1 % с дохода свыше 300 000 ₽"), QDate(year + 1, 7, 1), {}});
+                          QDate(year, 12, 28),
+                          QStringLiteral("Уплата до конца года уменьшает налог этого года")});
+        deadlines.append({QStringLiteral("Взносы 1 % с дохода свыше 300 000 ₽"),
+                          QDate(year + 1, 7, 1),
+                          {}});
     }
     if (profile.taxRegime == TaxRegime::psn) {
         for (const PatentStatus& patent : patents) {
             if (patent.validTo.date().year() != year)
                 continue;
-            deadlines.append({QStringLiteral("Оплата патента «") + patent.name + QStringLiteral("»"),
-                              patent.validTo.date(),
-                              QStringLiteral("Срок зависит от периода патента — уточните в уведомлении ФНС")});
+            deadlines.append(
+                {QStringLiteral("Оплата патента «") + patent.name + QStringLiteral("»"),
+                 patent.validTo.date(),
+                 QStringLiteral("Срок зависит от периода патента — уточните в уведомлении ФНС")});
         }
     }
     for (TaxDeadline& deadline : deadlines)
@@ -157,14 +163,16 @@ QList<TaxDeadline> taxCalendar(int year, const TaxProfile& profile, const QList<
 QString kudirCsvOf(const QList<KudirRow>& rows)
 {
     const QChar lf = QLatin1Char('\n');
-    QString text = QChar(0xFEFF) +
-                   QStringLiteral("Предварительный расчёт. Перед отправкой проверьте данные с бухгалтером или "
-                                  "налоговым консультантом.") +
-                   lf + QStringLiteral("№;Дата;Документ;Содержание операции;Доход") + lf;
+    QString text =
+        QChar(0xFEFF) +
+        QStringLiteral("Предварительный расчёт. Перед отправкой проверьте данные с бухгалтером или "
+                       "налоговым консультантом.") +
+        lf + QStringLiteral("№;Дата;Документ;Содержание операции;Доход") + lf;
     Money total;
     for (const KudirRow& row : rows) {
-        const QStringList fields = {QString::number(row.number), row.at.toString(QStringLiteral("dd.MM.yyyy")),
-                                    quoted(row.document), quoted(row.description), row.income.format()};
+        const QStringList fields = {QString::number(row.number),
+                                    row.at.toString(QStringLiteral("dd.MM.yyyy")), quoted(row.document),
+                                    quoted(row.description), row.income.format()};
         text += fields.join(QLatin1Char(';')) + lf;
         total = total + row.income;
     }
@@ -200,7 +208,8 @@ void TaxService::saveProfile(BusinessForm businessForm, bool hasEmployees, TaxRe
     _db().run(QStringLiteral("UPDATE tax_profile SET business_form = ?, tax_regime = ?, has_employees = ?, "
                              "region_code = ?, configured_at = COALESCE(configured_at, ?), updated_at = ? "
                              "WHERE id = 1"),
-              {businessFormCode(businessForm), taxRegimeCode(taxRegime), hasEmployees ? 1 : 0, QString(), now, now});
+              {businessFormCode(businessForm), taxRegimeCode(taxRegime), hasEmployees ? 1 : 0, QString(), now,
+               now});
 }
 
 TaxConfigValue TaxService::configOn(const QString& code, const QDateTime& moment) const
@@ -289,13 +298,15 @@ QList<KudirRow> TaxService::kudirRows(const QDateTime& first, const QDateTime& l
                       {period.sqlStart(), period.sqlEnd()})) {
         const QString number = readText(refund, QStringLiteral("number"));
         rows.append({0, readLocal(refund.value(QStringLiteral("created_at")), now),
-                     number.isEmpty() ? QStringLiteral("Возврат к чеку №") + readText(refund, QStringLiteral("sale_id"))
-                                      : number,
+                     number.isEmpty()
+                         ? QStringLiteral("Возврат к чеку №") + readText(refund, QStringLiteral("sale_id"))
+                         : number,
                      QStringLiteral("Возврат покупателю — уменьшение дохода"),
                      -readMoney(refund, QStringLiteral("total"))});
     }
     // Stable, so a sale and a return of the same second keep sales first, each in id order.
-    std::stable_sort(rows.begin(), rows.end(), [](const KudirRow& a, const KudirRow& b) { return a.at < b.at; });
+    std::stable_sort(rows.begin(), rows.end(),
+                     [](const KudirRow& a, const KudirRow& b) { return a.at < b.at; });
     for (int i = 0; i < rows.size(); ++i)
         rows[i].number = i + 1;
     return rows;
@@ -324,9 +335,10 @@ qint64 TaxService::recordContribution(Money amount, const QString& note, const Q
 {
     if (amount.minor() < 1)
         throw UserError(QStringLiteral("Введите сумму взноса"));
-    _db().run(QStringLiteral("INSERT INTO tax_payments (kind, amount_minor, paid_at, note, created_at) "
-                             "VALUES ('contribution', ?, ?, ?, ?)"),
-              {amount.minor(), Period::formatForSql(paidAt), note.trimmed(), Period::formatForSql(m_clock->now())});
+    _db().run(
+        QStringLiteral("INSERT INTO tax_payments (kind, amount_minor, paid_at, note, created_at) "
+                       "VALUES ('contribution', ?, ?, ?, ?)"),
+        {amount.minor(), Period::formatForSql(paidAt), note.trimmed(), Period::formatForSql(m_clock->now())});
     return _db().lastInsertId();
 }
 
@@ -357,7 +369,8 @@ UsnExpenseEstimate TaxService::usnExpenseEstimate(const QDateTime& first, const 
                             "LEFT JOIN stock_batches b ON b.id = c.batch_id "
                             "WHERE s.created_at >= ? AND s.created_at < ?"),
              {period.sqlStart(), period.sqlEnd()})) {
-        SoldFromBatch sold{models::readNumber(row.value(QStringLiteral("qty"))), readMoney(row, QStringLiteral("cost")),
+        SoldFromBatch sold{models::readNumber(row.value(QStringLiteral("qty"))),
+                           readMoney(row, QStringLiteral("cost")),
                            models::readOptionalInteger(row, QStringLiteral("document_id"))};
         if (sold.documentId)
             documents.insert(*sold.documentId);
@@ -375,19 +388,19 @@ UsnExpenseEstimate TaxService::usnExpenseEstimate(const QDateTime& first, const 
             "WHERE s.created_at >= ? AND s.created_at < ? AND d.supplier_id IS NOT NULL");
         const QVariantList bounds = {period.sqlStart(), period.sqlEnd()};
         QMap<qint64, Money> payments;
-        for (const QVariantMap& row :
-             _db().select(QStringLiteral("SELECT supplier_id, COALESCE(SUM(amount_minor), 0) AS total_minor "
-                                         "FROM supplier_payments WHERE kind <> 'refund' AND supplier_id IN (") +
-                              suppliersOfPeriod + QStringLiteral(") GROUP BY supplier_id"),
-                          bounds))
+        for (const QVariantMap& row : _db().select(
+                 QStringLiteral("SELECT supplier_id, COALESCE(SUM(amount_minor), 0) AS total_minor "
+                                "FROM supplier_payments WHERE kind <> 'refund' AND supplier_id IN (") +
+                     suppliersOfPeriod + QStringLiteral(") GROUP BY supplier_id"),
+                 bounds))
             payments.insert(models::readId(row, QStringLiteral("supplier_id")),
                             readMoney(row, QStringLiteral("total")));
         QList<ReceiptToPay> receipts;
-        for (const QVariantMap& row :
-             _db().select(QStringLiteral("SELECT id, supplier_id, total_minor FROM documents WHERE type = 'receipt' "
-                                         "AND status = 'posted' AND supplier_id IN (") +
-                              suppliersOfPeriod + QStringLiteral(") ORDER BY COALESCE(document_date, created_at), id"),
-                          bounds))
+        for (const QVariantMap& row : _db().select(
+                 QStringLiteral("SELECT id, supplier_id, total_minor FROM documents WHERE type = 'receipt' "
+                                "AND status = 'posted' AND supplier_id IN (") +
+                     suppliersOfPeriod + QStringLiteral(") ORDER BY COALESCE(document_date, created_at), id"),
+                 bounds))
             receipts.append({models::readId(row), models::readId(row, QStringLiteral("supplier_id")),
                              readMoney(row, QStringLiteral("total"))});
         paid = paidReceipts(payments, receipts);
@@ -397,9 +410,10 @@ UsnExpenseEstimate TaxService::usnExpenseEstimate(const QDateTime& first, const 
     estimate.goodsRecognised = goods.recognised;
 
     for (const QVariantMap& row : _db().select(
-             QStringLiteral("SELECT e.spent_at, e.amount_minor, e.document_number, e.attachment_path, e.note, "
-                            "c.name AS category FROM expenses e JOIN expense_categories c ON c.id = e.category_id "
-                            "WHERE e.spent_at >= ? AND e.spent_at < ? ORDER BY e.spent_at"),
+             QStringLiteral(
+                 "SELECT e.spent_at, e.amount_minor, e.document_number, e.attachment_path, e.note, "
+                 "c.name AS category FROM expenses e JOIN expense_categories c ON c.id = e.category_id "
+                 "WHERE e.spent_at >= ? AND e.spent_at < ? ORDER BY e.spent_at"),
              {period.sqlStart(), period.sqlEnd()})) {
         estimate.otherExpenses = estimate.otherExpenses + readMoney(row, QStringLiteral("amount"));
         if (readText(row, QStringLiteral("document_number")).isEmpty() &&
@@ -437,9 +451,10 @@ qint64 TaxService::savePatent(Money cost, const QString& name, const QString& nu
         throw UserError(QStringLiteral("Назовите патент"));
     if (!(last > first))
         throw UserError(QStringLiteral("Период патента задан неверно"));
-    _db().run(QStringLiteral("INSERT INTO patents (name, number, valid_from, valid_to, cost_minor) "
-                             "VALUES (?, ?, ?, ?, ?)"),
-              {trimmed, number.trimmed(), Period::formatForSql(first), Period::formatForSql(last), cost.minor()});
+    _db().run(
+        QStringLiteral("INSERT INTO patents (name, number, valid_from, valid_to, cost_minor) "
+                       "VALUES (?, ?, ?, ?, ?)"),
+        {trimmed, number.trimmed(), Period::formatForSql(first), Period::formatForSql(last), cost.minor()});
     return _db().lastInsertId();
 }
 
@@ -450,8 +465,8 @@ QList<TaxDeadline> TaxService::calendar() const
     if (taxProfile.taxRegime == TaxRegime::psn) {
         // Only the names and last days are needed here, not the income or the limit.
         const QDateTime fallback(QDate(2000, 1, 1), QTime(0, 0));
-        for (const QVariantMap& row :
-             _db().select(QStringLiteral("SELECT name, valid_to FROM patents WHERE archived = 0 ORDER BY valid_from"))) {
+        for (const QVariantMap& row : _db().select(QStringLiteral(
+                 "SELECT name, valid_to FROM patents WHERE archived = 0 ORDER BY valid_from"))) {
             PatentStatus status;
             status.name = readText(row, QStringLiteral("name"));
             status.validTo = readLocal(row.value(QStringLiteral("valid_to")), fallback);

@@ -50,7 +50,7 @@ struct TaxProfile
 // The value text of a dated tax parameter.
 struct TaxConfigValue
 {
-    QString value;
+    QString value{};
     // The text as a decimal number; 0 when it does not parse.
     double asNumber() const;
     // The text as a whole number of kopecks; 0 when it does not parse.
@@ -60,10 +60,10 @@ struct TaxConfigValue
 // One local day of the income register (cash method).
 struct IncomeRegisterRow
 {
-    QDateTime date; // local midnight
-    Money cash;
-    Money card; // card and mixed sales alike
-    Money refunds;
+    QDateTime date{}; // local midnight
+    Money cash{};
+    Money card{}; // card and mixed sales alike
+    Money refunds{};
     Money totalMoney() const { return cash + card - refunds; }
 };
 
@@ -71,33 +71,34 @@ struct IncomeRegisterRow
 struct KudirRow
 {
     int number = 0;
-    QDateTime at;
-    QString document;
-    QString description;
-    Money income; // negative for a return
+    QDateTime at{};
+    QString document{};
+    QString description{};
+    Money income{}; // negative for a return
 };
 
 struct UsnIncomeEstimate
 {
-    Money income;
+    Money income{};
     double rate = 0;
-    Money tax;           // before the reduction
-    Money contributions; // paid in the period
-    Money reduction;     // accepted
-    Money payable;
+    Money tax{};           // before the reduction
+    Money contributions{}; // paid in the period
+    Money reduction{};     // accepted
+    Money payable{};
     bool reductionCapped = false;
 };
 
-// The "income" regime: the tax reduced by the contributions paid, at most by limitPercent of it with employees.
+// The "income" regime: the tax reduced by the contributions paid, at most by limitPercent of it with
+// employees.
 UsnIncomeEstimate usnIncomeEstimateOf(Money income, double rate, Money contributions, bool hasEmployees,
                                       double limitPercent);
 
 struct UsnExpenseEstimate
 {
-    Money income;
-    Money goodsSold;       // cost of all goods sold in the period
-    Money goodsRecognised; // of those, the ones already paid to the supplier
-    Money otherExpenses;
+    Money income{};
+    Money goodsSold{};       // cost of all goods sold in the period
+    Money goodsRecognised{}; // of those, the ones already paid to the supplier
+    Money otherExpenses{};
     double rate = 0;
     double minimumRate = 0;
     int undocumentedCount = 0;
@@ -115,12 +116,12 @@ struct UsnExpenseEstimate
 struct PatentStatus
 {
     qint64 id = 0;
-    QString name;
-    QString number;
-    QDateTime validFrom;
-    QDateTime validTo;
-    Money income; // all sales over the patent's days: the limit is shared by every patent
-    Money limit;
+    QString name{};
+    QString number{};
+    QDateTime validFrom{};
+    QDateTime validTo{};
+    Money income{}; // all sales over the patent's days: the limit is shared by every patent
+    Money limit{};
     // income / limit × 100; 0 when the limit is 0.
     double limitUsedPercent() const;
     bool limitExceeded() const { return limit.minor() > 0 && income > limit; }
@@ -128,9 +129,9 @@ struct PatentStatus
 
 struct TaxDeadline
 {
-    QString title;
-    QDate date;
-    QString note;
+    QString title{};
+    QDate date{};
+    QString note{};
     // Whole days from today to the deadline, negative once it has passed.
     qint64 daysLeft(const QDate& today) const { return today.daysTo(date); }
 };

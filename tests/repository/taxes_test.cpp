@@ -260,5 +260,40 @@ TEST_F(TaxesTest, KudirExportWritesTheFileNamedByTheFirstMonth)
     EXPECT_EQ(auditCount(AuditAction::dataExported), 1);
 }
 
+// The same figures from what selling, returning, receiving and paying a supplier really write.
+TEST_F(TaxesTest, FiguresFromRealSalesReturnsAndSupplierPayments)
+{
+    clock->set(at(3, 2, 0, 30));
+    actAs(administratorId);
+    repo->openShift(administratorId);
+    const Product tea =
+        repo->saveProduct({.name = QStringLiteral("Чай"), .price = rub(100), .cost = rub(60)});
+    const Supplier supplier = repo->saveSupplier(std::nullopt, QStringLiteral("Чайный дом"), {}, {});
+    repo->createDocument({{.product = tea, .quantity = 10, .cost = rub(60)}}, {}, supplier.id(), std::nullopt,
+                         DocumentType::receipt);
+
+    clock->set(at(3, 3, 1));
+    const Sale sale = repo->createSale(rub(300), Money(), Money(), {}, {CartItem(tea, 3)});
+    clock->set(at(3, 4, 2));
+    repo->returnSaleItems({{.quantity = 1, .saleItemId = repo->saleLines(sale.id()).first().id()}}, sale.id(),
+                          QStringLiteral("не подошёл"));
+
+    const ReportSummary summary = repo->reportSummary(at(3, 1), at(3, 31));
+    EXPECT_EQ(summary.revenueMoney(), rub(200));
+    EXPECT_EQ(summary.costMoney(), rub(120));
+    EXPECT_EQ(tax().incomeTotal(at(3, 1), at(3, 31)), rub(200));
+    const QList<KudirRow> book = tax().kudirRows(at(3, 1), at(3, 31));
+    ASSERT_EQ(book.size(), 2);
+    EXPECT_EQ(book[1].income, rub(-100));
+    EXPECT_EQ(book[1].at.date(), QDate(2026, 3, 4));
+
+    // Sold but not yet paid for, then paid.
+    EXPECT_EQ(tax().usnExpenseEstimate(at(3, 1), at(3, 31)).goodsSold, rub(180));
+    EXPECT_EQ(tax().usnExpenseEstimate(at(3, 1), at(3, 31)).goodsRecognised, Money());
+    repo->paySupplier(rub(600), SupplierPaymentKind::payment, PaymentMethod::bank, {}, clock->now(),
+                      supplier.id());
+    EXPECT_EQ(tax().usnExpenseEstimate(at(3, 1), at(3, 31)).goodsRecognised, rub(180));
+}
+
 } // namespace
 } // namespace vildo::test

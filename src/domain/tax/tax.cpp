@@ -360,12 +360,13 @@ UsnExpenseEstimate TaxService::usnExpenseEstimate(const QDateTime& first, const 
     estimate.income = income.minor() < 0 ? Money() : income;
 
     // What the period's sales took from the batches, found through the sales of the period (indexed by time),
-    // each with its batch's receipt document.
+    // each with its batch's receipt document. CROSS JOIN keeps the sales as the outer loop: left to itself
+    // the planner walks every sale's consumption ever made.
     QList<SoldFromBatch> consumption;
     QSet<qint64> documents;
     for (const QVariantMap& row : _db().select(
              QStringLiteral("SELECT c.qty, c.cost_minor, b.document_id FROM sales s "
-                            "JOIN stock_batch_consumption c ON c.ref_type = 'sale' AND c.ref_id = s.id "
+                            "CROSS JOIN stock_batch_consumption c ON c.ref_type = 'sale' AND c.ref_id = s.id "
                             "LEFT JOIN stock_batches b ON b.id = c.batch_id "
                             "WHERE s.created_at >= ? AND s.created_at < ?"),
              {period.sqlStart(), period.sqlEnd()})) {
@@ -383,7 +384,7 @@ UsnExpenseEstimate TaxService::usnExpenseEstimate(const QDateTime& first, const 
     if (!documents.isEmpty()) {
         const QString suppliersOfPeriod = QStringLiteral(
             "SELECT d.supplier_id FROM sales s "
-            "JOIN stock_batch_consumption c ON c.ref_type = 'sale' AND c.ref_id = s.id "
+            "CROSS JOIN stock_batch_consumption c ON c.ref_type = 'sale' AND c.ref_id = s.id "
             "JOIN stock_batches b ON b.id = c.batch_id JOIN documents d ON d.id = b.document_id "
             "WHERE s.created_at >= ? AND s.created_at < ? AND d.supplier_id IS NOT NULL");
         const QVariantList bounds = {period.sqlStart(), period.sqlEnd()};

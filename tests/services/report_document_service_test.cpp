@@ -1,0 +1,148 @@
+#include "data/services/report_document_service.h"
+#include "fixtures/fake_print_platform.h"
+#include "fixtures/pdf_pages.h"
+
+#include <QCoreApplication>
+#include <QDir>
+
+#include <gtest/gtest.h>
+
+using namespace vildo;
+
+namespace {
+
+QString plain(QString text)
+{
+    return text.replace(QChar(0x00A0), QLatin1Char(' '));
+}
+
+// The text without any white space: the PDF reader may drop a space after a number's point.
+QString squeezed(const QString& text)
+{
+    QString result;
+    for (const QChar c : text) {
+        if (!c.isSpace())
+            result += c;
+    }
+    return result;
+}
+
+Product product(int i)
+{
+    return Product::fromMap(
+        {{QStringLiteral("id"), i},
+         {QStringLiteral("name"), QStringLiteral("Товар %1").arg(i, 3, 10, QLatin1Char('0'))},
+         {QStringLiteral("barcode"), QStringLiteral("46000%1").arg(i)},
+         {QStringLiteral("unit"), QStringLiteral("шт")},
+         {QStringLiteral("stock"), 2.5},
+         {QStringLiteral("price_minor"), 12000},
+         {QStringLiteral("cost_minor"), 8000}});
+}
+
+class ReportDocumentTest : public ::testing::Test
+{
+protected:
+    std::shared_ptr<test::FakePrintPlatform> platform = std::make_shared<test::FakePrintPlatform>();
+    PrintingService printing{platform, QStringList{}, QStringList{}};
+    ReportDocumentService documents{printing,
+                                    std::make_shared<FixedClock>(QDateTime(QDate(2024, 6, 1), QTime(9, 30)))};
+    QMap<QString, QString> settings = {{QStringLiteral("shop_name"), QStringLiteral(" Ромашка ")},
+                                       {QStringLiteral("inn"), QStringLiteral("690123456789")}};
+
+    static ControlReport may()
+    {
+        ControlReport report;
+        report.from = QDateTime(QDate(2024, 5, 1), QTime(0, 0));
+        report.to = QDateTime(QDate(2024, 5, 31), QTime(23, 59));
+        report.summary.grossRevenue = Money::fromMinor(1500000);
+        report.summary.returnsRevenue = Money::fromMinor(50000);
+        report.summary.grossCost = Money::fromMinor(900000);
+        report.summary.salesCount = 12;
+        report.summary.stockValue = Money::fromMinor(4560000);
+        report.employees = {
+            {QStringLiteral("Анна"), 12, Money::fromMinor(1500000), Money::fromMinor(600000)}};
+        return report;
+    }
+    test::PdfPages build(const ControlReport& report, const QList<ReportSection>& sections)
+    {
+        return test::readPdf(documents.buildReport(report, sections, settings));
+    }
+};
+
+TEST_F(ReportDocumentTest, HeadingsAreNumberedAmongThePrintedSectionsAndEmptyTablesSaySo)
+{
+    const auto pages = build(may(), {ReportSection::cash, ReportSection::summary});
+    const QString text = plain(pages.allText());
+    for (const char* expected :
+         {"Ромашка", "ИНН 690123456789", "КОНТРОЛЬНЫЙ ОТЧЁТ", "за период с 01.05.2024 по 31.05.2024",
+          "Дата составления: 01.06.2024 09:30", "1. Основные показатели", "Выручка", "14 500,00 руб.",
+          "Продаж за период", "2. Движение денег", "Данных за период нет.", "Отчёт составил:",
+          "Руководитель:", "расшифровка подписи", "Сформировано программой «Вилдо»", "Лист 1 из 1"})
+        EXPECT_TRUE(squeezed(text).contains(squeezed(QString::fromUtf8(expected)))) << expected << "\n"
+                                                                                    << text.toStdString();
+
+    const QString onlyTop = plain(build(may(), {ReportSection::topProducts}).allText());
+    EXPECT_TRUE(onlyTop.contains(QStringLiteral("КОНТРОЛЬНЫЙ ОТЧЁТ")));
+    EXPECT_TRUE(onlyTop.contains(QStringLiteral("Отчёт составил")));
+    EXPECT_FALSE(onlyTop.contains(QStringLiteral("1. ")));
+}
+
+TEST_F(ReportDocumentTest, ALargeCatalogueShowsTheFirstThreeHundredOverPagesWithARunningHeader)
+{
+    ControlReport report = may();
+    for (int i = 1; i <= 450; ++i)
+        report.products << product(i);
+    const auto pages = build(report, {ReportSection::products});
+    ASSERT_GT(pages.count(), 2);
+    const QString text = plain(pages.allText());
+    EXPECT_TRUE(text.contains(QStringLiteral("Товар 300")));
+    EXPECT_FALSE(text.contains(QStringLiteral("Товар 301")));
+    EXPECT_TRUE(text.contains(QStringLiteral("2.50 шт")));
+    EXPECT_TRUE(text.contains(QStringLiteral("200,00 руб.")));
+    EXPECT_FALSE(pages.texts[0].contains(QStringLiteral("Контрольный отчёт за")));
+    for (int page = 1; page < pages.count(); ++page) {
+        EXPECT_TRUE(plain(pages.texts[page])
+                        .contains(QStringLiteral("Контрольный отчёт за 01.05.2024 — 31.05.2024 · Ромашка")))
+            << page;
+        // The table's head is drawn again over the rows a page break carries on.
+        EXPECT_TRUE(pages.texts[page].contains(QStringLiteral("Сумма склада"))) << page;
+        EXPECT_TRUE(
+            pages.texts[page].contains(QStringLiteral("Лист %1 из %2").arg(page + 1).arg(pages.count())));
+    }
+    EXPECT_NEAR(pages.sizes[0].width(), 595.28, 0.5);
+
+    const QString folder =
+        QDir(QCoreApplication::applicationDirPath()).filePath(QStringLiteral("screenshots"));
+    QDir().mkpath(folder);
+    ControlReport shop = may();
+    for (int i = 1; i <= 12; ++i)
+        shop.products << product(i);
+    shop.cashMovements = {{QDateTime(QDate(2024, 5, 2), QTime(10, 15)),
+                           QStringLiteral("sale"),
+                           Money::fromMinor(25000),
+                           {},
+                           QStringLiteral("Анна")},
+                          {QDateTime(QDate(2024, 5, 2), QTime(18, 0)), QStringLiteral("collection"),
+                           Money::fromMinor(-100000), QStringLiteral("В банк"),
+                           QStringLiteral("Администратор")}};
+    const QByteArray pdf = documents.buildReport(shop, ReportSectionValue::all(), settings);
+    EXPECT_TRUE(test::renderPdfPage(pdf, 0, 2).save(QDir(folder).filePath(QStringLiteral("report.png"))));
+}
+
+TEST_F(ReportDocumentTest, QuantitiesAndAmountsAndThePrintJob)
+{
+    EXPECT_EQ(ReportDocumentService::quantityText(3.0), QStringLiteral("3"));
+    EXPECT_EQ(ReportDocumentService::quantityText(2.75), QStringLiteral("2.75"));
+    EXPECT_EQ(ReportDocumentService::quantityText(-2), QStringLiteral("-2"));
+    EXPECT_EQ(plain(ReportDocumentService::moneyText(Money::fromMinor(-123450))),
+              QStringLiteral("-1 234,50 руб."));
+
+    ASSERT_TRUE(documents.printReport(may(), {ReportSection::summary}, settings));
+    ASSERT_EQ(platform->jobs.size(), 1);
+    EXPECT_FALSE(platform->jobs[0].direct);
+    EXPECT_EQ(platform->jobs[0].jobName, QStringLiteral("Контрольный отчёт"));
+    EXPECT_TRUE(
+        test::readPdf(platform->jobs[0].pdf).allText().contains(QStringLiteral("1. Основные показатели")));
+}
+
+} // namespace

@@ -6,6 +6,9 @@
 #include "data/repositories/vildo_repository.h"
 #include "data/services/printing_service.h"
 #include "data/services/receipt_service.h"
+#include "data/services/report_delivery_service.h"
+#include "data/services/report_document_service.h"
+#include "data/services/report_mail_content.h"
 #include "data/services/update_service.h"
 #include "ui/core/app_theme.h"
 #include "ui/features/pos/pos_view.h"
@@ -50,6 +53,8 @@ Composition::~Composition()
     m_session.reset();
     m_stock.reset();
     m_inventory.reset();
+    m_reportDelivery.reset();
+    m_reportDocuments.reset();
     m_receipts.reset();
     m_printing.reset();
     m_repository.reset();
@@ -64,7 +69,21 @@ std::unique_ptr<Composition> Composition::build(const QString& dataFolder, Datab
         built->m_repository = std::make_unique<VildoRepository>(*built->m_database);
         built->m_printing = std::make_unique<PrintingService>();
         built->m_receipts = std::make_unique<ReceiptService>(*built->m_printing);
-        // Report delivery and the other state holders join here, in this order.
+        built->m_reportDocuments = std::make_unique<ReportDocumentService>(*built->m_printing);
+        VildoRepository* repository = built->m_repository.get();
+        ReportDocumentService* reportDocuments = built->m_reportDocuments.get();
+        ReportDeliveryConfig deliveryConfig = defaultReportDeliveryConfig();
+        deliveryConfig.storeToken = [repository](const QString& token) {
+            repository->seedSecretSetting(ReportDeliveryService::tokenKey, token);
+        };
+        built->m_reportDelivery = std::make_unique<ReportDeliveryService>(
+            *repository,
+            [repository, reportDocuments](const ReportMailRequest& request) {
+                return reportMailContent(*repository, *reportDocuments, request);
+            },
+            deliveryConfig);
+        built->m_reportDelivery->start();
+        // The state holders, in this order.
         built->m_inventory = std::make_unique<InventoryViewModel>(*built->m_repository);
         built->m_inventory->load();
         // Loaded when the stock report is first shown: its statement reads every product's journal.
@@ -77,7 +96,6 @@ std::unique_ptr<Composition> Composition::build(const QString& dataFolder, Datab
         built->m_updateState = std::make_unique<UpdateViewModel>(*built->m_updates);
         built->m_session->initialize();
 
-        VildoRepository* repository = built->m_repository.get();
         DesktopShell::Hooks hooks;
         hooks.customersEnabled = [repository] {
             return repository->getSettings().value(QStringLiteral("customers_enabled")) == QLatin1String("1");
@@ -113,6 +131,8 @@ std::unique_ptr<Composition> Composition::build(const QString& dataFolder, Datab
         built->m_session.reset();
         built->m_stock.reset();
         built->m_inventory.reset();
+        built->m_reportDelivery.reset();
+        built->m_reportDocuments.reset();
         built->m_receipts.reset();
         built->m_printing.reset();
         built->m_repository.reset();

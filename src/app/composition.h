@@ -13,6 +13,8 @@ class InventoryViewModel;
 class PosViewModel;
 class PrintingService;
 class ReceiptService;
+class ReportDeliveryService;
+class ReportDocumentService;
 class SessionViewModel;
 class StockViewModel;
 class UpdateService;
@@ -39,6 +41,7 @@ public:
     StockViewModel* stock() const { return m_stock.get(); }
     PosViewModel* pos() const { return m_pos.get(); }
     ReceiptService* receipts() const { return m_receipts.get(); }
+    ReportDocumentService* reportDocuments() const { return m_reportDocuments.get(); }
     UpdateViewModel* updates() const { return m_updateState.get(); }
 
 private:
@@ -48,6 +51,8 @@ private:
     std::unique_ptr<VildoRepository> m_repository;
     std::unique_ptr<PrintingService> m_printing;
     std::unique_ptr<ReceiptService> m_receipts;
+    std::unique_ptr<ReportDocumentService> m_reportDocuments;
+    std::unique_ptr<ReportDeliveryService> m_reportDelivery;
     std::unique_ptr<InventoryViewModel> m_inventory;
     std::unique_ptr<StockViewModel> m_stock;
     std::unique_ptr<SessionViewModel> m_session;

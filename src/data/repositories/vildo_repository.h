@@ -3,6 +3,7 @@
 #include "core/app_clock.h"
 #include "data/services/database_service.h"
 #include "domain/audit/audit.h"
+#include "domain/audit/audit_query.h"
 #include "domain/documents/document_records.h"
 #include "domain/documents/document_type.h"
 #include "domain/finance/cash.h"
@@ -342,6 +343,25 @@ public:
     RestoreReport restoreBackup(const QString& path);
     QList<BackupFile> listBackups() const;
     std::optional<QDateTime> lastBackupAt() const;
+
+    // --- Administration screens (administration.cpp)
+    // The logged-in employee as the database has him now; absent when nobody is logged in or he has
+    // been archived since. Reads only.
+    std::optional<Employee> loggedInEmployee();
+    // Whether the logged-in employee's stored PIN is this one (the known first PIN); false without one.
+    bool loggedInWithPin(const QString& pin);
+    // One page of the audit log, newest first, filtered by action, employee and local days. Needs
+    // "manage_settings": "Недостаточно прав для этого действия". Reads only.
+    QList<AuditEntry> auditPage(const AuditQuery& query);
+    // Everyone who may appear in the log, archived employees too, by name. Reads only.
+    QList<Employee> allEmployees();
+    // Opens the copy read-only and runs the full integrity check; returns its schema version. Needs
+    // "manage_settings". Fails with the restore's own sentences ("Файл резервной копии не найден",
+    // "Резервная копия повреждена: …", "Это не файл резервной копии: …"). Writes nothing.
+    int verifyBackup(const QString& path);
+    // The last restore into this database, when there was one. Reads only.
+    std::optional<RestoreRecord> lastRestore();
+    QString databasePath() const { return m_databaseService.databasePath(); }
 
 private:
     db::Connection& _db() { return m_databaseService.connection(); }

@@ -78,6 +78,9 @@ public:
     QList<BackupFile> listBackups() const;
     std::optional<QDateTime> lastBackupAt() const;
     RestoreReport restore(const QString& path);
+    // Opens the copy read-only and runs the full integrity check, as a restore would before using it;
+    // returns its schema version. Fails with the restore's sentences; the live database is not touched.
+    int verifyBackup(const QString& path) const;
 
 private:
     DatabaseService(QString dataFolder, QString databasePath, DatabaseOptions options);
@@ -90,7 +93,7 @@ private:
     void _seed(db::Connection& db);
     void _ensureUsableAdministratorPin(db::Connection& db);
     void _giveInitialPin(db::Connection& db, qint64 employeeId, bool makeAdministrator);
-    int _inspectBackup(const QString& path) const;
+    int _inspectBackup(const QString& path, bool fullCheck = false) const;
     QString _backupBeforeMigration(db::Connection& db, int version);
     QString _writeBackup(db::Connection& db, const QString& prefix);
 

@@ -38,7 +38,14 @@ std::optional<QDateTime> DatabaseService::lastBackupAt() const
     return files.first().modified;
 }
 
-int DatabaseService::_inspectBackup(const QString& path) const
+int DatabaseService::verifyBackup(const QString& path) const
+{
+    if (!QFileInfo(path).isFile())
+        throw UserError(QStringLiteral("Файл резервной копии не найден"));
+    return _inspectBackup(path, true);
+}
+
+int DatabaseService::_inspectBackup(const QString& path, bool fullCheck) const
 {
     try {
         db::Connection file(path, db::Connection::Mode::ReadOnly);
@@ -46,7 +53,8 @@ int DatabaseService::_inspectBackup(const QString& path) const
         const int target = db::targetSchemaVersion();
         if (version > target)
             throw db::SchemaTooNewException(version, target);
-        const QString check = file.scalar(QStringLiteral("PRAGMA quick_check")).toString();
+        const QString check = file.scalar(fullCheck ? QStringLiteral("PRAGMA integrity_check")
+                                                     : QStringLiteral("PRAGMA quick_check")).toString();
         if (check.toLower() != QLatin1String("ok"))
             throw UserError(QStringLiteral("Резервная копия повреждена: %1").arg(check));
         // An empty file or another program's database passes both checks; restoring it would put an

@@ -1,0 +1,93 @@
+// What the administration screens read: the actor as stored now, the audit log in pages, backup checks.
+#include "data/repositories/vildo_repository.h"
+
+#include "core/errors.h"
+#include "core/period.h"
+#include "core/pin_digest.h"
+#include "data/db/records.h"
+
+namespace vildo {
+
+std::optional<Employee> VildoRepository::loggedInEmployee()
+{
+    const auto actor = m_auditService.actorId();
+    if (!actor)
+        return std::nullopt;
+    return db::selectRecord<Employee>(
+        _db(), QStringLiteral("SELECT * FROM employees WHERE id = ? AND archived = 0"), {*actor});
+}
+
+bool VildoRepository::loggedInWithPin(const QString& pin)
+{
+    const auto actor = m_auditService.actorId();
+    if (!actor)
+        return false;
+    const QVariant stored = _db().scalar(
+        QStringLiteral("SELECT pin FROM employees WHERE id = ? AND archived = 0"), {*actor});
+    return stored.isValid() && pin_digest::verify(pin, stored.toString());
+}
+
+QList<AuditEntry> VildoRepository::auditPage(const AuditQuery& query)
+{
+    _requirePermission(QStringLiteral("manage_settings"));
+    QStringList conditions;
+    QVariantList params;
+    if (!query.action.isEmpty()) {
+        conditions << QStringLiteral("action = ?");
+        params << query.action;
+    }
+    if (query.employeeId) {
+        conditions << QStringLiteral("employee_id = ?");
+        params << *query.employeeId;
+    }
+    // Local days become UTC bounds: a shop east of UTC starts its day on the previous UTC date.
+    if (query.from.isValid()) {
+        conditions << QStringLiteral("at >= ?");
+        params << Period::day(query.from.startOfDay()).sqlStart();
+    }
+    if (query.to.isValid()) {
+        conditions << QStringLiteral("at < ?");
+        params << Period::day(query.to.startOfDay()).sqlEnd();
+    }
+    if (query.beforeId) {
+        conditions << QStringLiteral("id < ?");
+        params << *query.beforeId;
+    }
+    QString sql = QStringLiteral("SELECT * FROM audit_log");
+    if (!conditions.isEmpty())
+        sql += QStringLiteral(" WHERE ") + conditions.join(QStringLiteral(" AND "));
+    sql += QStringLiteral(" ORDER BY id DESC LIMIT ?");
+    params << qMax(1, query.limit);
+    return db::selectRecords<AuditEntry>(_db(), sql, params);
+}
+
+QList<Employee> VildoRepository::allEmployees()
+{
+    return db::selectRecords<Employee>(
+        _db(), QStringLiteral("SELECT * FROM employees ORDER BY name COLLATE CASEFOLD, id"));
+}
+
+int VildoRepository::verifyBackup(const QString& path)
+{
+    _requirePermission(QStringLiteral("manage_settings"));
+    return m_databaseService.verifyBackup(path);
+}
+
+std::optional<RestoreRecord> VildoRepository::lastRestore()
+{
+    // The table exists only once something has been restored into this database.
+    if (!_db()
+             .scalar(QStringLiteral("SELECT 1 FROM sqlite_master WHERE type = 'table' AND name = ?"),
+                     {QStringLiteral("restore_log")})
+             .isValid())
+        return std::nullopt;
+    const auto rows = _db().select(QStringLiteral("SELECT * FROM restore_log ORDER BY id DESC LIMIT 1"));
+    if (rows.isEmpty())
+        return std::nullopt;
+    const QVariantMap& row = rows.first();
+    return RestoreRecord{_dateTime(row.value(QStringLiteral("at"))), row.value(QStringLiteral("source")).toString(),
+                         row.value(QStringLiteral("source_version")).toInt(),
+                         row.value(QStringLiteral("safety_copy")).toString()};
+}
+
+} // namespace vildo

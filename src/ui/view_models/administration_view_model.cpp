@@ -1,0 +1,198 @@
+#include "ui/view_models/administration_view_model.h"
+
+#include "core/errors.h"
+
+namespace vildo {
+
+namespace {
+
+const QString notPermitted = QStringLiteral("Недостаточно прав для этого действия");
+
+} // namespace
+
+AdministrationViewModel::AdministrationViewModel(VildoRepository& repository, AdministrationHooks hooks,
+                                                 QObject* parent)
+    : QObject(parent), m_repository(repository), m_hooks(std::move(hooks))
+{
+}
+
+void AdministrationViewModel::load()
+{
+    m_employees = m_repository.listEmployees();
+    m_settings = m_repository.getSettings();
+    emit changed();
+}
+
+std::optional<Employee> AdministrationViewModel::actor() const
+{
+    return m_repository.loggedInEmployee();
+}
+
+bool AdministrationViewModel::actorIsAdministrator() const
+{
+    const auto employee = actor();
+    return employee && employee->isAdmin();
+}
+
+Employee AdministrationViewModel::requireAdministrator() const
+{
+    const auto employee = actor();
+    if (!employee || !employee->isAdmin())
+        throw UserError(notPermitted);
+    return *employee;
+}
+
+EmployeeEditRights AdministrationViewModel::editRights(const std::optional<Employee>& target) const
+{
+    const auto employee = actor();
+    return employee ? EmployeeEditRights::of(*employee, target) : EmployeeEditRights{};
+}
+
+Employee AdministrationViewModel::saveEmployee(std::optional<qint64> id, const QString& name,
+                                               const QSet<QString>& permissions, const QString& pin,
+                                               EmployeeRole role)
+{
+    const auto employee = actor();
+    if (!employee)
+        throw UserError(notPermitted);
+    std::optional<Employee> target;
+    if (id) {
+        for (const Employee& each : m_repository.allEmployees())
+            if (each.id() == *id)
+                target = each;
+    }
+    const EmployeeEditRights rights = EmployeeEditRights::of(*employee, target);
+    const bool becomesAdministrator = role == EmployeeRole::administrator;
+    if (!rights.editable || (becomesAdministrator && !employee->isAdmin()))
+        throw UserError(notPermitted);
+    // Nobody edits his own permissions: they go back as stored.
+    const QSet<QString> kept = target && !rights.permissionsEditable ? target->permissions() : permissions;
+    const Employee saved = m_repository.saveEmployee(id, name, kept, pin, role);
+    load();
+    return saved;
+}
+
+void AdministrationViewModel::archiveEmployee(qint64 id)
+{
+    const auto employee = actor();
+    if (employee && employee->id() == id)
+        throw UserError(QStringLiteral("Нельзя удалить самого себя"));
+    m_repository.archiveEmployee(id);
+    load();
+}
+
+bool AdministrationViewModel::pinChangeDue() const
+{
+    return !m_hooks.initialAdminPin.isEmpty() && actorIsAdministrator() &&
+           m_repository.loggedInWithPin(m_hooks.initialAdminPin);
+}
+
+void AdministrationViewModel::changeOwnPin(const QString& pin)
+{
+    const auto employee = actor();
+    if (!employee)
+        throw UserError(notPermitted);
+    if (pin.trimmed().isEmpty())
+        throw UserError(QStringLiteral("PIN должен содержать 4–6 цифр"));
+    if (!m_hooks.initialAdminPin.isEmpty() && pin.trimmed() == m_hooks.initialAdminPin)
+        throw UserError(QStringLiteral("Выберите PIN, отличный от начального"));
+    m_repository.saveEmployee(employee->id(), employee->name(), employee->permissions(), pin,
+                              employee->isAdmin() ? EmployeeRole::administrator : EmployeeRole::cashier);
+    load();
+}
+
+void AdministrationViewModel::saveSettings(const SettingValues& values)
+{
+    m_repository.saveSettings(values);
+    load();
+}
+
+CostingMethod AdministrationViewModel::costingMethod() const
+{
+    return m_repository.costingService().method();
+}
+
+void AdministrationViewModel::setCostingMethod(CostingMethod method)
+{
+    requireAdministrator();
+    saveSettings({{QStringLiteral("costing_method"), costingMethodName(method)}});
+}
+
+bool AdministrationViewModel::customersEnabled() const
+{
+    return m_settings.value(QStringLiteral("customers_enabled")) == QLatin1String("1");
+}
+
+void AdministrationViewModel::setCustomersEnabled(bool enabled)
+{
+    saveSettings({{QStringLiteral("customers_enabled"), enabled ? QStringLiteral("1") : QStringLiteral("0")}});
+}
+
+void AdministrationViewModel::saveReportSchedule(const ReportScheduleForm& form)
+{
+    saveSettings(form.toSettings());
+}
+
+void AdministrationViewModel::sendReportNow(const ReportScheduleForm& form)
+{
+    const SettingValues values = form.toSettings();
+    if (!m_hooks.reportMail.sendNow)
+        throw UserError(QStringLiteral("Отправка отчётов недоступна в этой сборке"));
+    saveSettings(values);
+    const QDate yesterday = m_repository.clock().now().date().addDays(-1);
+    m_hooks.reportMail.sendNow(yesterday, yesterday, form.sections);
+    load();
+}
+
+void AdministrationViewModel::installUpdate()
+{
+    requireAdministrator();
+    if (!m_hooks.updates.install || !m_hooks.updates.canInstall || !m_hooks.updates.canInstall())
+        throw UserError(QStringLiteral("Обновление сейчас установить нельзя"));
+    m_hooks.updates.install();
+}
+
+QList<Store> AdministrationViewModel::stores()
+{
+    return m_repository.listStores();
+}
+
+qint64 AdministrationViewModel::currentStoreId()
+{
+    return m_repository.currentStoreId();
+}
+
+QString AdministrationViewModel::currentStoreName()
+{
+    return m_repository.currentStore().name();
+}
+
+QList<Warehouse> AdministrationViewModel::warehouses(qint64 storeId)
+{
+    return m_repository.listWarehouses(storeId);
+}
+
+void AdministrationViewModel::setCurrentStore(qint64 id)
+{
+    requireAdministrator();
+    m_repository.setCurrentStoreId(id);
+    load();
+}
+
+Store AdministrationViewModel::saveStore(std::optional<qint64> id, const QString& name, const QString& address)
+{
+    requireAdministrator();
+    const Store saved = m_repository.saveStore(id, name, address);
+    load();
+    return saved;
+}
+
+Warehouse AdministrationViewModel::saveWarehouse(const QString& name, qint64 storeId)
+{
+    requireAdministrator();
+    const Warehouse saved = m_repository.saveWarehouse(name, storeId);
+    load();
+    return saved;
+}
+
+} // namespace vildo

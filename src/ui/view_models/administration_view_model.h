@@ -1,0 +1,126 @@
+#pragma once
+// State layer: the state behind the employees and settings pages and the administration dialogs.
+
+#include "data/repositories/vildo_repository.h"
+#include "ui/view_models/administration_hooks.h"
+#include "ui/view_models/employee_edit_rights.h"
+#include "ui/view_models/report_schedule_form.h"
+
+#include <QHash>
+#include <QObject>
+
+namespace vildo {
+
+// One backup as the backups dialog lists it, with what the last check of it found.
+struct BackupEntry
+{
+    enum class Check
+    {
+        notChecked,
+        passed,
+        failed,
+    };
+    BackupFile file;
+    Check check = Check::notChecked;
+    QString checkMessage; // the failure's sentence
+};
+
+// Keeps the active employees and a copy of all settings, passes changes to the repository, reloads after
+// each one and notifies once. A failure passes through unchanged before anything is reloaded, so the state
+// keeps what it had and nobody is notified.
+//
+// The administrator-only actions (restore, update install, stores and warehouses, the current store, the
+// costing method) are refused here as well as in the repository, against the employee as stored now.
+class AdministrationViewModel : public QObject
+{
+    Q_OBJECT
+
+public:
+    explicit AdministrationViewModel(VildoRepository& repository, AdministrationHooks hooks = {},
+                                     QObject* parent = nullptr);
+
+    void load();
+    const QList<Employee>& employees() const { return m_employees; }
+    const QMap<QString, QString>& settings() const { return m_settings; }
+    QString setting(const QString& key, const QString& fallback = {}) const
+    {
+        return m_settings.value(key, fallback);
+    }
+
+    // The logged-in employee as the database has him now.
+    std::optional<Employee> actor() const;
+    bool actorIsAdministrator() const;
+
+    // --- Employees
+    EmployeeEditRights editRights(const std::optional<Employee>& target) const;
+    // The own permissions stay as stored whatever is passed; an administrator's role and anyone's rights
+    // as the repository allows.
+    Employee saveEmployee(std::optional<qint64> id, const QString& name, const QSet<QString>& permissions,
+                          const QString& pin, EmployeeRole role);
+    void archiveEmployee(qint64 id);
+    // The administrator still logs in with the PIN every new shop starts with.
+    bool pinChangeDue() const;
+    // Gives the logged-in employee a new PIN and keeps everything else.
+    void changeOwnPin(const QString& pin);
+
+    // --- Settings
+    void saveSettings(const SettingValues& values);
+    CostingMethod costingMethod() const;
+    void setCostingMethod(CostingMethod method);
+    bool customersEnabled() const;
+    void setCustomersEnabled(bool enabled);
+    ReportScheduleForm reportSchedule() const { return ReportScheduleForm::fromSettings(m_settings); }
+    void saveReportSchedule(const ReportScheduleForm& form);
+    // Saves the schedule, then sends yesterday's report with its sections. "Отправка отчётов недоступна в
+    // этой сборке" until the mail service is plugged in.
+    void sendReportNow(const ReportScheduleForm& form);
+    const AdministrationHooks& hooks() const { return m_hooks; }
+    // Runs the update installation; administrators only.
+    void installUpdate();
+
+    // --- Stores and warehouses
+    QList<Store> stores();
+    qint64 currentStoreId();
+    QString currentStoreName();
+    QList<Warehouse> warehouses(qint64 storeId);
+    void setCurrentStore(qint64 id);
+    Store saveStore(std::optional<qint64> id, const QString& name, const QString& address);
+    Warehouse saveWarehouse(const QString& name, qint64 storeId);
+
+    // --- Backups
+    QList<BackupEntry> backups() const;
+    std::optional<QDateTime> lastBackupAt() const { return m_repository.lastBackupAt(); }
+    QString databasePath() const;
+    QString createBackup();
+    // Remembers the outcome for the list; the failure still propagates.
+    void verifyBackup(const QString& path);
+    // The copy is checked in full first, so a damaged one is refused before the live data is touched.
+    RestoreReport restoreBackup(const QString& path);
+    // "Работает копия «…» от …, восстановлена …", or empty when nothing was ever restored here.
+    QString liveCopyLine();
+
+    // --- Audit log
+    QList<AuditEntry> auditPage(const AuditQuery& query);
+    QList<Employee> auditEmployees() { return m_repository.allEmployees(); }
+
+signals:
+    void changed();
+
+private:
+    Employee requireAdministrator() const;
+
+    VildoRepository& m_repository;
+    AdministrationHooks m_hooks;
+    QList<Employee> m_employees;
+    QMap<QString, QString> m_settings;
+    struct CheckResult
+    {
+        QDateTime modified;
+        qint64 size = 0;
+        BackupEntry::Check check = BackupEntry::Check::notChecked;
+        QString message;
+    };
+    QHash<QString, CheckResult> m_checks;
+};
+
+} // namespace vildo

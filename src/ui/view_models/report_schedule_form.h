@@ -1,0 +1,48 @@
+#pragma once
+// State layer: the report schedule as the settings page edits it, and the settings it saves.
+
+#include "domain/reports/report_section.h"
+
+#include <QList>
+#include <QMap>
+#include <QPair>
+#include <QString>
+#include <QStringList>
+#include <QTime>
+
+namespace vildo {
+
+struct ReportScheduleForm
+{
+    static constexpr int maxTimes = 6;
+    static constexpr int maxRecipients = 5;
+
+    bool enabled = false;
+    QString recipients;                       // as typed
+    QString frequency = QStringLiteral("daily"); // "daily", "weekly" or "monthly"
+    QList<QTime> times = {QTime(9, 0)};       // sorted, no duplicates
+    QList<ReportSection> sections = ReportSectionValue::all();
+
+    static ReportScheduleForm fromSettings(const QMap<QString, QString>& settings);
+
+    // Addresses lowered, duplicates dropped, in the order typed. Fails with "Неверный адрес электронной
+    // почты: …" or "Можно указать не больше 5 получателей".
+    static QStringList parseRecipients(const QString& text);
+    // Sorted, duplicates dropped. Fails with "Неверное время отчёта: …" or "Можно указать не больше 6
+    // отправок в день".
+    static QList<QTime> parseTimes(const QString& text);
+    static QString timeText(const QTime& time) { return time.toString(QStringLiteral("HH:mm")); }
+
+    // Adds a time not yet set and keeps the list sorted; "Можно указать не больше 6 отправок в день".
+    void addTime(const QTime& time);
+    // The only time stays.
+    void removeTime(const QTime& time);
+    // The last selected section stays.
+    void toggleSection(ReportSection section, bool selected);
+
+    // The settings to save, checked in the page's order: recipients, "Укажите электронную почту
+    // получателя", "Добавьте хотя бы одно время отправки", "Выберите хотя бы один раздел отчёта".
+    QList<QPair<QString, QString>> toSettings() const;
+};
+
+} // namespace vildo

@@ -1,0 +1,316 @@
+#include "core/period.h"
+#include "fixtures/repository_fixture.h"
+#include "ui/view_models/administration_view_model.h"
+
+#include <QFile>
+#include <QFileInfo>
+#include <QSignalSpy>
+
+using namespace vildo;
+
+namespace {
+
+const QString notPermitted = QStringLiteral("Недостаточно прав для этого действия");
+
+class AdministrationTest : public test::RepositoryTest
+{
+protected:
+    std::unique_ptr<AdministrationViewModel> admin;
+
+    void SetUp() override
+    {
+        RepositoryTest::SetUp();
+        AdministrationHooks hooks;
+        hooks.initialAdminPin = QStringLiteral("2793");
+        admin = std::make_unique<AdministrationViewModel>(*repo, hooks);
+    }
+
+    QStringList employeeNames()
+    {
+        QStringList names;
+        for (const Employee& e : admin->employees())
+            names << e.name();
+        return names;
+    }
+
+    // A copy of the live database with bytes in its middle overwritten.
+    QString damagedBackup()
+    {
+        const QString good = repo->createBackup();
+        QFile file(good);
+        file.open(QIODevice::ReadOnly);
+        QByteArray bytes = file.readAll();
+        file.close();
+        const QString path = QFileInfo(good).dir().filePath(QStringLiteral("damaged.db"));
+        bytes.replace(bytes.size() / 2, 4096, QByteArray(4096, '\xA5'));
+        QFile out(path);
+        out.open(QIODevice::WriteOnly);
+        out.write(bytes);
+        return path;
+    }
+};
+
+} // namespace
+
+TEST_F(AdministrationTest, AdministratorOnlyActionsAreRefusedToASettingsManager)
+{
+    const qint64 olga = addEmployee(QStringLiteral("Ольга"), QStringLiteral("cashier"),
+                                    QStringLiteral("sell,manage_settings,manage_employees"));
+    actAs(administratorId);
+    const QString backup = admin->createBackup();
+    const Store second = admin->saveStore(std::nullopt, QStringLiteral("Склад у рынка"), {});
+    actAs(olga);
+    admin->load();
+    const int rowsBefore = auditCount();
+    const auto settingsBefore = repo->getSettings();
+
+    const std::vector<std::pair<const char*, std::function<void()>>> refused = {
+        {"restore", [&] { admin->restoreBackup(backup); }},
+        {"current store", [&] { admin->setCurrentStore(second.id()); }},
+        {"new store", [&] { admin->saveStore(std::nullopt, QStringLiteral("Ещё точка"), {}); }},
+        {"warehouse", [&] { admin->saveWarehouse(QStringLiteral("Подсобка"), second.id()); }},
+        {"costing", [&] { admin->setCostingMethod(CostingMethod::fifo); }},
+        {"update", [&] { admin->installUpdate(); }},
+    };
+    for (const auto& [what, action] : refused)
+        EXPECT_EQ(userErrorOf(action), notPermitted) << what;
+    EXPECT_EQ(auditCount(), rowsBefore);
+    EXPECT_EQ(repo->getSettings(), settingsBefore);
+    EXPECT_EQ(repo->listStores().size(), 2);
+
+    // Ordinary settings stay hers.
+    admin->saveSettings({{QStringLiteral("shop_name"), QStringLiteral("Ромашка")}});
+    EXPECT_EQ(admin->setting(QStringLiteral("shop_name")), QStringLiteral("Ромашка"));
+}
+
+TEST_F(AdministrationTest, AnAdministratorChangesTheCostingMethodAndTheCurrentStore)
+{
+    actAs(administratorId);
+    const Store second = admin->saveStore(std::nullopt, QStringLiteral("Вторая"), {});
+    admin->setCurrentStore(second.id());
+    admin->setCostingMethod(CostingMethod::fifo);
+    EXPECT_EQ(admin->currentStoreId(), second.id());
+    EXPECT_EQ(admin->costingMethod(), CostingMethod::fifo);
+    EXPECT_EQ(admin->warehouses(second.id()).size(), 1);
+}
+
+TEST_F(AdministrationTest, AnEmployeeManagerCannotMakeOrTouchAdministrators)
+{
+    const qint64 vera = addEmployee(QStringLiteral("Вера"), QStringLiteral("cashier"),
+                                    QStringLiteral("sell,manage_employees"));
+    const qint64 ivan = addEmployee(QStringLiteral("Иван"), QStringLiteral("cashier"), QStringLiteral("sell"));
+    actAs(vera);
+    admin->load();
+    const auto employee = [&](qint64 id) {
+        for (const Employee& e : repo->allEmployees())
+            if (e.id() == id)
+                return e;
+        return Employee();
+    };
+
+    EXPECT_EQ(userErrorOf([&] {
+                  admin->saveEmployee(std::nullopt, QStringLiteral("Новый"), {}, QStringLiteral("5555"),
+                                      EmployeeRole::administrator);
+              }),
+              notPermitted);
+    EXPECT_EQ(userErrorOf([&] {
+                  admin->saveEmployee(ivan, QStringLiteral("Иван"), {QStringLiteral("sell")}, {},
+                                      EmployeeRole::administrator);
+              }),
+              notPermitted);
+    EXPECT_EQ(userErrorOf([&] {
+                  admin->saveEmployee(administratorId, QStringLiteral("Главный"), {}, {},
+                                      EmployeeRole::administrator);
+              }),
+              notPermitted);
+
+    struct Case
+    {
+        const char* what;
+        qint64 target;
+        bool editable, role, permissions, archivable;
+    };
+    for (const Case& c : {Case{"an administrator", administratorId, false, false, false, false},
+                          Case{"a cashier", ivan, true, false, true, true},
+                          Case{"herself", vera, true, false, false, false}}) {
+        const EmployeeEditRights rights = admin->editRights(employee(c.target));
+        EXPECT_EQ(rights.editable, c.editable) << c.what;
+        EXPECT_EQ(rights.roleEditable, c.role) << c.what;
+        EXPECT_EQ(rights.permissionsEditable, c.permissions) << c.what;
+        EXPECT_EQ(rights.archivable, c.archivable) << c.what;
+        // Whatever is greyed out says why.
+        if (!c.role)
+            EXPECT_FALSE(rights.whyNotRole.isEmpty()) << c.what;
+        if (!c.permissions)
+            EXPECT_FALSE(rights.whyNotPermissions.isEmpty()) << c.what;
+    }
+
+    // She may give a cashier rights, and rename herself, but her own rights go back as stored.
+    admin->saveEmployee(ivan, QStringLiteral("Иван"), {QStringLiteral("sell"), QStringLiteral("returns")}, {},
+                        EmployeeRole::cashier);
+    admin->saveEmployee(vera, QStringLiteral("Вера Петровна"),
+                        {QStringLiteral("sell"), QStringLiteral("manage_employees"), QStringLiteral("cash")}, {},
+                        EmployeeRole::cashier);
+    EXPECT_EQ(employee(ivan).permissions(), (QSet<QString>{QStringLiteral("sell"), QStringLiteral("returns")}));
+    EXPECT_EQ(employee(vera).name(), QStringLiteral("Вера Петровна"));
+    EXPECT_FALSE(employee(vera).can(QStringLiteral("cash")));
+}
+
+TEST_F(AdministrationTest, ChangesNotifyOnceAndFailuresKeepTheState)
+{
+    actAs(administratorId);
+    admin->load();
+    QSignalSpy spy(admin.get(), &AdministrationViewModel::changed);
+    admin->saveSettings({{QStringLiteral("shop_name"), QStringLiteral("Ромашка")},
+                         {QStringLiteral("inn"), QStringLiteral("7701234567")}});
+    EXPECT_EQ(spy.count(), 1);
+    EXPECT_EQ(admin->setting(QStringLiteral("inn")), QStringLiteral("7701234567"));
+
+    spy.clear();
+    const QStringList before = employeeNames();
+    EXPECT_EQ(userErrorOf([&] { admin->archiveEmployee(administratorId); }),
+              QStringLiteral("Нельзя удалить самого себя"));
+    EXPECT_EQ(employeeNames(), before);
+    EXPECT_EQ(spy.count(), 0);
+}
+
+TEST_F(AdministrationTest, TheKnownFirstPinMustBeChangedByItsAdministrator)
+{
+    const qint64 ivan = addEmployee(QStringLiteral("Иван"));
+    actAs(administratorId);
+    EXPECT_TRUE(admin->pinChangeDue());
+    EXPECT_EQ(userErrorOf([&] { admin->changeOwnPin(QStringLiteral("2793")); }),
+              QStringLiteral("Выберите PIN, отличный от начального"));
+    EXPECT_EQ(userErrorOf([&] { admin->changeOwnPin(QStringLiteral("12a4")); }),
+              QStringLiteral("PIN должен содержать 4–6 цифр"));
+    admin->changeOwnPin(QStringLiteral("480615"));
+    EXPECT_FALSE(admin->pinChangeDue());
+    EXPECT_TRUE(repo->login(QStringLiteral("480615")).isAdmin());
+    EXPECT_TRUE(repo->loggedInEmployee()->isAdmin());
+
+    actAs(ivan);
+    EXPECT_FALSE(admin->pinChangeDue());
+}
+
+TEST_F(AdministrationTest, BackupsAreVerifiedAndADamagedOneNeverReplacesTheLiveData)
+{
+    actAs(administratorId);
+    const QString good = admin->createBackup();
+    const QString damaged = damagedBackup();
+    addEmployee(QStringLiteral("Пришла после копии"));
+    admin->load();
+    ASSERT_TRUE(employeeNames().contains(QStringLiteral("Пришла после копии")));
+
+    admin->verifyBackup(good);
+    const QString refused = userErrorOf([&] { admin->verifyBackup(damaged); });
+    EXPECT_TRUE(refused.startsWith(QStringLiteral("Резервная копия повреждена: ")) ||
+                refused.startsWith(QStringLiteral("Это не файл резервной копии: ")))
+        << refused.toStdString();
+    QHash<QString, BackupEntry::Check> checks;
+    for (const BackupEntry& entry : admin->backups())
+        checks.insert(entry.file.path, entry.check);
+    EXPECT_EQ(checks.value(good), BackupEntry::Check::passed);
+    EXPECT_EQ(checks.value(damaged), BackupEntry::Check::failed);
+
+    EXPECT_EQ(userErrorOf([&] { admin->restoreBackup(damaged); }), refused);
+    EXPECT_TRUE(employeeNames().contains(QStringLiteral("Пришла после копии")));
+    EXPECT_TRUE(admin->liveCopyLine().isEmpty());
+
+    const RestoreReport report = admin->restoreBackup(good);
+    EXPECT_TRUE(QFileInfo::exists(report.safetyCopyPath));
+    EXPECT_FALSE(employeeNames().contains(QStringLiteral("Пришла после копии")));
+    EXPECT_TRUE(admin->liveCopyLine().contains(QFileInfo(good).fileName())) << admin->liveCopyLine().toStdString();
+}
+
+TEST_F(AdministrationTest, AuditPagesFilterByActionEmployeeAndLocalDays)
+{
+    const qint64 ivan = addEmployee(QStringLiteral("Иван"), QStringLiteral("cashier"), QStringLiteral("sell"));
+    // 1 May 01:30 local is 30 April in the stored UTC text.
+    clock->set(QDateTime(QDate(2024, 5, 1), QTime(1, 30)));
+    actAs(administratorId);
+    for (int i = 0; i < 7; ++i)
+        admin->saveSettings({{QStringLiteral("shop_name"), QStringLiteral("Магазин %1").arg(i)}});
+    clock->set(QDateTime(QDate(2024, 5, 2), QTime(2, 0)));
+    actAs(ivan);
+    actAs(administratorId);
+
+    const auto ids = [&](const AuditQuery& q) {
+        QList<qint64> found;
+        for (const AuditEntry& e : admin->auditPage(q))
+            found << e.id;
+        return found;
+    };
+    EXPECT_EQ(ids({.action = QStringLiteral("settings.changed")}).size(), 7);
+    EXPECT_EQ(ids({.action = QStringLiteral("login"), .employeeId = ivan}).size(), 1);
+    EXPECT_EQ(ids({.action = QStringLiteral("settings.changed"), .from = QDate(2024, 5, 2)}).size(), 0);
+    EXPECT_EQ(ids({.action = QStringLiteral("settings.changed"), .from = QDate(2024, 5, 1),
+                   .to = QDate(2024, 5, 1)})
+                  .size(),
+              7);
+    EXPECT_EQ(ids({.action = QStringLiteral("login"), .to = QDate(2024, 4, 30)}).size(), 0);
+
+    // Pages of three cover every row once, newest first.
+    QList<qint64> paged;
+    AuditQuery page{.limit = 3};
+    for (QList<qint64> chunk = ids(page); !chunk.isEmpty(); chunk = ids(page)) {
+        paged += chunk;
+        page.beforeId = chunk.last();
+    }
+    QList<qint64> all = ids({.limit = 1000});
+    EXPECT_EQ(paged, all);
+    EXPECT_TRUE(std::is_sorted(all.rbegin(), all.rend()));
+
+    actAs(ivan);
+    EXPECT_EQ(userErrorOf([&] { admin->auditPage({}); }), notPermitted);
+}
+
+TEST(ReportScheduleFormTest, BuildsTheScheduleSettingsOrSaysWhatIsWrong)
+{
+    struct Case
+    {
+        bool enabled;
+        QString recipients;
+        QString error;
+    };
+    for (const Case& c : {Case{false, QString(), QString()},
+                          Case{true, QString(), QStringLiteral("Укажите электронную почту получателя")},
+                          Case{false, QStringLiteral("boss@shop.ru, плохой"),
+                               QStringLiteral("Неверный адрес электронной почты: плохой")},
+                          Case{true, QStringLiteral("a@b.ru;A@B.ru c@d.ru"), QString()},
+                          Case{true, QStringLiteral("1@a.ru,2@a.ru,3@a.ru,4@a.ru,5@a.ru,6@a.ru"),
+                               QStringLiteral("Можно указать не больше 5 получателей")}}) {
+        ReportScheduleForm form;
+        form.enabled = c.enabled;
+        form.recipients = c.recipients;
+        QString error;
+        try {
+            form.toSettings();
+        } catch (const UserError& e) {
+            error = e.message();
+        }
+        EXPECT_EQ(error, c.error) << c.recipients.toStdString();
+    }
+
+    ReportScheduleForm form;
+    form.addTime(QTime(21, 0));
+    form.addTime(QTime(7, 5));
+    form.removeTime(QTime(7, 5));
+    const auto settings = form.toSettings();
+    const QMap<QString, QString> saved(settings.begin(), settings.end());
+    EXPECT_EQ(saved.value(QStringLiteral("report_email_time")), QStringLiteral("09:00"));
+    EXPECT_EQ(saved.value(QStringLiteral("report_email_times")), QStringLiteral("09:00,21:00"));
+    EXPECT_EQ(ReportScheduleForm::fromSettings(saved).times, form.times);
+
+    for (int hour = 10; hour < 14; ++hour)
+        form.addTime(QTime(hour, 0));
+    EXPECT_THROW(form.addTime(QTime(23, 0)), UserError);
+    // The only time and the last section stay.
+    ReportScheduleForm single;
+    single.removeTime(QTime(9, 0));
+    EXPECT_EQ(single.times.size(), 1);
+    single.sections = {ReportSection::cash};
+    single.toggleSection(ReportSection::cash, false);
+    EXPECT_EQ(single.sections, QList<ReportSection>{ReportSection::cash});
+    single.toggleSection(ReportSection::summary, true);
+    EXPECT_EQ(single.sections, (QList<ReportSection>{ReportSection::summary, ReportSection::cash}));
+}

@@ -12,6 +12,8 @@
 #include "data/services/update_service.h"
 #include "ui/core/app_theme.h"
 #include "ui/features/pos/pos_view.h"
+#include "ui/features/settings/administration_pages.h"
+#include "ui/view_models/administration_view_model.h"
 #include "ui/view_models/inventory_view_model.h"
 #include "ui/view_models/pos_view_model.h"
 #include "ui/view_models/session_view_model.h"
@@ -50,6 +52,7 @@ Composition::~Composition()
     m_updateState.reset();
     m_updates.reset();
     m_pos.reset();
+    m_administration.reset();
     m_session.reset();
     m_stock.reset();
     m_inventory.reset();
@@ -65,6 +68,7 @@ std::unique_ptr<Composition> Composition::build(const QString& dataFolder, Datab
 {
     std::unique_ptr<Composition> built(new Composition);
     try {
+        const QString initialAdminPin = options.initialAdminPin;
         built->m_database = DatabaseService::open(dataFolder, std::move(options));
         built->m_repository = std::make_unique<VildoRepository>(*built->m_database);
         built->m_printing = std::make_unique<PrintingService>();
@@ -95,6 +99,8 @@ std::unique_ptr<Composition> Composition::build(const QString& dataFolder, Datab
         built->m_updates = std::make_unique<UpdateService>(updateConfig);
         built->m_updateState = std::make_unique<UpdateViewModel>(*built->m_updates);
         built->m_session->initialize();
+        built->m_administration = std::make_unique<AdministrationViewModel>(
+            *built->m_repository, defaultAdministrationHooks(initialAdminPin));
 
         DesktopShell::Hooks hooks;
         hooks.customersEnabled = [repository] {
@@ -112,6 +118,9 @@ std::unique_ptr<Composition> Composition::build(const QString& dataFolder, Datab
         // that cannot be opened fails before this, so its failure screen keeps the toolkit's own look.
         if (auto* app = qobject_cast<QApplication*>(QCoreApplication::instance()))
             AppTheme::apply(*app);
+        Composition* self = built.get();
+        registerAdministrationPages(hooks, *built->m_session, *built->m_administration,
+                                    [self]() -> QWidget* { return self->m_app.get(); });
         built->m_app = std::make_unique<VildoApp>(*built->m_session, hooks);
         // Once the window is up, so a slow network never delays it.
         UpdateViewModel* updates = built->m_updateState.get();
@@ -128,6 +137,7 @@ std::unique_ptr<Composition> Composition::build(const QString& dataFolder, Datab
         built->m_updateState.reset();
         built->m_updates.reset();
         built->m_pos.reset();
+        built->m_administration.reset();
         built->m_session.reset();
         built->m_stock.reset();
         built->m_inventory.reset();

@@ -13,6 +13,7 @@ class InventoryViewModel;
 class PosViewModel;
 class PrintingService;
 class ReceiptService;
+class AdministrationViewModel;
 class ReportDeliveryService;
 class ReportDocumentService;
 class SessionViewModel;
@@ -36,6 +37,7 @@ public:
     VildoApp* app() const { return m_app.get(); }
     StartupFailure* failure() const { return m_failure.get(); }
     SessionViewModel* session() const { return m_session.get(); }
+    AdministrationViewModel* administration() const { return m_administration.get(); }
     VildoRepository* repository() const { return m_repository.get(); }
     InventoryViewModel* inventory() const { return m_inventory.get(); }
     StockViewModel* stock() const { return m_stock.get(); }
@@ -59,6 +61,7 @@ private:
     std::unique_ptr<PosViewModel> m_pos;
     std::unique_ptr<UpdateService> m_updates;
     std::unique_ptr<UpdateViewModel> m_updateState;
+    std::unique_ptr<AdministrationViewModel> m_administration;
     std::unique_ptr<VildoApp> m_app;
     std::unique_ptr<StartupFailure> m_failure;
 };

@@ -42,11 +42,12 @@ void AdministrationViewModel::verifyBackup(const QString& path)
     CheckResult result{info.lastModified(), info.size(), BackupEntry::Check::passed, {}};
     try {
         m_repository.verifyBackup(path);
-    } catch (const UserError& error) {
-        if (error.message() == QLatin1String("Недостаточно прав для этого действия"))
+    } catch (const std::exception& error) {
+        const QString message = QString::fromUtf8(error.what());
+        if (message == QLatin1String("Недостаточно прав для этого действия"))
             throw;
         result.check = BackupEntry::Check::failed;
-        result.message = error.message();
+        result.message = message;
         m_checks.insert(path, result);
         emit changed();
         throw;

@@ -102,6 +102,8 @@ public:
     // --- Audit log
     QList<AuditEntry> auditPage(const AuditQuery& query);
     QList<Employee> auditEmployees() { return m_repository.allEmployees(); }
+    // The local day on the repository's clock.
+    QDate today() const { return m_repository.clock().now().date(); }
 
 signals:
     void changed();

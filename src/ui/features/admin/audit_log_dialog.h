@@ -1,0 +1,40 @@
+#pragma once
+// Screens layer: the audit log, filtered by action, employee and period, read page by page.
+
+#include <QDialog>
+
+class QComboBox;
+class QLabel;
+class QTableView;
+
+namespace vildo {
+
+class AdministrationViewModel;
+class AuditLogModel;
+
+class AuditLogDialog : public QDialog
+{
+    Q_OBJECT
+
+public:
+    explicit AuditLogDialog(AdministrationViewModel& admin, QWidget* parent = nullptr);
+
+    QComboBox* actionFilter() const { return m_action; }
+    QComboBox* employeeFilter() const { return m_employee; }
+    QComboBox* periodFilter() const { return m_period; }
+    QTableView* table() const { return m_table; }
+    AuditLogModel* model() const { return m_model; }
+
+private:
+    void reload();
+
+    AdministrationViewModel& m_admin;
+    AuditLogModel* m_model;
+    QComboBox* m_action;
+    QComboBox* m_employee;
+    QComboBox* m_period;
+    QTableView* m_table;
+    QLabel* m_empty;
+};
+
+} // namespace vildo

@@ -1,0 +1,181 @@
+#include "ui/features/employees/employee_dialog.h"
+
+#include "domain/models/permission_titles.h"
+#include "ui/core/app_theme.h"
+#include "ui/core/icons.h"
+#include "ui/core/widgets.h"
+#include "ui/view_models/administration_view_model.h"
+
+#include <QAction>
+#include <QCheckBox>
+#include <QComboBox>
+#include <QDialogButtonBox>
+#include <QFormLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QRegularExpressionValidator>
+#include <QStackedWidget>
+#include <QVBoxLayout>
+
+namespace vildo {
+
+namespace {
+
+QLabel* caption(const QString& text)
+{
+    auto* label = new QLabel(text);
+    AppTheme::setTextStyle(label, AppTheme::TextStyle::Label);
+    return label;
+}
+
+} // namespace
+
+EmployeeDialog::EmployeeDialog(AdministrationViewModel& admin, std::optional<Employee> employee, QWidget* parent)
+    : QDialog(parent), m_admin(admin), m_employee(std::move(employee))
+{
+    setObjectName(QStringLiteral("employeeDialog"));
+    setWindowTitle(m_employee ? QStringLiteral("Изменить сотрудника") : QStringLiteral("Новый сотрудник"));
+    setMinimumWidth(460);
+    const EmployeeEditRights rights = m_admin.editRights(m_employee);
+
+    auto* title = new QLabel(windowTitle());
+    AppTheme::setTextStyle(title, AppTheme::TextStyle::Heading);
+
+    m_name = new QLineEdit(m_employee ? m_employee->name() : QString());
+    m_name->setObjectName(QStringLiteral("employeeName"));
+    m_name->addAction(materialIcon(QStringLiteral("person"), AppTheme::muted()), QLineEdit::LeadingPosition);
+
+    m_pin = new QLineEdit;
+    m_pin->setObjectName(QStringLiteral("employeePin"));
+    m_pin->setEchoMode(QLineEdit::Password);
+    m_pin->setMaxLength(6);
+    m_pin->setValidator(new QRegularExpressionValidator(QRegularExpression(QStringLiteral("[0-9]{0,6}")), m_pin));
+    m_pin->setInputMethodHints(Qt::ImhDigitsOnly);
+    m_pin->addAction(materialIcon(QStringLiteral("pin"), AppTheme::muted()), QLineEdit::LeadingPosition);
+
+    m_role = new QComboBox;
+    m_role->setObjectName(QStringLiteral("employeeRole"));
+    m_role->addItem(QStringLiteral("Кассир"), QStringLiteral("cashier"));
+    m_role->addItem(QStringLiteral("Администратор"), QStringLiteral("admin"));
+    m_role->setCurrentIndex(m_employee && m_employee->isAdmin() ? 1 : 0);
+    m_role->setEnabled(rights.roleEditable);
+    m_role->setToolTip(rights.whyNotRole);
+
+    // Administrator: everything, no boxes.
+    auto* full = new QWidget;
+    full->setObjectName(QStringLiteral("fullAccessNote"));
+    auto* fullLayout = new QHBoxLayout(full);
+    fullLayout->setContentsMargins(0, 0, 0, 0);
+    auto* shield = new QLabel;
+    shield->setPixmap(materialIcon(QStringLiteral("verified_user"), AppTheme::primary()).pixmap(24, 24));
+    auto* fullText = new QLabel(QStringLiteral("<b>Полный доступ</b><br>Администратору доступны все разделы и действия."));
+    fullText->setWordWrap(true);
+    fullLayout->addWidget(shield, 0, Qt::AlignTop);
+    fullLayout->addWidget(fullText, 1);
+
+    // Cashier: one box per offered right.
+    auto* boxes = new QWidget;
+    auto* boxesLayout = new QVBoxLayout(boxes);
+    boxesLayout->setContentsMargins(0, 0, 0, 0);
+    boxesLayout->setSpacing(2);
+    auto* heading = new QLabel(QStringLiteral("Права продавца"));
+    AppTheme::setTextStyle(heading, AppTheme::TextStyle::Heading);
+    boxesLayout->addWidget(heading);
+    const QSet<QString> held = m_employee ? m_employee->permissions() : QSet<QString>{QStringLiteral("sell")};
+    for (const PermissionTitle& permission : permissionTitles()) {
+        if (!permission.offeredInDialog())
+            continue;
+        auto* box = new QCheckBox(permission.subtitle.isEmpty()
+                                      ? permission.title
+                                      : permission.title + QStringLiteral(" — ") + permission.subtitle);
+        box->setObjectName(QStringLiteral("permission_") + permission.code);
+        box->setChecked(held.contains(permission.code));
+        const bool sell = permission.code == QLatin1String("sell");
+        box->setEnabled(rights.permissionsEditable && !sell);
+        box->setToolTip(sell ? QStringLiteral("Базовое право продавца есть у каждого") : rights.whyNotPermissions);
+        if (sell)
+            box->setChecked(true);
+        m_boxes.insert(permission.code, box);
+        boxesLayout->addWidget(box);
+    }
+
+    m_access = new QStackedWidget;
+    m_access->addWidget(boxes);
+    m_access->addWidget(full);
+
+    auto* form = new QFormLayout;
+    form->addRow(caption(QStringLiteral("Имя")), m_name);
+    form->addRow(caption(m_employee ? QStringLiteral("Новый PIN (оставьте пустым, чтобы не менять)")
+                                    : QStringLiteral("PIN, 4–6 цифр")),
+                 m_pin);
+    form->addRow(caption(QStringLiteral("Роль")), m_role);
+
+    auto* buttons = new QDialogButtonBox;
+    auto* cancel = buttons->addButton(QStringLiteral("Отмена"), QDialogButtonBox::RejectRole);
+    cancel->setObjectName(QStringLiteral("cancelButton"));
+    cancel->setFlat(true);
+    m_save = buttons->addButton(QStringLiteral("Сохранить"), QDialogButtonBox::AcceptRole);
+    m_save->setObjectName(QStringLiteral("saveEmployeeButton"));
+    m_save->setDefault(true);
+    connect(cancel, &QPushButton::clicked, this, &QDialog::reject);
+    connect(m_save, &QPushButton::clicked, this, &EmployeeDialog::save);
+
+    if (!rights.editable) {
+        for (QWidget* w : {static_cast<QWidget*>(m_name), static_cast<QWidget*>(m_pin),
+                           static_cast<QWidget*>(m_save)}) {
+            w->setEnabled(false);
+            w->setToolTip(rights.whyNotEditable);
+        }
+    }
+
+    auto* layout = new QVBoxLayout(this);
+    layout->setContentsMargins(24, 20, 24, 16);
+    layout->setSpacing(12);
+    layout->addWidget(title);
+    if (!rights.editable) {
+        auto* why = new QLabel(rights.whyNotEditable);
+        why->setObjectName(QStringLiteral("notEditableNote"));
+        AppTheme::setTone(why, AppTheme::mutedTone);
+        layout->addWidget(why);
+    }
+    layout->addLayout(form);
+    layout->addWidget(m_access);
+    layout->addStretch(1);
+    layout->addWidget(buttons);
+
+    connect(m_role, &QComboBox::currentIndexChanged, this, &EmployeeDialog::showRole);
+    showRole();
+    m_name->setFocus();
+}
+
+void EmployeeDialog::showRole()
+{
+    m_access->setCurrentIndex(m_role->currentData().toString() == QLatin1String("admin") ? 1 : 0);
+}
+
+void EmployeeDialog::save()
+{
+    QSet<QString> permissions;
+    for (auto it = m_boxes.cbegin(); it != m_boxes.cend(); ++it)
+        if (it.value()->isChecked())
+            permissions.insert(it.key());
+    // Rights without a box (kept from older versions) stay as they were.
+    if (m_employee)
+        for (const QString& code : m_employee->permissions())
+            if (!m_boxes.contains(code))
+                permissions.insert(code);
+    const EmployeeRole role = m_role->currentData().toString() == QLatin1String("admin")
+                                  ? EmployeeRole::administrator
+                                  : EmployeeRole::cashier;
+    try {
+        m_admin.saveEmployee(m_employee ? std::optional<qint64>(m_employee->id()) : std::nullopt, m_name->text(),
+                             permissions, m_pin->text(), role);
+    } catch (const std::exception& error) {
+        showError(this, error);
+        return;
+    }
+    accept();
+}
+
+} // namespace vildo

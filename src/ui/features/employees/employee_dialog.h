@@ -1,0 +1,50 @@
+#pragma once
+// Screens layer: creating and editing one employee.
+
+#include "domain/models/employee_permissions.h"
+
+#include <QDialog>
+#include <QHash>
+
+#include <optional>
+
+class QCheckBox;
+class QComboBox;
+class QLabel;
+class QLineEdit;
+class QPushButton;
+class QStackedWidget;
+
+namespace vildo {
+
+class AdministrationViewModel;
+
+// Works on a copy of the employee; "Сохранить" saves through the administration state and closes, a failure
+// stays in the dialog. What the logged-in employee may not change is greyed out with the reason as tooltip.
+class EmployeeDialog : public QDialog
+{
+    Q_OBJECT
+
+public:
+    EmployeeDialog(AdministrationViewModel& admin, std::optional<Employee> employee, QWidget* parent = nullptr);
+
+    QLineEdit* nameField() const { return m_name; }
+    QLineEdit* pinField() const { return m_pin; }
+    QComboBox* roleBox() const { return m_role; }
+    QCheckBox* permissionBox(const QString& code) const { return m_boxes.value(code); }
+    void save();
+
+private:
+    void showRole();
+
+    AdministrationViewModel& m_admin;
+    std::optional<Employee> m_employee;
+    QLineEdit* m_name;
+    QLineEdit* m_pin;
+    QComboBox* m_role;
+    QStackedWidget* m_access;
+    QHash<QString, QCheckBox*> m_boxes;
+    QPushButton* m_save;
+};
+
+} // namespace vildo

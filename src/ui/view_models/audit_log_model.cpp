@@ -1,0 +1,97 @@
+#include "ui/view_models/audit_log_model.h"
+
+#include "core/formatters.h"
+#include "ui/view_models/administration_view_model.h"
+
+namespace vildo {
+
+AuditLogModel::AuditLogModel(AdministrationViewModel& admin, QObject* parent)
+    : QAbstractTableModel(parent), m_admin(admin)
+{
+}
+
+void AuditLogModel::setQuery(AuditQuery query)
+{
+    beginResetModel();
+    m_query = std::move(query);
+    m_query.beforeId.reset();
+    m_query.limit = pageSize;
+    m_entries.clear();
+    m_more = false;
+    endResetModel();
+    const QList<AuditEntry> first = m_admin.auditPage(m_query);
+    if (first.isEmpty())
+        return;
+    beginInsertRows({}, 0, int(first.size()) - 1);
+    m_entries = first;
+    m_more = first.size() == pageSize;
+    endInsertRows();
+}
+
+const AuditEntry& AuditLogModel::entry(int row) const
+{
+    return m_entries.at(row);
+}
+
+int AuditLogModel::rowCount(const QModelIndex& parent) const
+{
+    return parent.isValid() ? 0 : int(m_entries.size());
+}
+
+int AuditLogModel::columnCount(const QModelIndex& parent) const
+{
+    return parent.isValid() ? 0 : columnCount_;
+}
+
+QVariant AuditLogModel::data(const QModelIndex& index, int role) const
+{
+    if (!index.isValid() || role != Qt::DisplayRole)
+        return {};
+    const AuditEntry& e = m_entries.at(index.row());
+    switch (index.column()) {
+    case timeColumn:
+        return dateTimeText(e.at);
+    case employeeColumn:
+        return e.employeeName;
+    case actionColumn:
+        return e.title();
+    case changeColumn:
+        return e.change();
+    case reasonColumn:
+        return e.reason;
+    default:
+        return {};
+    }
+}
+
+QVariant AuditLogModel::headerData(int section, Qt::Orientation orientation, int role) const
+{
+    if (orientation != Qt::Horizontal || role != Qt::DisplayRole)
+        return {};
+    static const QStringList titles = {QStringLiteral("Время"), QStringLiteral("Сотрудник"),
+                                       QStringLiteral("Действие"), QStringLiteral("Изменение"),
+                                       QStringLiteral("Причина")};
+    return titles.value(section);
+}
+
+bool AuditLogModel::canFetchMore(const QModelIndex& parent) const
+{
+    return !parent.isValid() && m_more;
+}
+
+void AuditLogModel::fetchMore(const QModelIndex& parent)
+{
+    if (parent.isValid() || !m_more || m_entries.isEmpty())
+        return;
+    AuditQuery next = m_query;
+    next.beforeId = m_entries.last().id;
+    const QList<AuditEntry> page = m_admin.auditPage(next);
+    m_more = page.size() == pageSize;
+    if (page.isEmpty())
+        return;
+    beginInsertRows({}, int(m_entries.size()), int(m_entries.size() + page.size()) - 1);
+    m_entries += page;
+    endInsertRows();
+}
+
+} // namespace vildo

@@ -1,0 +1,50 @@
+#pragma once
+// State layer: the audit log as a table read page by page as the view scrolls.
+
+#include "domain/audit/audit.h"
+#include "domain/audit/audit_query.h"
+
+#include <QAbstractTableModel>
+#include <QList>
+
+namespace vildo {
+
+class AdministrationViewModel;
+
+class AuditLogModel : public QAbstractTableModel
+{
+    Q_OBJECT
+
+public:
+    enum Column
+    {
+        timeColumn,
+        employeeColumn,
+        actionColumn,
+        changeColumn,
+        reasonColumn,
+        columnCount_
+    };
+    static constexpr int pageSize = 200;
+
+    explicit AuditLogModel(AdministrationViewModel& admin, QObject* parent = nullptr);
+
+    // Starts again from the newest row with this filter; a failure propagates with the list emptied.
+    void setQuery(AuditQuery query);
+    const AuditEntry& entry(int row) const;
+
+    int rowCount(const QModelIndex& parent = {}) const override;
+    int columnCount(const QModelIndex& parent = {}) const override;
+    QVariant data(const QModelIndex& index, int role = Qt::DisplayRole) const override;
+    QVariant headerData(int section, Qt::Orientation orientation, int role = Qt::DisplayRole) const override;
+    bool canFetchMore(const QModelIndex& parent) const override;
+    void fetchMore(const QModelIndex& parent) override;
+
+private:
+    AdministrationViewModel& m_admin;
+    AuditQuery m_query;
+    QList<AuditEntry> m_entries;
+    bool m_more = false;
+};
+
+} // namespace vildo

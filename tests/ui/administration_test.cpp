@@ -1,0 +1,445 @@
+#include "app/app.h"
+#include "fixtures/repository_fixture.h"
+#include "ui/core/app_theme.h"
+#include "ui/features/admin/audit_log_dialog.h"
+#include "ui/features/admin/backups_dialog.h"
+#include "ui/features/admin/dialogs.h"
+#include "ui/features/auth/login_view.h"
+#include "ui/features/employees/employee_dialog.h"
+#include "ui/features/employees/pin_change_dialog.h"
+#include "ui/features/settings/administration_pages.h"
+#include "ui/features/settings/settings_view.h"
+#include "ui/view_models/administration_view_model.h"
+#include "ui/view_models/audit_log_model.h"
+#include "ui/view_models/session_view_model.h"
+
+#include <QAbstractButton>
+#include <QApplication>
+#include <QCheckBox>
+#include <QComboBox>
+#include <QDir>
+#include <QFileInfo>
+#include <QLabel>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QPushButton>
+#include <QScrollArea>
+#include <QTableView>
+#include <QTest>
+#include <QToolButton>
+
+#include <deque>
+
+using namespace vildo;
+
+namespace {
+
+class AdministrationScreensTest : public test::RepositoryTest
+{
+protected:
+    std::unique_ptr<SessionViewModel> session;
+    std::unique_ptr<AdministrationViewModel> admin;
+    std::unique_ptr<VildoApp> app;
+    // Answers for the dialogs the screens open, in order; a PIN prompt nobody expects is put off.
+    std::deque<std::function<int(QDialog*)>> answers;
+    int pinPrompts = 0;
+
+    void SetUp() override
+    {
+        RepositoryTest::SetUp();
+        AppTheme::apply(*qApp);
+        session = std::make_unique<SessionViewModel>(*repo);
+        session->initialize();
+        admin = std::make_unique<AdministrationViewModel>(*repo, defaultAdministrationHooks(QStringLiteral("2793")));
+        DesktopShell::Hooks hooks;
+        registerAdministrationPages(hooks, *session, *admin, [this]() -> QWidget* { return app.get(); });
+        app = std::make_unique<VildoApp>(*session, hooks);
+        app->resize(1366, 800);
+        app->show();
+        Dialogs::setExecHandler([this](QDialog* dialog) {
+            if (qobject_cast<PinChangeDialog*>(dialog))
+                ++pinPrompts;
+            if (answers.empty()) {
+                EXPECT_NE(qobject_cast<PinChangeDialog*>(dialog), nullptr)
+                    << "unexpected dialog " << dialog->objectName().toStdString();
+                return int(QDialog::Rejected);
+            }
+            auto answer = std::move(answers.front());
+            answers.pop_front();
+            dialog->show();
+            QCoreApplication::processEvents();
+            const int result = answer(dialog);
+            dialog->hide();
+            return result;
+        });
+        QCoreApplication::processEvents();
+    }
+
+    void TearDown() override
+    {
+        Dialogs::setExecHandler({});
+        Dialogs::setNextConfirmAnswer(std::nullopt);
+        app.reset();
+        admin.reset();
+        session.reset();
+    }
+
+    static void settle()
+    {
+        for (int i = 0; i < 3; ++i) {
+            QCoreApplication::processEvents();
+            QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        }
+    }
+
+    // One key event per character: QTest::keyClicks cannot type Cyrillic.
+    static void type(QWidget* field, const QString& text)
+    {
+        for (const QChar ch : text)
+            QTest::sendKeyEvent(QTest::Click, field, Qt::Key_unknown, QString(ch), Qt::NoModifier);
+    }
+
+    void logInWith(const QString& pin)
+    {
+        if (session->employee()) {
+            session->logout();
+            settle();
+        }
+        QLineEdit* field = app->loginView()->pinField();
+        field->clear();
+        QTest::keyClicks(field, pin);
+        QTest::keyClick(field, Qt::Key_Return);
+        settle();
+    }
+
+    void logInAs(qint64 employeeId)
+    {
+        const QString pin = QString::number(700000 + employeeId);
+        db().run(QStringLiteral("UPDATE employees SET pin = ? WHERE id = ?"), {pin_digest::digest(pin), employeeId});
+        logInWith(pin);
+    }
+
+    template <typename Page> Page* open(const QString& key)
+    {
+        app->shell()->selectKey(key);
+        settle();
+        return qobject_cast<Page*>(app->shell()->currentPage());
+    }
+
+    QStringList navigationLabels()
+    {
+        QStringList labels;
+        for (const Destination& d : app->shell()->destinations())
+            labels << d.label;
+        return labels;
+    }
+
+    template <typename W> static W* child(QObject* parent, const QString& name)
+    {
+        auto* found = parent->findChild<W*>(name);
+        EXPECT_NE(found, nullptr) << name.toStdString();
+        return found;
+    }
+
+    static QString snackIn(QWidget* window)
+    {
+        auto* label = window->findChild<QLabel*>(QStringLiteral("snackBarText"));
+        return label ? label->text() : QString();
+    }
+
+    QString screenshotFolder()
+    {
+        const QString folder = QDir(QCoreApplication::applicationDirPath()).filePath(QStringLiteral("screenshots"));
+        QDir().mkpath(folder);
+        return folder;
+    }
+
+    void shoot(QWidget* widget, const QString& name)
+    {
+        settle();
+        EXPECT_TRUE(widget->grab().save(QDir(screenshotFolder()).filePath(name + QStringLiteral(".png"))))
+            << name.toStdString();
+    }
+};
+
+} // namespace
+
+TEST_F(AdministrationScreensTest, AnEmployeeCreatedWithTwoPermissionsSeesOnlyTheirPages)
+{
+    logInWith(QStringLiteral("2793"));
+    auto* page = open<QWidget>(QStringLiteral("employees"));
+    ASSERT_NE(page, nullptr);
+    answers.push_back([&](QDialog* dialog) {
+        auto* editor = qobject_cast<EmployeeDialog*>(dialog);
+        EXPECT_NE(editor, nullptr);
+        type(editor->nameField(), QStringLiteral("Светлана"));
+        type(editor->pinField(), QStringLiteral("4821"));
+        EXPECT_TRUE(editor->permissionBox(QStringLiteral("sell"))->isChecked());
+        EXPECT_FALSE(editor->permissionBox(QStringLiteral("sell"))->isEnabled());
+        editor->permissionBox(QStringLiteral("view_reports"))->click();
+        // To administrator and back keeps the boxes as they were.
+        editor->roleBox()->setCurrentIndex(1);
+        editor->roleBox()->setCurrentIndex(0);
+        EXPECT_TRUE(editor->permissionBox(QStringLiteral("view_reports"))->isChecked());
+        child<QPushButton>(editor, QStringLiteral("saveEmployeeButton"))->click();
+        return editor->result();
+    });
+    child<QPushButton>(page, QStringLiteral("addEmployeeButton"))->click();
+    settle();
+    EXPECT_TRUE(answers.empty());
+
+    logInWith(QStringLiteral("4821"));
+    ASSERT_EQ(session->employee()->name(), QStringLiteral("Светлана"));
+    EXPECT_EQ(navigationLabels(),
+              (QStringList{QStringLiteral("Сводка"), QStringLiteral("Касса"), QStringLiteral("Остатки"),
+                           QStringLiteral("Отчёты")}));
+}
+
+TEST_F(AdministrationScreensTest, AnEmployeeManagerSeesWhatSheMayNotChangeGreyedOutWithTheReason)
+{
+    const qint64 vera = addEmployee(QStringLiteral("Вера"), QStringLiteral("cashier"), QStringLiteral("sell,manage_employees"));
+    const qint64 ivan = addEmployee(QStringLiteral("Иван"));
+    logInAs(vera);
+    auto* page = open<QWidget>(QStringLiteral("employees"));
+    ASSERT_NE(page, nullptr);
+    EXPECT_FALSE(child<QToolButton>(page, QStringLiteral("archiveEmployee_%1").arg(vera))->isEnabled());
+    EXPECT_FALSE(child<QToolButton>(page, QStringLiteral("archiveEmployee_%1").arg(administratorId))->isEnabled());
+    EXPECT_TRUE(child<QToolButton>(page, QStringLiteral("archiveEmployee_%1").arg(ivan))->isEnabled());
+
+    answers.push_back([&](QDialog* dialog) {
+        auto* editor = qobject_cast<EmployeeDialog*>(dialog);
+        EXPECT_FALSE(editor->roleBox()->isEnabled());
+        EXPECT_EQ(editor->roleBox()->toolTip(), QStringLiteral("Назначать администраторов может только администратор"));
+        EXPECT_TRUE(editor->permissionBox(QStringLiteral("returns"))->isEnabled());
+        return int(QDialog::Rejected);
+    });
+    child<QToolButton>(page, QStringLiteral("editEmployee_%1").arg(ivan))->click();
+    answers.push_back([&](QDialog* dialog) {
+        auto* editor = qobject_cast<EmployeeDialog*>(dialog);
+        EXPECT_FALSE(editor->nameField()->isEnabled());
+        EXPECT_EQ(editor->nameField()->toolTip(), QStringLiteral("Изменять администратора может только администратор"));
+        return int(QDialog::Rejected);
+    });
+    child<QToolButton>(page, QStringLiteral("editEmployee_%1").arg(administratorId))->click();
+    answers.push_back([&](QDialog* dialog) {
+        auto* editor = qobject_cast<EmployeeDialog*>(dialog);
+        EXPECT_FALSE(editor->permissionBox(QStringLiteral("cash"))->isEnabled());
+        EXPECT_EQ(editor->permissionBox(QStringLiteral("cash"))->toolTip(), QStringLiteral("Свои права изменить нельзя"));
+        return int(QDialog::Rejected);
+    });
+    child<QToolButton>(page, QStringLiteral("editEmployee_%1").arg(vera))->click();
+    settle();
+    EXPECT_TRUE(answers.empty());
+}
+
+TEST_F(AdministrationScreensTest, SettingsShowAdministratorSectionsOnlyToAnAdministrator)
+{
+    const qint64 olga = addEmployee(QStringLiteral("Ольга"), QStringLiteral("cashier"), QStringLiteral("sell,manage_settings"));
+    const QStringList adminOnly = {QStringLiteral("updatesCard"), QStringLiteral("openRestore"),
+                                   QStringLiteral("openStores"), QStringLiteral("openCosting")};
+    for (const auto& [who, expected] : {std::pair{olga, false}, std::pair{administratorId, true}}) {
+        logInAs(who);
+        auto* page = open<SettingsView>(QStringLiteral("settings"));
+        ASSERT_NE(page, nullptr);
+        for (const QString& name : adminOnly)
+            EXPECT_EQ(page->findChild<QWidget*>(name) != nullptr, expected) << name.toStdString() << " for " << who;
+        EXPECT_NE(page->findChild<QWidget*>(QStringLiteral("openAudit")), nullptr);
+        EXPECT_NE(page->findChild<QWidget*>(QStringLiteral("createBackup")), nullptr);
+    }
+}
+
+TEST_F(AdministrationScreensTest, PrinterWidthIsCheckedAndAnUnlistedAddressIsKept)
+{
+    db().run(QStringLiteral("INSERT INTO settings (key, value) VALUES ('printer_url', 'ipp://old-printer')"));
+    logInWith(QStringLiteral("2793"));
+    auto* page = open<SettingsView>(QStringLiteral("settings"));
+    ASSERT_NE(page, nullptr);
+    auto* printer = child<QComboBox>(page, QStringLiteral("printerChoice"));
+    EXPECT_EQ(printer->currentText(), QStringLiteral("Выбирать в системном окне печати"));
+    auto* width = child<QLineEdit>(page, QStringLiteral("receiptWidth"));
+    for (const auto& [typed, stored] : {std::pair{QStringLiteral("39"), QString()}, std::pair{QStringLiteral("121"), QString()},
+                                        std::pair{QStringLiteral("57,5"), QStringLiteral("57.5")},
+                                        std::pair{QStringLiteral(" 80 "), QStringLiteral("80.0")}}) {
+        width->setText(typed);
+        page->savePrinter();
+        if (stored.isEmpty()) {
+            EXPECT_EQ(snackIn(app.get()), QStringLiteral("Ширина чека должна быть от 40 до 120 мм")) << typed.toStdString();
+        } else {
+            EXPECT_EQ(repo->getSettings().value(QStringLiteral("receipt_width_mm")), stored);
+        }
+    }
+    EXPECT_EQ(repo->getSettings().value(QStringLiteral("printer_url")), QStringLiteral("ipp://old-printer"));
+    EXPECT_EQ(repo->getSettings().value(QStringLiteral("printer_name")), QString());
+
+    type(child<QLineEdit>(page, QStringLiteral("shopName")), QStringLiteral(" Ромашка "));
+    page->saveRequisites();
+    EXPECT_EQ(repo->getSettings().value(QStringLiteral("shop_name")), QStringLiteral("Ромашка"));
+    EXPECT_EQ(snackIn(app.get()), QStringLiteral("Настройки сохранены"));
+}
+
+TEST_F(AdministrationScreensTest, ABackupIsVerifiedThenRestoredAndADamagedOneRefused)
+{
+    logInWith(QStringLiteral("2793"));
+    auto* page = open<SettingsView>(QStringLiteral("settings"));
+    ASSERT_NE(page, nullptr);
+    page->createBackup();
+    const QString good = admin->backups().first().file.path;
+    // A copy with its middle overwritten.
+    QFile source(good);
+    source.open(QIODevice::ReadOnly);
+    QByteArray bytes = source.readAll();
+    bytes.replace(bytes.size() / 2, 4096, QByteArray(4096, '\x5A'));
+    const QString damaged = QFileInfo(good).dir().filePath(QStringLiteral("damaged.db"));
+    QFile out(damaged);
+    out.open(QIODevice::WriteOnly);
+    out.write(bytes);
+    out.close();
+    addEmployee(QStringLiteral("После копии"));
+
+    answers.push_back([&](QDialog* dialog) {
+        auto* backups = qobject_cast<BackupsDialog*>(dialog);
+        backups->choose(damaged);
+        backups->verifyChosen();
+        EXPECT_FALSE(snackIn(backups).isEmpty());
+        type(backups->confirmField(), QStringLiteral("  восстановить "));
+        EXPECT_TRUE(backups->restoreButton()->isEnabled());
+        backups->restoreButton()->click();
+        EXPECT_EQ(dialog->result(), int(QDialog::Rejected));
+        EXPECT_TRUE(snackIn(backups).startsWith(QStringLiteral("Резервная копия повреждена")) ||
+                    snackIn(backups).startsWith(QStringLiteral("Это не файл резервной копии")))
+            << snackIn(backups).toStdString();
+        EXPECT_FALSE(repo->allEmployees().isEmpty());
+        bool keptLive = false;
+        for (const Employee& e : repo->allEmployees())
+            keptLive = keptLive || e.name() == QStringLiteral("После копии");
+        EXPECT_TRUE(keptLive);
+
+        backups->choose(good);
+        backups->confirmField()->clear();
+        type(backups->confirmField(), QStringLiteral("ВОССТАНОВИТ"));
+        EXPECT_FALSE(backups->restoreButton()->isEnabled());
+        type(backups->confirmField(), QStringLiteral("Ь"));
+        backups->restoreButton()->click();
+        return dialog->result();
+    });
+    page->openRestore();
+    settle();
+    EXPECT_TRUE(answers.empty());
+    // Everyone logs in again on the restored data.
+    EXPECT_FALSE(session->employee().has_value());
+    EXPECT_TRUE(snackIn(app.get()).startsWith(QStringLiteral("База восстановлена. Копия прежней: "))) << snackIn(app.get()).toStdString();
+    for (const Employee& e : repo->allEmployees())
+        EXPECT_NE(e.name(), QStringLiteral("После копии"));
+
+    logInWith(QStringLiteral("2793"));
+    page = open<SettingsView>(QStringLiteral("settings"));
+    EXPECT_TRUE(child<QLabel>(page, QStringLiteral("liveCopyLine"))->text().contains(QFileInfo(good).fileName()));
+}
+
+TEST_F(AdministrationScreensTest, TheAuditViewerFiltersByActionEmployeeAndPeriod)
+{
+    const qint64 ivan = addEmployee(QStringLiteral("Иван"));
+    logInAs(ivan);
+    logInWith(QStringLiteral("2793"));
+    admin->saveEmployee(ivan, QStringLiteral("Иван"), {QStringLiteral("sell"), QStringLiteral("returns")}, {},
+                        EmployeeRole::cashier);
+    auto* page = open<SettingsView>(QStringLiteral("settings"));
+    ASSERT_NE(page, nullptr);
+    answers.push_back([&](QDialog* dialog) {
+        auto* audit = qobject_cast<AuditLogDialog*>(dialog);
+        const auto rows = [&] { return audit->model()->rowCount(); };
+        EXPECT_GT(rows(), 0);
+        audit->actionFilter()->setCurrentIndex(audit->actionFilter()->findText(QStringLiteral("Права сотрудников")));
+        EXPECT_EQ(rows(), 1);
+        EXPECT_EQ(audit->model()->entry(0).reason, QStringLiteral("Иван"));
+        audit->actionFilter()->setCurrentIndex(audit->actionFilter()->findText(QStringLiteral("Скидки")));
+        EXPECT_EQ(rows(), 0);
+        EXPECT_TRUE(child<QLabel>(audit, QStringLiteral("auditEmpty"))->isVisibleTo(audit));
+        audit->actionFilter()->setCurrentIndex(audit->actionFilter()->findText(QStringLiteral("Входы в программу")));
+        audit->employeeFilter()->setCurrentIndex(audit->employeeFilter()->findText(QStringLiteral("Иван")));
+        EXPECT_EQ(rows(), 1);
+        audit->periodFilter()->setCurrentIndex(audit->periodFilter()->findText(QStringLiteral("Вчера")));
+        EXPECT_EQ(rows(), 0);
+        audit->periodFilter()->setCurrentIndex(audit->periodFilter()->findText(QStringLiteral("Сегодня")));
+        EXPECT_EQ(rows(), 1);
+        return int(QDialog::Rejected);
+    });
+    page->openAuditLog();
+    EXPECT_TRUE(answers.empty());
+}
+
+TEST_F(AdministrationScreensTest, TheFirstPinIsAskedToBeChangedAtEveryLoginUntilItIs)
+{
+    logInWith(QStringLiteral("2793"));
+    EXPECT_EQ(pinPrompts, 1); // put off
+    logInWith(QStringLiteral("2793"));
+    EXPECT_EQ(pinPrompts, 2);
+
+    answers.push_back([&](QDialog* dialog) {
+        auto* prompt = qobject_cast<PinChangeDialog*>(dialog);
+        type(prompt->pinField(), QStringLiteral("6024"));
+        type(prompt->repeatField(), QStringLiteral("6025"));
+        prompt->save();
+        EXPECT_EQ(snackIn(prompt), QStringLiteral("PIN-коды не совпадают"));
+        prompt->repeatField()->clear();
+        type(prompt->repeatField(), QStringLiteral("6024"));
+        prompt->save();
+        return prompt->result();
+    });
+    logInWith(QStringLiteral("2793"));
+    EXPECT_EQ(pinPrompts, 3);
+    EXPECT_TRUE(answers.empty());
+
+    logInWith(QStringLiteral("6024"));
+    EXPECT_TRUE(session->employee()->isAdmin());
+    EXPECT_EQ(pinPrompts, 3);
+    logInWith(QStringLiteral("2793"));
+    EXPECT_FALSE(session->employee().has_value());
+}
+
+TEST_F(AdministrationScreensTest, ScreenshotsOfTheAdministrationScreens)
+{
+    addEmployee(QStringLiteral("Мария Кузнецова"), QStringLiteral("cashier"), QStringLiteral("sell,returns,cash"));
+    addEmployee(QStringLiteral("Алексей Орлов"), QStringLiteral("cashier"), QStringLiteral("sell,stock_documents,view_reports"));
+    logInWith(QStringLiteral("2793"));
+    admin->saveSettings({{QStringLiteral("shop_name"), QStringLiteral("Продукты у дома")},
+                         {QStringLiteral("legal_name"), QStringLiteral("ИП Соколова Анна Викторовна")},
+                         {QStringLiteral("inn"), QStringLiteral("500100732259")},
+                         {QStringLiteral("phone"), QStringLiteral("+7 916 123-45-67")},
+                         {QStringLiteral("address"), QStringLiteral("Московская обл., г. Химки, ул. Ленина, 12")},
+                         {QStringLiteral("receipt_footer"), QStringLiteral("Спасибо за покупку!")},
+                         {QStringLiteral("report_email_recipients"), QStringLiteral("anna@example.ru")}});
+    admin->createBackup();
+    clock->advanceSeconds(86400 * 3);
+    admin->createBackup();
+    app->resize(1366, 768);
+
+    auto* employees = open<QWidget>(QStringLiteral("employees"));
+    shoot(app.get(), QStringLiteral("employees"));
+    EmployeeDialog dialog(*admin, admin->employees().last(), employees);
+    dialog.show();
+    shoot(&dialog, QStringLiteral("employee-dialog"));
+    dialog.close();
+
+    auto* settings = open<SettingsView>(QStringLiteral("settings"));
+    auto* scroll = child<QScrollArea>(settings, QStringLiteral("settingsScroll"));
+    for (const QString& card : {QStringLiteral("requisitesCard"), QStringLiteral("printerCard"),
+                                QStringLiteral("updatesCard"), QStringLiteral("reportCard"), QStringLiteral("dataCard")}) {
+        QWidget* section = child<QWidget>(settings, card);
+        scroll->ensureWidgetVisible(section, 0, 0);
+        shoot(app.get(), QStringLiteral("settings-") + card.chopped(4));
+    }
+
+    BackupsDialog backups(*admin, {}, settings);
+    backups.resize(720, 520);
+    backups.show();
+    backups.choose(admin->backups().first().file.path);
+    backups.verifyChosen();
+    shoot(&backups, QStringLiteral("backups"));
+    backups.close();
+
+    AuditLogDialog audit(*admin, settings);
+    audit.resize(900, 560);
+    audit.show();
+    shoot(&audit, QStringLiteral("audit-log"));
+}

@@ -50,7 +50,8 @@ protected:
         AppTheme::apply(*qApp);
         session = std::make_unique<SessionViewModel>(*repo);
         session->initialize();
-        admin = std::make_unique<AdministrationViewModel>(*repo, defaultAdministrationHooks(QStringLiteral("2793")));
+        admin = std::make_unique<AdministrationViewModel>(*repo,
+                                                          defaultAdministrationHooks(QStringLiteral("2793")));
         DesktopShell::Hooks hooks;
         registerAdministrationPages(hooks, *session, *admin, [this]() -> QWidget* { return app.get(); });
         app = std::make_unique<VildoApp>(*session, hooks);
@@ -115,7 +116,8 @@ protected:
     void logInAs(qint64 employeeId)
     {
         const QString pin = QString::number(700000 + employeeId);
-        db().run(QStringLiteral("UPDATE employees SET pin = ? WHERE id = ?"), {pin_digest::digest(pin), employeeId});
+        db().run(QStringLiteral("UPDATE employees SET pin = ? WHERE id = ?"),
+                 {pin_digest::digest(pin), employeeId});
         logInWith(pin);
     }
 
@@ -149,7 +151,8 @@ protected:
 
     QString screenshotFolder()
     {
-        const QString folder = QDir(QCoreApplication::applicationDirPath()).filePath(QStringLiteral("screenshots"));
+        const QString folder =
+            QDir(QCoreApplication::applicationDirPath()).filePath(QStringLiteral("screenshots"));
         QDir().mkpath(folder);
         return folder;
     }
@@ -190,26 +193,28 @@ TEST_F(AdministrationScreensTest, AnEmployeeCreatedWithTwoPermissionsSeesOnlyThe
 
     logInWith(QStringLiteral("4821"));
     ASSERT_EQ(session->employee()->name(), QStringLiteral("Светлана"));
-    EXPECT_EQ(navigationLabels(),
-              (QStringList{QStringLiteral("Сводка"), QStringLiteral("Касса"), QStringLiteral("Остатки"),
-                           QStringLiteral("Отчёты")}));
+    EXPECT_EQ(navigationLabels(), (QStringList{QStringLiteral("Сводка"), QStringLiteral("Касса"),
+                                               QStringLiteral("Остатки"), QStringLiteral("Отчёты")}));
 }
 
 TEST_F(AdministrationScreensTest, AnEmployeeManagerSeesWhatSheMayNotChangeGreyedOutWithTheReason)
 {
-    const qint64 vera = addEmployee(QStringLiteral("Вера"), QStringLiteral("cashier"), QStringLiteral("sell,manage_employees"));
+    const qint64 vera = addEmployee(QStringLiteral("Вера"), QStringLiteral("cashier"),
+                                    QStringLiteral("sell,manage_employees"));
     const qint64 ivan = addEmployee(QStringLiteral("Иван"));
     logInAs(vera);
     auto* page = open<QWidget>(QStringLiteral("employees"));
     ASSERT_NE(page, nullptr);
     EXPECT_FALSE(child<QToolButton>(page, QStringLiteral("archiveEmployee_%1").arg(vera))->isEnabled());
-    EXPECT_FALSE(child<QToolButton>(page, QStringLiteral("archiveEmployee_%1").arg(administratorId))->isEnabled());
+    EXPECT_FALSE(
+        child<QToolButton>(page, QStringLiteral("archiveEmployee_%1").arg(administratorId))->isEnabled());
     EXPECT_TRUE(child<QToolButton>(page, QStringLiteral("archiveEmployee_%1").arg(ivan))->isEnabled());
 
     answers.push_back([&](QDialog* dialog) {
         auto* editor = qobject_cast<EmployeeDialog*>(dialog);
         EXPECT_FALSE(editor->roleBox()->isEnabled());
-        EXPECT_EQ(editor->roleBox()->toolTip(), QStringLiteral("Назначать администраторов может только администратор"));
+        EXPECT_EQ(editor->roleBox()->toolTip(),
+                  QStringLiteral("Назначать администраторов может только администратор"));
         EXPECT_TRUE(editor->permissionBox(QStringLiteral("returns"))->isEnabled());
         return int(QDialog::Rejected);
     });
@@ -217,14 +222,16 @@ TEST_F(AdministrationScreensTest, AnEmployeeManagerSeesWhatSheMayNotChangeGreyed
     answers.push_back([&](QDialog* dialog) {
         auto* editor = qobject_cast<EmployeeDialog*>(dialog);
         EXPECT_FALSE(editor->nameField()->isEnabled());
-        EXPECT_EQ(editor->nameField()->toolTip(), QStringLiteral("Изменять администратора может только администратор"));
+        EXPECT_EQ(editor->nameField()->toolTip(),
+                  QStringLiteral("Изменять администратора может только администратор"));
         return int(QDialog::Rejected);
     });
     child<QToolButton>(page, QStringLiteral("editEmployee_%1").arg(administratorId))->click();
     answers.push_back([&](QDialog* dialog) {
         auto* editor = qobject_cast<EmployeeDialog*>(dialog);
         EXPECT_FALSE(editor->permissionBox(QStringLiteral("cash"))->isEnabled());
-        EXPECT_EQ(editor->permissionBox(QStringLiteral("cash"))->toolTip(), QStringLiteral("Свои права изменить нельзя"));
+        EXPECT_EQ(editor->permissionBox(QStringLiteral("cash"))->toolTip(),
+                  QStringLiteral("Свои права изменить нельзя"));
         return int(QDialog::Rejected);
     });
     child<QToolButton>(page, QStringLiteral("editEmployee_%1").arg(vera))->click();
@@ -234,7 +241,8 @@ TEST_F(AdministrationScreensTest, AnEmployeeManagerSeesWhatSheMayNotChangeGreyed
 
 TEST_F(AdministrationScreensTest, SettingsShowAdministratorSectionsOnlyToAnAdministrator)
 {
-    const qint64 olga = addEmployee(QStringLiteral("Ольга"), QStringLiteral("cashier"), QStringLiteral("sell,manage_settings"));
+    const qint64 olga = addEmployee(QStringLiteral("Ольга"), QStringLiteral("cashier"),
+                                    QStringLiteral("sell,manage_settings"));
     const QStringList adminOnly = {QStringLiteral("updatesCard"), QStringLiteral("openRestore"),
                                    QStringLiteral("openStores"), QStringLiteral("openCosting")};
     for (const auto& [who, expected] : {std::pair{olga, false}, std::pair{administratorId, true}}) {
@@ -242,7 +250,8 @@ TEST_F(AdministrationScreensTest, SettingsShowAdministratorSectionsOnlyToAnAdmin
         auto* page = open<SettingsView>(QStringLiteral("settings"));
         ASSERT_NE(page, nullptr);
         for (const QString& name : adminOnly)
-            EXPECT_EQ(page->findChild<QWidget*>(name) != nullptr, expected) << name.toStdString() << " for " << who;
+            EXPECT_EQ(page->findChild<QWidget*>(name) != nullptr, expected)
+                << name.toStdString() << " for " << who;
         EXPECT_NE(page->findChild<QWidget*>(QStringLiteral("openAudit")), nullptr);
         EXPECT_NE(page->findChild<QWidget*>(QStringLiteral("createBackup")), nullptr);
     }
@@ -257,13 +266,15 @@ TEST_F(AdministrationScreensTest, PrinterWidthIsCheckedAndAnUnlistedAddressIsKep
     auto* printer = child<QComboBox>(page, QStringLiteral("printerChoice"));
     EXPECT_EQ(printer->currentText(), QStringLiteral("Выбирать в системном окне печати"));
     auto* width = child<QLineEdit>(page, QStringLiteral("receiptWidth"));
-    for (const auto& [typed, stored] : {std::pair{QStringLiteral("39"), QString()}, std::pair{QStringLiteral("121"), QString()},
-                                        std::pair{QStringLiteral("57,5"), QStringLiteral("57.5")},
-                                        std::pair{QStringLiteral(" 80 "), QStringLiteral("80.0")}}) {
+    for (const auto& [typed, stored] :
+         {std::pair{QStringLiteral("39"), QString()}, std::pair{QStringLiteral("121"), QString()},
+          std::pair{QStringLiteral("57,5"), QStringLiteral("57.5")},
+          std::pair{QStringLiteral(" 80 "), QStringLiteral("80.0")}}) {
         width->setText(typed);
         page->savePrinter();
         if (stored.isEmpty()) {
-            EXPECT_EQ(snackIn(app.get()), QStringLiteral("Ширина чека должна быть от 40 до 120 мм")) << typed.toStdString();
+            EXPECT_EQ(snackIn(app.get()), QStringLiteral("Ширина чека должна быть от 40 до 120 мм"))
+                << typed.toStdString();
         } else {
             EXPECT_EQ(repo->getSettings().value(QStringLiteral("receipt_width_mm")), stored);
         }
@@ -327,13 +338,15 @@ TEST_F(AdministrationScreensTest, ABackupIsVerifiedThenRestoredAndADamagedOneRef
     EXPECT_TRUE(answers.empty());
     // Everyone logs in again on the restored data.
     EXPECT_FALSE(session->employee().has_value());
-    EXPECT_TRUE(snackIn(app.get()).startsWith(QStringLiteral("База восстановлена. Копия прежней: "))) << snackIn(app.get()).toStdString();
+    EXPECT_TRUE(snackIn(app.get()).startsWith(QStringLiteral("База восстановлена. Копия прежней: ")))
+        << snackIn(app.get()).toStdString();
     for (const Employee& e : repo->allEmployees())
         EXPECT_NE(e.name(), QStringLiteral("После копии"));
 
     logInWith(QStringLiteral("2793"));
     page = open<SettingsView>(QStringLiteral("settings"));
-    EXPECT_TRUE(child<QLabel>(page, QStringLiteral("liveCopyLine"))->text().contains(QFileInfo(good).fileName()));
+    EXPECT_TRUE(
+        child<QLabel>(page, QStringLiteral("liveCopyLine"))->text().contains(QFileInfo(good).fileName()));
 }
 
 TEST_F(AdministrationScreensTest, TheAuditViewerFiltersByActionEmployeeAndPeriod)
@@ -349,13 +362,15 @@ TEST_F(AdministrationScreensTest, TheAuditViewerFiltersByActionEmployeeAndPeriod
         auto* audit = qobject_cast<AuditLogDialog*>(dialog);
         const auto rows = [&] { return audit->model()->rowCount(); };
         EXPECT_GT(rows(), 0);
-        audit->actionFilter()->setCurrentIndex(audit->actionFilter()->findText(QStringLiteral("Права сотрудников")));
+        audit->actionFilter()->setCurrentIndex(
+            audit->actionFilter()->findText(QStringLiteral("Права сотрудников")));
         EXPECT_EQ(rows(), 1);
         EXPECT_EQ(audit->model()->entry(0).reason, QStringLiteral("Иван"));
         audit->actionFilter()->setCurrentIndex(audit->actionFilter()->findText(QStringLiteral("Скидки")));
         EXPECT_EQ(rows(), 0);
         EXPECT_TRUE(child<QLabel>(audit, QStringLiteral("auditEmpty"))->isVisibleTo(audit));
-        audit->actionFilter()->setCurrentIndex(audit->actionFilter()->findText(QStringLiteral("Входы в программу")));
+        audit->actionFilter()->setCurrentIndex(
+            audit->actionFilter()->findText(QStringLiteral("Входы в программу")));
         audit->employeeFilter()->setCurrentIndex(audit->employeeFilter()->findText(QStringLiteral("Иван")));
         EXPECT_EQ(rows(), 1);
         audit->periodFilter()->setCurrentIndex(audit->periodFilter()->findText(QStringLiteral("Вчера")));
@@ -399,16 +414,19 @@ TEST_F(AdministrationScreensTest, TheFirstPinIsAskedToBeChangedAtEveryLoginUntil
 
 TEST_F(AdministrationScreensTest, ScreenshotsOfTheAdministrationScreens)
 {
-    addEmployee(QStringLiteral("Мария Кузнецова"), QStringLiteral("cashier"), QStringLiteral("sell,returns,cash"));
-    addEmployee(QStringLiteral("Алексей Орлов"), QStringLiteral("cashier"), QStringLiteral("sell,stock_documents,view_reports"));
+    addEmployee(QStringLiteral("Мария Кузнецова"), QStringLiteral("cashier"),
+                QStringLiteral("sell,returns,cash"));
+    addEmployee(QStringLiteral("Алексей Орлов"), QStringLiteral("cashier"),
+                QStringLiteral("sell,stock_documents,view_reports"));
     logInWith(QStringLiteral("2793"));
-    admin->saveSettings({{QStringLiteral("shop_name"), QStringLiteral("Продукты у дома")},
-                         {QStringLiteral("legal_name"), QStringLiteral("ИП Соколова Анна Викторовна")},
-                         {QStringLiteral("inn"), QStringLiteral("500100732259")},
-                         {QStringLiteral("phone"), QStringLiteral("+7 916 123-45-67")},
-                         {QStringLiteral("address"), QStringLiteral("Московская обл., г. Химки, ул. Ленина, 12")},
-                         {QStringLiteral("receipt_footer"), QStringLiteral("Спасибо за покупку!")},
-                         {QStringLiteral("report_email_recipients"), QStringLiteral("anna@example.ru")}});
+    admin->saveSettings(
+        {{QStringLiteral("shop_name"), QStringLiteral("Продукты у дома")},
+         {QStringLiteral("legal_name"), QStringLiteral("ИП Соколова Анна Викторовна")},
+         {QStringLiteral("inn"), QStringLiteral("500100732259")},
+         {QStringLiteral("phone"), QStringLiteral("+7 916 123-45-67")},
+         {QStringLiteral("address"), QStringLiteral("Московская обл., г. Химки, ул. Ленина, 12")},
+         {QStringLiteral("receipt_footer"), QStringLiteral("Спасибо за покупку!")},
+         {QStringLiteral("report_email_recipients"), QStringLiteral("anna@example.ru")}});
     admin->createBackup();
     clock->advanceSeconds(86400 * 3);
     admin->createBackup();
@@ -423,8 +441,9 @@ TEST_F(AdministrationScreensTest, ScreenshotsOfTheAdministrationScreens)
 
     auto* settings = open<SettingsView>(QStringLiteral("settings"));
     auto* scroll = child<QScrollArea>(settings, QStringLiteral("settingsScroll"));
-    for (const QString& card : {QStringLiteral("requisitesCard"), QStringLiteral("printerCard"),
-                                QStringLiteral("updatesCard"), QStringLiteral("reportCard"), QStringLiteral("dataCard")}) {
+    for (const QString& card :
+         {QStringLiteral("requisitesCard"), QStringLiteral("printerCard"), QStringLiteral("updatesCard"),
+          QStringLiteral("reportCard"), QStringLiteral("dataCard")}) {
         QWidget* section = child<QWidget>(settings, card);
         scroll->ensureWidgetVisible(section, 0, 0);
         shoot(app.get(), QStringLiteral("settings-") + card.chopped(4));

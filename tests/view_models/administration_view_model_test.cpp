@@ -100,7 +100,8 @@ TEST_F(AdministrationTest, AnEmployeeManagerCannotMakeOrTouchAdministrators)
 {
     const qint64 vera = addEmployee(QStringLiteral("Вера"), QStringLiteral("cashier"),
                                     QStringLiteral("sell,manage_employees"));
-    const qint64 ivan = addEmployee(QStringLiteral("Иван"), QStringLiteral("cashier"), QStringLiteral("sell"));
+    const qint64 ivan =
+        addEmployee(QStringLiteral("Иван"), QStringLiteral("cashier"), QStringLiteral("sell"));
     actAs(vera);
     admin->load();
     const auto employee = [&](qint64 id) {
@@ -151,9 +152,10 @@ TEST_F(AdministrationTest, AnEmployeeManagerCannotMakeOrTouchAdministrators)
     admin->saveEmployee(ivan, QStringLiteral("Иван"), {QStringLiteral("sell"), QStringLiteral("returns")}, {},
                         EmployeeRole::cashier);
     admin->saveEmployee(vera, QStringLiteral("Вера Петровна"),
-                        {QStringLiteral("sell"), QStringLiteral("manage_employees"), QStringLiteral("cash")}, {},
-                        EmployeeRole::cashier);
-    EXPECT_EQ(employee(ivan).permissions(), (QSet<QString>{QStringLiteral("sell"), QStringLiteral("returns")}));
+                        {QStringLiteral("sell"), QStringLiteral("manage_employees"), QStringLiteral("cash")},
+                        {}, EmployeeRole::cashier);
+    EXPECT_EQ(employee(ivan).permissions(),
+              (QSet<QString>{QStringLiteral("sell"), QStringLiteral("returns")}));
     EXPECT_EQ(employee(vera).name(), QStringLiteral("Вера Петровна"));
     EXPECT_FALSE(employee(vera).can(QStringLiteral("cash")));
 }
@@ -221,12 +223,14 @@ TEST_F(AdministrationTest, BackupsAreVerifiedAndADamagedOneNeverReplacesTheLiveD
     const RestoreReport report = admin->restoreBackup(good);
     EXPECT_TRUE(QFileInfo::exists(report.safetyCopyPath));
     EXPECT_FALSE(employeeNames().contains(QStringLiteral("Пришла после копии")));
-    EXPECT_TRUE(admin->liveCopyLine().contains(QFileInfo(good).fileName())) << admin->liveCopyLine().toStdString();
+    EXPECT_TRUE(admin->liveCopyLine().contains(QFileInfo(good).fileName()))
+        << admin->liveCopyLine().toStdString();
 }
 
 TEST_F(AdministrationTest, AuditPagesFilterByActionEmployeeAndLocalDays)
 {
-    const qint64 ivan = addEmployee(QStringLiteral("Иван"), QStringLiteral("cashier"), QStringLiteral("sell"));
+    const qint64 ivan =
+        addEmployee(QStringLiteral("Иван"), QStringLiteral("cashier"), QStringLiteral("sell"));
     // 1 May 01:30 local is 30 April in the stored UTC text.
     clock->set(QDateTime(QDate(2024, 5, 1), QTime(1, 30)));
     actAs(administratorId);
@@ -245,7 +249,8 @@ TEST_F(AdministrationTest, AuditPagesFilterByActionEmployeeAndLocalDays)
     EXPECT_EQ(ids({.action = QStringLiteral("settings.changed")}).size(), 7);
     EXPECT_EQ(ids({.action = QStringLiteral("login"), .employeeId = ivan}).size(), 1);
     EXPECT_EQ(ids({.action = QStringLiteral("settings.changed"), .from = QDate(2024, 5, 2)}).size(), 0);
-    EXPECT_EQ(ids({.action = QStringLiteral("settings.changed"), .from = QDate(2024, 5, 1),
+    EXPECT_EQ(ids({.action = QStringLiteral("settings.changed"),
+                   .from = QDate(2024, 5, 1),
                    .to = QDate(2024, 5, 1)})
                   .size(),
               7);

@@ -22,8 +22,8 @@ bool VildoRepository::loggedInWithPin(const QString& pin)
     const auto actor = m_auditService.actorId();
     if (!actor)
         return false;
-    const QVariant stored = _db().scalar(
-        QStringLiteral("SELECT pin FROM employees WHERE id = ? AND archived = 0"), {*actor});
+    const QVariant stored =
+        _db().scalar(QStringLiteral("SELECT pin FROM employees WHERE id = ? AND archived = 0"), {*actor});
     return stored.isValid() && pin_digest::verify(pin, stored.toString());
 }
 
@@ -85,7 +85,8 @@ std::optional<RestoreRecord> VildoRepository::lastRestore()
     if (rows.isEmpty())
         return std::nullopt;
     const QVariantMap& row = rows.first();
-    return RestoreRecord{_dateTime(row.value(QStringLiteral("at"))), row.value(QStringLiteral("source")).toString(),
+    return RestoreRecord{_dateTime(row.value(QStringLiteral("at"))),
+                         row.value(QStringLiteral("source")).toString(),
                          row.value(QStringLiteral("source_version")).toInt(),
                          row.value(QStringLiteral("safety_copy")).toString()};
 }

@@ -125,7 +125,8 @@ bool AdministrationViewModel::customersEnabled() const
 
 void AdministrationViewModel::setCustomersEnabled(bool enabled)
 {
-    saveSettings({{QStringLiteral("customers_enabled"), enabled ? QStringLiteral("1") : QStringLiteral("0")}});
+    saveSettings(
+        {{QStringLiteral("customers_enabled"), enabled ? QStringLiteral("1") : QStringLiteral("0")}});
 }
 
 void AdministrationViewModel::saveReportSchedule(const ReportScheduleForm& form)
@@ -179,7 +180,8 @@ void AdministrationViewModel::setCurrentStore(qint64 id)
     load();
 }
 
-Store AdministrationViewModel::saveStore(std::optional<qint64> id, const QString& name, const QString& address)
+Store AdministrationViewModel::saveStore(std::optional<qint64> id, const QString& name,
+                                         const QString& address)
 {
     requireAdministrator();
     const Store saved = m_repository.saveStore(id, name, address);

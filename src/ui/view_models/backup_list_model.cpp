@@ -77,7 +77,8 @@ QVariant BackupListModel::data(const QModelIndex& index, int role) const
     case nameColumn:
         return e.file.name();
     case ageColumn:
-        return dateTimeText(e.file.modified) + QStringLiteral(" · ") + ageText(e.file.modified, m_admin.today());
+        return dateTimeText(e.file.modified) + QStringLiteral(" · ") +
+               ageText(e.file.modified, m_admin.today());
     case sizeColumn:
         return sizeText(e.file.size);
     case checkColumn:

@@ -12,8 +12,8 @@ namespace vildo {
 // The repository refuses the same changes; this tells the page what to grey out and why.
 struct EmployeeEditRights
 {
-    bool editable = false;          // name and PIN
-    bool roleEditable = false;      // the role drop-down
+    bool editable = false;     // name and PIN
+    bool roleEditable = false; // the role drop-down
     bool permissionsEditable = false;
     bool archivable = false;
     QString whyNotEditable;

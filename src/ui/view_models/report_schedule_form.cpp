@@ -29,9 +29,10 @@ ReportScheduleForm ReportScheduleForm::fromSettings(const QMap<QString, QString>
     if (frequency == QLatin1String("daily") || frequency == QLatin1String("weekly") ||
         frequency == QLatin1String("monthly"))
         form.frequency = frequency;
-    const QString timesText = settings.contains(QStringLiteral("report_email_times"))
-                                  ? settings.value(QStringLiteral("report_email_times"))
-                                  : settings.value(QStringLiteral("report_email_time"), QStringLiteral("09:00"));
+    const QString timesText =
+        settings.contains(QStringLiteral("report_email_times"))
+            ? settings.value(QStringLiteral("report_email_times"))
+            : settings.value(QStringLiteral("report_email_time"), QStringLiteral("09:00"));
     try {
         const QList<QTime> times = parseTimes(timesText);
         if (!times.isEmpty())

@@ -18,9 +18,9 @@ struct ReportScheduleForm
     static constexpr int maxRecipients = 5;
 
     bool enabled = false;
-    QString recipients;                       // as typed
+    QString recipients;                          // as typed
     QString frequency = QStringLiteral("daily"); // "daily", "weekly" or "monthly"
-    QList<QTime> times = {QTime(9, 0)};       // sorted, no duplicates
+    QList<QTime> times = {QTime(9, 0)};          // sorted, no duplicates
     QList<ReportSection> sections = ReportSectionValue::all();
 
     static ReportScheduleForm fromSettings(const QMap<QString, QString>& settings);

@@ -43,9 +43,9 @@ BackupsDialog::BackupsDialog(AdministrationViewModel& admin, std::function<void(
     auto* warning = new QFrame;
     warning->setProperty("card", true);
     auto* warningLayout = new QVBoxLayout(warning);
-    auto* warningText = new QLabel(
-        QStringLiteral("Всё, что записано после выбранной копии, будет потеряно: продажи, документы, платежи. "
-                       "Перед заменой программа сделает копию текущей базы — из неё можно будет вернуться."));
+    auto* warningText = new QLabel(QStringLiteral(
+        "Всё, что записано после выбранной копии, будет потеряно: продажи, документы, платежи. "
+        "Перед заменой программа сделает копию текущей базы — из неё можно будет вернуться."));
     warningText->setWordWrap(true);
     AppTheme::setTone(warningText, AppTheme::errorTone);
     warningLayout->addWidget(warningText);
@@ -63,9 +63,12 @@ BackupsDialog::BackupsDialog(AdministrationViewModel& admin, std::function<void(
     m_list->setEditTriggers(QAbstractItemView::NoEditTriggers);
     m_list->verticalHeader()->hide();
     m_list->horizontalHeader()->setSectionResizeMode(BackupListModel::nameColumn, QHeaderView::Stretch);
-    m_list->horizontalHeader()->setSectionResizeMode(BackupListModel::ageColumn, QHeaderView::ResizeToContents);
-    m_list->horizontalHeader()->setSectionResizeMode(BackupListModel::sizeColumn, QHeaderView::ResizeToContents);
-    m_list->horizontalHeader()->setSectionResizeMode(BackupListModel::checkColumn, QHeaderView::ResizeToContents);
+    m_list->horizontalHeader()->setSectionResizeMode(BackupListModel::ageColumn,
+                                                     QHeaderView::ResizeToContents);
+    m_list->horizontalHeader()->setSectionResizeMode(BackupListModel::sizeColumn,
+                                                     QHeaderView::ResizeToContents);
+    m_list->horizontalHeader()->setSectionResizeMode(BackupListModel::checkColumn,
+                                                     QHeaderView::ResizeToContents);
     m_list->setMinimumHeight(240);
     m_empty = new QLabel(QStringLiteral("Копий пока нет. Создайте копию в настройках."));
     m_empty->setObjectName(QStringLiteral("noBackups"));
@@ -92,7 +95,8 @@ BackupsDialog::BackupsDialog(AdministrationViewModel& admin, std::function<void(
     connect(m_cancel, &QPushButton::clicked, this, &QDialog::reject);
     connect(m_restore, &QPushButton::clicked, this, &BackupsDialog::restoreChosen);
     connect(m_confirm, &QLineEdit::textChanged, this, &BackupsDialog::updateButtons);
-    connect(m_list->selectionModel(), &QItemSelectionModel::selectionChanged, this, &BackupsDialog::updateButtons);
+    connect(m_list->selectionModel(), &QItemSelectionModel::selectionChanged, this,
+            &BackupsDialog::updateButtons);
     connect(m_model, &QAbstractItemModel::modelReset, this, &BackupsDialog::updateButtons);
 
     auto* layout = new QVBoxLayout(this);
@@ -153,9 +157,9 @@ void BackupsDialog::restoreChosen()
     if (path.isEmpty() || !m_restore->isEnabled())
         return;
     m_progress->show();
-    for (QWidget* w : {static_cast<QWidget*>(m_restore), static_cast<QWidget*>(m_verify),
-                       static_cast<QWidget*>(m_cancel), static_cast<QWidget*>(m_list),
-                       static_cast<QWidget*>(m_confirm)})
+    for (QWidget* w :
+         {static_cast<QWidget*>(m_restore), static_cast<QWidget*>(m_verify), static_cast<QWidget*>(m_cancel),
+          static_cast<QWidget*>(m_list), static_cast<QWidget*>(m_confirm)})
         w->setEnabled(false);
 
     // The copy, the checks and the migrations run off the window's thread; the window keeps drawing.

@@ -26,7 +26,8 @@ CostingMethodDialog::CostingMethodDialog(AdministrationViewModel& admin, QWidget
 
     auto* title = new QLabel(windowTitle());
     AppTheme::setTextStyle(title, AppTheme::TextStyle::Heading);
-    auto* note = new QLabel(QStringLiteral("Способ действует на продажи и списания после сохранения; прошлые остаются как были."));
+    auto* note = new QLabel(QStringLiteral(
+        "Способ действует на продажи и списания после сохранения; прошлые остаются как были."));
     note->setWordWrap(true);
     AppTheme::setTone(note, AppTheme::mutedTone);
     auto* buttons = new QDialogButtonBox;

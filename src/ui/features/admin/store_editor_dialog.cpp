@@ -13,7 +13,8 @@
 
 namespace vildo {
 
-StoreEditorDialog::StoreEditorDialog(AdministrationViewModel& admin, std::optional<Store> store, QWidget* parent)
+StoreEditorDialog::StoreEditorDialog(AdministrationViewModel& admin, std::optional<Store> store,
+                                     QWidget* parent)
     : QDialog(parent), m_admin(admin), m_store(std::move(store)),
       m_name(new QLineEdit(m_store ? m_store->name() : QString())),
       m_address(new QLineEdit(m_store ? m_store->address() : QString()))

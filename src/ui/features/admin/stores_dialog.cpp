@@ -26,7 +26,8 @@ StoresDialog::StoresDialog(AdministrationViewModel& admin, QWidget* parent) : QD
 
     auto* title = new QLabel(windowTitle());
     AppTheme::setTextStyle(title, AppTheme::TextStyle::Heading);
-    auto* note = new QLabel(QStringLiteral("Текущая точка определяет, куда попадут продажи и документы с этого компьютера."));
+    auto* note = new QLabel(
+        QStringLiteral("Текущая точка определяет, куда попадут продажи и документы с этого компьютера."));
     note->setWordWrap(true);
     AppTheme::setTextStyle(note, AppTheme::TextStyle::Label);
     AppTheme::setTone(note, AppTheme::mutedTone);
@@ -77,8 +78,9 @@ void StoresDialog::rebuild()
         auto* icon = new QLabel;
         icon->setObjectName(QStringLiteral("storeIcon_%1").arg(store.id()));
         icon->setProperty("current", isCurrent);
-        icon->setPixmap(materialIcon(QStringLiteral("storefront"), isCurrent ? AppTheme::primary() : AppTheme::muted())
-                            .pixmap(24, 24));
+        icon->setPixmap(
+            materialIcon(QStringLiteral("storefront"), isCurrent ? AppTheme::primary() : AppTheme::muted())
+                .pixmap(24, 24));
         QStringList parts;
         if (!store.address().isEmpty())
             parts << store.address();

@@ -31,7 +31,8 @@ QLabel* caption(const QString& text)
 
 } // namespace
 
-EmployeeDialog::EmployeeDialog(AdministrationViewModel& admin, std::optional<Employee> employee, QWidget* parent)
+EmployeeDialog::EmployeeDialog(AdministrationViewModel& admin, std::optional<Employee> employee,
+                               QWidget* parent)
     : QDialog(parent), m_admin(admin), m_employee(std::move(employee))
 {
     setObjectName(QStringLiteral("employeeDialog"));
@@ -50,7 +51,8 @@ EmployeeDialog::EmployeeDialog(AdministrationViewModel& admin, std::optional<Emp
     m_pin->setObjectName(QStringLiteral("employeePin"));
     m_pin->setEchoMode(QLineEdit::Password);
     m_pin->setMaxLength(6);
-    m_pin->setValidator(new QRegularExpressionValidator(QRegularExpression(QStringLiteral("[0-9]{0,6}")), m_pin));
+    m_pin->setValidator(
+        new QRegularExpressionValidator(QRegularExpression(QStringLiteral("[0-9]{0,6}")), m_pin));
     m_pin->setInputMethodHints(Qt::ImhDigitsOnly);
     m_pin->addAction(materialIcon(QStringLiteral("pin"), AppTheme::muted()), QLineEdit::LeadingPosition);
 
@@ -69,7 +71,8 @@ EmployeeDialog::EmployeeDialog(AdministrationViewModel& admin, std::optional<Emp
     fullLayout->setContentsMargins(0, 0, 0, 0);
     auto* shield = new QLabel;
     shield->setPixmap(materialIcon(QStringLiteral("verified_user"), AppTheme::primary()).pixmap(24, 24));
-    auto* fullText = new QLabel(QStringLiteral("<b>Полный доступ</b><br>Администратору доступны все разделы и действия."));
+    auto* fullText =
+        new QLabel(QStringLiteral("<b>Полный доступ</b><br>Администратору доступны все разделы и действия."));
     fullText->setWordWrap(true);
     fullLayout->addWidget(shield, 0, Qt::AlignTop);
     fullLayout->addWidget(fullText, 1);
@@ -93,7 +96,8 @@ EmployeeDialog::EmployeeDialog(AdministrationViewModel& admin, std::optional<Emp
         box->setChecked(held.contains(permission.code));
         const bool sell = permission.code == QLatin1String("sell");
         box->setEnabled(rights.permissionsEditable && !sell);
-        box->setToolTip(sell ? QStringLiteral("Базовое право продавца есть у каждого") : rights.whyNotPermissions);
+        box->setToolTip(sell ? QStringLiteral("Базовое право продавца есть у каждого")
+                             : rights.whyNotPermissions);
         if (sell)
             box->setChecked(true);
         m_boxes.insert(permission.code, box);
@@ -122,8 +126,8 @@ EmployeeDialog::EmployeeDialog(AdministrationViewModel& admin, std::optional<Emp
     connect(m_save, &QPushButton::clicked, this, &EmployeeDialog::save);
 
     if (!rights.editable) {
-        for (QWidget* w : {static_cast<QWidget*>(m_name), static_cast<QWidget*>(m_pin),
-                           static_cast<QWidget*>(m_save)}) {
+        for (QWidget* w :
+             {static_cast<QWidget*>(m_name), static_cast<QWidget*>(m_pin), static_cast<QWidget*>(m_save)}) {
             w->setEnabled(false);
             w->setToolTip(rights.whyNotEditable);
         }
@@ -169,8 +173,8 @@ void EmployeeDialog::save()
                                   ? EmployeeRole::administrator
                                   : EmployeeRole::cashier;
     try {
-        m_admin.saveEmployee(m_employee ? std::optional<qint64>(m_employee->id()) : std::nullopt, m_name->text(),
-                             permissions, m_pin->text(), role);
+        m_admin.saveEmployee(m_employee ? std::optional<qint64>(m_employee->id()) : std::nullopt,
+                             m_name->text(), permissions, m_pin->text(), role);
     } catch (const std::exception& error) {
         showError(this, error);
         return;

@@ -26,7 +26,8 @@ class EmployeeDialog : public QDialog
     Q_OBJECT
 
 public:
-    EmployeeDialog(AdministrationViewModel& admin, std::optional<Employee> employee, QWidget* parent = nullptr);
+    EmployeeDialog(AdministrationViewModel& admin, std::optional<Employee> employee,
+                   QWidget* parent = nullptr);
 
     QLineEdit* nameField() const { return m_name; }
     QLineEdit* pinField() const { return m_pin; }

@@ -53,7 +53,8 @@ QToolButton* iconButton(const QString& icon, const QString& tip, const QString& 
 
 } // namespace
 
-EmployeesView::EmployeesView(AdministrationViewModel& admin, QWidget* parent) : QWidget(parent), m_admin(admin)
+EmployeesView::EmployeesView(AdministrationViewModel& admin, QWidget* parent)
+    : QWidget(parent), m_admin(admin)
 {
     setObjectName(QStringLiteral("employeesView"));
     auto* add = new QPushButton(materialIcon(QStringLiteral("person_add"), AppTheme::onPrimary()),
@@ -73,8 +74,8 @@ EmployeesView::EmployeesView(AdministrationViewModel& admin, QWidget* parent) : 
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(24, 20, 24, 20);
     layout->setSpacing(16);
-    layout->addWidget(new PageHeader(QStringLiteral("Сотрудники"), QStringLiteral("PIN-вход, роли и доступ к управлению"),
-                                     {add}));
+    layout->addWidget(new PageHeader(QStringLiteral("Сотрудники"),
+                                     QStringLiteral("PIN-вход, роли и доступ к управлению"), {add}));
     layout->addWidget(scroll, 1);
 
     connect(&m_admin, &AdministrationViewModel::changed, this, &EmployeesView::rebuild);
@@ -144,7 +145,8 @@ void EmployeesView::openEditor(const Employee* employee)
 
 void EmployeesView::archive(const Employee& employee)
 {
-    if (!Dialogs::confirm(this, QStringLiteral("Удалить сотрудника?"), employee.name(), QStringLiteral("Удалить")))
+    if (!Dialogs::confirm(this, QStringLiteral("Удалить сотрудника?"), employee.name(),
+                          QStringLiteral("Удалить")))
         return;
     try {
         m_admin.archiveEmployee(employee.id());

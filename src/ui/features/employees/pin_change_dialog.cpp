@@ -27,7 +27,8 @@ QLineEdit* pinEdit(const QString& name)
     edit->setObjectName(name);
     edit->setEchoMode(QLineEdit::Password);
     edit->setMaxLength(6);
-    edit->setValidator(new QRegularExpressionValidator(QRegularExpression(QStringLiteral("[0-9]{0,6}")), edit));
+    edit->setValidator(
+        new QRegularExpressionValidator(QRegularExpression(QStringLiteral("[0-9]{0,6}")), edit));
     edit->setInputMethodHints(Qt::ImhDigitsOnly);
     return edit;
 }
@@ -44,8 +45,9 @@ PinChangeDialog::PinChangeDialog(AdministrationViewModel& admin, QWidget* parent
 
     auto* title = new QLabel(windowTitle());
     AppTheme::setTextStyle(title, AppTheme::TextStyle::Heading);
-    auto* note = new QLabel(QStringLiteral("Вы вошли с начальным PIN, который известен всем, кто ставил программу. "
-                                           "Задайте свой PIN из 4–6 цифр."));
+    auto* note =
+        new QLabel(QStringLiteral("Вы вошли с начальным PIN, который известен всем, кто ставил программу. "
+                                  "Задайте свой PIN из 4–6 цифр."));
     note->setWordWrap(true);
     AppTheme::setTone(note, AppTheme::mutedTone);
 

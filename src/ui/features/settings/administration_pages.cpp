@@ -16,7 +16,8 @@ namespace vildo {
 AdministrationHooks defaultAdministrationHooks(const QString& initialAdminPin)
 {
     AdministrationHooks hooks;
-    hooks.initialAdminPin = initialAdminPin.isEmpty() ? QString::fromUtf8(build::initialAdminPin) : initialAdminPin;
+    hooks.initialAdminPin =
+        initialAdminPin.isEmpty() ? QString::fromUtf8(build::initialAdminPin) : initialAdminPin;
     return hooks;
 }
 

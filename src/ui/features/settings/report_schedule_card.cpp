@@ -40,7 +40,8 @@ ReportScheduleCard::ReportScheduleCard(AdministrationViewModel& admin, QWidget* 
     m_enabled = new QCheckBox(QStringLiteral("Автоматическая отправка"));
     m_enabled->setObjectName(QStringLiteral("reportEnabled"));
     m_enabled->setChecked(m_form.enabled);
-    auto* enabledNote = new QLabel(QStringLiteral("Пропущенный отчёт будет отправлен при следующем запуске программы"));
+    auto* enabledNote =
+        new QLabel(QStringLiteral("Пропущенный отчёт будет отправлен при следующем запуске программы"));
     AppTheme::setTone(enabledNote, AppTheme::mutedTone);
 
     m_recipients = new QLineEdit(m_form.recipients);

@@ -91,7 +91,8 @@ QPushButton* button(const QString& text, const QString& name, bool flat = false)
 } // namespace
 
 SettingsView::SettingsView(AdministrationViewModel& admin, Services services, QWidget* parent)
-    : QWidget(parent), m_admin(admin), m_services(std::move(services)), m_administrator(admin.actorIsAdministrator())
+    : QWidget(parent), m_admin(admin), m_services(std::move(services)),
+      m_administrator(admin.actorIsAdministrator())
 {
     setObjectName(QStringLiteral("settingsView"));
     auto* column = new QWidget;
@@ -135,14 +136,17 @@ SettingsView::SettingsView(AdministrationViewModel& admin, Services services, QW
 QWidget* SettingsView::requisitesCard()
 {
     QVBoxLayout* body = nullptr;
-    QFrame* frame = card(QStringLiteral("requisitesCard"), QStringLiteral("Реквизиты магазина"), QStringLiteral("store"), body);
+    QFrame* frame = card(QStringLiteral("requisitesCard"), QStringLiteral("Реквизиты магазина"),
+                         QStringLiteral("store"), body);
     const QList<std::tuple<QString, QString, QString>> fields = {
         {QStringLiteral("shop_name"), QStringLiteral("shopName"), QStringLiteral("Название магазина")},
-        {QStringLiteral("legal_name"), QStringLiteral("legalName"), QStringLiteral("Юридическое наименование")},
+        {QStringLiteral("legal_name"), QStringLiteral("legalName"),
+         QStringLiteral("Юридическое наименование")},
         {QStringLiteral("inn"), QStringLiteral("inn"), QStringLiteral("ИНН")},
         {QStringLiteral("phone"), QStringLiteral("phone"), QStringLiteral("Телефон")},
         {QStringLiteral("address"), QStringLiteral("address"), QStringLiteral("Адрес")},
-        {QStringLiteral("receipt_footer"), QStringLiteral("receiptFooter"), QStringLiteral("Текст внизу товарного чека")},
+        {QStringLiteral("receipt_footer"), QStringLiteral("receiptFooter"),
+         QStringLiteral("Текст внизу товарного чека")},
     };
     auto* grid = new QGridLayout;
     grid->setHorizontalSpacing(12);
@@ -161,7 +165,8 @@ QWidget* SettingsView::requisitesCard()
     }
     body->addLayout(grid);
     body->addWidget(muted(QStringLiteral(
-        "Товарный чек — не является кассовым чеком. Программа не фискализирует продажи. Если покупателю нужен "
+        "Товарный чек — не является кассовым чеком. Программа не фискализирует продажи. Если покупателю "
+        "нужен "
         "кассовый чек, пробейте его своей кассой — «Вилдо» ведёт товар, остатки, деньги и отчёты.")));
     auto* save = button(QStringLiteral("Сохранить"), QStringLiteral("saveRequisites"));
     connect(save, &QPushButton::clicked, this, &SettingsView::saveRequisites);
@@ -191,7 +196,8 @@ QWidget* SettingsView::printerCard()
 
     body->addWidget(labelled(QStringLiteral("Подключённый принтер"), m_printer));
     body->addWidget(labelled(QStringLiteral("Ширина ленты товарного чека, мм"), m_width));
-    body->addWidget(muted(QStringLiteral("Обычно 58 или 80. Формат уточняется у драйвера выбранного принтера.")));
+    body->addWidget(
+        muted(QStringLiteral("Обычно 58 или 80. Формат уточняется у драйвера выбранного принтера.")));
     body->addWidget(m_direct);
     body->addWidget(muted(QStringLiteral("Без окна предпросмотра, если выбранный принтер доступен")));
     auto* save = button(QStringLiteral("Сохранить принтер"), QStringLiteral("savePrinter"));
@@ -212,8 +218,8 @@ void SettingsView::loadPrinters()
     m_printer->clear();
     m_printer->addItem(QStringLiteral("Выбирать в системном окне печати"), QString());
     for (const PrinterInfo& printer : m_printers)
-        m_printer->addItem(printer.isDefault ? printer.name + QStringLiteral(" · по умолчанию") : printer.name,
-                           printer.url);
+        m_printer->addItem(
+            printer.isDefault ? printer.name + QStringLiteral(" · по умолчанию") : printer.name, printer.url);
     m_printer->setCurrentIndex(qMax(0, m_printer->findData(chosen)));
     m_refresh->setEnabled(true);
 }
@@ -237,8 +243,9 @@ QString SettingsView::widthText(double width)
 void SettingsView::saveRequisites()
 {
     SettingValues values;
-    for (const QString& key : {QStringLiteral("shop_name"), QStringLiteral("legal_name"), QStringLiteral("inn"),
-                               QStringLiteral("address"), QStringLiteral("phone"), QStringLiteral("receipt_footer")})
+    for (const QString& key :
+         {QStringLiteral("shop_name"), QStringLiteral("legal_name"), QStringLiteral("inn"),
+          QStringLiteral("address"), QStringLiteral("phone"), QStringLiteral("receipt_footer")})
         values.append({key, m_requisites.value(key)->text().trimmed()});
     try {
         m_admin.saveSettings(values);
@@ -270,7 +277,8 @@ void SettingsView::savePrinter()
     try {
         m_admin.saveSettings({{QStringLiteral("printer_url"), url},
                               {QStringLiteral("printer_name"), name},
-                              {QStringLiteral("receipt_direct_print"), m_direct->isChecked() ? QStringLiteral("1") : QStringLiteral("0")},
+                              {QStringLiteral("receipt_direct_print"),
+                               m_direct->isChecked() ? QStringLiteral("1") : QStringLiteral("0")},
                               {QStringLiteral("receipt_width_mm"), widthText(width)}});
     } catch (const std::exception& error) {
         showError(this, error);
@@ -305,7 +313,8 @@ QWidget* SettingsView::updatesCard()
         }
         showUpdates();
         const QString latest = hooks.latestVersion ? hooks.latestVersion() : QString();
-        showSuccess(this, latest.isEmpty() ? QStringLiteral("Установлена актуальная версия") : m_updateStatus->text());
+        showSuccess(this, latest.isEmpty() ? QStringLiteral("Установлена актуальная версия")
+                                           : m_updateStatus->text());
     });
     m_install = button(QString(), QStringLiteral("installUpdate"));
     connect(m_install, &QPushButton::clicked, this, [this] {
@@ -341,8 +350,9 @@ QWidget* SettingsView::updatesCard()
 void SettingsView::showUpdates()
 {
     const UpdateHooks& hooks = m_admin.hooks().updates;
-    m_updateStatus->setText(hooks.statusText ? hooks.statusText()
-                                             : QStringLiteral("Проверка обновлений недоступна в этой сборке"));
+    m_updateStatus->setText(hooks.statusText
+                                ? hooks.statusText()
+                                : QStringLiteral("Проверка обновлений недоступна в этой сборке"));
     const QString latest = hooks.latestVersion ? hooks.latestVersion() : QString();
     const QString notes = hooks.releaseNotes ? hooks.releaseNotes() : QString();
     m_updateNotes->setText(notes);
@@ -354,7 +364,8 @@ void SettingsView::showUpdates()
 QWidget* SettingsView::dataCard()
 {
     QVBoxLayout* body = nullptr;
-    QFrame* frame = card(QStringLiteral("dataCard"), QStringLiteral("Данные и резервные копии"), QStringLiteral("storage"), body);
+    QFrame* frame = card(QStringLiteral("dataCard"), QStringLiteral("Данные и резервные копии"),
+                         QStringLiteral("storage"), body);
 
     auto* path = new QLabel(m_admin.databasePath());
     path->setObjectName(QStringLiteral("databasePath"));
@@ -385,7 +396,8 @@ QWidget* SettingsView::dataCard()
         }
     });
     body->addWidget(m_customers);
-    body->addWidget(muted(QStringLiteral("Продажа в долг, постоянные скидки, учёт дебиторской задолженности")));
+    body->addWidget(
+        muted(QStringLiteral("Продажа в долг, постоянные скидки, учёт дебиторской задолженности")));
 
     m_lastBackup = new QLabel;
     m_lastBackup->setObjectName(QStringLiteral("lastBackup"));
@@ -432,9 +444,9 @@ void SettingsView::showData()
     if (m_stores)
         m_stores->setText(QStringLiteral("Точка: ") + m_admin.currentStoreName());
     if (m_costing)
-        m_costing->setText(QStringLiteral("Себестоимость: ") +
-                           (m_admin.costingMethod() == CostingMethod::fifo ? QStringLiteral("ФИФО")
-                                                                            : QStringLiteral("средняя")));
+        m_costing->setText(QStringLiteral("Себестоимость: ") + (m_admin.costingMethod() == CostingMethod::fifo
+                                                                    ? QStringLiteral("ФИФО")
+                                                                    : QStringLiteral("средняя")));
 }
 
 void SettingsView::createBackup()

@@ -282,6 +282,7 @@ TEST_F(AdministrationScreensTest, PrinterWidthIsCheckedAndAnUnlistedAddressIsKep
     EXPECT_EQ(repo->getSettings().value(QStringLiteral("printer_url")), QStringLiteral("ipp://old-printer"));
     EXPECT_EQ(repo->getSettings().value(QStringLiteral("printer_name")), QString());
 
+    child<QLineEdit>(page, QStringLiteral("shopName"))->clear();
     type(child<QLineEdit>(page, QStringLiteral("shopName")), QStringLiteral(" Ромашка "));
     page->saveRequisites();
     EXPECT_EQ(repo->getSettings().value(QStringLiteral("shop_name")), QStringLiteral("Ромашка"));

@@ -303,7 +303,9 @@ TEST(ReportScheduleFormTest, BuildsTheScheduleSettingsOrSaysWhatIsWrong)
     form.addTime(QTime(7, 5));
     form.removeTime(QTime(7, 5));
     const auto settings = form.toSettings();
-    const QMap<QString, QString> saved(settings.begin(), settings.end());
+    QMap<QString, QString> saved;
+    for (const auto& [key, value] : settings)
+        saved.insert(key, value);
     EXPECT_EQ(saved.value(QStringLiteral("report_email_time")), QStringLiteral("09:00"));
     EXPECT_EQ(saved.value(QStringLiteral("report_email_times")), QStringLiteral("09:00,21:00"));
     EXPECT_EQ(ReportScheduleForm::fromSettings(saved).times, form.times);

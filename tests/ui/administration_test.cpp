@@ -259,7 +259,7 @@ TEST_F(AdministrationScreensTest, SettingsShowAdministratorSectionsOnlyToAnAdmin
 
 TEST_F(AdministrationScreensTest, PrinterWidthIsCheckedAndAnUnlistedAddressIsKept)
 {
-    db().run(QStringLiteral("INSERT INTO settings (key, value) VALUES ('printer_url', 'ipp://old-printer')"));
+    db().run(QStringLiteral("INSERT OR REPLACE INTO settings (key, value) VALUES ('printer_url', 'ipp://old-printer')"));
     logInWith(QStringLiteral("2793"));
     auto* page = open<SettingsView>(QStringLiteral("settings"));
     ASSERT_NE(page, nullptr);

@@ -45,9 +45,14 @@ int AuditLogModel::columnCount(const QModelIndex& parent) const
 
 QVariant AuditLogModel::data(const QModelIndex& index, int role) const
 {
-    if (!index.isValid() || role != Qt::DisplayRole)
+    if (!index.isValid() || (role != Qt::DisplayRole && role != Qt::ToolTipRole))
         return {};
     const AuditEntry& e = m_entries.at(index.row());
+    // Long changes are cut in the row; the tooltip has them whole.
+    if (role == Qt::ToolTipRole)
+        return index.column() == changeColumn   ? e.change()
+               : index.column() == reasonColumn ? e.reason
+                                                : QVariant();
     switch (index.column()) {
     case timeColumn:
         return dateTimeText(e.at);

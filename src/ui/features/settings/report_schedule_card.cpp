@@ -153,10 +153,12 @@ void ReportScheduleCard::showSections()
         chip->setObjectName(QStringLiteral("section_") + ReportSectionValue::name(section));
         chip->setCheckable(true);
         chip->setChecked(m_form.sections.contains(section));
+        chip->setFlat(!chip->isChecked());
         connect(chip, &QPushButton::toggled, this, [this, section, chip](bool on) {
             m_form.toggleSection(section, on);
             // The last section cannot be taken away.
             chip->setChecked(m_form.sections.contains(section));
+            chip->setFlat(!chip->isChecked());
         });
         m_sectionsFlow->addWidget(chip);
     }

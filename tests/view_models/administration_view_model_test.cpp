@@ -142,10 +142,12 @@ TEST_F(AdministrationTest, AnEmployeeManagerCannotMakeOrTouchAdministrators)
         EXPECT_EQ(rights.permissionsEditable, c.permissions) << c.what;
         EXPECT_EQ(rights.archivable, c.archivable) << c.what;
         // Whatever is greyed out says why.
-        if (!c.role)
+        if (!c.role) {
             EXPECT_FALSE(rights.whyNotRole.isEmpty()) << c.what;
-        if (!c.permissions)
+        }
+        if (!c.permissions) {
             EXPECT_FALSE(rights.whyNotPermissions.isEmpty()) << c.what;
+        }
     }
 
     // She may give a cashier rights, and rename herself, but her own rights go back as stored.

@@ -298,6 +298,8 @@ void DatabaseService::_giveInitialPin(db::Connection& db, qint64 employeeId, boo
 
 db::Connection& DatabaseService::connection()
 {
+    if (m_restoring)
+        throw UserError(QStringLiteral("Идёт восстановление резервной копии — подождите"));
     if (!m_connection)
         throw UserError(QStringLiteral("База данных закрыта, перезапустите программу"));
     return *m_connection;

@@ -9,6 +9,7 @@
 #include <QList>
 #include <QString>
 
+#include <atomic>
 #include <memory>
 #include <optional>
 #include <utility>
@@ -102,6 +103,9 @@ private:
     DatabaseOptions m_options;
     std::unique_ptr<db::Connection> m_connection;
     db::TransactionStack m_transactions;
+    // Set while a restore swaps the file: the window may run one on a worker thread, and nothing else
+    // may reach the connection meanwhile.
+    std::atomic<bool> m_restoring = false;
 };
 
 } // namespace vildo

@@ -79,7 +79,15 @@ RestoreReport DatabaseService::restore(const QString& path)
         throw UserError(QStringLiteral("Файл резервной копии не найден"));
     RestoreReport report;
     report.sourceVersion = _inspectBackup(path);
-    report.safetyCopyPath = backupSync(QStringLiteral("before-restore"));
+    db::Connection& live = connection();
+    // From here on the connection is the restore's alone.
+    m_restoring = true;
+    struct RestoringFlag
+    {
+        std::atomic<bool>& flag;
+        ~RestoringFlag() { flag = false; }
+    } restoring{m_restoring};
+    report.safetyCopyPath = _writeBackup(live, QStringLiteral("before-restore"));
 
     // The copy is migrated and seeded beside the live file first: if that fails, the live
     // database has not been touched and stays open.
@@ -127,7 +135,7 @@ RestoreReport DatabaseService::restore(const QString& path)
         _initializeOrClose();
         throw UserError(QStringLiteral("Не удалось восстановить копию: %1").arg(message));
     }
-    report.finalVersion = schemaVersion();
+    report.finalVersion = int(m_connection->scalar(QStringLiteral("PRAGMA user_version")).toLongLong());
     return report;
 }
 

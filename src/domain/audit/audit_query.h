@@ -13,11 +13,11 @@ namespace vildo {
 // one before, so paging through years of rows never counts or skips rows it has read.
 struct AuditQuery
 {
-    QString action;                   // empty: every action
-    std::optional<qint64> employeeId; // absent: everybody
-    QDate from;                       // first local day; invalid: from the beginning
-    QDate to;                         // last local day, inclusive; invalid: up to now
-    std::optional<qint64> beforeId;   // absent: the newest page
+    QString action = {};                   // empty: every action
+    std::optional<qint64> employeeId = {}; // absent: everybody
+    QDate from = {};                       // first local day; invalid: from the beginning
+    QDate to = {};                         // last local day, inclusive; invalid: up to now
+    std::optional<qint64> beforeId = {};   // absent: the newest page
     int limit = 100;
 };
 

@@ -20,9 +20,9 @@ struct BackupEntry
         passed,
         failed,
     };
-    BackupFile file;
+    BackupFile file = {};
     Check check = Check::notChecked;
-    QString checkMessage; // the failure's sentence
+    QString checkMessage = {}; // the failure's sentence
 };
 
 // Keeps the active employees and a copy of all settings, passes changes to the repository, reloads after

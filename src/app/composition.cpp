@@ -4,6 +4,7 @@
 #include "app/startup_failure.h"
 #include "core/errors.h"
 #include "data/repositories/vildo_repository.h"
+#include "data/services/label_print_service.h"
 #include "data/services/printing_service.h"
 #include "data/services/receipt_service.h"
 #include "data/services/report_delivery_service.h"
@@ -12,6 +13,7 @@
 #include "data/services/update_service.h"
 #include "ui/core/app_theme.h"
 #include "ui/features/pos/pos_view.h"
+#include "ui/features/products/products_view.h"
 #include "ui/features/settings/administration_pages.h"
 #include "ui/view_models/administration_view_model.h"
 #include "ui/view_models/inventory_view_model.h"
@@ -59,6 +61,7 @@ Composition::~Composition()
     m_reportDelivery.reset();
     m_reportDocuments.reset();
     m_receipts.reset();
+    m_labels.reset();
     m_printing.reset();
     m_repository.reset();
     m_database.reset();
@@ -73,6 +76,7 @@ std::unique_ptr<Composition> Composition::build(const QString& dataFolder, Datab
         built->m_repository = std::make_unique<VildoRepository>(*built->m_database);
         built->m_printing = std::make_unique<PrintingService>();
         built->m_receipts = std::make_unique<ReceiptService>(*built->m_printing);
+        built->m_labels = std::make_unique<LabelPrintService>(*built->m_printing);
         built->m_reportDocuments = std::make_unique<ReportDocumentService>(*built->m_printing);
         VildoRepository* repository = built->m_repository.get();
         ReportDocumentService* reportDocuments = built->m_reportDocuments.get();
@@ -114,6 +118,14 @@ std::unique_ptr<Composition> Composition::build(const QString& dataFolder, Datab
             posHooks.receipts = receipts;
             return new PosView(*session, *pos, posHooks, parent);
         });
+        InventoryViewModel* inventory = built->m_inventory.get();
+        LabelPrintService* labels = built->m_labels.get();
+        hooks.pages.insert(QStringLiteral("products"),
+                           [session, inventory, labels](QWidget* parent) -> QWidget* {
+                               ProductsView::Hooks productsHooks;
+                               productsHooks.labels = labels;
+                               return new ProductsView(*session, *inventory, productsHooks, parent);
+                           });
         // Before the first widget: fonts taken from a widget's font are fixed when it is built. A database
         // that cannot be opened fails before this, so its failure screen keeps the toolkit's own look.
         if (auto* app = qobject_cast<QApplication*>(QCoreApplication::instance()))
@@ -144,6 +156,7 @@ std::unique_ptr<Composition> Composition::build(const QString& dataFolder, Datab
         built->m_reportDelivery.reset();
         built->m_reportDocuments.reset();
         built->m_receipts.reset();
+        built->m_labels.reset();
         built->m_printing.reset();
         built->m_repository.reset();
         built->m_database.reset();

@@ -10,6 +10,7 @@
 namespace vildo {
 
 class InventoryViewModel;
+class LabelPrintService;
 class PosViewModel;
 class PrintingService;
 class ReceiptService;
@@ -55,6 +56,7 @@ private:
     std::unique_ptr<ReceiptService> m_receipts;
     std::unique_ptr<ReportDocumentService> m_reportDocuments;
     std::unique_ptr<ReportDeliveryService> m_reportDelivery;
+    std::unique_ptr<LabelPrintService> m_labels;
     std::unique_ptr<InventoryViewModel> m_inventory;
     std::unique_ptr<StockViewModel> m_stock;
     std::unique_ptr<SessionViewModel> m_session;

@@ -1,6 +1,9 @@
 #include "ui/view_models/inventory_view_model.h"
 
+#include "core/errors.h"
 #include "data/repositories/vildo_repository.h"
+#include "data/services/label_print_service.h"
+#include "data/services/label_template.h"
 
 #include <QHash>
 
@@ -47,6 +50,53 @@ Product InventoryViewModel::saveProduct(const ProductFields& fields)
     return saved;
 }
 
+ProductsAccess ProductsAccess::of(const std::optional<Employee>& employee)
+{
+    if (!employee)
+        return {};
+    return {.edit = employee->can(QStringLiteral("edit_products")),
+            .print = employee->can(QStringLiteral("print_labels")),
+            .costs = employee->can(QStringLiteral("view_costs"))};
+}
+
+Product InventoryViewModel::saveProductAs(ProductFields fields, const ProductsAccess& access)
+{
+    if (!access.costs) {
+        fields.cost = Money();
+        if (fields.id) {
+            const QList<Product> stored = m_repository.productsByIds({*fields.id});
+            if (!stored.isEmpty())
+                fields.cost = stored.first().costMoney();
+            else
+                for (const Product& product : m_archivedProducts)
+                    if (product.id() == *fields.id)
+                        fields.cost = product.costMoney();
+        }
+    }
+    return saveProduct(fields);
+}
+
+LabelTemplate InventoryViewModel::labelTemplate()
+{
+    return LabelTemplate::fromSettings(m_repository.getSettings());
+}
+
+bool InventoryViewModel::printLabels(LabelPrintService& labels, const ProductsAccess& access,
+                                     const QList<Product>& products, const LabelTemplate& labelTemplate)
+{
+    if (!access.print)
+        throw UserError(QStringLiteral("Недостаточно прав для этого действия"));
+    const QString refused = labelTemplate.dialogError();
+    if (!refused.isEmpty())
+        throw UserError(refused);
+    const QMap<QString, QString> stored = labelTemplate.toSettings();
+    SettingValues values;
+    for (auto it = stored.cbegin(); it != stored.cend(); ++it)
+        values.append({it.key(), it.value()});
+    m_repository.saveSettings(values);
+    return labels.printLabels(products, m_repository.getSettings(), labelTemplate);
+}
+
 QString InventoryViewModel::generateProductCode()
 {
     return m_repository.generateUniqueProductCode();
@@ -68,6 +118,11 @@ void InventoryViewModel::deleteProducts(const QList<qint64>& ids)
 {
     m_repository.deleteProducts(ids);
     load();
+}
+
+ProductUsage InventoryViewModel::productUsage(qint64 id)
+{
+    return m_repository.productUsage(id);
 }
 
 qint64 InventoryViewModel::createDocument(const QList<DocumentLine>& items, const QString& note,

@@ -14,7 +14,20 @@
 
 namespace vildo {
 
+class LabelPrintService;
+struct LabelTemplate;
 class VildoRepository;
+
+// What the logged-in employee may do on the products page; nobody logged in may do nothing.
+struct ProductsAccess
+{
+    bool edit = false;  // "edit_products"
+    bool print = false; // "print_labels"
+    bool costs = false; // "view_costs"
+
+    static ProductsAccess of(const std::optional<Employee>& employee);
+    bool canSelect() const { return edit || print; }
+};
 
 // Active and archived products for the current search, the latest stock documents and the suppliers.
 // Every change goes to the repository first; only when it succeeds are the lists read again and the
@@ -37,10 +50,21 @@ public:
     void setSearch(const QString& text);
 
     Product saveProduct(const ProductFields& fields);
+    // The product card's save: without "view_costs" the card has no purchase price, so an edit keeps
+    // the stored one and a new product gets none, whatever the fields say.
+    Product saveProductAs(ProductFields fields, const ProductsAccess& access);
+    // The label template as last stored.
+    LabelTemplate labelTemplate();
+    // Needs "print_labels" ("Недостаточно прав для этого действия"); checks the template, stores it, then
+    // prints. Returns whether the job was handed over.
+    bool printLabels(LabelPrintService& labels, const ProductsAccess& access, const QList<Product>& products,
+                     const LabelTemplate& labelTemplate);
     QString generateProductCode();
     void archiveProduct(qint64 id);
     void restoreProduct(qint64 id);
     void deleteProducts(const QList<qint64>& ids);
+    // How many sale and document lines name the product; read on each call, not kept.
+    ProductUsage productUsage(qint64 id);
     qint64 createDocument(const QList<DocumentLine>& items, const QString& note,
                           std::optional<qint64> supplierId, std::optional<qint64> targetWarehouseId,
                           DocumentType type);

@@ -1,0 +1,71 @@
+#pragma once
+// Screens layer: the product card.
+
+#include "domain/models/models.h"
+#include "ui/view_models/inventory_view_model.h"
+
+#include <QDialog>
+
+#include <optional>
+
+class QLabel;
+class QLineEdit;
+class QPushButton;
+class QWidget;
+
+namespace vildo {
+
+// «Новый товар» / «Изменить товар»: every field of a product. Only the name is checked here; the rest
+// is the catalogue's to refuse, and its sentence is shown in the card, which stays open. Without
+// "view_costs" there is no purchase price field at all.
+class ProductDialog : public QDialog
+{
+    Q_OBJECT
+
+public:
+    ProductDialog(InventoryViewModel& inventory, const ProductsAccess& access,
+                  const std::optional<Product>& product, QWidget* parent = nullptr);
+
+    // The product as saved, once the card closed by saving.
+    const std::optional<Product>& saved() const { return m_saved; }
+    // Whether the card closed through «Сохранить и печатать».
+    bool printAfter() const { return m_printAfter; }
+    bool extraShown() const { return m_extraShown; }
+
+    // Shortest decimal with at least one decimal: 150 as "150.0", 89.9 as "89.9".
+    static QString decimalText(double value);
+
+private:
+    void setExtraShown(bool shown);
+    void generateCode();
+    void save(bool print);
+
+    InventoryViewModel& m_inventory;
+    ProductsAccess m_access;
+    std::optional<Product> m_product;
+    std::optional<Product> m_saved;
+    bool m_printAfter = false;
+    bool m_extraShown = false;
+
+    QLineEdit* m_name = nullptr;
+    QLabel* m_nameError = nullptr;
+    QLineEdit* m_code = nullptr;
+    QLineEdit* m_sku = nullptr;
+    QLineEdit* m_category = nullptr;
+    QLineEdit* m_unit = nullptr;
+    QLineEdit* m_price = nullptr;
+    QLineEdit* m_cost = nullptr;
+    QLineEdit* m_opening = nullptr;
+    QLineEdit* m_minStock = nullptr;
+    QPushButton* m_toggle = nullptr;
+    QWidget* m_extra = nullptr;
+    QLineEdit* m_wholesale = nullptr;
+    QLineEdit* m_minPrice = nullptr;
+    QLineEdit* m_maxStock = nullptr;
+    QLineEdit* m_manufacturer = nullptr;
+    QLineEdit* m_country = nullptr;
+    QLineEdit* m_storage = nullptr;
+    QLabel* m_error = nullptr;
+};
+
+} // namespace vildo

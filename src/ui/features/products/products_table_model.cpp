@@ -71,6 +71,15 @@ void ProductsTableModel::setFilter(const QString& text)
     emit checksChanged();
 }
 
+void ProductsTableModel::setCompact(bool compact)
+{
+    if (compact == m_compact)
+        return;
+    m_compact = compact;
+    if (!m_rows.isEmpty())
+        emit dataChanged(index(0, 0), index(rowCount() - 1, columnCount() - 1));
+}
+
 void ProductsTableModel::refilter()
 {
     m_rows.clear();
@@ -146,6 +155,10 @@ QVariant ProductsTableModel::data(const QModelIndex& index, int role) const
         case Column::Check:
             return {};
         case Column::Name:
+            if (m_compact)
+                return product.name() + QChar(u'\n') +
+                       (product.category().isEmpty() ? QStringLiteral("Без категории") : product.category()) +
+                       QStringLiteral(" · ") + quantity(product.stock()) + QChar(u' ') + product.unit();
             return product.name();
         case Column::Category:
             return product.category().isEmpty() ? QStringLiteral("—") : product.category();

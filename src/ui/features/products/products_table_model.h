@@ -36,6 +36,9 @@ public:
     void setAccess(const ProductsAccess& access);
     void setProducts(const QList<Product>& products);
     void setFilter(const QString& text);
+    // On a narrow page each row reads as a card: the name over "{category} · {stock} {unit}".
+    void setCompact(bool compact);
+    bool compact() const { return m_compact; }
 
     int columnOf(Column column) const { return static_cast<int>(m_columns.indexOf(column)); }
     Column columnAt(int section) const { return m_columns.at(section); }
@@ -70,6 +73,7 @@ private:
     QString m_filter;
     QList<int> m_rows; // indices into m_products, shown in this order
     QSet<qint64> m_checked;
+    bool m_compact = false;
 };
 
 } // namespace vildo

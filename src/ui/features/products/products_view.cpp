@@ -16,6 +16,7 @@
 #include <QLineEdit>
 #include <QMenu>
 #include <QPushButton>
+#include <QResizeEvent>
 #include <QTableView>
 #include <QTimer>
 #include <QToolButton>
@@ -137,6 +138,8 @@ void ProductsView::refresh()
             m_table->setColumnWidth(section, column == ProductsTableModel::Column::Code ? 160 : 130);
     }
 
+    applyWidth();
+
     const qsizetype activeCount = m_inventory.activeProducts().size();
     const qsizetype archivedCount = m_inventory.archivedProducts().size();
     m_activeSegment->setText(QStringLiteral("Активные (%1)").arg(activeCount));
@@ -149,6 +152,29 @@ void ProductsView::refresh()
     m_empty->setVisible(empty);
     m_table->setVisible(!empty);
     refreshHeader();
+}
+
+void ProductsView::resizeEvent(QResizeEvent* event)
+{
+    QWidget::resizeEvent(event);
+    applyWidth();
+}
+
+void ProductsView::applyWidth()
+{
+    const bool compact = width() < tableFrom;
+    using Column = ProductsTableModel::Column;
+    for (int section = 0; section < m_model->columnCount(); ++section) {
+        const Column column = m_model->columnAt(section);
+        m_table->setColumnHidden(section, compact && (column == Column::Category || column == Column::Code ||
+                                                      column == Column::Cost || column == Column::Stock));
+    }
+    if (compact == m_model->compact())
+        return;
+    m_model->setCompact(compact);
+    m_table->horizontalHeader()->setVisible(!compact);
+    m_table->setShowGrid(false);
+    m_table->verticalHeader()->setDefaultSectionSize(compact ? 60 : 40);
 }
 
 void ProductsView::refreshHeader()
@@ -174,6 +200,7 @@ void ProductsView::applySearch()
 {
     m_searchTimer->stop();
     m_model->setFilter(m_search->text());
+    applyWidth(); // a reset model brings hidden columns back
     refreshHeader();
 }
 

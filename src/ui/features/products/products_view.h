@@ -47,6 +47,8 @@ public:
     };
 
     static constexpr int namesListed = 8;
+    // Narrower pages show each product as a two-line card without the category, code and cost columns.
+    static constexpr int tableFrom = 760;
 
     ProductsView(SessionViewModel& session, InventoryViewModel& inventory, Hooks hooks,
                  QWidget* parent = nullptr);
@@ -67,7 +69,11 @@ public:
     // Applies the typed text at once instead of after the pause.
     void applySearch();
 
+protected:
+    void resizeEvent(QResizeEvent* event) override;
+
 private:
+    void applyWidth();
     void refresh();
     void refreshHeader();
     void cellClicked(const QModelIndex& index);

@@ -407,7 +407,7 @@ TEST_F(ProductsViewTest, PrintsLabelsForTheSelectionThroughThePrinter)
     EXPECT_EQ(refused, QStringLiteral("Размер этикетки должен быть не меньше 20×20 мм"));
     ASSERT_EQ(platform->jobs.size(), 1);
     EXPECT_EQ(platform->jobs[0].jobName, QStringLiteral("QR-этикетки товаров"));
-    EXPECT_EQ(repo->getSettings().value(QStringLiteral("label_width")), QStringLiteral("52.5"));
+    EXPECT_EQ(repo->getSettings().value(QStringLiteral("label_width_mm")), QStringLiteral("52.5"));
     EXPECT_EQ(repo->getSettings().value(QStringLiteral("label_columns")), QStringLiteral("3"));
 }
 

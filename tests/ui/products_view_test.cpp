@@ -143,9 +143,10 @@ protected:
     }
 
     Product product(const QString& name, qint64 priceKopecks, double stock, const QString& barcode = {},
-                    const QString& category = {}, double minStock = 0)
+                    const QString& category = {}, double minStock = 0, const QString& unit = {})
     {
         ProductFields fields;
+        fields.unit = unit;
         fields.name = name;
         fields.price = Money::fromMinor(priceKopecks);
         fields.cost = Money::fromMinor(priceKopecks * 6 / 10);
@@ -517,12 +518,13 @@ TEST_F(ProductsViewTest, ScreenshotsOfTheProductsPageAndTheCard)
         qint64 price;
         double stock;
         double minStock;
+        const char* unit = "шт";
     };
     const QList<Good> goods = {
         {"Молоко «Простоквашино» 3,2% 930 мл", "Молочные продукты", "4607053470012", 8990, 24, 10},
         {"Хлеб «Бородинский» нарезка 400 г", "Хлеб", "4600561020035", 5490, 4, 5},
-        {"Сыр «Российский» весовой", "Молочные продукты", "", 79900, 3.45, 2},
-        {"Яйцо куриное С1, 10 шт", "Яйцо", "4601234000112", 11990, 30, 0},
+        {"Сыр «Российский» весовой", "Молочные продукты", "", 79900, 3.45, 2, "кг"},
+        {"Яйцо куриное С1, 10 шт", "Яйцо", "4601234000112", 11990, 30, 0, "уп"},
         {"Масло сливочное 82,5% 180 г", "Молочные продукты", "4607012345678", 21990, 0, 3},
         {"Гречка ядрица 900 г", "Бакалея", "4600300012345", 11990, 18, 0},
         {"Сахар-песок 1 кг", "Бакалея", "4600123456789", 8990, 40, 0},

@@ -536,7 +536,7 @@ TEST_F(ProductsViewTest, ScreenshotsOfTheProductsPageAndTheCard)
     };
     for (const Good& g : goods)
         product(QString::fromUtf8(g.name), g.price, g.stock, QString::fromUtf8(g.code),
-                QString::fromUtf8(g.category), g.minStock);
+                QString::fromUtf8(g.category), g.minStock, QString::fromUtf8(g.unit));
     const Product old =
         product(QStringLiteral("Квас «Очаковский» 1,5 л"), 9990, 0, {}, QStringLiteral("Напитки"));
     repo->archiveProduct(old.id());

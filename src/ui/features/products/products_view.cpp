@@ -302,6 +302,9 @@ bool ProductsView::confirm(const QString& objectName, const QString& title, cons
     auto* body = new QLabel(text, &dialog);
     body->setObjectName(QStringLiteral("confirmText"));
     body->setWordWrap(true);
+    // A wrapped label does not tell a dialog its height: give it the height its width needs.
+    body->setFixedWidth(432);
+    body->setMinimumHeight(body->heightForWidth(432));
     layout->addWidget(body);
     auto* buttons = new QHBoxLayout;
     buttons->addStretch();

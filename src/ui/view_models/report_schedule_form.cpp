@@ -1,8 +1,7 @@
 #include "ui/view_models/report_schedule_form.h"
 
 #include "core/errors.h"
-
-#include <QRegularExpression>
+#include "data/services/report_delivery_service.h"
 
 #include <algorithm>
 
@@ -11,12 +10,6 @@ namespace vildo {
 namespace {
 
 const QString tooManyTimes = QStringLiteral("Можно указать не больше 6 отправок в день");
-
-QStringList splitList(const QString& text)
-{
-    static const QRegularExpression separators(QStringLiteral("[,;\\s]+"));
-    return text.split(separators, Qt::SkipEmptyParts);
-}
 
 } // namespace
 
@@ -44,42 +37,15 @@ ReportScheduleForm ReportScheduleForm::fromSettings(const QMap<QString, QString>
     return form;
 }
 
+// The same rules as the mail service applies when it sends.
 QStringList ReportScheduleForm::parseRecipients(const QString& text)
 {
-    static const QRegularExpression address(QStringLiteral("^[^\\s@]+@[^\\s@]+\\.[^\\s@]+$"));
-    QStringList result;
-    for (const QString& part : splitList(text)) {
-        const QString lowered = part.trimmed().toLower();
-        if (lowered.isEmpty() || result.contains(lowered))
-            continue;
-        if (!address.match(lowered).hasMatch())
-            throw UserError(QStringLiteral("Неверный адрес электронной почты: ") + lowered);
-        result << lowered;
-    }
-    if (result.size() > maxRecipients)
-        throw UserError(QStringLiteral("Можно указать не больше 5 получателей"));
-    return result;
+    return ReportDeliveryService::parseRecipients(text);
 }
 
 QList<QTime> ReportScheduleForm::parseTimes(const QString& text)
 {
-    static const QRegularExpression pattern(QStringLiteral("^(\\d{2}):(\\d{2})$"));
-    QList<QTime> times;
-    for (const QString& raw : splitList(text)) {
-        const QString part = raw.trimmed();
-        const auto match = pattern.match(part);
-        const int hour = match.hasMatch() ? match.captured(1).toInt() : -1;
-        const int minute = match.hasMatch() ? match.captured(2).toInt() : -1;
-        if (hour < 0 || hour > 23 || minute < 0 || minute > 59)
-            throw UserError(QStringLiteral("Неверное время отчёта: ") + part);
-        const QTime time(hour, minute);
-        if (!times.contains(time))
-            times << time;
-    }
-    std::sort(times.begin(), times.end());
-    if (times.size() > maxTimes)
-        throw UserError(tooManyTimes);
-    return times;
+    return ReportDeliveryService::parseTimes(text);
 }
 
 void ReportScheduleForm::addTime(const QTime& time)

@@ -1,0 +1,4 @@
+#include "bench_shop.h"
+namespace vildo::bench {
+void registerSaleBenchmarks() {}
+}

@@ -46,6 +46,9 @@ BenchShop& BenchShop::instance()
 BenchShop::BenchShop()
     : m_plan(smallRun() ? ShopPlan::small(QDateTime(QDate(2026, 12, 1), QTime(0, 0))) : ShopPlan::large())
 {
+    // The smoke run makes its small shop afresh, so the generator is exercised too.
+    if (smallRun())
+        QDir(QDir(cacheRoot()).filePath(m_plan.cacheKey())).removeRecursively();
     m_source = cachedShop(cacheRoot(), m_plan, say);
     say(QStringLiteral("магазин %1: %2 продаж%3").arg(m_source.dataFolder).arg(m_source.sales).arg(
         m_source.reused ? QStringLiteral(" (из кэша)") : QStringLiteral(", создан за %1 с").arg(m_source.seconds)));

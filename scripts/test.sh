@@ -1,5 +1,6 @@
 #!/usr/bin/env bash
-# Builds everything with the tests and runs the whole suite through ctest.
+# Builds everything with the tests and runs the whole suite through ctest, then every benchmark once on a
+# small generated shop (a smoke run: nothing is timed or judged).
 set -euo pipefail
 root="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
 "$root/scripts/deps.sh"
@@ -8,3 +9,4 @@ cmake --build "$root/build/test"
 cd "$root/build/test"
 export QT_QPA_PLATFORM="${QT_QPA_PLATFORM:-offscreen}"
 ctest --output-on-failure --timeout 600 -j2
+"$root/build/test/bench/vildo_bench" --small

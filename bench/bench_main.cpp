@@ -51,7 +51,7 @@ public:
     {
         for (const Run& run : runs) {
             if (run.run_type == Run::RT_Iteration && !run.error_occurred && run.iterations > 0)
-                m_seconds[run.run_name.str()] = run.real_accumulated_time / double(run.iterations);
+                m_seconds[run.run_name.function_name] = run.real_accumulated_time / double(run.iterations);
         }
         m_output.ReportRuns(runs);
     }
@@ -78,7 +78,7 @@ void printTargets(const std::map<std::string, double>& seconds)
         const bool met = ratio <= target.maxRatio;
         missed += met ? 0 : 1;
         std::fprintf(out, "  %-44s %10.3f ms  floor %10.3f ms  ratio %5.2f (<= %.0f)  %s\n", target.program.c_str(),
-                     program->second * 1e3, floor->second * 1e3, ratio, target.maxRatio, met ? "met" : "MISSED");
+                     program->second * 1e3, floor->second * 1e3, ratio, target.maxRatio, smallRun() ? "" : met ? "met" : "MISSED");
     }
     for (const TimeTarget& target : timeTargets()) {
         const auto found = seconds.find(target.name);
@@ -88,7 +88,7 @@ void printTargets(const std::map<std::string, double>& seconds)
         const bool met = ms <= target.maxMilliseconds;
         missed += met ? 0 : 1;
         std::fprintf(out, "  %-44s %10.3f ms  (<= %.0f ms)  %s\n", target.name.c_str(), ms, target.maxMilliseconds,
-                     met ? "met" : "MISSED");
+                     smallRun() ? "" : met ? "met" : "MISSED");
     }
     if (!smallRun())
         std::fprintf(out, "%d target(s) missed\n", missed);
@@ -109,12 +109,12 @@ void addBenchmark(const std::string& name, std::function<void(benchmark::State&)
 
 void addRatioTarget(const std::string& program, const std::string& floor, double maxRatio)
 {
-    ratioTargets().push_back({program + "/real_time", floor + "/real_time", maxRatio});
+    ratioTargets().push_back({program, floor, maxRatio});
 }
 
 void addTimeTarget(const std::string& name, double maxMilliseconds)
 {
-    timeTargets().push_back({name + "/real_time", maxMilliseconds});
+    timeTargets().push_back({name, maxMilliseconds});
 }
 
 } // namespace vildo::bench

@@ -11,12 +11,14 @@ SqliteError::SqliteError(int code, const QString& message)
 
 // ---------------------------------------------------------------------------------------------- Statement
 
-Statement::Statement(Connection& connection, const QString& sql) : m_connection(&connection)
+Statement::Statement(Connection& connection, const QString& sql) : m_connection(&connection), m_sql(sql.toUtf8())
 {
     ++connection.m_statementsPrepared;
-    const QByteArray text = sql.toUtf8();
+    m_stmt = connection.takeCachedStatement(m_sql);
+    if (m_stmt)
+        return;
     const int rc =
-        sqlite3_prepare_v2(connection.handle(), text.constData(), int(text.size()), &m_stmt, nullptr);
+        sqlite3_prepare_v2(connection.handle(), m_sql.constData(), int(m_sql.size()), &m_stmt, nullptr);
     if (rc != SQLITE_OK) {
         sqlite3_finalize(m_stmt);
         m_stmt = nullptr;
@@ -27,10 +29,11 @@ Statement::Statement(Connection& connection, const QString& sql) : m_connection(
 Statement::~Statement()
 {
     if (m_stmt)
-        sqlite3_finalize(m_stmt);
+        m_connection->returnStatement(m_sql, m_stmt);
 }
 
-Statement::Statement(Statement&& other) noexcept : m_connection(other.m_connection), m_stmt(other.m_stmt)
+Statement::Statement(Statement&& other) noexcept
+    : m_connection(other.m_connection), m_sql(std::move(other.m_sql)), m_stmt(other.m_stmt)
 {
     other.m_stmt = nullptr;
 }
@@ -194,6 +197,37 @@ QVariantMap Statement::row() const
 
 namespace {
 
+// Enough for every query the program runs more than once; beyond it a statement is simply finalized.
+constexpr qsizetype statementCacheLimit = 256;
+
+// Folds ASCII and the Cyrillic letters U+0400–U+045F straight in UTF-8, exactly as toCaseFolded() does (they
+// stay two bytes); false at any other character, which is left to QString. A search calls this once per row.
+bool foldCyrillicAndAscii(const unsigned char* text, int length, QByteArray& folded)
+{
+    folded.resize(length);
+    char* out = folded.data();
+    for (int i = 0; i < length; ++i) {
+        const unsigned char c = text[i];
+        if (c < 0x80) {
+            out[i] = char(c >= 'A' && c <= 'Z' ? c + ('a' - 'A') : c);
+            continue;
+        }
+        if ((c != 0xD0 && c != 0xD1) || i + 1 >= length || (text[i + 1] & 0xC0) != 0x80)
+            return false;
+        int code = ((c & 0x1F) << 6) | (text[i + 1] & 0x3F);
+        if (code > 0x045F)
+            return false;
+        if (code >= 0x0410 && code <= 0x042F)
+            code += 0x20;
+        else if (code <= 0x040F)
+            code += 0x50;
+        out[i] = char(0xC0 | (code >> 6));
+        out[i + 1] = char(0x80 | (code & 0x3F));
+        ++i;
+    }
+    return true;
+}
+
 // SQLite's lower() and NOCASE fold ASCII only; names are Russian.
 void casefoldFunction(sqlite3_context* context, int, sqlite3_value** argv)
 {
@@ -201,7 +235,14 @@ void casefoldFunction(sqlite3_context* context, int, sqlite3_value** argv)
         sqlite3_result_null(context);
         return;
     }
-    const auto* text = reinterpret_cast<const char*>(sqlite3_value_text(argv[0]));
+    const auto* bytes = sqlite3_value_text(argv[0]);
+    const int length = sqlite3_value_bytes(argv[0]);
+    thread_local QByteArray buffer;
+    if (foldCyrillicAndAscii(bytes, length, buffer)) {
+        sqlite3_result_text(context, buffer.constData(), length, SQLITE_TRANSIENT);
+        return;
+    }
+    const auto* text = reinterpret_cast<const char*>(bytes);
     const QByteArray folded = QString::fromUtf8(text, sqlite3_value_bytes(argv[0])).toCaseFolded().toUtf8();
     sqlite3_result_text(context, folded.constData(), int(folded.size()), SQLITE_TRANSIENT);
 }
@@ -233,6 +274,8 @@ Connection::Connection(const QString& path, Mode mode) : m_path(path)
 
 Connection::~Connection()
 {
+    for (sqlite3_stmt* statement : std::as_const(m_statementCache))
+        sqlite3_finalize(statement);
     if (m_db)
         sqlite3_close_v2(m_db);
 }
@@ -242,6 +285,22 @@ void Connection::registerFunctions()
     sqlite3_create_function_v2(m_db, "casefold", 1, SQLITE_UTF8 | SQLITE_DETERMINISTIC, nullptr,
                                &casefoldFunction, nullptr, nullptr, nullptr);
     sqlite3_create_collation_v2(m_db, "CASEFOLD", SQLITE_UTF8, nullptr, &casefoldCollation, nullptr);
+}
+
+sqlite3_stmt* Connection::takeCachedStatement(const QByteArray& sql)
+{
+    return m_statementCache.take(sql);
+}
+
+void Connection::returnStatement(const QByteArray& sql, sqlite3_stmt* statement)
+{
+    sqlite3_reset(statement);
+    sqlite3_clear_bindings(statement);
+    if (m_statementCache.contains(sql) || m_statementCache.size() >= statementCacheLimit) {
+        sqlite3_finalize(statement);
+        return;
+    }
+    m_statementCache.insert(sql, statement);
 }
 
 void Connection::raise(int rc) const

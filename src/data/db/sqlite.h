@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QByteArray>
+#include <QHash>
 #include <QList>
 #include <QString>
 #include <QVariant>
@@ -37,7 +38,8 @@ inline QVariant nullable(const std::optional<qint64>& value)
 }
 
 // A prepared statement. Binds are 1-based like the engine's; columns are 0-based.
-// Finalized on destruction; a statement that stepped to its end is reset so it never holds a read open.
+// A statement that stepped to its end is reset so it never holds a read open. On destruction it goes back,
+// reset and unbound, to its connection's cache, so the same text is not parsed again on the next call.
 class Statement
 {
 public:
@@ -81,6 +83,7 @@ private:
     void check(int rc) const;
 
     Connection* m_connection;
+    QByteArray m_sql;
     sqlite3_stmt* m_stmt = nullptr;
 };
 
@@ -111,7 +114,8 @@ public:
 
     qint64 lastInsertId() const;
     int changes() const;
-    // How many statements have been prepared on this connection; tests count queries with it.
+    // How many statements have been asked for on this connection, a cached one counting again; tests count
+    // queries with it.
     qint64 statementsPrepared() const { return m_statementsPrepared; }
     QString path() const { return m_path; }
     sqlite3* handle() const { return m_db; }
@@ -120,10 +124,14 @@ public:
 
 private:
     void registerFunctions();
+    // Prepared statements kept by their text, at most one per text; a statement in use is not in here.
+    sqlite3_stmt* takeCachedStatement(const QByteArray& sql);
+    void returnStatement(const QByteArray& sql, sqlite3_stmt* statement);
 
     friend class Statement;
 
     sqlite3* m_db = nullptr;
+    QHash<QByteArray, sqlite3_stmt*> m_statementCache;
     QString m_path;
     qint64 m_statementsPrepared = 0;
 };

@@ -63,9 +63,20 @@ int userVersion(db::Connection& db)
 }
 
 // The path is bound, never quoted into the statement.
-void vacuumInto(db::Connection& db, const QString& path)
+// Page by page through the engine's online backup: one consistent read like VACUUM INTO, but without
+// rebuilding every table and index, so a large shop copies in about the time the file takes. The copy is
+// switched to a rollback journal, so it stands alone as one file.
+void copyInto(db::Connection& db, const QString& path)
 {
-    db.run(QStringLiteral("VACUUM INTO ?"), {path});
+    db::Connection copy(path);
+    sqlite3_backup* backup = sqlite3_backup_init(copy.handle(), "main", db.handle(), "main");
+    if (!backup)
+        copy.raise(sqlite3_errcode(copy.handle()));
+    const int rc = sqlite3_backup_step(backup, -1);
+    sqlite3_backup_finish(backup);
+    if (rc != SQLITE_DONE)
+        copy.raise(rc);
+    copy.execute(QStringLiteral("PRAGMA journal_mode = DELETE"));
 }
 
 void convertPlainPins(db::Connection& db)
@@ -335,7 +346,7 @@ QString DatabaseService::_writeBackup(db::Connection& db, const QString& prefix)
     const QString partial = path + QStringLiteral(".part");
     QFile::remove(partial);
     try {
-        vacuumInto(db, partial);
+        copyInto(db, partial);
         database_files::replaceFile(partial, path);
     } catch (...) {
         QFile::remove(partial);

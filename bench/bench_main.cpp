@@ -9,6 +9,7 @@
 #include <iostream>
 #include <cstring>
 #include <map>
+#include <tuple>
 #include <vector>
 
 namespace vildo::bench {
@@ -75,6 +76,11 @@ void printTargets(const std::map<std::string, double>& seconds)
         if (program == seconds.end() || floor == seconds.end() || floor->second <= 0)
             continue;
         const double ratio = program->second / floor->second;
+        if (target.maxRatio <= 0) {
+            std::fprintf(out, "  %-44s %10.3f ms  floor %10.3f ms  ratio %5.2f\n", target.program.c_str(),
+                         program->second * 1e3, floor->second * 1e3, ratio);
+            continue;
+        }
         const bool met = ratio <= target.maxRatio;
         missed += met ? 0 : 1;
         std::fprintf(out, "  %-44s %10.3f ms  floor %10.3f ms  ratio %5.2f (<= %.0f)  %s\n", target.program.c_str(),
@@ -139,6 +145,7 @@ int main(int argc, char** argv)
     vildo::bench::registerCatalogueBenchmarks();
     vildo::bench::registerSaleBenchmarks();
     vildo::bench::registerStorageBenchmarks();
+    vildo::bench::registerReportBenchmarks();
 
     std::unique_ptr<benchmark::BenchmarkReporter> output;
     if (json)

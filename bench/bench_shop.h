@@ -77,7 +77,7 @@ void rawExecute(sqlite3* db, const char* sql);
 // Iterations fixed for the full run (0: let the library decide); a small run always does two.
 void addBenchmark(const std::string& name, std::function<void(benchmark::State&)> run,
                   benchmark::TimeUnit unit = benchmark::kMillisecond, int iterations = 0);
-// Printed after the run: program time / floor time against the ceiling.
+// Printed after the run: program time / floor time against the ceiling (0: the ratio is only shown).
 void addRatioTarget(const std::string& program, const std::string& floor, double maxRatio);
 // Printed after the run: the time against the ceiling, in milliseconds.
 void addTimeTarget(const std::string& name, double maxMilliseconds);
@@ -85,5 +85,6 @@ void addTimeTarget(const std::string& name, double maxMilliseconds);
 void registerCatalogueBenchmarks();
 void registerSaleBenchmarks();
 void registerStorageBenchmarks();
+void registerReportBenchmarks();
 
 } // namespace vildo::bench

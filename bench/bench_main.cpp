@@ -6,8 +6,8 @@
 #include <QCoreApplication>
 
 #include <cstdio>
-#include <iostream>
 #include <cstring>
+#include <iostream>
 #include <map>
 #include <tuple>
 #include <vector>
@@ -83,8 +83,12 @@ void printTargets(const std::map<std::string, double>& seconds)
         }
         const bool met = ratio <= target.maxRatio;
         missed += met ? 0 : 1;
-        std::fprintf(out, "  %-44s %10.3f ms  floor %10.3f ms  ratio %5.2f (<= %.0f)  %s\n", target.program.c_str(),
-                     program->second * 1e3, floor->second * 1e3, ratio, target.maxRatio, smallRun() ? "" : met ? "met" : "MISSED");
+        std::fprintf(out, "  %-44s %10.3f ms  floor %10.3f ms  ratio %5.2f (<= %.0f)  %s\n",
+                     target.program.c_str(), program->second * 1e3, floor->second * 1e3, ratio,
+                     target.maxRatio,
+                     smallRun() ? ""
+                     : met      ? "met"
+                                : "MISSED");
     }
     for (const TimeTarget& target : timeTargets()) {
         const auto found = seconds.find(target.name);
@@ -93,8 +97,11 @@ void printTargets(const std::map<std::string, double>& seconds)
         const double ms = found->second * 1e3;
         const bool met = ms <= target.maxMilliseconds;
         missed += met ? 0 : 1;
-        std::fprintf(out, "  %-44s %10.3f ms  (<= %.0f ms)  %s\n", target.name.c_str(), ms, target.maxMilliseconds,
-                     smallRun() ? "" : met ? "met" : "MISSED");
+        std::fprintf(out, "  %-44s %10.3f ms  (<= %.0f ms)  %s\n", target.name.c_str(), ms,
+                     target.maxMilliseconds,
+                     smallRun() ? ""
+                     : met      ? "met"
+                                : "MISSED");
     }
     if (!smallRun())
         std::fprintf(out, "%d target(s) missed\n", missed);
@@ -102,8 +109,8 @@ void printTargets(const std::map<std::string, double>& seconds)
 
 } // namespace
 
-void addBenchmark(const std::string& name, std::function<void(benchmark::State&)> run, benchmark::TimeUnit unit,
-                  int iterations)
+void addBenchmark(const std::string& name, std::function<void(benchmark::State&)> run,
+                  benchmark::TimeUnit unit, int iterations)
 {
     auto* bench = benchmark::RegisterBenchmark(name.c_str(), [run](benchmark::State& state) { run(state); });
     bench->Unit(unit)->UseRealTime();

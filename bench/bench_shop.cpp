@@ -50,14 +50,18 @@ BenchShop::BenchShop()
     if (smallRun())
         QDir(QDir(cacheRoot()).filePath(m_plan.cacheKey())).removeRecursively();
     m_source = cachedShop(cacheRoot(), m_plan, say);
-    say(QStringLiteral("магазин %1: %2 продаж%3").arg(m_source.dataFolder).arg(m_source.sales).arg(
-        m_source.reused ? QStringLiteral(" (из кэша)") : QStringLiteral(", создан за %1 с").arg(m_source.seconds)));
+    say(QStringLiteral("магазин %1: %2 продаж%3")
+            .arg(m_source.dataFolder)
+            .arg(m_source.sales)
+            .arg(m_source.reused ? QStringLiteral(" (из кэша)")
+                                 : QStringLiteral(", создан за %1 с").arg(m_source.seconds)));
     m_workFolder = QDir(cacheRoot()).filePath(QStringLiteral("work-%1").arg(m_plan.name));
     QDir(m_workFolder).removeRecursively();
     QDir().mkpath(m_workFolder);
     for (const QString& suffix : {QString(), QStringLiteral("-wal")}) {
         const QString from = m_source.databasePath + suffix;
-        if (QFile::exists(from) && !QFile::copy(from, QDir(m_workFolder).filePath(QStringLiteral("vildo.db") + suffix)))
+        if (QFile::exists(from) &&
+            !QFile::copy(from, QDir(m_workFolder).filePath(QStringLiteral("vildo.db") + suffix)))
             throw std::runtime_error("cannot copy the generated shop");
     }
     // The morning after the last day of sales.

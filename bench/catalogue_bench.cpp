@@ -11,7 +11,8 @@ QList<QString> sampleBarcodes(int count)
 {
     QList<QString> codes;
     for (const auto& row : BenchShop::instance().database().connection().select(
-             QStringLiteral("SELECT barcode FROM products WHERE barcode IS NOT NULL ORDER BY random() LIMIT ?"),
+             QStringLiteral(
+                 "SELECT barcode FROM products WHERE barcode IS NOT NULL ORDER BY random() LIMIT ?"),
              {count}))
         codes.append(row.value(QStringLiteral("barcode")).toString());
     return codes;
@@ -56,9 +57,10 @@ void searchProducts(benchmark::State& state)
 // it: it folds Latin letters only, so this is the scan without any Unicode folding.
 void searchProductsFloor(benchmark::State& state)
 {
-    RawStatement select(BenchShop::instance().raw(),
-                        "SELECT * FROM products WHERE archived = 0 AND (name LIKE ?1 OR COALESCE(barcode, '') LIKE ?1"
-                        " OR COALESCE(sku, '') LIKE ?1) ORDER BY name, id");
+    RawStatement select(
+        BenchShop::instance().raw(),
+        "SELECT * FROM products WHERE archived = 0 AND (name LIKE ?1 OR COALESCE(barcode, '') LIKE ?1"
+        " OR COALESCE(sku, '') LIKE ?1) ORDER BY name, id");
     const QByteArray pattern = (QStringLiteral("%") + searchText.toLower() + QStringLiteral("%")).toUtf8();
     int found = 0;
     for (auto _ : state)

@@ -58,9 +58,10 @@ void aggregateFloor(benchmark::State& state, Span (*span)())
 {
     const Span period = span();
     const Period days = Period::days(period.first, period.last);
-    RawStatement select(BenchShop::instance().raw(),
-                        "SELECT COUNT(*), SUM(total_minor), SUM(cost_total_minor), SUM(discount_minor) FROM sales "
-                        "WHERE created_at >= ? AND created_at < ?");
+    RawStatement select(
+        BenchShop::instance().raw(),
+        "SELECT COUNT(*), SUM(total_minor), SUM(cost_total_minor), SUM(discount_minor) FROM sales "
+        "WHERE created_at >= ? AND created_at < ?");
     const QByteArray start = days.sqlStart().toUtf8();
     const QByteArray end = days.sqlEnd().toUtf8();
     for (auto _ : state)
@@ -70,8 +71,9 @@ void aggregateFloor(benchmark::State& state, Span (*span)())
 void registerPair(const std::string& name, Span (*span)(), double maxMilliseconds,
                   std::function<void(VildoRepository&, const Span&)> read)
 {
-    addBenchmark(name, [span, read](benchmark::State& state) { reportCase(state, span, read); },
-                 benchmark::kMillisecond, 5);
+    addBenchmark(
+        name, [span, read](benchmark::State& state) { reportCase(state, span, read); },
+        benchmark::kMillisecond, 5);
     addRatioTarget(name, span == &month ? "aggregate_month_floor" : "aggregate_year_floor", 0);
     addTimeTarget(name, maxMilliseconds);
 }
@@ -80,10 +82,12 @@ void registerPair(const std::string& name, Span (*span)(), double maxMillisecond
 
 void registerReportBenchmarks()
 {
-    addBenchmark("aggregate_month_floor", [](benchmark::State& state) { aggregateFloor(state, &month); },
-                 benchmark::kMillisecond, 20);
-    addBenchmark("aggregate_year_floor", [](benchmark::State& state) { aggregateFloor(state, &year); },
-                 benchmark::kMillisecond, 5);
+    addBenchmark(
+        "aggregate_month_floor", [](benchmark::State& state) { aggregateFloor(state, &month); },
+        benchmark::kMillisecond, 20);
+    addBenchmark(
+        "aggregate_year_floor", [](benchmark::State& state) { aggregateFloor(state, &year); },
+        benchmark::kMillisecond, 5);
     for (const auto& [suffix, span, limit] :
          {std::tuple{"month", &month, 100.0}, std::tuple{"year", &year, 500.0}}) {
         const std::string tail = std::string("_") + suffix;

@@ -28,30 +28,30 @@ constexpr int generatorVersion = 1;
 const QString completeMarker = QStringLiteral("shop-complete.txt");
 
 const QStringList nouns{
-    u"Молоко"_s, u"Кефир"_s,   u"Сыр"_s,      u"Хлеб"_s,    u"Чай"_s,     u"Кофе"_s,    u"Сахар"_s,
-    u"Мука"_s,   u"Гречка"_s,  u"Рис"_s,      u"Макароны"_s, u"Масло"_s,  u"Сок"_s,     u"Печенье"_s,
+    u"Молоко"_s,  u"Кефир"_s,   u"Сыр"_s,     u"Хлеб"_s,     u"Чай"_s,    u"Кофе"_s, u"Сахар"_s,
+    u"Мука"_s,    u"Гречка"_s,  u"Рис"_s,     u"Макароны"_s, u"Масло"_s,  u"Сок"_s,  u"Печенье"_s,
     u"Конфеты"_s, u"Шоколад"_s, u"Колбаса"_s, u"Пельмени"_s, u"Йогурт"_s, u"Мёд"_s,
 };
 const QStringList qualifiers{
-    u"с ванилью"_s,     u"без сахара"_s,   u"с орехами"_s,     u"с малиной"_s,    u"с клубникой"_s,
-    u"с лимоном"_s,     u"с мёдом"_s,      u"с корицей"_s,     u"с изюмом"_s,     u"без глютена"_s,
-    u"из цельного зерна"_s, u"на закваске"_s, u"в вакууме"_s,  u"в стекле"_s,     u"в фольге"_s,
-    u"по-домашнему"_s,  u"по-деревенски"_s, u"высшего сорта"_s, u"первого сорта"_s, u"для детей"_s,
+    u"с ванилью"_s,         u"без сахара"_s,    u"с орехами"_s,     u"с малиной"_s,     u"с клубникой"_s,
+    u"с лимоном"_s,         u"с мёдом"_s,       u"с корицей"_s,     u"с изюмом"_s,      u"без глютена"_s,
+    u"из цельного зерна"_s, u"на закваске"_s,   u"в вакууме"_s,     u"в стекле"_s,      u"в фольге"_s,
+    u"по-домашнему"_s,      u"по-деревенски"_s, u"высшего сорта"_s, u"первого сорта"_s, u"для детей"_s,
 };
 const QStringList brands{
-    u"Весна"_s,    u"Дружба"_s,  u"Алёнка"_s,   u"Берёзка"_s,  u"Заря"_s,     u"Родные просторы"_s,
-    u"Ёлочка"_s,   u"Снегурочка"_s, u"Сударыня"_s, u"Хуторок"_s, u"Кубань"_s,  u"Волга"_s,
-    u"Урал"_s,     u"Байкал"_s,  u"Тайга"_s,    u"Ладога"_s,   u"Онега"_s,    u"Сибирь"_s,
-    u"Приволье"_s, u"Добрыня"_s, u"Здравушка"_s, u"Крестьянка"_s, u"Медведь"_s, u"Лукоморье"_s,
-    u"Жар-птица"_s,
+    u"Весна"_s,           u"Дружба"_s,     u"Алёнка"_s,     u"Берёзка"_s,   u"Заря"_s,
+    u"Родные просторы"_s, u"Ёлочка"_s,     u"Снегурочка"_s, u"Сударыня"_s,  u"Хуторок"_s,
+    u"Кубань"_s,          u"Волга"_s,      u"Урал"_s,       u"Байкал"_s,    u"Тайга"_s,
+    u"Ладога"_s,          u"Онега"_s,      u"Сибирь"_s,     u"Приволье"_s,  u"Добрыня"_s,
+    u"Здравушка"_s,       u"Крестьянка"_s, u"Медведь"_s,    u"Лукоморье"_s, u"Жар-птица"_s,
 };
 const QStringList sizes{u"200 г"_s, u"500 г"_s, u"1 кг"_s, u"0,9 л"_s, u"1,5 кг"_s};
-const QStringList firstNames{u"Анна"_s,  u"Борис"_s, u"Вера"_s,  u"Глеб"_s,   u"Дарья"_s, u"Егор"_s,
-                             u"Жанна"_s, u"Зоя"_s,   u"Игорь"_s, u"Кирилл"_s, u"Лидия"_s, u"Марина"_s,
-                             u"Никита"_s, u"Ольга"_s, u"Павел"_s, u"Раиса"_s,  u"Сергей"_s, u"Тамара"_s,
-                             u"Ульяна"_s, u"Фёдор"_s};
-const QStringList lastNames{u"Иванов"_s, u"Смирнов"_s, u"Кузнецов"_s, u"Попов"_s, u"Соколов"_s,
-                            u"Лебедев"_s, u"Козлов"_s, u"Новиков"_s, u"Морозов"_s, u"Волков"_s};
+const QStringList firstNames{u"Анна"_s,  u"Борис"_s,  u"Вера"_s,   u"Глеб"_s,   u"Дарья"_s,
+                             u"Егор"_s,  u"Жанна"_s,  u"Зоя"_s,    u"Игорь"_s,  u"Кирилл"_s,
+                             u"Лидия"_s, u"Марина"_s, u"Никита"_s, u"Ольга"_s,  u"Павел"_s,
+                             u"Раиса"_s, u"Сергей"_s, u"Тамара"_s, u"Ульяна"_s, u"Фёдор"_s};
+const QStringList lastNames{u"Иванов"_s,  u"Смирнов"_s, u"Кузнецов"_s, u"Попов"_s,   u"Соколов"_s,
+                            u"Лебедев"_s, u"Козлов"_s,  u"Новиков"_s,  u"Морозов"_s, u"Волков"_s};
 
 // "Анна Иванова", "Борис Смирнов".
 QString personName(int first, int last)
@@ -114,7 +114,9 @@ public:
             _customers();
         });
         _products();
-        _say(QStringLiteral("каталог готов: %1 товаров, %2 с").arg(m_items.size()).arg(timer.elapsed() / 1000.0));
+        _say(QStringLiteral("каталог готов: %1 товаров, %2 с")
+                 .arg(m_items.size())
+                 .arg(timer.elapsed() / 1000.0));
         const QDateTime start = m_plan.end.addDays(-m_plan.days);
         for (int day = 0; day < m_plan.days; ++day) {
             const int salesToday = int(qint64(m_plan.sales) * (day + 1) / m_plan.days -
@@ -142,12 +144,16 @@ private:
     int _uniform(int low, int high) { return std::uniform_int_distribution<int>(low, high)(m_random); }
     double _unit() { return std::uniform_real_distribution<double>(0.0, 1.0)(m_random); }
     // A few goods sell most: the index of a product drawn with a long tail.
-    int _popularIndex() { return std::min(int(m_items.size()) - 1, int(m_items.size() * std::pow(_unit(), 2.5))); }
+    int _popularIndex()
+    {
+        return std::min(int(m_items.size()) - 1, int(m_items.size() * std::pow(_unit(), 2.5)));
+    }
 
     void _employees()
     {
-        const QSet<QString> cashierRights{QStringLiteral("sell"), QStringLiteral("returns"), QStringLiteral("cash"),
-                                          QStringLiteral("give_discount"), QStringLiteral("stock_documents")};
+        const QSet<QString> cashierRights{QStringLiteral("sell"), QStringLiteral("returns"),
+                                          QStringLiteral("cash"), QStringLiteral("give_discount"),
+                                          QStringLiteral("stock_documents")};
         const QList<ShopEmployee>& people = shopEmployees();
         for (qsizetype i = 1; i < people.size(); ++i) {
             const Employee saved = m_repo->saveEmployee(
@@ -161,10 +167,12 @@ private:
     void _suppliers()
     {
         for (int i = 0; i < m_plan.suppliers; ++i) {
-            const QString name = i % 3 == 0 ? QStringLiteral("ИП %1").arg(personName(i, i / 20))
-                                            : QStringLiteral("ООО «%1-%2»").arg(brands[i % brands.size()]).arg(i + 1);
-            m_suppliers.append(m_repo->saveSupplier(std::nullopt, name, QString(),
-                                                    QStringLiteral("+7 900 %1").arg(1000000 + i))
+            const QString name =
+                i % 3 == 0 ? QStringLiteral("ИП %1").arg(personName(i, i / 20))
+                           : QStringLiteral("ООО «%1-%2»").arg(brands[i % brands.size()]).arg(i + 1);
+            m_suppliers.append(m_repo
+                                   ->saveSupplier(std::nullopt, name, QString(),
+                                                  QStringLiteral("+7 900 %1").arg(1000000 + i))
                                    .id());
         }
     }
@@ -172,8 +180,7 @@ private:
     void _customers()
     {
         for (int i = 0; i < m_plan.customers; ++i) {
-            m_repo->saveCustomer(std::nullopt,
-                                 QStringLiteral("%1 №%2").arg(personName(i, i / 20)).arg(i + 1),
+            m_repo->saveCustomer(std::nullopt, QStringLiteral("%1 №%2").arg(personName(i, i / 20)).arg(i + 1),
                                  QStringLiteral("+7 901 %1").arg(1000000 + i), QString(),
                                  QStringLiteral("ул. Садовая, %1").arg(i % 200 + 1), i % 10 == 0 ? 5.0 : 0.0,
                                  Money::zero(), QString());
@@ -196,10 +203,11 @@ private:
                     item.stock = item.target;
                     item.supplier = i % m_suppliers.size();
                     ProductFields fields;
-                    fields.name = QStringLiteral("%1 %2 «%3» %4")
-                                      .arg(productNoun(i % 20), productQualifier((i / 20) % 20),
-                                           brands[(i / 400) % brands.size()],
-                                           weighed ? QStringLiteral("весовой") : sizes[(i / 10000) % sizes.size()]);
+                    fields.name =
+                        QStringLiteral("%1 %2 «%3» %4")
+                            .arg(productNoun(i % 20), productQualifier((i / 20) % 20),
+                                 brands[(i / 400) % brands.size()],
+                                 weighed ? QStringLiteral("весовой") : sizes[(i / 10000) % sizes.size()]);
                     fields.barcode = ean13(i + 1);
                     fields.sku = QStringLiteral("АРТ-%1").arg(i + 1, 6, 10, QLatin1Char('0'));
                     fields.category = productNoun(i % 20);
@@ -232,7 +240,8 @@ private:
                 QList<DocumentLine> lines;
                 for (int index : it.value().mid(first, 40)) {
                     Item& item = m_items[index];
-                    const double quantity = item.target - std::floor(item.stock) + std::floor(item.target / 2);
+                    const double quantity =
+                        item.target - std::floor(item.stock) + std::floor(item.target / 2);
                     lines.append({item.product, quantity, item.product.costMoney()});
                     item.stock += quantity;
                     item.queued = false;
@@ -286,10 +295,9 @@ private:
         const Money total = subtotal - discount;
         const bool cash = _uniform(1, 10) <= 6;
         const qint64 handed = (total.minor() + 9999) / 10000 * 10000;
-        const Sale sale = m_repo->createSale(cash ? Money::fromMinor(handed) : Money::zero(),
-                                             cash ? Money::zero() : total, discount,
-                                             discounted ? QStringLiteral("Скидка постоянному покупателю") : QString(),
-                                             cart);
+        const Sale sale = m_repo->createSale(
+            cash ? Money::fromMinor(handed) : Money::zero(), cash ? Money::zero() : total, discount,
+            discounted ? QStringLiteral("Скидка постоянному покупателю") : QString(), cart);
         ++m_result.sales;
         recent.append(sale.id());
         // About one sale in a hundred comes back later the same day, in part.
@@ -299,7 +307,8 @@ private:
             const SaleLine& line = saleLines.first();
             try {
                 m_repo->returnSaleItems({{line.quantity(), line.id()}}, saleId, QStringLiteral("Брак"));
-                if (const auto index = m_index.constFind(line.productId().value_or(0)); index != m_index.cend())
+                if (const auto index = m_index.constFind(line.productId().value_or(0));
+                    index != m_index.cend())
                     m_items[*index].stock += line.quantity();
                 ++m_result.returns;
             } catch (const UserError&) {
@@ -346,18 +355,21 @@ private:
         if (!categories.isEmpty()) {
             const QDateTime now = m_clock->now();
             m_repo->addExpense(Money::fromMinor(monthStart ? 8000000 : 1500000), categories.first().id(),
-                               monthStart ? QStringLiteral("ООО «Арендодатель»") : QStringLiteral("ПАО «Энергосбыт»"),
-                               QStringLiteral("%1-%2").arg(now.date().month()).arg(now.date().day()), QString(),
-                               PaymentMethod::bank, now);
+                               monthStart ? QStringLiteral("ООО «Арендодатель»")
+                                          : QStringLiteral("ПАО «Энергосбыт»"),
+                               QStringLiteral("%1-%2").arg(now.date().month()).arg(now.date().day()),
+                               QString(), PaymentMethod::bank, now);
             if (m_repo->cashOnHand() > Money::fromMinor(50000))
-                m_repo->addExpense(Money::fromMinor(50000), categories.last().id(), QStringLiteral("Хозтовары"),
-                                   QString(), QStringLiteral("Моющие средства"), PaymentMethod::cash, now);
+                m_repo->addExpense(Money::fromMinor(50000), categories.last().id(),
+                                   QStringLiteral("Хозтовары"), QString(), QStringLiteral("Моющие средства"),
+                                   PaymentMethod::cash, now);
         }
         if (monthStart) {
             for (const SupplierAccount& account : m_repo->supplierDebts()) {
                 if (account.balanceMoney() > Money::zero())
-                    m_repo->paySupplier(account.balanceMoney(), SupplierPaymentKind::payment, PaymentMethod::bank,
-                                        QStringLiteral("Оплата по счёту"), m_clock->now(), account.supplierId);
+                    m_repo->paySupplier(account.balanceMoney(), SupplierPaymentKind::payment,
+                                        PaymentMethod::bank, QStringLiteral("Оплата по счёту"),
+                                        m_clock->now(), account.supplierId);
             }
         }
     }
@@ -402,8 +414,12 @@ ShopPlan ShopPlan::small(const QDateTime& end)
 
 QString ShopPlan::cacheKey() const
 {
-    return QStringLiteral("%1-v%2-%3p-%4s-%5").arg(name).arg(generatorVersion).arg(products).arg(sales).arg(
-        end.date().toString(Qt::ISODate));
+    return QStringLiteral("%1-v%2-%3p-%4s-%5")
+        .arg(name)
+        .arg(generatorVersion)
+        .arg(products)
+        .arg(sales)
+        .arg(end.date().toString(Qt::ISODate));
 }
 
 const QList<ShopEmployee>& shopEmployees()
@@ -412,8 +428,7 @@ const QList<ShopEmployee>& shopEmployees()
         QList<ShopEmployee> list{{QStringLiteral("Администратор"), QStringLiteral("2793"), true},
                                  {QStringLiteral("Елена Управляющая"), QStringLiteral("4826"), true}};
         for (int i = 0; i < 18; ++i)
-            list.append({personName(i, i),
-                         QString::number(5100 + 37 * i), false});
+            list.append({personName(i, i), QString::number(5100 + 37 * i), false});
         return list;
     }();
     return people;
@@ -463,7 +478,12 @@ GeneratedShop cachedShop(const QString& cacheRoot, const ShopPlan& plan, const P
     QSaveFile file(marker);
     if (!file.open(QIODevice::WriteOnly))
         throw std::runtime_error("cannot mark the generated shop complete");
-    file.write(QStringLiteral("%1 %2 %3 %4").arg(shop.sales).arg(shop.returns).arg(shop.receipts).arg(shop.seconds).toUtf8());
+    file.write(QStringLiteral("%1 %2 %3 %4")
+                   .arg(shop.sales)
+                   .arg(shop.returns)
+                   .arg(shop.receipts)
+                   .arg(shop.seconds)
+                   .toUtf8());
     file.commit();
     return shop;
 }

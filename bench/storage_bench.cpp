@@ -47,16 +47,18 @@ QString legacyDatabase()
     for (int i = 0; i < products; ++i) {
         db.run(QStringLiteral("INSERT INTO products (id, name, barcode, price, cost, stock, created_at) "
                               "VALUES (?, ?, ?, ?, ?, 0, '2023-01-01 10:00:00')"),
-               {firstProduct + i, QStringLiteral("%1 %2 №%3").arg(productNoun(i), productQualifier(i / 20)).arg(i),
+               {firstProduct + i,
+                QStringLiteral("%1 %2 №%3").arg(productNoun(i), productQualifier(i / 20)).arg(i),
                 QString::number(4600100000LL + i), 10.0 + (i % 300) * 1.5, 7.0 + (i % 300) * 1.05});
-        db.run(QStringLiteral("INSERT INTO stock_movements (product_id, type, qty, reason, ref_type, created_at) "
-                              "VALUES (?, 'in', 100000, 'Приход', 'document', '2023-01-01 10:00:00')"),
+        db.run(QStringLiteral(
+                   "INSERT INTO stock_movements (product_id, type, qty, reason, ref_type, created_at) "
+                   "VALUES (?, 'in', 100000, 'Приход', 'document', '2023-01-01 10:00:00')"),
                {firstProduct + i});
     }
     std::mt19937 random(7);
-    auto saleStatement = db.prepare(QStringLiteral(
-        "INSERT INTO sales (total, cost_total, payment_method, paid, change_due, employee_id, shift_id, created_at) "
-        "VALUES (?, ?, ?, ?, 0, 2, 1, ?)"));
+    auto saleStatement = db.prepare(QStringLiteral("INSERT INTO sales (total, cost_total, payment_method, "
+                                                   "paid, change_due, employee_id, shift_id, created_at) "
+                                                   "VALUES (?, ?, ?, ?, 0, 2, 1, ?)"));
     auto itemStatement = db.prepare(QStringLiteral(
         "INSERT INTO sale_items (sale_id, product_id, name, price, cost, qty) VALUES (?, ?, ?, ?, ?, ?)"));
     auto movementStatement = db.prepare(QStringLiteral(
@@ -76,20 +78,23 @@ QString legacyDatabase()
             total += (10.0 + (index % 300) * 1.5) * quantity;
             cost += (7.0 + (index % 300) * 1.05) * quantity;
         }
-        saleStatement.bindAll({total, cost, s % 3 == 0 ? QStringLiteral("card") : QStringLiteral("cash"), total, at});
+        saleStatement.bindAll(
+            {total, cost, s % 3 == 0 ? QStringLiteral("card") : QStringLiteral("cash"), total, at});
         saleStatement.run();
         const qint64 saleId = db.lastInsertId();
         for (const auto& [index, quantity] : picked) {
-            itemStatement.bindAll({saleId, firstProduct + index,
-                                   QStringLiteral("%1 %2 №%3").arg(productNoun(index), productQualifier(index / 20)).arg(index),
-                                   10.0 + (index % 300) * 1.5, 7.0 + (index % 300) * 1.05, quantity});
+            itemStatement.bindAll(
+                {saleId, firstProduct + index,
+                 QStringLiteral("%1 %2 №%3").arg(productNoun(index), productQualifier(index / 20)).arg(index),
+                 10.0 + (index % 300) * 1.5, 7.0 + (index % 300) * 1.05, quantity});
             itemStatement.run();
             movementStatement.bindAll({firstProduct + index, -quantity, saleId, at});
             movementStatement.run();
         }
     }
-    db.run(QStringLiteral("UPDATE products SET stock = (SELECT SUM(qty) FROM stock_movements m WHERE m.product_id = "
-                          "products.id) WHERE id >= ?"),
+    db.run(QStringLiteral(
+               "UPDATE products SET stock = (SELECT SUM(qty) FROM stock_movements m WHERE m.product_id = "
+               "products.id) WHERE id >= ?"),
            {firstProduct});
     db.execute(QStringLiteral("COMMIT"));
     QFile file(marker);

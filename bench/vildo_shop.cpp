@@ -19,8 +19,8 @@ int main(int argc, char** argv)
         err << "usage: vildo_shop [--small] <data folder>\n";
         return 2;
     }
-    const auto plan = small ? vildo::bench::ShopPlan::small(QDateTime::currentDateTime())
-                            : vildo::bench::ShopPlan::large();
+    const auto plan =
+        small ? vildo::bench::ShopPlan::small(QDateTime::currentDateTime()) : vildo::bench::ShopPlan::large();
     try {
         const auto shop = vildo::bench::generateShop(arguments.first(), plan, [&err](const QString& line) {
             err << line << '\n';
@@ -32,7 +32,8 @@ int main(int argc, char** argv)
             << "Сотрудники и PIN-коды:\n";
         for (const auto& person : vildo::bench::shopEmployees())
             out << "  " << person.pin << "  " << person.name
-                << (person.administrator ? QStringLiteral(" (администратор)") : QStringLiteral(" (кассир)")) << '\n';
+                << (person.administrator ? QStringLiteral(" (администратор)") : QStringLiteral(" (кассир)"))
+                << '\n';
     } catch (const std::exception& error) {
         err << "vildo_shop: " << QString::fromUtf8(error.what()) << '\n';
         return 1;

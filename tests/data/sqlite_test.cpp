@@ -79,9 +79,10 @@ TEST(DatabaseBackupTest, CopyHoldsEverythingInOneFile)
     EXPECT_FALSE(QFileInfo::exists(path + QStringLiteral("-wal")));
     db::Connection copy(path, db::Connection::Mode::ReadOnly);
     EXPECT_EQ(copy.scalar(QStringLiteral("PRAGMA journal_mode")).toString(), QStringLiteral("delete"));
-    EXPECT_EQ(copy.scalar(QStringLiteral("SELECT value FROM settings WHERE key = ?"), {QStringLiteral("probe")})
-                  .toString(),
-              QStringLiteral("Проверка"));
+    EXPECT_EQ(
+        copy.scalar(QStringLiteral("SELECT value FROM settings WHERE key = ?"), {QStringLiteral("probe")})
+            .toString(),
+        QStringLiteral("Проверка"));
     EXPECT_EQ(copy.scalar(QStringLiteral("PRAGMA integrity_check")).toString(), QStringLiteral("ok"));
 }
 

@@ -11,7 +11,8 @@ SqliteError::SqliteError(int code, const QString& message)
 
 // ---------------------------------------------------------------------------------------------- Statement
 
-Statement::Statement(Connection& connection, const QString& sql) : m_connection(&connection), m_sql(sql.toUtf8())
+Statement::Statement(Connection& connection, const QString& sql)
+    : m_connection(&connection), m_sql(sql.toUtf8())
 {
     ++connection.m_statementsPrepared;
     m_stmt = connection.takeCachedStatement(m_sql);

@@ -223,7 +223,7 @@ TEST_F(PosStateTest, StockStateFiltersEmptyRowsWithoutAQueryAndSeesProblems)
 {
     product(QStringLiteral("Хлеб"), 4550, 10);
     product(QStringLiteral("Пустой товар"), 100, 0);
-    StockViewModel stock(*repo);
+    StockViewModel stock(*repo, StockViewModel::CheckMode::inPlace);
     stock.load();
     EXPECT_FALSE(stock.hasProblems());
     const int shown = int(stock.turnover().size());

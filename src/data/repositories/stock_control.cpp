@@ -21,17 +21,30 @@ const QString productJournalSql = QStringLiteral(
     "COALESCE((SELECT SUM(m.qty) FROM stock_movements m WHERE m.product_id = p.id), 0) AS journal "
     "FROM products p");
 
-} // namespace
-
-QList<StockDiscrepancy> VildoRepository::checkStockIntegrity()
+QList<StockDiscrepancy> differencesIn(db::Connection& connection)
 {
     QList<StockDiscrepancy> differences;
     for (const StockDiscrepancy& product : db::selectRecords<StockDiscrepancy>(
-             _db(), productJournalSql + QStringLiteral(" ORDER BY p.name COLLATE CASEFOLD, p.id"))) {
+             connection, productJournalSql + QStringLiteral(" ORDER BY p.name COLLATE CASEFOLD, p.id"))) {
         if (product.hasDifference())
             differences.append(product);
     }
     return differences;
+}
+
+} // namespace
+
+QList<StockDiscrepancy> VildoRepository::checkStockIntegrity()
+{
+    return differencesIn(_db());
+}
+
+QList<StockDiscrepancy> VildoRepository::checkStockIntegrityInFile(const QString& databasePath)
+{
+    // A connection of its own: the program's connection belongs to the window's thread.
+    db::Connection file(databasePath, db::Connection::Mode::ReadOnly);
+    file.execute(QStringLiteral("PRAGMA busy_timeout = 5000"));
+    return differencesIn(file);
 }
 
 void VildoRepository::reconcileStock(qint64 productId, const QString& reason)

@@ -260,6 +260,8 @@ public:
     // (administrators hold it).
     // Products, archived ones too, whose balance and journal differ by more than a millionth, by name.
     QList<StockDiscrepancy> checkStockIntegrity();
+    // The same check on a read-only connection of its own to the file, so it may run on another thread.
+    static QList<StockDiscrepancy> checkStockIntegrityInFile(const QString& databasePath);
     // Brings the product's journal to its balance with one "adjust" movement in the current warehouse; the
     // balance and batches stay. One transaction; "stock.reconciled". Fails with "Укажите причину исправления"
     // or "Расхождения по товару нет".

@@ -207,6 +207,11 @@ QListWidget[navigation="true"] { background: transparent; border: none; outline:
 QFrame#drawer { background: %5; }
 QWidget#drawerShade { background: rgba(0, 0, 0, 80); }
 
+QPushButton[danger="true"] { background: %2; color: white; }
+QPushButton[danger="true"]:hover { background: %8; }
+QPushButton[danger="true"]:pressed { background: %9; }
+QPushButton[danger="true"]:focus { border: 2px solid %9; padding: 6px 18px; }
+
 QFrame#snackBar { background: %6; border-radius: 6px; border: none; }
 QFrame#snackBar[kind="error"] { background: %2; }
 QLabel#snackBarText { color: white; background: transparent; }
@@ -225,7 +230,8 @@ QFrame#snackBar[kind="error"] QPushButton#snackBarAction { color: white; }
                      rgba(onSurface(), 0.12), rgba(onSurface(), 0.38), rgba(primary(), 0.08),
                      rgba(primary(), 0.16), onSurface().name()) +
            pieces.arg(muted().name(), error().name(), primary().name(), outlineVariant().name(),
-                      surface().name(), snackBackground().name(), primaryContainer().name());
+                      surface().name(), snackBackground().name(), primaryContainer().name(),
+                      error().lighter(115).name(), error().darker(130).name());
 }
 
 QString fontFamily()

@@ -57,6 +57,7 @@ QPalette light();
 
 // Filled outlined text fields, flat cards (QFrame with the dynamic property card=true),
 // filled buttons, and text buttons (QPushButton with flat=true, set by setFlat or as a property).
+// Destructive confirmations (delete, cancel a document, restore) are red: QPushButton with danger=true.
 // Shared pieces select on properties rather than carrying sheets of their own: brandTile="large"/"small"
 // (the till tile), divider=true (a one-pixel line), tone=muted/error (text colour), and the snack bar,
 // drawer and navigation by object name.

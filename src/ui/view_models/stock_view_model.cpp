@@ -1,28 +1,103 @@
 #include "ui/view_models/stock_view_model.h"
 
+#include "core/errors.h"
 #include "data/repositories/vildo_repository.h"
+
+#include <QThread>
+
+#include <memory>
 
 namespace vildo {
 
-StockViewModel::StockViewModel(VildoRepository& repository, QObject* parent)
-    : QObject(parent), m_repository(repository)
+StockAccess StockAccess::of(const std::optional<Employee>& employee)
+{
+    if (!employee)
+        return {};
+    return {.costs = employee->can(QStringLiteral("view_costs")),
+            .fix = employee->can(QStringLiteral("stock_documents")),
+            .costingMethod = employee->isAdmin()};
+}
+
+StockViewModel::StockViewModel(VildoRepository& repository, CheckMode mode, QObject* parent)
+    : QObject(parent), m_repository(repository), m_mode(mode)
 {
     m_end = m_repository.clock().now();
     const QDate today = m_end.toLocalTime().date();
     m_start = QDateTime(QDate(today.year(), today.month(), 1), QTime(0, 0));
 }
 
+StockViewModel::~StockViewModel()
+{
+    // A check still running holds nothing of ours but must not outlive its thread object.
+    for (QThread* worker : std::as_const(m_workers)) {
+        worker->wait();
+        delete worker;
+    }
+}
+
+StockAccess StockViewModel::access() const
+{
+    return StockAccess::of(m_repository.loggedInEmployee());
+}
+
+QDateTime StockViewModel::now() const
+{
+    return m_repository.clock().now();
+}
+
 void StockViewModel::load()
 {
     QList<TurnoverRow> turnover = m_repository.turnoverReport(m_start, m_end);
-    QList<StockDiscrepancy> discrepancies = m_repository.checkStockIntegrity();
     QList<IntegrityIssue> issues = m_repository.integrityIssues();
     QList<Batch> expiring = m_repository.costingService().expiring();
+    std::optional<QList<StockDiscrepancy>> discrepancies;
+    if (m_mode == CheckMode::inPlace)
+        discrepancies = m_repository.checkStockIntegrity();
     m_turnover = std::move(turnover);
-    m_discrepancies = std::move(discrepancies);
     m_openIssues = std::move(issues);
     m_expiring = std::move(expiring);
+    if (discrepancies)
+        m_discrepancies = std::move(*discrepancies);
+    else
+        startCheck();
     emit changed();
+}
+
+void StockViewModel::startCheck()
+{
+    struct Outcome
+    {
+        QList<StockDiscrepancy> differences;
+        std::optional<QString> failure;
+    };
+    auto outcome = std::make_shared<Outcome>();
+    const QString path = m_repository.databasePath();
+    QThread* worker = QThread::create([outcome, path] {
+        try {
+            outcome->differences = VildoRepository::checkStockIntegrityInFile(path);
+        } catch (const std::exception& error) {
+            outcome->failure = QString::fromUtf8(error.what());
+        }
+    });
+    const quint64 generation = ++m_checkGeneration;
+    m_checking = true;
+    m_workers.append(worker);
+    connect(worker, &QThread::finished, this, [this, worker, outcome, generation] {
+        m_workers.removeOne(worker);
+        worker->deleteLater();
+        // A later load started a check of its own; only the newest one counts.
+        if (generation != m_checkGeneration)
+            return;
+        m_checking = false;
+        if (outcome->failure) {
+            emit changed();
+            emit checkFailed(*outcome->failure);
+            return;
+        }
+        m_discrepancies = std::move(outcome->differences);
+        emit changed();
+    });
+    worker->start(QThread::LowPriority);
 }
 
 QList<TurnoverRow> StockViewModel::turnover() const
@@ -55,14 +130,24 @@ void StockViewModel::setPeriod(const QDateTime& start, const QDateTime& end)
     load();
 }
 
+void StockViewModel::requireFix() const
+{
+    if (!access().fix)
+        throw UserError(QStringLiteral("Недостаточно прав для этого действия"));
+}
+
 void StockViewModel::reconcile(qint64 productId, const QString& reason)
 {
+    requireFix();
     m_repository.reconcileStock(productId, reason);
+    // The journal now matches the balance: the product leaves the list before the new check is in.
+    m_discrepancies.removeIf([productId](const StockDiscrepancy& d) { return d.id == productId; });
     load();
 }
 
 void StockViewModel::resolveIssue(qint64 id)
 {
+    requireFix();
     m_repository.resolveIntegrityIssue(id);
     load();
 }

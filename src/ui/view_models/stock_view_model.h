@@ -9,18 +9,53 @@
 #include <QList>
 #include <QObject>
 
+#include <optional>
+
+class QThread;
+
 namespace vildo {
 
 class VildoRepository;
 
+// What the logged-in employee may see and do on the stock report; nobody logged in may do nothing.
+struct StockAccess
+{
+    bool costs = false;         // "view_costs": purchase prices, costs and stock values
+    bool fix = false;           // "stock_documents" (administrators hold it): reconcile, resolve issues
+    bool costingMethod = false; // administrators only
+
+    static StockAccess of(const std::optional<Employee>& employee);
+    friend bool operator==(const StockAccess&, const StockAccess&) = default;
+};
+
 // The turnover statement for a period, the stock integrity check, the open integrity issues and the
 // batches about to expire. Loaded when the stock report is first shown and after each change it forwards.
+//
+// The integrity check reads every product's whole journal, seconds on a big shop: in the program it runs on
+// a worker thread over a read-only connection of its own, and checking() is true until its result is in.
+// Reconciling and resolving are refused here as well as in the repository, against the employee as the
+// database has him now.
 class StockViewModel : public QObject
 {
     Q_OBJECT
 
 public:
-    explicit StockViewModel(VildoRepository& repository, QObject* parent = nullptr);
+    enum class CheckMode
+    {
+        background, // on a worker thread; the window keeps drawing
+        inPlace,    // inside load(), for tests that want the result at once
+    };
+
+    explicit StockViewModel(VildoRepository& repository, CheckMode mode = CheckMode::background,
+                            QObject* parent = nullptr);
+    ~StockViewModel() override;
+
+    // The logged-in employee's rights as stored now.
+    StockAccess access() const;
+    // The repository's clock: days to expiry are counted from it.
+    QDateTime now() const;
+    // An integrity check is running; the discrepancies shown are those of the last one.
+    bool checking() const { return m_checking; }
 
     void load();
     // Only rows with any movement or stock while the flag is on; all rows otherwise. No query.
@@ -36,6 +71,7 @@ public:
     const QDateTime& periodStart() const { return m_start; }
     const QDateTime& periodEnd() const { return m_end; }
     void setPeriod(const QDateTime& start, const QDateTime& end);
+    // Need "stock_documents" or an administrator: "Недостаточно прав для этого действия".
     void reconcile(qint64 productId, const QString& reason);
     void resolveIssue(qint64 id);
     // Read on each call, not kept.
@@ -44,9 +80,18 @@ public:
 
 signals:
     void changed();
+    // The background check failed; its message as it stands. The last discrepancies stay.
+    void checkFailed(const QString& message);
 
 private:
+    void requireFix() const;
+    void startCheck();
+
     VildoRepository& m_repository;
+    CheckMode m_mode;
+    bool m_checking = false;
+    quint64 m_checkGeneration = 0;
+    QList<QThread*> m_workers;
     QList<TurnoverRow> m_turnover;
     QList<StockDiscrepancy> m_discrepancies;
     QList<IntegrityIssue> m_openIssues;

@@ -91,6 +91,7 @@ BackupsDialog::BackupsDialog(AdministrationViewModel& admin, std::function<void(
     m_cancel->setFlat(true);
     m_restore = buttons->addButton(QStringLiteral("Восстановить"), QDialogButtonBox::AcceptRole);
     m_restore->setObjectName(QStringLiteral("restoreButton"));
+    m_restore->setProperty("danger", true);
     connect(m_verify, &QPushButton::clicked, this, &BackupsDialog::verifyChosen);
     connect(m_cancel, &QPushButton::clicked, this, &QDialog::reject);
     connect(m_restore, &QPushButton::clicked, this, &BackupsDialog::restoreChosen);

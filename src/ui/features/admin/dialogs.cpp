@@ -31,6 +31,7 @@ bool confirm(QWidget* parent, const QString& title, const QString& text, const Q
     QMessageBox box(QMessageBox::Question, title, text, QMessageBox::NoButton, parent);
     box.setObjectName(QStringLiteral("confirmBox"));
     QPushButton* accept = box.addButton(acceptText, QMessageBox::AcceptRole);
+    accept->setProperty("danger", true);
     box.addButton(QStringLiteral("Отмена"), QMessageBox::RejectRole);
     box.exec();
     return box.clickedButton() == accept;

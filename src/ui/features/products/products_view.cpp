@@ -312,6 +312,7 @@ bool ProductsView::confirm(const QString& objectName, const QString& title, cons
     connect(cancel, &QPushButton::clicked, &dialog, &QDialog::reject);
     buttons->addWidget(cancel);
     auto* accept = pos::filledButton(acceptText, QString(), QStringLiteral("confirmAccept"), &dialog);
+    accept->setProperty("danger", objectName == QLatin1String("deleteConfirm"));
     connect(accept, &QPushButton::clicked, &dialog, &QDialog::accept);
     buttons->addWidget(accept);
     layout->addLayout(buttons);

@@ -15,6 +15,7 @@
 #include "ui/features/pos/pos_view.h"
 #include "ui/features/products/products_view.h"
 #include "ui/features/settings/administration_pages.h"
+#include "ui/features/stock/stock_report_view.h"
 #include "ui/view_models/administration_view_model.h"
 #include "ui/view_models/inventory_view_model.h"
 #include "ui/view_models/pos_view_model.h"
@@ -126,6 +127,11 @@ std::unique_ptr<Composition> Composition::build(const QString& dataFolder, Datab
                                productsHooks.labels = labels;
                                return new ProductsView(*session, *inventory, productsHooks, parent);
                            });
+        StockViewModel* stock = built->m_stock.get();
+        AdministrationViewModel* administration = built->m_administration.get();
+        hooks.pages.insert(QStringLiteral("stock"), [stock, administration](QWidget* parent) -> QWidget* {
+            return new StockReportView(*stock, {.admin = administration}, parent);
+        });
         // Before the first widget: fonts taken from a widget's font are fixed when it is built. A database
         // that cannot be opened fails before this, so its failure screen keeps the toolkit's own look.
         if (auto* app = qobject_cast<QApplication*>(QCoreApplication::instance()))

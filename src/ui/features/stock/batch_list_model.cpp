@@ -86,7 +86,7 @@ QVariant BatchListModel::data(const QModelIndex& index, int role) const
         if (role == Qt::DisplayRole)
             return moneyText(batch.valueMoney());
         if (role == Qt::TextAlignmentRole)
-            return int(Qt::AlignRight | Qt::AlignVCenter);
+            return (Qt::AlignRight | Qt::AlignVCenter).toInt();
         return {};
     }
     switch (role) {

@@ -43,7 +43,7 @@ QVariant TurnoverTableModel::data(const QModelIndex& index, int role) const
     if (role == secondLineRole)
         return QStringLiteral("по ") + row.avgCostMoney.format();
     if (role == Qt::TextAlignmentRole)
-        return int(Qt::AlignRight | Qt::AlignVCenter);
+        return (Qt::AlignRight | Qt::AlignVCenter).toInt();
     return {};
 }
 

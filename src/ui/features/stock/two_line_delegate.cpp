@@ -28,8 +28,8 @@ void TwoLineDelegate::paint(QPainter* painter, const QStyleOptionViewItem& optio
         area.setLeft(iconRect.right() + 13);
     }
     const Qt::Alignment horizontal =
-        Qt::Alignment(index.data(Qt::TextAlignmentRole).toInt()) & Qt::AlignHorizontal_Mask;
-    const Qt::Alignment align = (horizontal ? horizontal : Qt::AlignLeft) | Qt::AlignVCenter;
+        Qt::Alignment::fromInt(index.data(Qt::TextAlignmentRole).toInt()) & Qt::AlignHorizontal_Mask;
+    const Qt::Alignment align = (horizontal ? horizontal : Qt::Alignment(Qt::AlignLeft)) | Qt::AlignVCenter;
     const QString second = index.data(secondLineRole).toString();
 
     QFont titleFont = item.font;

@@ -125,14 +125,14 @@ protected:
         session->login(pin);
     }
 
-    Product product(const QString& name, qint64 priceKopecks, double stock, const QString& unit = {})
+    Product product(const QString& name, qint64 priceKopecks, double opening, const QString& unit = {})
     {
         ProductFields fields;
         fields.name = name;
         fields.unit = unit;
         fields.price = Money::fromMinor(priceKopecks);
         fields.cost = Money::fromMinor(priceKopecks * 6 / 10);
-        fields.stock = stock;
+        fields.stock = opening;
         return repo->saveProduct(fields);
     }
 
@@ -359,7 +359,7 @@ TEST_F(StockReportTest, TheDuplicateBarcodeDialogListsTheCodesHoldersActiveFirst
         const char* code;
     };
     for (const Case& c : QList<Case>{{"Штрихкод 4607053470012 используется у 3 товаров", "4607053470012"},
-                                      {"Штрихкод  используется у 2 товаров", "используется"},
+                                      {"Штрихкод  используется у 2 товаров", ""},
                                       {"Одинаковый PIN у 2 сотрудников", ""},
                                       {"", ""}})
         EXPECT_EQ(DuplicateBarcodeDialog::codeFrom(QString::fromUtf8(c.details)), QString::fromUtf8(c.code))

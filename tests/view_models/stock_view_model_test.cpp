@@ -79,7 +79,7 @@ TEST_F(StockStateTest, AccessFollowsTheRightsAsStoredNow)
     const qint64 id = loginWith(QStringLiteral("stock_documents,view_costs"));
     db().run(QStringLiteral("UPDATE employees SET permissions = 'view_reports' WHERE id = ?"), {id});
     EXPECT_EQ(stock.access(), StockAccess{});
-    repo->logout();
+    repo->clearActor();
     EXPECT_EQ(stock.access(), StockAccess{});
 }
 

@@ -528,7 +528,9 @@ TEST_F(StockReportTest, ScreenshotsOfTheStockReportAndItsDialogs)
     shoot(window.get(), QStringLiteral("stock-problems"));
 
     answers << [&](QDialog& d) { shoot(&d, QStringLiteral("stock-batches")); };
-    page->openBatches(0);
+    for (int row = 0; row < page->turnoverModel()->rowCount(); ++row)
+        if (page->turnoverModel()->rowAt(row).id == made[0].id())
+            page->openBatches(row);
     answers << [&](QDialog& d) {
         typeInto(dynamic_cast<ReconcileDialog&>(d).reasonField(), QStringLiteral("пересчитали полку"));
         shoot(&d, QStringLiteral("stock-reconcile"));

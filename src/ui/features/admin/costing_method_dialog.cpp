@@ -4,7 +4,6 @@
 #include "ui/core/widgets.h"
 #include "ui/view_models/administration_view_model.h"
 
-#include <QDialogButtonBox>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QPushButton>
@@ -36,11 +35,16 @@ CostingMethodDialog::CostingMethodDialog(AdministrationViewModel& admin, QWidget
     };
     auto* title = new QLabel(windowTitle());
     AppTheme::setTextStyle(title, AppTheme::TextStyle::Heading);
-    auto* buttons = new QDialogButtonBox;
-    auto* cancel = buttons->addButton(QStringLiteral("Отмена"), QDialogButtonBox::RejectRole);
+    // "Отмена" before "Сохранить" on every platform, as in the program's other dialogs.
+    auto* buttons = new QHBoxLayout;
+    buttons->addStretch();
+    auto* cancel = new QPushButton(QStringLiteral("Отмена"));
     cancel->setFlat(true);
-    auto* save = buttons->addButton(QStringLiteral("Сохранить"), QDialogButtonBox::AcceptRole);
+    auto* save = new QPushButton(QStringLiteral("Сохранить"));
     save->setObjectName(QStringLiteral("saveCosting"));
+    save->setDefault(true);
+    buttons->addWidget(cancel);
+    buttons->addWidget(save);
     connect(cancel, &QPushButton::clicked, this, &QDialog::reject);
     connect(save, &QPushButton::clicked, this, &CostingMethodDialog::save);
 
@@ -67,7 +71,7 @@ CostingMethodDialog::CostingMethodDialog(AdministrationViewModel& admin, QWidget
                        "согласуйте его с бухгалтером."),
         0));
     layout->addSpacing(6);
-    layout->addWidget(buttons);
+    layout->addLayout(buttons);
 }
 
 void CostingMethodDialog::save()

@@ -120,7 +120,8 @@ protected:
     void loginWith(const QString& permissions)
     {
         const QString pin = QString::number(5150 + ++m_logins);
-        addEmployee(QStringLiteral("Ольга Смирнова %1").arg(m_logins), QStringLiteral("cashier"), permissions, pin);
+        addEmployee(QStringLiteral("Ольга Смирнова %1").arg(m_logins), QStringLiteral("cashier"), permissions,
+                    pin);
         session->logout();
         session->login(pin);
     }
@@ -136,10 +137,12 @@ protected:
         return repo->saveProduct(fields);
     }
 
-    void receive(const Product& goods, double quantity, qint64 costKopecks, std::optional<qint64> supplier = {})
+    void receive(const Product& goods, double quantity, qint64 costKopecks,
+                 std::optional<qint64> supplier = {})
     {
-        repo->createDocument({{.product = goods, .quantity = quantity, .cost = Money::fromMinor(costKopecks)}},
-                             {}, supplier, std::nullopt, DocumentType::receipt);
+        repo->createDocument(
+            {{.product = goods, .quantity = quantity, .cost = Money::fromMinor(costKopecks)}}, {}, supplier,
+            std::nullopt, DocumentType::receipt);
     }
 
     void shiftBalance(qint64 productId, double by)
@@ -149,7 +152,8 @@ protected:
 
     qint64 openIssue(const QString& kind, const QString& details)
     {
-        db().run(QStringLiteral("INSERT INTO integrity_issues (kind, details) VALUES (?, ?)"), {kind, details});
+        db().run(QStringLiteral("INSERT INTO integrity_issues (kind, details) VALUES (?, ?)"),
+                 {kind, details});
         return db().lastInsertId();
     }
 
@@ -231,7 +235,8 @@ TEST_F(StockReportTest, EachRightHidesWhatItHides)
     receive(cheese, 5, 52000);
     expireNewestBatch(cheese.id(), 10);
     shiftBalance(cheese.id(), 1);
-    openIssue(QStringLiteral("duplicate_barcode"), QStringLiteral("Штрихкод 4600000000017 используется у 2 товаров"));
+    openIssue(QStringLiteral("duplicate_barcode"),
+              QStringLiteral("Штрихкод 4600000000017 используется у 2 товаров"));
 
     struct Case
     {
@@ -261,7 +266,8 @@ TEST_F(StockReportTest, EachRightHidesWhatItHides)
             const BatchListModel* batches = dynamic_cast<BatchesDialog&>(d).model();
             ASSERT_EQ(batches->rowCount(), 1);
             EXPECT_EQ(batches->columnCount(), c.costs ? 2 : 1);
-            EXPECT_EQ(batches->title(0), c.costs ? QStringLiteral("01.05.2024 · по 520,00") : QStringLiteral("01.05.2024"));
+            EXPECT_EQ(batches->title(0),
+                      c.costs ? QStringLiteral("01.05.2024 · по 520,00") : QStringLiteral("01.05.2024"));
             EXPECT_EQ(batches->line(0), QStringLiteral("поступило 5 · осталось 5 · годен до 11.05.2024"));
         };
         page->openBatches(0);
@@ -271,8 +277,9 @@ TEST_F(StockReportTest, EachRightHidesWhatItHides)
         EXPECT_EQ(onPage<QPushButton>("reconcileButton").size(), c.fix ? 1 : 0);
         EXPECT_EQ(onPage<QToolButton>("resolveIssue").size(), c.fix ? 1 : 0);
         page->openReconcile(stock->discrepancies().value(0));
-        EXPECT_EQ(opened, c.fix ? QStringList({QStringLiteral("batchesDialog"), QStringLiteral("reconcileDialog")})
-                                : QStringList{QStringLiteral("batchesDialog")});
+        EXPECT_EQ(opened,
+                  c.fix ? QStringList({QStringLiteral("batchesDialog"), QStringLiteral("reconcileDialog")})
+                        : QStringList{QStringLiteral("batchesDialog")});
 
         EXPECT_EQ(!in<QPushButton>(page, "stockCosting")->isHidden(), c.costing);
         page->openCostingMethod();
@@ -297,7 +304,8 @@ TEST_F(StockReportTest, TabsCountWhatTheyHoldAndIssuesOfferWhatTheirKindAllows)
     expireNewestBatch(yogurt.id(), 6.5, QStringLiteral("АГ-2405"));
     shiftBalance(kefir.id(), 1);
     shiftBalance(yogurt.id(), -1);
-    const qint64 pins = openIssue(QStringLiteral("duplicate_pin"), QStringLiteral("Одинаковый PIN у 2 сотрудников"));
+    const qint64 pins =
+        openIssue(QStringLiteral("duplicate_pin"), QStringLiteral("Одинаковый PIN у 2 сотрудников"));
     stock->load();
     settle();
 
@@ -321,7 +329,8 @@ TEST_F(StockReportTest, TabsCountWhatTheyHoldAndIssuesOfferWhatTheirKindAllows)
     ticks.first()->click();
     settle();
     EXPECT_EQ(tabText(StockReportView::problemsTab), QStringLiteral("Проблемы (2)"));
-    EXPECT_FALSE(db().scalar(QStringLiteral("SELECT resolved_at FROM integrity_issues WHERE id = ?"), {pins}).isNull());
+    EXPECT_FALSE(db().scalar(QStringLiteral("SELECT resolved_at FROM integrity_issues WHERE id = ?"), {pins})
+                     .isNull());
 }
 
 TEST_F(StockReportTest, TheSwitchShowsProductsWithoutMovementAndTheValueFollowsTheRowsShown)
@@ -359,9 +368,9 @@ TEST_F(StockReportTest, TheDuplicateBarcodeDialogListsTheCodesHoldersActiveFirst
         const char* code;
     };
     for (const Case& c : QList<Case>{{"Штрихкод 4607053470012 используется у 3 товаров", "4607053470012"},
-                                      {"Штрихкод  используется у 2 товаров", ""},
-                                      {"Одинаковый PIN у 2 сотрудников", ""},
-                                      {"", ""}})
+                                     {"Штрихкод  используется у 2 товаров", ""},
+                                     {"Одинаковый PIN у 2 сотрудников", ""},
+                                     {"", ""}})
         EXPECT_EQ(DuplicateBarcodeDialog::codeFrom(QString::fromUtf8(c.details)), QString::fromUtf8(c.code))
             << c.details;
 
@@ -372,14 +381,16 @@ TEST_F(StockReportTest, TheDuplicateBarcodeDialogListsTheCodesHoldersActiveFirst
     for (const qint64 id : {old.id(), fresh.id()})
         db().run(QStringLiteral("UPDATE products SET barcode = '4607053470012' WHERE id = ?"), {id});
     repo->archiveProduct(old.id());
-    openIssue(QStringLiteral("duplicate_barcode"), QStringLiteral("Штрихкод 4607053470012 используется у 2 товаров"));
+    openIssue(QStringLiteral("duplicate_barcode"),
+              QStringLiteral("Штрихкод 4607053470012 используется у 2 товаров"));
     openPage();
     answers << [&](QDialog& d) {
         auto& dialog = dynamic_cast<DuplicateBarcodeDialog&>(d);
         EXPECT_EQ(dialog.windowTitle(), QStringLiteral("Штрихкод 4607053470012"));
         EXPECT_EQ(dialog.lines(),
                   QStringList({QStringLiteral("Молоко «Простоквашино» 930 мл — остаток 24 шт · цена 89,90"),
-                               QStringLiteral("Молоко «Весёлый молочник» 1 л — остаток 0 шт · цена 94,90 · в архиве")}));
+                               QStringLiteral(
+                                   "Молоко «Весёлый молочник» 1 л — остаток 0 шт · цена 94,90 · в архиве")}));
     };
     const QList<QPushButton*> show = onPage<QPushButton>("showDuplicates");
     ASSERT_EQ(show.size(), 1);
@@ -465,11 +476,13 @@ TEST_F(StockReportTest, DangerButtonsAreDrawnInTheErrorColour)
 
 TEST_F(StockReportTest, ScreenshotsOfTheStockReportAndItsDialogs)
 {
-    const QString folder = QDir(QCoreApplication::applicationDirPath()).filePath(QStringLiteral("screenshots"));
+    const QString folder =
+        QDir(QCoreApplication::applicationDirPath()).filePath(QStringLiteral("screenshots"));
     QDir().mkpath(folder);
     const auto shoot = [&folder](QWidget* widget, const QString& name) {
         settle();
-        EXPECT_TRUE(widget->grab().save(QDir(folder).filePath(name + QStringLiteral(".png")))) << name.toStdString();
+        EXPECT_TRUE(widget->grab().save(QDir(folder).filePath(name + QStringLiteral(".png"))))
+            << name.toStdString();
     };
 
     clock->set(QDateTime(QDate(2024, 4, 20), QTime(10, 0)));
@@ -504,14 +517,16 @@ TEST_F(StockReportTest, ScreenshotsOfTheStockReportAndItsDialogs)
     clock->set(QDateTime(QDate(2024, 5, 13), QTime(9, 40)));
     receive(made[0], 24, 6350, dairy);
     receive(made[2], 4.2, 51500, dairy);
-    repo->createDocument({{.product = repo->productsByIds({made[1].id()}).first(), .quantity = 3, .cost = {}}},
-                         QStringLiteral("Просрочка"), std::nullopt, std::nullopt, DocumentType::writeoff);
+    repo->createDocument(
+        {{.product = repo->productsByIds({made[1].id()}).first(), .quantity = 3, .cost = {}}},
+        QStringLiteral("Просрочка"), std::nullopt, std::nullopt, DocumentType::writeoff);
     expireNewestBatch(made[7].id(), 11.2, QStringLiteral("АГ-240513"));
     clock->set(QDateTime(QDate(2024, 5, 20), QTime(18, 5)));
     expireNewestBatch(made[3].id(), -2.1);
     shiftBalance(made[4].id(), -2);
     shiftBalance(made[6].id(), 1);
-    openIssue(QStringLiteral("duplicate_barcode"), QStringLiteral("Штрихкод 4607053470012 используется у 2 товаров"));
+    openIssue(QStringLiteral("duplicate_barcode"),
+              QStringLiteral("Штрихкод 4607053470012 используется у 2 товаров"));
     openIssue(QStringLiteral("duplicate_pin"), QStringLiteral("Одинаковый PIN у 2 сотрудников"));
     db().execute(QStringLiteral("DROP INDEX IF EXISTS idx_products_barcode_unique"));
     for (const qint64 id : {made[0].id(), made[3].id()})

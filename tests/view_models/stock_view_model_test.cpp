@@ -34,21 +34,19 @@ protected:
 
     qint64 openIssue(const QString& kind, const QString& details)
     {
-        db().run(QStringLiteral("INSERT INTO integrity_issues (kind, details) VALUES (?, ?)"), {kind, details});
+        db().run(QStringLiteral("INSERT INTO integrity_issues (kind, details) VALUES (?, ?)"),
+                 {kind, details});
         return db().lastInsertId();
     }
 
-    int movements()
-    {
-        return db().scalar(QStringLiteral("SELECT COUNT(*) FROM stock_movements")).toInt();
-    }
+    int movements() { return db().scalar(QStringLiteral("SELECT COUNT(*) FROM stock_movements")).toInt(); }
 
     int m_made = 0;
     // Logs in a new cashier with these rights; returns his id.
     qint64 loginWith(const QString& permissions)
     {
-        const qint64 id = addEmployee(QStringLiteral("Ольга %1").arg(++m_made), QStringLiteral("cashier"),
-                                      permissions);
+        const qint64 id =
+            addEmployee(QStringLiteral("Ольга %1").arg(++m_made), QStringLiteral("cashier"), permissions);
         actAs(id);
         return id;
     }
@@ -118,7 +116,8 @@ TEST_F(StockStateTest, ReconcilingAndResolvingReloadTheProblems)
     const qint64 milk = product(QStringLiteral("Молоко"), 5);
     shiftBalance(bread, -2);
     shiftBalance(milk, 0.5);
-    const qint64 issue = openIssue(QStringLiteral("duplicate_pin"), QStringLiteral("Одинаковый PIN у 2 сотрудников"));
+    const qint64 issue =
+        openIssue(QStringLiteral("duplicate_pin"), QStringLiteral("Одинаковый PIN у 2 сотрудников"));
     loginWith(QStringLiteral("stock_documents"));
     StockViewModel stock(*repo, StockViewModel::CheckMode::inPlace);
     stock.load();

@@ -55,7 +55,8 @@ CostingMethodDialog::CostingMethodDialog(AdministrationViewModel& admin, QWidget
     layout->addSpacing(6);
     const int indent = 26; // under the choice's text, past its round mark
     for (auto [choice, note] :
-         {std::pair{m_average, QStringLiteral("Все партии усредняются — проще и устойчивее к скачкам закупочных цен")},
+         {std::pair{m_average,
+                    QStringLiteral("Все партии усредняются — проще и устойчивее к скачкам закупочных цен")},
           std::pair{m_fifo,
                     QStringLiteral("Списывается то, что пришло раньше — точнее отражает движение товара")}}) {
         layout->addWidget(choice);
@@ -66,9 +67,10 @@ CostingMethodDialog::CostingMethodDialog(AdministrationViewModel& admin, QWidget
         layout->addSpacing(6);
     }
     layout->addWidget(paragraph(
-        QStringLiteral("Метод влияет на прибыль в отчётах. Уже проведённые продажи сохраняют свою себестоимость — "
-                       "менять их задним числом программа не будет. Способ учёта закрепляется в учётной политике, "
-                       "согласуйте его с бухгалтером."),
+        QStringLiteral(
+            "Метод влияет на прибыль в отчётах. Уже проведённые продажи сохраняют свою себестоимость — "
+            "менять их задним числом программа не будет. Способ учёта закрепляется в учётной политике, "
+            "согласуйте его с бухгалтером."),
         0));
     layout->addSpacing(6);
     layout->addLayout(buttons);

@@ -62,10 +62,12 @@ QString BatchListModel::line(int row) const
     const Batch& batch = m_batches.at(row);
     if (m_kind == Kind::expiring) {
         const qint64 days = batch.daysToExpiry(m_now).value_or(0);
-        return days < 0 ? QStringLiteral("Срок истёк %1 дн. назад · остаток %2").arg(-days).arg(
-                              quantity(batch.quantityLeft))
-                        : QStringLiteral("Осталось %1 дн. · остаток %2").arg(days).arg(
-                              quantity(batch.quantityLeft));
+        return days < 0 ? QStringLiteral("Срок истёк %1 дн. назад · остаток %2")
+                              .arg(-days)
+                              .arg(quantity(batch.quantityLeft))
+                        : QStringLiteral("Осталось %1 дн. · остаток %2")
+                              .arg(days)
+                              .arg(quantity(batch.quantityLeft));
     }
     QStringList parts{QStringLiteral("поступило ") + quantity(batch.quantity),
                       QStringLiteral("осталось ") + quantity(batch.quantityLeft)};
@@ -98,8 +100,9 @@ QVariant BatchListModel::data(const QModelIndex& index, int role) const
         if (m_kind == Kind::expiring)
             return expired(row) ? materialIcon(QStringLiteral("warning"), AppTheme::error())
                                 : materialIcon(QStringLiteral("schedule"), amber());
-        return batch.quantityLeft > emptyBelow ? materialIcon(QStringLiteral("inventory_2"), AppTheme::primary())
-                                               : materialIcon(QStringLiteral("check_circle"), AppTheme::muted());
+        return batch.quantityLeft > emptyBelow
+                   ? materialIcon(QStringLiteral("inventory_2"), AppTheme::primary())
+                   : materialIcon(QStringLiteral("check_circle"), AppTheme::muted());
     default:
         return {};
     }

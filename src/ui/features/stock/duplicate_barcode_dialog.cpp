@@ -37,9 +37,10 @@ DuplicateBarcodeDialog::DuplicateBarcodeDialog(StockViewModel& stock, const QStr
     heading->setObjectName(QStringLiteral("duplicateTitle"));
     AppTheme::setTextStyle(heading, AppTheme::TextStyle::Heading);
     layout->addWidget(heading);
-    auto* text = new QLabel(QStringLiteral("Один код у нескольких товаров. Оставьте один, остальным задайте свои "
-                                           "коды или отправьте их в архив в разделе «Товары»."),
-                            this);
+    auto* text =
+        new QLabel(QStringLiteral("Один код у нескольких товаров. Оставьте один, остальным задайте свои "
+                                  "коды или отправьте их в архив в разделе «Товары»."),
+                   this);
     text->setWordWrap(true);
     text->setFixedWidth(472);
     text->setMinimumHeight(text->heightForWidth(472));

@@ -37,7 +37,8 @@ PeriodDialog::PeriodDialog(const QDate& start, const QDate& end, const QDate& ea
     setObjectName(QStringLiteral("periodDialog"));
     setWindowTitle(QStringLiteral("Период"));
     m_end->setMinimumDate(m_start->date());
-    connect(m_start, &QDateEdit::dateChanged, this, [this](const QDate& date) { m_end->setMinimumDate(date); });
+    connect(m_start, &QDateEdit::dateChanged, this,
+            [this](const QDate& date) { m_end->setMinimumDate(date); });
 
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(24, 20, 24, 20);
@@ -55,7 +56,8 @@ PeriodDialog::PeriodDialog(const QDate& start, const QDate& end, const QDate& ea
     buttons->addStretch();
     auto* cancel = pos::textButton(QStringLiteral("Отмена"), QStringLiteral("periodCancel"), this);
     connect(cancel, &QPushButton::clicked, this, &QDialog::reject);
-    auto* apply = pos::filledButton(QStringLiteral("Показать"), QString(), QStringLiteral("periodApply"), this);
+    auto* apply =
+        pos::filledButton(QStringLiteral("Показать"), QString(), QStringLiteral("periodApply"), this);
     apply->setDefault(true);
     connect(apply, &QPushButton::clicked, this, &QDialog::accept);
     buttons->addWidget(cancel);

@@ -14,7 +14,8 @@
 namespace vildo {
 
 ReconcileDialog::ReconcileDialog(StockViewModel& stock, const StockDiscrepancy& product, QWidget* parent)
-    : QDialog(parent), m_stock(stock), m_product(product), m_reason(new QLineEdit(this)), m_error(new QLabel(this))
+    : QDialog(parent), m_stock(stock), m_product(product), m_reason(new QLineEdit(this)),
+      m_error(new QLabel(this))
 {
     setObjectName(QStringLiteral("reconcileDialog"));
     setWindowTitle(QStringLiteral("Выровнять остаток по движениям?"));
@@ -40,10 +41,11 @@ ReconcileDialog::ReconcileDialog(StockViewModel& stock, const StockDiscrepancy& 
     paragraph(QStringLiteral("%1: остаток %2, по движениям %3.")
                   .arg(product.name, quantity(product.stock), quantity(product.journal)),
               QStringLiteral("reconcileText"));
-    AppTheme::setTone(paragraph(QStringLiteral("В журнал добавится корректирующее движение — история останется "
-                                               "полной."),
-                                QStringLiteral("reconcileNote")),
-                      AppTheme::mutedTone);
+    AppTheme::setTone(
+        paragraph(QStringLiteral("В журнал добавится корректирующее движение — история останется "
+                                 "полной."),
+                  QStringLiteral("reconcileNote")),
+        AppTheme::mutedTone);
 
     auto* caption = new QLabel(QStringLiteral("Причина"), this);
     layout->addWidget(caption);
@@ -60,7 +62,8 @@ ReconcileDialog::ReconcileDialog(StockViewModel& stock, const StockDiscrepancy& 
     buttons->addStretch();
     auto* cancel = pos::textButton(QStringLiteral("Отмена"), QStringLiteral("reconcileCancel"), this);
     connect(cancel, &QPushButton::clicked, this, &QDialog::reject);
-    auto* accept = pos::filledButton(QStringLiteral("Исправить"), QString(), QStringLiteral("reconcileConfirm"), this);
+    auto* accept =
+        pos::filledButton(QStringLiteral("Исправить"), QString(), QStringLiteral("reconcileConfirm"), this);
     connect(accept, &QPushButton::clicked, this, &ReconcileDialog::confirm);
     connect(m_reason, &QLineEdit::returnPressed, this, &ReconcileDialog::confirm);
     buttons->addWidget(cancel);

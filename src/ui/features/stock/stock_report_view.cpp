@@ -128,7 +128,8 @@ QWidget* StockReportView::buildTurnoverTab()
     connect(m_turnoverTable, &QTableView::clicked, this,
             [this](const QModelIndex& index) { openBatches(index.row()); });
     layout->addWidget(m_turnoverTable, 1);
-    m_turnoverEmpty = centredNote(QStringLiteral("За период движения не было"), QStringLiteral("turnoverEmpty"), tab);
+    m_turnoverEmpty =
+        centredNote(QStringLiteral("За период движения не было"), QStringLiteral("turnoverEmpty"), tab);
     layout->addWidget(m_turnoverEmpty, 1);
     return tab;
 }
@@ -194,7 +195,8 @@ void StockReportView::refresh()
 {
     try {
         m_access = m_stock.access();
-        m_header->setSubtitle(QStringLiteral("Себестоимость: ") + stock::costingMethodTitle(m_stock.costingMethod()));
+        m_header->setSubtitle(QStringLiteral("Себестоимость: ") +
+                              stock::costingMethodTitle(m_stock.costingMethod()));
     } catch (const std::exception& error) {
         m_access = {};
         showError(this, error);
@@ -262,10 +264,10 @@ void StockReportView::rebuildProblems()
     };
     if (!discrepancies.isEmpty()) {
         heading(QStringLiteral("Остаток не сходится с движениями"));
-        m_problemsLayout->addWidget(
-            mutedLabel(QStringLiteral("Кто-то изменил остаток мимо документов. Программа не исправляет это сама — "
-                                      "нужно решение администратора."),
-                       m_problemsBody));
+        m_problemsLayout->addWidget(mutedLabel(
+            QStringLiteral("Кто-то изменил остаток мимо документов. Программа не исправляет это сама — "
+                           "нужно решение администратора."),
+            m_problemsBody));
         for (const StockDiscrepancy& product : discrepancies) {
             QFrame* frame = card(QStringLiteral("discrepancyCard"), m_problemsBody);
             auto* row = new QHBoxLayout(frame);
@@ -315,10 +317,12 @@ void StockReportView::rebuildProblems()
             const bool barcode = issue.kind == QLatin1String("duplicate_barcode");
             if (barcode)
                 texts->addWidget(mutedLabel(
-                    QStringLiteral("При сканировании касса возьмёт первый попавшийся из этих товаров"), frame));
+                    QStringLiteral("При сканировании касса возьмёт первый попавшийся из этих товаров"),
+                    frame));
             row->addLayout(texts, 1);
             if (barcode) {
-                auto* show = pos::textButton(QStringLiteral("Показать"), QStringLiteral("showDuplicates"), frame);
+                auto* show =
+                    pos::textButton(QStringLiteral("Показать"), QStringLiteral("showDuplicates"), frame);
                 connect(show, &QPushButton::clicked, this,
                         [this, details = issue.details] { openDuplicates(details); });
                 row->addWidget(show, 0, Qt::AlignVCenter);

@@ -4,6 +4,7 @@
 #include "app/startup_failure.h"
 #include "core/errors.h"
 #include "data/repositories/vildo_repository.h"
+#include "data/services/form_print_service.h"
 #include "data/services/label_print_service.h"
 #include "data/services/printing_service.h"
 #include "data/services/receipt_service.h"
@@ -16,11 +17,14 @@
 #include "ui/features/products/products_view.h"
 #include "ui/features/settings/administration_pages.h"
 #include "ui/features/stock/stock_report_view.h"
+#include "ui/features/suppliers/partner_pages.h"
 #include "ui/view_models/administration_view_model.h"
+#include "ui/view_models/customers_view_model.h"
 #include "ui/view_models/inventory_view_model.h"
 #include "ui/view_models/pos_view_model.h"
 #include "ui/view_models/session_view_model.h"
 #include "ui/view_models/stock_view_model.h"
+#include "ui/view_models/suppliers_view_model.h"
 #include "ui/view_models/update_view_model.h"
 
 #include <QApplication>
@@ -55,6 +59,8 @@ Composition::~Composition()
     m_updateState.reset();
     m_updates.reset();
     m_pos.reset();
+    m_customers.reset();
+    m_suppliers.reset();
     m_administration.reset();
     m_session.reset();
     m_stock.reset();
@@ -63,6 +69,7 @@ Composition::~Composition()
     m_reportDocuments.reset();
     m_receipts.reset();
     m_labels.reset();
+    m_forms.reset();
     m_printing.reset();
     m_repository.reset();
     m_database.reset();
@@ -78,6 +85,7 @@ std::unique_ptr<Composition> Composition::build(const QString& dataFolder, Datab
         built->m_printing = std::make_unique<PrintingService>();
         built->m_receipts = std::make_unique<ReceiptService>(*built->m_printing);
         built->m_labels = std::make_unique<LabelPrintService>(*built->m_printing);
+        built->m_forms = std::make_unique<FormPrintService>(*built->m_printing);
         built->m_reportDocuments = std::make_unique<ReportDocumentService>(*built->m_printing);
         VildoRepository* repository = built->m_repository.get();
         ReportDocumentService* reportDocuments = built->m_reportDocuments.get();
@@ -97,6 +105,10 @@ std::unique_ptr<Composition> Composition::build(const QString& dataFolder, Datab
         built->m_inventory->load();
         // Loaded when the stock report is first shown: its statement reads every product's journal.
         built->m_stock = std::make_unique<StockViewModel>(*built->m_repository);
+        built->m_suppliers = std::make_unique<SuppliersViewModel>(*built->m_repository);
+        built->m_suppliers->load();
+        built->m_customers = std::make_unique<CustomersViewModel>(*built->m_repository);
+        built->m_customers->load();
         built->m_session = std::make_unique<SessionViewModel>(*built->m_repository);
         built->m_pos = std::make_unique<PosViewModel>(*built->m_repository, *built->m_inventory);
         UpdateConfig updateConfig = defaultUpdateConfig(built->m_database->dataFolder());
@@ -136,6 +148,7 @@ std::unique_ptr<Composition> Composition::build(const QString& dataFolder, Datab
         // that cannot be opened fails before this, so its failure screen keeps the toolkit's own look.
         if (auto* app = qobject_cast<QApplication*>(QCoreApplication::instance()))
             AppTheme::apply(*app);
+        registerPartnerPages(hooks, *built->m_suppliers, *built->m_customers, built->m_forms.get());
         Composition* self = built.get();
         registerAdministrationPages(hooks, *built->m_session, *built->m_administration,
                                     [self]() -> QWidget* { return self->m_app.get(); });
@@ -155,6 +168,8 @@ std::unique_ptr<Composition> Composition::build(const QString& dataFolder, Datab
         built->m_updateState.reset();
         built->m_updates.reset();
         built->m_pos.reset();
+        built->m_customers.reset();
+        built->m_suppliers.reset();
         built->m_administration.reset();
         built->m_session.reset();
         built->m_stock.reset();
@@ -163,6 +178,7 @@ std::unique_ptr<Composition> Composition::build(const QString& dataFolder, Datab
         built->m_reportDocuments.reset();
         built->m_receipts.reset();
         built->m_labels.reset();
+        built->m_forms.reset();
         built->m_printing.reset();
         built->m_repository.reset();
         built->m_database.reset();

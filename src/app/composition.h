@@ -9,6 +9,8 @@
 
 namespace vildo {
 
+class CustomersViewModel;
+class FormPrintService;
 class InventoryViewModel;
 class LabelPrintService;
 class PosViewModel;
@@ -19,6 +21,7 @@ class ReportDeliveryService;
 class ReportDocumentService;
 class SessionViewModel;
 class StockViewModel;
+class SuppliersViewModel;
 class UpdateService;
 class UpdateViewModel;
 class StartupFailure;
@@ -46,6 +49,8 @@ public:
     ReceiptService* receipts() const { return m_receipts.get(); }
     ReportDocumentService* reportDocuments() const { return m_reportDocuments.get(); }
     UpdateViewModel* updates() const { return m_updateState.get(); }
+    SuppliersViewModel* suppliers() const { return m_suppliers.get(); }
+    CustomersViewModel* customers() const { return m_customers.get(); }
 
 private:
     Composition() = default;
@@ -57,6 +62,9 @@ private:
     std::unique_ptr<ReportDocumentService> m_reportDocuments;
     std::unique_ptr<ReportDeliveryService> m_reportDelivery;
     std::unique_ptr<LabelPrintService> m_labels;
+    std::unique_ptr<FormPrintService> m_forms;
+    std::unique_ptr<SuppliersViewModel> m_suppliers;
+    std::unique_ptr<CustomersViewModel> m_customers;
     std::unique_ptr<InventoryViewModel> m_inventory;
     std::unique_ptr<StockViewModel> m_stock;
     std::unique_ptr<SessionViewModel> m_session;

@@ -1,0 +1,156 @@
+#include "ui/features/customers/customer_account_dialog.h"
+
+#include "core/formatters.h"
+#include "ui/core/app_theme.h"
+#include "ui/core/widgets.h"
+#include "ui/features/customers/customer_dialog.h"
+#include "ui/features/customers/customer_payment_dialog.h"
+#include "ui/view_models/customers_view_model.h"
+
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QPushButton>
+#include <QScrollArea>
+#include <QVBoxLayout>
+
+namespace vildo {
+
+CustomerAccountDialog::CustomerAccountDialog(CustomersViewModel& customers, const Customer& customer,
+                                             pos::DialogRunner runDialog, QWidget* parent)
+    : QDialog(parent), m_customers(customers), m_customer(customer), m_runDialog(std::move(runDialog))
+{
+    setObjectName(QStringLiteral("customerAccountDialog"));
+    setWindowTitle(customer.name());
+    setModal(true);
+    setFixedWidth(580);
+    if (!m_runDialog)
+        m_runDialog = pos::execDialog;
+    // Read before anything is built: a failure reaches the page, which shows it.
+    const CustomerAccount account = customers.accountOf(customer.id());
+    const QList<CustomerStatementLine> statement = customers.statement(customer.id());
+
+    auto* layout = new QVBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 16);
+    auto* scroll = new QScrollArea(this);
+    scroll->setWidgetResizable(true);
+    scroll->setFrameShape(QFrame::NoFrame);
+    scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    auto* content = new QWidget(scroll);
+    auto* body = new QVBoxLayout(content);
+    body->setContentsMargins(24, 20, 24, 8);
+    body->setSpacing(8);
+
+    auto* heading = new QLabel(customer.name(), content);
+    heading->setWordWrap(true);
+    AppTheme::setTextStyle(heading, AppTheme::TextStyle::Heading);
+    body->addWidget(heading);
+
+    const Money balance = account.balanceMoney();
+    QString position = QStringLiteral("Расчёты закрыты");
+    if (balance >= Money::fromMinor(1))
+        position = QStringLiteral("Должен ") + moneyText(balance);
+    else if (account.hasAdvance())
+        position = QStringLiteral("Аванс ") + moneyText(-balance);
+    auto* positionLabel = new QLabel(position, content);
+    positionLabel->setObjectName(QStringLiteral("customerBalance"));
+    QFont bold = AppTheme::font(AppTheme::TextStyle::Body);
+    bold.setBold(true);
+    bold.setPointSize(bold.pointSize() + 2);
+    positionLabel->setFont(bold);
+    if (account.isOverLimit())
+        AppTheme::setTone(positionLabel, AppTheme::errorTone);
+    body->addWidget(positionLabel);
+    if (customer.creditLimitMoney() >= Money::fromMinor(1)) {
+        auto* available = new QLabel(QStringLiteral("Доступно в долг: ") + moneyText(account.availableCreditMoney()) +
+                                         QStringLiteral(" из ") + customer.creditLimitMoney().format(),
+                                     content);
+        available->setObjectName(QStringLiteral("customerAvailable"));
+        AppTheme::setTone(available, AppTheme::mutedTone);
+        body->addWidget(available);
+    }
+    body->addWidget(makeDivider(Qt::Horizontal, content));
+
+    auto* lines = new QWidget(content);
+    lines->setObjectName(QStringLiteral("customerStatement"));
+    auto* linesLayout = new QVBoxLayout(lines);
+    linesLayout->setContentsMargins(0, 0, 0, 0);
+    linesLayout->setSpacing(2);
+    if (statement.isEmpty()) {
+        auto* none = new QLabel(QStringLiteral("Операций пока нет"), lines);
+        none->setObjectName(QStringLiteral("customerStatementEmpty"));
+        AppTheme::setTone(none, AppTheme::mutedTone);
+        linesLayout->addWidget(none);
+    }
+    QFont semiBold = AppTheme::font(AppTheme::TextStyle::Body);
+    semiBold.setWeight(QFont::DemiBold);
+    for (qsizetype i = statement.size() - 1, shown = 0; i >= 0 && shown < linesShown; --i, ++shown) {
+        const CustomerStatementLine& line = statement.at(i);
+        auto* row = new QWidget(lines);
+        row->setObjectName(QStringLiteral("statementLine"));
+        auto* rowLayout = new QHBoxLayout(row);
+        rowLayout->setContentsMargins(0, 4, 0, 4);
+        rowLayout->setSpacing(8);
+        auto* date = new QLabel(line.at.date().toString(QStringLiteral("dd.MM.yyyy")), row);
+        date->setObjectName(QStringLiteral("lineDate"));
+        date->setFixedWidth(84);
+        AppTheme::setTone(date, AppTheme::mutedTone);
+        auto* what = new QLabel(line.reference.isEmpty() ? line.title
+                                                         : line.title + QStringLiteral(" · ") + line.reference,
+                                row);
+        what->setObjectName(QStringLiteral("lineTitle"));
+        what->setWordWrap(true);
+        auto* amount = new QLabel(line.charged != Money::zero() ? QStringLiteral("+") + line.charged.format()
+                                                                : QString(QChar(0x2212)) + line.paid.format(),
+                                  row);
+        amount->setObjectName(QStringLiteral("lineAmount"));
+        amount->setFixedWidth(90);
+        amount->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
+        auto* running = new QLabel(moneyText(line.balance), row);
+        running->setObjectName(QStringLiteral("lineBalance"));
+        running->setFont(semiBold);
+        running->setFixedWidth(100);
+        running->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
+        rowLayout->addWidget(date);
+        rowLayout->addWidget(what, 1);
+        rowLayout->addWidget(amount);
+        rowLayout->addWidget(running);
+        linesLayout->addWidget(row);
+    }
+    body->addWidget(lines);
+    body->addStretch();
+    scroll->setWidget(content);
+    layout->addWidget(scroll, 1);
+
+    auto* buttons = new QHBoxLayout;
+    buttons->setContentsMargins(24, 8, 24, 0);
+    auto* edit = pos::textButton(QStringLiteral("Изменить"), QStringLiteral("customerAccountEdit"), this);
+    connect(edit, &QPushButton::clicked, this, &CustomerAccountDialog::openCard);
+    buttons->addWidget(edit);
+    buttons->addStretch();
+    auto* close = pos::textButton(QStringLiteral("Закрыть"), QStringLiteral("customerAccountClose"), this);
+    connect(close, &QPushButton::clicked, this, &QDialog::accept);
+    buttons->addWidget(close);
+    auto* pay = pos::filledButton(QStringLiteral("Приём денег"), QStringLiteral("payments"),
+                                  QStringLiteral("customerAccountPay"), this);
+    connect(pay, &QPushButton::clicked, this, &CustomerAccountDialog::openPayment);
+    buttons->addWidget(pay);
+    layout->addLayout(buttons);
+    content->adjustSize();
+    resize(width(), std::min(content->sizeHint().height() + 80, 680));
+}
+
+void CustomerAccountDialog::openCard()
+{
+    CustomerDialog card(m_customers, m_customer, this);
+    if (m_runDialog(card) == QDialog::Accepted && card.saved())
+        m_customer = *card.saved();
+}
+
+void CustomerAccountDialog::openPayment()
+{
+    CustomerPaymentDialog payment(m_customers, m_customer, this);
+    if (m_runDialog(payment) == QDialog::Accepted)
+        showSuccess(this, QStringLiteral("Записано"));
+}
+
+} // namespace vildo

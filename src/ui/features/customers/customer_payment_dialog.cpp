@@ -1,0 +1,114 @@
+#include "ui/features/customers/customer_payment_dialog.h"
+
+#include "core/formatters.h"
+#include "ui/core/app_theme.h"
+#include "ui/features/pos/pos_widgets.h"
+#include "ui/view_models/customers_view_model.h"
+
+#include <QButtonGroup>
+#include <QComboBox>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QToolButton>
+#include <QVBoxLayout>
+
+namespace vildo {
+
+CustomerPaymentDialog::CustomerPaymentDialog(CustomersViewModel& customers, const Customer& customer,
+                                             QWidget* parent)
+    : QDialog(parent), m_customers(customers), m_customer(customer)
+{
+    setObjectName(QStringLiteral("customerPaymentDialog"));
+    const QString title = QStringLiteral("Расчёты · ") + customer.name();
+    setWindowTitle(title);
+    setModal(true);
+    setFixedWidth(420);
+    auto* layout = new QVBoxLayout(this);
+    layout->setContentsMargins(24, 20, 24, 20);
+    layout->setSpacing(12);
+    auto* heading = new QLabel(title, this);
+    heading->setWordWrap(true);
+    AppTheme::setTextStyle(heading, AppTheme::TextStyle::Heading);
+    layout->addWidget(heading);
+
+    m_kind = new QComboBox(this);
+    m_kind->setObjectName(QStringLiteral("customerPaymentKind"));
+    for (const CustomerPaymentKind kind :
+         {CustomerPaymentKind::repayment, CustomerPaymentKind::advance, CustomerPaymentKind::refund})
+        m_kind->addItem(customerPaymentKindTitle(kind), int(kind));
+    layout->addWidget(pos::labelled(QStringLiteral("Операция"), m_kind, nullptr, this));
+
+    m_amount = pos::amountField(QStringLiteral("customerPaymentAmount"), this);
+    layout->addWidget(pos::labelled(QStringLiteral("Сумма, ₽"), m_amount, nullptr, this));
+
+    auto* methods = new QWidget(this);
+    auto* methodRow = new QHBoxLayout(methods);
+    methodRow->setContentsMargins(0, 0, 0, 0);
+    methodRow->setSpacing(4);
+    m_cash = pos::segment(QStringLiteral("Наличные"), QStringLiteral("customerMethodCash"), methods);
+    m_card = pos::segment(QStringLiteral("Карта"), QStringLiteral("customerMethodCard"), methods);
+    m_bank = pos::segment(QStringLiteral("На счёт"), QStringLiteral("customerMethodBank"), methods);
+    auto* group = new QButtonGroup(methods);
+    for (QToolButton* button : {m_cash, m_card, m_bank}) {
+        group->addButton(button);
+        methodRow->addWidget(button);
+    }
+    connect(m_cash, &QToolButton::clicked, this, [this] { setMethod(PaymentMethod::cash); });
+    connect(m_card, &QToolButton::clicked, this, [this] { setMethod(PaymentMethod::card); });
+    connect(m_bank, &QToolButton::clicked, this, [this] { setMethod(PaymentMethod::bank); });
+    layout->addWidget(methods);
+
+    m_note = new QLineEdit(this);
+    m_note->setObjectName(QStringLiteral("customerPaymentNote"));
+    layout->addWidget(pos::labelled(QStringLiteral("Комментарий"), m_note, nullptr, this));
+
+    m_error = new QLabel(this);
+    m_error->setObjectName(QStringLiteral("customerPaymentError"));
+    m_error->setWordWrap(true);
+    AppTheme::setTone(m_error, AppTheme::errorTone);
+    m_error->hide();
+    layout->addWidget(m_error);
+
+    auto* buttons = new QHBoxLayout;
+    buttons->addStretch();
+    auto* cancel = pos::textButton(QStringLiteral("Отмена"), QStringLiteral("customerPaymentCancel"), this);
+    connect(cancel, &QPushButton::clicked, this, &QDialog::reject);
+    buttons->addWidget(cancel);
+    auto* save =
+        pos::filledButton(QStringLiteral("Записать"), QString(), QStringLiteral("customerPaymentSave"), this);
+    connect(save, &QPushButton::clicked, this, &CustomerPaymentDialog::record);
+    buttons->addWidget(save);
+    layout->addLayout(buttons);
+
+    setMethod(PaymentMethod::cash);
+    m_amount->setFocus();
+}
+
+CustomerPaymentKind CustomerPaymentDialog::kind() const
+{
+    return static_cast<CustomerPaymentKind>(m_kind->currentData().toInt());
+}
+
+void CustomerPaymentDialog::setMethod(PaymentMethod method)
+{
+    m_method = method;
+    m_cash->setChecked(method == PaymentMethod::cash);
+    m_card->setChecked(method == PaymentMethod::card);
+    m_bank->setChecked(method == PaymentMethod::bank);
+}
+
+void CustomerPaymentDialog::record()
+{
+    try {
+        m_customers.pay(moneyFrom(m_amount->text()), m_customer.id(), kind(), m_method, m_note->text());
+    } catch (const std::exception& error) {
+        m_error->setText(QString::fromUtf8(error.what()));
+        m_error->show();
+        return;
+    }
+    accept();
+}
+
+} // namespace vildo

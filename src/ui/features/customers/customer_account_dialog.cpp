@@ -13,6 +13,8 @@
 #include <QScrollArea>
 #include <QVBoxLayout>
 
+#include <algorithm>
+
 namespace vildo {
 
 CustomerAccountDialog::CustomerAccountDialog(CustomersViewModel& customers, const Customer& customer,

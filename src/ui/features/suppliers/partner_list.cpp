@@ -3,10 +3,13 @@
 #include "ui/core/app_theme.h"
 #include "ui/core/icons.h"
 
+#include <QFontMetrics>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QPainter>
 #include <QPainterPath>
+
+#include <algorithm>
 
 namespace vildo {
 

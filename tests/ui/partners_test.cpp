@@ -12,6 +12,8 @@
 #include "ui/features/suppliers/partner_pages.h"
 #include "ui/features/suppliers/supplier_account_dialog.h"
 #include "ui/features/suppliers/supplier_dialog.h"
+#include "ui/features/suppliers/suppliers_dialog.h"
+#include "ui/view_models/inventory_view_model.h"
 #include "ui/features/suppliers/supplier_payment_dialog.h"
 #include "ui/features/suppliers/suppliers_view.h"
 #include "ui/view_models/customers_view_model.h"
@@ -331,6 +333,34 @@ TEST_F(PartnersScreensTest, TheAccountShowsTheNewestTwentyLinesAndAnAdvance)
     EXPECT_EQ(text(&dialog, QStringLiteral("accountBalance")), moneyText(rub(325)));
     EXPECT_EQ(text(&dialog, QStringLiteral("accountAdvances")), moneyText(-rub(325)));
     EXPECT_EQ(dialog.findChild<QLabel*>(QStringLiteral("accountOverdue")), nullptr);
+}
+
+TEST_F(PartnersScreensTest, TheQuickSuppliersDialogAddsAndArchivesAtOnce)
+{
+    InventoryViewModel inventory(*repo);
+    inventory.load();
+    SuppliersDialog dialog(inventory);
+    dialog.show();
+    EXPECT_EQ(text(&dialog, QStringLiteral("quickSuppliersEmpty")), QStringLiteral("Поставщиков пока нет"));
+
+    type(child<QLineEdit>(&dialog, QStringLiteral("quickSupplierPhone")), QStringLiteral("+7 903 777-88-99"));
+    click(&dialog, QStringLiteral("quickSupplierAdd"));
+    EXPECT_EQ(text(&dialog, QStringLiteral("quickSupplierError")), QStringLiteral("Введите поставщика"));
+    EXPECT_EQ(child<QLineEdit>(&dialog, QStringLiteral("quickSupplierPhone"))->text(),
+              QStringLiteral("+7 903 777-88-99"));
+
+    type(child<QLineEdit>(&dialog, QStringLiteral("quickSupplierName")), QStringLiteral("Агрофирма «Заря»"));
+    type(child<QLineEdit>(&dialog, QStringLiteral("quickSupplierNote")), QStringLiteral("овощи по вторникам"));
+    click(&dialog, QStringLiteral("quickSupplierAdd"));
+    settle();
+    EXPECT_EQ(column(&dialog, QStringLiteral("quickSupplierTitle")), QStringList{QStringLiteral("Агрофирма «Заря»")});
+    EXPECT_TRUE(child<QLineEdit>(&dialog, QStringLiteral("quickSupplierName"))->text().isEmpty());
+    EXPECT_EQ(repo->listSuppliers().first().note(), QStringLiteral("овощи по вторникам"));
+
+    click(&dialog, QStringLiteral("quickSupplierArchive"));
+    settle();
+    EXPECT_TRUE(repo->listSuppliers().isEmpty());
+    EXPECT_EQ(text(&dialog, QStringLiteral("quickSuppliersEmpty")), QStringLiteral("Поставщиков пока нет"));
 }
 
 TEST_F(PartnersScreensTest, ACustomerIsCardedRefundedOverTheLimitAndPaysPartBack)

@@ -1,5 +1,6 @@
 #include "app/app.h"
 #include "core/formatters.h"
+#include "core/period.h"
 #include "data/services/form_print_service.h"
 #include "data/services/printing_service.h"
 #include "fixtures/fake_print_platform.h"
@@ -562,14 +563,20 @@ TEST_F(PartnersScreensTest, ScreenshotsOfTheSuppliersAndCustomersPages)
                        {}, {}, 3, {}, {});
     const Customer neighbour = repo->saveCustomer(std::nullopt, QStringLiteral("Сидоров Николай"),
                                                   QStringLiteral("+7 915 210-33-44"), {}, {}, 0, rub(3000), {});
+    // Sales on credit, as an older program left them: this one writes no debt part.
+    const auto creditSale = [&](qint64 customerId, qint64 roubles) {
+        db().run(QStringLiteral("INSERT INTO sales (total_minor, customer_id, credit_minor, created_at) "
+                                "VALUES (?, ?, ?, ?)"),
+                 {roubles * 100, customerId, roubles * 100, Period::formatForSql(clock->now())});
+    };
     for (int i = 0; i < 4; ++i) {
-        repo->payFromCustomer(rub(4300 + i * 250), cafe.id(), CustomerPaymentKind::refund, PaymentMethod::card,
-                              QStringLiteral("отгрузка по накладной %1").arg(41 + i));
+        creditSale(cafe.id(), 4300 + i * 250);
         clock->advanceSeconds(86400);
         if (i % 2 == 1)
-            repo->payFromCustomer(rub(4000), cafe.id(), CustomerPaymentKind::repayment, PaymentMethod::bank, {});
+            repo->payFromCustomer(rub(4000), cafe.id(), CustomerPaymentKind::repayment, PaymentMethod::bank,
+                                  QStringLiteral("п/п %1").arg(17 + i));
     }
-    repo->payFromCustomer(rub(3600), neighbour.id(), CustomerPaymentKind::refund, PaymentMethod::card, {});
+    creditSale(neighbour.id(), 3600);
     repo->payFromCustomer(rub(2000), school.id(), CustomerPaymentKind::advance, PaymentMethod::bank,
                           QStringLiteral("предоплата за май"));
 

@@ -138,7 +138,7 @@ CustomerAccountDialog::CustomerAccountDialog(CustomersViewModel& customers, cons
     buttons->addWidget(pay);
     layout->addLayout(buttons);
     content->adjustSize();
-    resize(width(), std::min(content->sizeHint().height() + 80, 680));
+    resize(width(), std::min(content->sizeHint().height() + 64, 680));
 }
 
 void CustomerAccountDialog::openCard()

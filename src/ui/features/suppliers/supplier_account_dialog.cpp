@@ -167,7 +167,7 @@ void SupplierAccountDialog::reload()
         row->setObjectName(QStringLiteral("statementLine"));
         auto* rowLayout = new QHBoxLayout(row);
         rowLayout->setContentsMargins(0, 4, 0, 4);
-        rowLayout->setSpacing(12);
+        rowLayout->setSpacing(8);
         auto* date = new QLabel(line.at.date().toString(QStringLiteral("dd.MM.yyyy")), row);
         date->setObjectName(QStringLiteral("lineDate"));
         date->setFixedWidth(84);
@@ -181,12 +181,12 @@ void SupplierAccountDialog::reload()
                                                              : QString(minusSign) + line.paid.format(),
                                   row);
         amount->setObjectName(QStringLiteral("lineAmount"));
-        amount->setFixedWidth(100);
+        amount->setFixedWidth(90);
         amount->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
         auto* running = new QLabel(moneyText(line.balance), row);
         running->setObjectName(QStringLiteral("lineBalance"));
         running->setFont(semiBold);
-        running->setFixedWidth(110);
+        running->setFixedWidth(104);
         running->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
         rowLayout->addWidget(date);
         rowLayout->addWidget(what, 1);
@@ -205,7 +205,7 @@ void SupplierAccountDialog::reload()
     m_scroll->setWidget(m_content);
     // As tall as the content, up to a height that still fits a laptop's screen; the rest scrolls.
     m_content->adjustSize();
-    resize(width(), std::min(m_content->sizeHint().height() + 80, 680));
+    resize(width(), std::min(m_content->sizeHint().height() + 64, 680));
 }
 
 void SupplierAccountDialog::printAct()

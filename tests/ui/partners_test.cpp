@@ -13,11 +13,11 @@
 #include "ui/features/suppliers/partner_pages.h"
 #include "ui/features/suppliers/supplier_account_dialog.h"
 #include "ui/features/suppliers/supplier_dialog.h"
-#include "ui/features/suppliers/suppliers_dialog.h"
-#include "ui/view_models/inventory_view_model.h"
 #include "ui/features/suppliers/supplier_payment_dialog.h"
+#include "ui/features/suppliers/suppliers_dialog.h"
 #include "ui/features/suppliers/suppliers_view.h"
 #include "ui/view_models/customers_view_model.h"
+#include "ui/view_models/inventory_view_model.h"
 #include "ui/view_models/session_view_model.h"
 #include "ui/view_models/suppliers_view_model.h"
 
@@ -155,13 +155,14 @@ protected:
 
     void receipt(qint64 supplierId, qint64 roubles)
     {
-        repo->createDocument({{.product = goods, .quantity = double(roubles), .cost = rub(1)}}, {}, supplierId,
-                             std::nullopt, DocumentType::receipt);
+        repo->createDocument({{.product = goods, .quantity = double(roubles), .cost = rub(1)}}, {},
+                             supplierId, std::nullopt, DocumentType::receipt);
     }
 
     QString screenshotFolder()
     {
-        const QString folder = QDir(QCoreApplication::applicationDirPath()).filePath(QStringLiteral("screenshots"));
+        const QString folder =
+            QDir(QCoreApplication::applicationDirPath()).filePath(QStringLiteral("screenshots"));
         QDir().mkpath(folder);
         return folder;
     }
@@ -183,7 +184,8 @@ TEST_F(PartnersScreensTest, ASupplierIsCreatedOwesForAReceiptIsPaidAndItsActPrin
     answers.push_back([&](QDialog& dialog) {
         EXPECT_EQ(dialog.windowTitle(), QStringLiteral("Новый поставщик"));
         type(child<QLineEdit>(&dialog, QStringLiteral("supplierName")), QStringLiteral("Молочный двор"));
-        type(child<QLineEdit>(&dialog, QStringLiteral("supplierFullName")), QStringLiteral("ООО «Молочный двор»"));
+        type(child<QLineEdit>(&dialog, QStringLiteral("supplierFullName")),
+             QStringLiteral("ООО «Молочный двор»"));
         type(child<QLineEdit>(&dialog, QStringLiteral("supplierInn")), QStringLiteral("7701234567"));
         type(child<QLineEdit>(&dialog, QStringLiteral("supplierPhone")), QStringLiteral("+7 495 123-45-67"));
         type(child<QLineEdit>(&dialog, QStringLiteral("supplierPaymentDays")), QStringLiteral("14"));
@@ -223,7 +225,8 @@ TEST_F(PartnersScreensTest, ASupplierIsCreatedOwesForAReceiptIsPaidAndItsActPrin
         click(&account, QStringLiteral("accountPay"));
         EXPECT_EQ(text(&account, QStringLiteral("accountBalance")), moneyText(rub(7000)));
         EXPECT_EQ(column(&account, QStringLiteral("lineAmount")),
-                  (QStringList{QString(QChar(0x2212)) + rub(5000).format(), QStringLiteral("+") + rub(12000).format()}));
+                  (QStringList{QString(QChar(0x2212)) + rub(5000).format(),
+                               QStringLiteral("+") + rub(12000).format()}));
         EXPECT_EQ(column(&account, QStringLiteral("lineTitle")).first(),
                   QStringLiteral("Оплата поставщику · по счёту 118"));
         click(&account, QStringLiteral("accountPrintAct"));
@@ -264,10 +267,16 @@ TEST_F(PartnersScreensTest, ARefusedPaymentOrRequisitesKeepTheDialogOpenWithTheS
         QString error;
     };
     const QList<Case> cases = {
-        {QStringLiteral("1000"), QStringLiteral("methodCash"), 0, {},
+        {QStringLiteral("1000"),
+         QStringLiteral("methodCash"),
+         0,
+         {},
          QStringLiteral("В кассе недостаточно наличных для оплаты")},
         {QString(), QStringLiteral("methodBank"), 0, {}, QStringLiteral("Введите сумму больше нуля")},
-        {QStringLiteral("-200"), QStringLiteral("methodBank"), 3, {},
+        {QStringLiteral("-200"),
+         QStringLiteral("methodBank"),
+         3,
+         {},
          QStringLiteral("Корректировка требует обоснования")},
     };
     for (const Case& c : cases) {
@@ -295,8 +304,9 @@ TEST_F(PartnersScreensTest, ARefusedPaymentOrRequisitesKeepTheDialogOpenWithTheS
     EXPECT_EQ(repo->supplierStatement(s.id()).lines.first().at, QDateTime(QDate(2024, 4, 20), QTime(0, 0)));
 
     // Letters as the term save 0; a negative term is refused; details the dialog does not show are kept.
-    repo->saveSupplier(s.id(), s.name(), {}, {}, SupplierRequisites({.ogrn = QStringLiteral("1027700132195"),
-                                                                    .contactPerson = QStringLiteral("Анна")}));
+    repo->saveSupplier(s.id(), s.name(), {}, {},
+                       SupplierRequisites({.ogrn = QStringLiteral("1027700132195"),
+                                           .contactPerson = QStringLiteral("Анна")}));
     suppliers->load();
     const QList<std::pair<QString, QString>> terms = {
         {QStringLiteral("две недели"), QString()},
@@ -351,10 +361,12 @@ TEST_F(PartnersScreensTest, TheQuickSuppliersDialogAddsAndArchivesAtOnce)
               QStringLiteral("+7 903 777-88-99"));
 
     type(child<QLineEdit>(&dialog, QStringLiteral("quickSupplierName")), QStringLiteral("Агрофирма «Заря»"));
-    type(child<QLineEdit>(&dialog, QStringLiteral("quickSupplierNote")), QStringLiteral("овощи по вторникам"));
+    type(child<QLineEdit>(&dialog, QStringLiteral("quickSupplierNote")),
+         QStringLiteral("овощи по вторникам"));
     click(&dialog, QStringLiteral("quickSupplierAdd"));
     settle();
-    EXPECT_EQ(column(&dialog, QStringLiteral("quickSupplierTitle")), QStringList{QStringLiteral("Агрофирма «Заря»")});
+    EXPECT_EQ(column(&dialog, QStringLiteral("quickSupplierTitle")),
+              QStringList{QStringLiteral("Агрофирма «Заря»")});
     EXPECT_TRUE(child<QLineEdit>(&dialog, QStringLiteral("quickSupplierName"))->text().isEmpty());
     EXPECT_EQ(repo->listSuppliers().first().note(), QStringLiteral("овощи по вторникам"));
 
@@ -368,7 +380,8 @@ TEST_F(PartnersScreensTest, ACustomerIsCardedRefundedOverTheLimitAndPaysPartBack
 {
     auto page = customersPage(0);
     EXPECT_EQ(text(page.get(), QStringLiteral("customersEmpty")),
-              QStringLiteral("Покупателей пока нет.\nДобавьте тех, кому продаёте в долг или с постоянной скидкой."));
+              QStringLiteral(
+                  "Покупателей пока нет.\nДобавьте тех, кому продаёте в долг или с постоянной скидкой."));
 
     answers.push_back([&](QDialog& card) {
         EXPECT_EQ(card.windowTitle(), QStringLiteral("Новый покупатель"));
@@ -398,7 +411,8 @@ TEST_F(PartnersScreensTest, ACustomerIsCardedRefundedOverTheLimitAndPaysPartBack
         payment.findChild<QComboBox*>(QStringLiteral("customerPaymentKind"))->setCurrentIndex(2);
         type(child<QLineEdit>(&payment, QStringLiteral("customerPaymentAmount")), QStringLiteral("6000"));
         click(&payment, QStringLiteral("customerPaymentSave"));
-        EXPECT_EQ(text(&payment, QStringLiteral("customerPaymentError")), QStringLiteral("В кассе недостаточно наличных"));
+        EXPECT_EQ(text(&payment, QStringLiteral("customerPaymentError")),
+                  QStringLiteral("В кассе недостаточно наличных"));
         click(&payment, QStringLiteral("customerMethodCard"));
         click(&payment, QStringLiteral("customerPaymentSave"));
         return payment.result();
@@ -409,13 +423,16 @@ TEST_F(PartnersScreensTest, ACustomerIsCardedRefundedOverTheLimitAndPaysPartBack
 
     // The repayment in cash goes into the drawer; the account dialog read before it keeps its figures.
     answers.push_back([&](QDialog& account) {
-        EXPECT_EQ(text(&account, QStringLiteral("customerBalance")), QStringLiteral("Должен ") + moneyText(rub(6000)));
+        EXPECT_EQ(text(&account, QStringLiteral("customerBalance")),
+                  QStringLiteral("Должен ") + moneyText(rub(6000)));
         EXPECT_EQ(text(&account, QStringLiteral("customerAvailable")),
                   QStringLiteral("Доступно в долг: ") + moneyText(Money()) + QStringLiteral(" из ") +
                       rub(5000).format());
-        EXPECT_EQ(column(&account, QStringLiteral("lineAmount")), QStringList{QStringLiteral("+") + rub(6000).format()});
+        EXPECT_EQ(column(&account, QStringLiteral("lineAmount")),
+                  QStringList{QStringLiteral("+") + rub(6000).format()});
         click(&account, QStringLiteral("customerAccountPay"));
-        EXPECT_EQ(text(&account, QStringLiteral("customerBalance")), QStringLiteral("Должен ") + moneyText(rub(6000)));
+        EXPECT_EQ(text(&account, QStringLiteral("customerBalance")),
+                  QStringLiteral("Должен ") + moneyText(rub(6000)));
         return account.result();
     });
     answers.push_back([&](QDialog& payment) {
@@ -432,10 +449,10 @@ TEST_F(PartnersScreensTest, ACustomerIsCardedRefundedOverTheLimitAndPaysPartBack
 
 TEST_F(PartnersScreensTest, TheCustomerSearchFiltersTheLoadedListAfterThePause)
 {
-    repo->saveCustomer(std::nullopt, QStringLiteral("Иванов Пётр"), QStringLiteral("+7 916 555-12-34"), {}, {}, 0,
-                       {}, {});
-    repo->saveCustomer(std::nullopt, QStringLiteral("ООО «Ромашка»"), QStringLiteral("+7 495 100-20-30"), {}, {},
-                       0, rub(3000), {});
+    repo->saveCustomer(std::nullopt, QStringLiteral("Иванов Пётр"), QStringLiteral("+7 916 555-12-34"), {},
+                       {}, 0, {}, {});
+    repo->saveCustomer(std::nullopt, QStringLiteral("ООО «Ромашка»"), QStringLiteral("+7 495 100-20-30"), {},
+                       {}, 0, rub(3000), {});
     customers->load();
     auto page = customersPage(150);
     ASSERT_EQ(page->model()->rowCount(), 2);
@@ -528,18 +545,20 @@ TEST_F(PartnersScreensTest, ScreenshotsOfTheSuppliersAndCustomersPages)
                         {QStringLiteral("inn"), QStringLiteral("500100732259")}});
     repo->setCustomersEnabled(true);
     clock->set(QDateTime(QDate(2024, 4, 2), QTime(9, 30)));
-    const auto supplier = [&](const QString& name, const QString& full, const QString& inn, const QString& phone,
-                              int days, qint64 limit) {
-        return repo->saveSupplier(std::nullopt, name, {}, phone,
-                                  SupplierRequisites({.fullName = full, .inn = inn, .paymentDays = days,
-                                                      .creditLimit = rub(limit)}));
+    const auto supplier = [&](const QString& name, const QString& full, const QString& inn,
+                              const QString& phone, int days, qint64 limit) {
+        return repo->saveSupplier(
+            std::nullopt, name, {}, phone,
+            SupplierRequisites(
+                {.fullName = full, .inn = inn, .paymentDays = days, .creditLimit = rub(limit)}));
     };
-    const Supplier dairy = supplier(QStringLiteral("Молочный двор"), QStringLiteral("ООО «Молочный двор»"),
-                                    QStringLiteral("7701234567"), QStringLiteral("+7 495 123-45-67"), 14, 40000);
+    const Supplier dairy =
+        supplier(QStringLiteral("Молочный двор"), QStringLiteral("ООО «Молочный двор»"),
+                 QStringLiteral("7701234567"), QStringLiteral("+7 495 123-45-67"), 14, 40000);
     const Supplier bread = supplier(QStringLiteral("Хлебозавод №3"), QStringLiteral("АО «Хлебозавод №3»"),
                                     QStringLiteral("5003012345"), QStringLiteral("+7 498 600-11-22"), 7, 0);
-    const Supplier farm = supplier(QStringLiteral("Агрофирма «Заря»"), {}, {}, QStringLiteral("+7 903 777-88-99"),
-                                   0, 0);
+    const Supplier farm =
+        supplier(QStringLiteral("Агрофирма «Заря»"), {}, {}, QStringLiteral("+7 903 777-88-99"), 0, 0);
     supplier(QStringLiteral("ИП Гусейнов (овощи)"), {}, QStringLiteral("772312345678"), {}, 3, 0);
     for (int week = 0; week < 5; ++week) {
         receipt(dairy.id(), 9000 + week * 850);
@@ -551,18 +570,19 @@ TEST_F(PartnersScreensTest, ScreenshotsOfTheSuppliersAndCustomersPages)
                           clock->now().addSecs(3600), bread.id());
         clock->advanceSeconds(7 * 86400);
     }
-    repo->paySupplier(rub(5000), SupplierPaymentKind::advance, PaymentMethod::bank, QStringLiteral("под урожай"),
-                      clock->now(), farm.id());
+    repo->paySupplier(rub(5000), SupplierPaymentKind::advance, PaymentMethod::bank,
+                      QStringLiteral("под урожай"), clock->now(), farm.id());
 
     const Customer cafe = repo->saveCustomer(std::nullopt, QStringLiteral("Кафе «Ёлка»"),
                                              QStringLiteral("+7 916 555-12-34"), QStringLiteral("5003098765"),
                                              QStringLiteral("г. Химки, ул. Мира, 3"), 5, rub(15000), {});
     const Customer school = repo->saveCustomer(std::nullopt, QStringLiteral("Школа №7, столовая"),
                                                QStringLiteral("+7 495 572-00-07"), {}, {}, 0, rub(20000), {});
-    repo->saveCustomer(std::nullopt, QStringLiteral("Петрова Галина Ивановна"), QStringLiteral("+7 926 300-40-50"),
-                       {}, {}, 3, {}, {});
-    const Customer neighbour = repo->saveCustomer(std::nullopt, QStringLiteral("Сидоров Николай"),
-                                                  QStringLiteral("+7 915 210-33-44"), {}, {}, 0, rub(3000), {});
+    repo->saveCustomer(std::nullopt, QStringLiteral("Петрова Галина Ивановна"),
+                       QStringLiteral("+7 926 300-40-50"), {}, {}, 3, {}, {});
+    const Customer neighbour =
+        repo->saveCustomer(std::nullopt, QStringLiteral("Сидоров Николай"),
+                           QStringLiteral("+7 915 210-33-44"), {}, {}, 0, rub(3000), {});
     // Sales on credit, as an older program left them: this one writes no debt part.
     const auto creditSale = [&](qint64 customerId, qint64 roubles) {
         db().run(QStringLiteral("INSERT INTO sales (total_minor, customer_id, credit_minor, created_at) "

@@ -39,9 +39,17 @@ TEST_F(CustomersStateTest, TheInMemorySearchFindsWhatTheRepositorySearchFinds)
     customers->load();
 
     const QStringList searches = {
-        {},        QStringLiteral("   "), QStringLiteral("иванов"), QStringLiteral("  РОМАШКА "),
-        QStringLiteral("ёлка"), QStringLiteral("555"),  QStringLiteral("ivan"),   QStringLiteral("100-20"),
-        QStringLiteral("Сидоров"), QStringLiteral("%"), QStringLiteral("_"),
+        {},
+        QStringLiteral("   "),
+        QStringLiteral("иванов"),
+        QStringLiteral("  РОМАШКА "),
+        QStringLiteral("ёлка"),
+        QStringLiteral("555"),
+        QStringLiteral("ivan"),
+        QStringLiteral("100-20"),
+        QStringLiteral("Сидоров"),
+        QStringLiteral("%"),
+        QStringLiteral("_"),
     };
     const auto names = [](const QList<Customer>& list) {
         QStringList out;
@@ -89,8 +97,10 @@ TEST_F(CustomersStateTest, ChangesNeedTheCustomersRightAndAFailureLeavesTheLists
                   customers->pay(rub(500), c.id(), CustomerPaymentKind::refund, PaymentMethod::cash, {});
               }),
               QStringLiteral("В кассе недостаточно наличных"));
-    EXPECT_EQ(userErrorOf([&] { customers->save(std::nullopt, QStringLiteral("Кафе"), {}, QStringLiteral("123"),
-                                                {}, 0, {}, {}); }),
+    EXPECT_EQ(userErrorOf([&] {
+                  customers->save(std::nullopt, QStringLiteral("Кафе"), {}, QStringLiteral("123"), {}, 0, {},
+                                  {});
+              }),
               QStringLiteral("ИНН содержит 10 или 12 цифр"));
     EXPECT_EQ(changed.count(), 0);
     EXPECT_EQ(customers->customers().size(), 1);
@@ -101,11 +111,13 @@ TEST_F(CustomersStateTest, ChangesNeedTheCustomersRightAndAFailureLeavesTheLists
 
     db().run(QStringLiteral("UPDATE employees SET permissions = 'sell' WHERE id = ?"), {seller});
     const QString refused = QStringLiteral("Недостаточно прав для этого действия");
-    EXPECT_EQ(userErrorOf([&] { customers->pay(rub(100), c.id(), CustomerPaymentKind::repayment,
-                                               PaymentMethod::card, {}); }),
+    EXPECT_EQ(userErrorOf([&] {
+                  customers->pay(rub(100), c.id(), CustomerPaymentKind::repayment, PaymentMethod::card, {});
+              }),
               refused);
-    EXPECT_EQ(userErrorOf([&] { customers->save(c.id(), QStringLiteral("Другое имя"), {}, {}, {}, 0, {}, {}); }),
-              refused);
+    EXPECT_EQ(
+        userErrorOf([&] { customers->save(c.id(), QStringLiteral("Другое имя"), {}, {}, {}, 0, {}, {}); }),
+        refused);
     EXPECT_EQ(repo->customerAccount(c.id()).balanceMoney(), -rub(500));
 }
 

@@ -23,13 +23,15 @@ protected:
     {
         RepositoryTest::SetUp();
         actAs(administratorId);
-        goods = repo->saveProduct({.name = QStringLiteral("Кефир"), .price = rub(90), .cost = rub(50), .stock = 1000});
+        goods = repo->saveProduct(
+            {.name = QStringLiteral("Кефир"), .price = rub(90), .cost = rub(50), .stock = 1000});
         suppliers = std::make_unique<SuppliersViewModel>(*repo);
     }
 
     Supplier supplier(const QString& name, int paymentDays = 0)
     {
-        return repo->saveSupplier(std::nullopt, name, {}, {}, SupplierRequisites({.paymentDays = paymentDays}));
+        return repo->saveSupplier(std::nullopt, name, {}, {},
+                                  SupplierRequisites({.paymentDays = paymentDays}));
     }
     // Goods worth `total` roubles, at 1 rouble a unit.
     void receipt(qint64 supplierId, qint64 total)
@@ -92,8 +94,8 @@ TEST_F(SuppliersStateTest, AFailedChangeLeavesTheListsAndTellsNobodyWhileASucces
     EXPECT_EQ(refused([&] { suppliers->save(std::nullopt, QStringLiteral("  "), {}, {}, {}); }),
               QStringLiteral("Введите поставщика"));
     EXPECT_EQ(refused([&] {
-                  suppliers->pay(rub(5000), SupplierPaymentKind::payment, PaymentMethod::cash, {}, clock->now(),
-                                 s.id());
+                  suppliers->pay(rub(5000), SupplierPaymentKind::payment, PaymentMethod::cash, {},
+                                 clock->now(), s.id());
               }),
               QStringLiteral("В кассе недостаточно наличных для оплаты"));
     EXPECT_EQ(changed.count(), 0);
@@ -120,7 +122,10 @@ TEST_F(SuppliersStateTest, ChangesAndTheActNeedTheSuppliersRightAsTheEmployeeHas
     const QString refused = QStringLiteral("Недостаточно прав для этого действия");
     const QList<std::function<void()>> actions = {
         [&] { suppliers->save(s.id(), QStringLiteral("Другое имя"), {}, {}, {}); },
-        [&] { suppliers->pay(rub(100), SupplierPaymentKind::payment, PaymentMethod::bank, {}, clock->now(), s.id()); },
+        [&] {
+            suppliers->pay(rub(100), SupplierPaymentKind::payment, PaymentMethod::bank, {}, clock->now(),
+                           s.id());
+        },
         [&] { suppliers->reconciliationAct(s.id()); },
     };
     for (const auto& action : actions)

@@ -86,13 +86,14 @@ Customer CustomersViewModel::save(std::optional<qint64> id, const QString& name,
                                   Money creditLimit, const QString& note)
 {
     requireManager();
-    Customer saved = m_repository.saveCustomer(id, name, phone, inn, address, discountPercent, creditLimit, note);
+    Customer saved =
+        m_repository.saveCustomer(id, name, phone, inn, address, discountPercent, creditLimit, note);
     load();
     return saved;
 }
 
-qint64 CustomersViewModel::pay(Money amount, qint64 customerId, CustomerPaymentKind kind, PaymentMethod method,
-                               const QString& note)
+qint64 CustomersViewModel::pay(Money amount, qint64 customerId, CustomerPaymentKind kind,
+                               PaymentMethod method, const QString& note)
 {
     requireManager();
     const qint64 id = m_repository.payFromCustomer(amount, customerId, kind, method, note);

@@ -98,8 +98,8 @@ Supplier SuppliersViewModel::save(std::optional<qint64> id, const QString& name,
     return saved;
 }
 
-qint64 SuppliersViewModel::pay(Money amount, SupplierPaymentKind kind, PaymentMethod method, const QString& note,
-                               const QDateTime& paidAt, qint64 supplierId)
+qint64 SuppliersViewModel::pay(Money amount, SupplierPaymentKind kind, PaymentMethod method,
+                               const QString& note, const QDateTime& paidAt, qint64 supplierId)
 {
     requireManager();
     const qint64 id = m_repository.paySupplier(amount, kind, method, note, paidAt, supplierId);
@@ -120,7 +120,8 @@ PrintableForm SuppliersViewModel::reconciliationAct(qint64 supplierId)
     const QDateTime now = m_repository.clock().now();
     statement.from = statement.lines.isEmpty() ? QDateTime(now.date(), QTime(0, 0))
                                                : QDateTime(statement.lines.first().at.date(), QTime(0, 0));
-    statement.to = statement.lines.isEmpty() || statement.lines.last().at < now ? now : statement.lines.last().at;
+    statement.to =
+        statement.lines.isEmpty() || statement.lines.last().at < now ? now : statement.lines.last().at;
     const FormBuilder builder;
     return builder.reconciliationAct(builder.partyFrom(*supplier),
                                      builder.organizationFrom(m_repository.getSettings()), statement);

@@ -63,9 +63,10 @@ CustomerAccountDialog::CustomerAccountDialog(CustomersViewModel& customers, cons
         AppTheme::setTone(positionLabel, AppTheme::errorTone);
     body->addWidget(positionLabel);
     if (customer.creditLimitMoney() >= Money::fromMinor(1)) {
-        auto* available = new QLabel(QStringLiteral("Доступно в долг: ") + moneyText(account.availableCreditMoney()) +
-                                         QStringLiteral(" из ") + customer.creditLimitMoney().format(),
-                                     content);
+        auto* available =
+            new QLabel(QStringLiteral("Доступно в долг: ") + moneyText(account.availableCreditMoney()) +
+                           QStringLiteral(" из ") + customer.creditLimitMoney().format(),
+                       content);
         available->setObjectName(QStringLiteral("customerAvailable"));
         AppTheme::setTone(available, AppTheme::mutedTone);
         body->addWidget(available);
@@ -96,9 +97,8 @@ CustomerAccountDialog::CustomerAccountDialog(CustomersViewModel& customers, cons
         date->setObjectName(QStringLiteral("lineDate"));
         date->setFixedWidth(84);
         AppTheme::setTone(date, AppTheme::mutedTone);
-        auto* what = new QLabel(line.reference.isEmpty() ? line.title
-                                                         : line.title + QStringLiteral(" · ") + line.reference,
-                                row);
+        auto* what = new QLabel(
+            line.reference.isEmpty() ? line.title : line.title + QStringLiteral(" · ") + line.reference, row);
         what->setObjectName(QStringLiteral("lineTitle"));
         what->setWordWrap(true);
         auto* amount = new QLabel(line.charged != Money::zero() ? QStringLiteral("+") + line.charged.format()

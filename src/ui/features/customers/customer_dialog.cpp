@@ -19,7 +19,8 @@ CustomerDialog::CustomerDialog(CustomersViewModel& customers, const std::optiona
     : QDialog(parent), m_customers(customers), m_customer(customer)
 {
     setObjectName(QStringLiteral("customerDialog"));
-    const QString title = customer ? QStringLiteral("Карточка покупателя") : QStringLiteral("Новый покупатель");
+    const QString title =
+        customer ? QStringLiteral("Карточка покупателя") : QStringLiteral("Новый покупатель");
     setWindowTitle(title);
     setModal(true);
     setFixedWidth(480);
@@ -42,7 +43,8 @@ CustomerDialog::CustomerDialog(CustomersViewModel& customers, const std::optiona
     layout->addWidget(pos::labelled(QStringLiteral("Телефон"), m_phone, nullptr, this));
     m_inn = field(QStringLiteral("customerInn"), c.inn());
     layout->addWidget(pos::labelled(QStringLiteral("ИНН"), m_inn,
-                                    pos::hintLabel(QStringLiteral("Только для организаций и ИП"), this), this));
+                                    pos::hintLabel(QStringLiteral("Только для организаций и ИП"), this),
+                                    this));
     m_address = field(QStringLiteral("customerAddress"), c.address());
     layout->addWidget(pos::labelled(QStringLiteral("Адрес"), m_address, nullptr, this));
     m_discount = field(QStringLiteral("customerDiscount"),
@@ -81,9 +83,10 @@ CustomerDialog::CustomerDialog(CustomersViewModel& customers, const std::optiona
 void CustomerDialog::save()
 {
     try {
-        m_saved = m_customers.save(m_customer ? std::optional<qint64>(m_customer->id()) : std::nullopt,
-                                   m_name->text(), m_phone->text(), m_inn->text(), m_address->text(),
-                                   numberFrom(m_discount->text()), moneyFrom(m_limit->text()), m_note->text());
+        m_saved =
+            m_customers.save(m_customer ? std::optional<qint64>(m_customer->id()) : std::nullopt,
+                             m_name->text(), m_phone->text(), m_inn->text(), m_address->text(),
+                             numberFrom(m_discount->text()), moneyFrom(m_limit->text()), m_note->text());
     } catch (const std::exception& error) {
         m_error->setText(QString::fromUtf8(error.what()));
         m_error->show();

@@ -39,7 +39,8 @@ CustomersView::CustomersView(CustomersViewModel& customers, Hooks hooks, QWidget
     m_search->setObjectName(QStringLiteral("customersSearch"));
     m_search->setPlaceholderText(QStringLiteral("Поиск по имени или телефону"));
     m_search->setClearButtonEnabled(true);
-    m_search->addAction(materialIcon(QStringLiteral("search"), AppTheme::muted()), QLineEdit::LeadingPosition);
+    m_search->addAction(materialIcon(QStringLiteral("search"), AppTheme::muted()),
+                        QLineEdit::LeadingPosition);
     layout->addWidget(m_search);
     m_searchTimer = new QTimer(this);
     m_searchTimer->setSingleShot(true);

@@ -88,7 +88,8 @@ void PartnerCardDelegate::paint(QPainter* painter, const QStyleOptionViewItem& o
     // The position and its warning at the right.
     const QRect right(inner.right() - rightWidth, inner.top(), rightWidth, inner.height());
     painter->setFont(positionFont);
-    painter->setPen(index.data(PartnerListModel::AlertRole).toBool() ? AppTheme::error() : AppTheme::onSurface());
+    painter->setPen(index.data(PartnerListModel::AlertRole).toBool() ? AppTheme::error()
+                                                                     : AppTheme::onSurface());
     if (warning.isEmpty()) {
         painter->drawText(right, Qt::AlignRight | Qt::AlignVCenter, position);
     } else {

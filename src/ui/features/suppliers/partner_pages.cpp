@@ -5,8 +5,8 @@
 
 namespace vildo {
 
-void registerPartnerPages(DesktopShell::Hooks& hooks, SuppliersViewModel& suppliers, CustomersViewModel& customers,
-                          FormPrintService* forms)
+void registerPartnerPages(DesktopShell::Hooks& hooks, SuppliersViewModel& suppliers,
+                          CustomersViewModel& customers, FormPrintService* forms)
 {
     hooks.pages.insert(QStringLiteral("suppliers"), [&suppliers, forms](QWidget* parent) -> QWidget* {
         SuppliersView::Hooks pageHooks;

@@ -10,7 +10,7 @@ class FormPrintService;
 class SuppliersViewModel;
 
 // Registers "suppliers" and "customers"; the reconciliation act prints through the forms service.
-void registerPartnerPages(DesktopShell::Hooks& hooks, SuppliersViewModel& suppliers, CustomersViewModel& customers,
-                          FormPrintService* forms);
+void registerPartnerPages(DesktopShell::Hooks& hooks, SuppliersViewModel& suppliers,
+                          CustomersViewModel& customers, FormPrintService* forms);
 
 } // namespace vildo

@@ -72,7 +72,8 @@ SupplierAccountDialog::SupplierAccountDialog(SuppliersViewModel& suppliers, qint
     act->setEnabled(m_forms != nullptr);
     connect(act, &QPushButton::clicked, this, &SupplierAccountDialog::printAct);
     buttons->addWidget(act);
-    auto* requisites = pos::textButton(QStringLiteral("Реквизиты"), QStringLiteral("accountRequisites"), this);
+    auto* requisites =
+        pos::textButton(QStringLiteral("Реквизиты"), QStringLiteral("accountRequisites"), this);
     connect(requisites, &QPushButton::clicked, this, &SupplierAccountDialog::openRequisites);
     buttons->addWidget(requisites);
     buttons->addStretch();
@@ -112,15 +113,16 @@ void SupplierAccountDialog::reload()
     AppTheme::setTextStyle(heading, AppTheme::TextStyle::Heading);
     m_contentLayout->addWidget(heading);
 
-    addFigure(m_contentLayout, QStringLiteral("Поступило товара"), account.received, QStringLiteral("accountReceived"),
-              m_content);
+    addFigure(m_contentLayout, QStringLiteral("Поступило товара"), account.received,
+              QStringLiteral("accountReceived"), m_content);
     if (account.returned != Money::zero())
         addFigure(m_contentLayout, QStringLiteral("Возвращено поставщику"), -account.returned,
                   QStringLiteral("accountReturned"), m_content);
-    addFigure(m_contentLayout, QStringLiteral("Оплачено"), -account.paid, QStringLiteral("accountPaid"), m_content);
+    addFigure(m_contentLayout, QStringLiteral("Оплачено"), -account.paid, QStringLiteral("accountPaid"),
+              m_content);
     if (account.advances != Money::zero())
-        addFigure(m_contentLayout, QStringLiteral("Авансы"), -account.advances, QStringLiteral("accountAdvances"),
-                  m_content);
+        addFigure(m_contentLayout, QStringLiteral("Авансы"), -account.advances,
+                  QStringLiteral("accountAdvances"), m_content);
     if (account.adjustments != Money::zero())
         addFigure(m_contentLayout, QStringLiteral("Корректировки"), account.adjustments,
                   QStringLiteral("accountAdjustments"), m_content);
@@ -130,8 +132,8 @@ void SupplierAccountDialog::reload()
         addFigure(m_contentLayout, QStringLiteral("Долг магазина"), balance, QStringLiteral("accountBalance"),
                   m_content, true);
     else
-        addFigure(m_contentLayout, QStringLiteral("Аванс у поставщика"), -balance, QStringLiteral("accountBalance"),
-                  m_content, true);
+        addFigure(m_contentLayout, QStringLiteral("Аванс у поставщика"), -balance,
+                  QStringLiteral("accountBalance"), m_content, true);
     if (account.overdue > Money::zero()) {
         QString text = QStringLiteral("Просрочено ") + moneyText(account.overdue);
         if (account.oldestDue)
@@ -172,9 +174,8 @@ void SupplierAccountDialog::reload()
         date->setObjectName(QStringLiteral("lineDate"));
         date->setFixedWidth(84);
         AppTheme::setTone(date, AppTheme::mutedTone);
-        auto* what = new QLabel(line.reference.isEmpty() ? line.title
-                                                         : line.title + QStringLiteral(" · ") + line.reference,
-                                row);
+        auto* what = new QLabel(
+            line.reference.isEmpty() ? line.title : line.title + QStringLiteral(" · ") + line.reference, row);
         what->setObjectName(QStringLiteral("lineTitle"));
         what->setWordWrap(true);
         auto* amount = new QLabel(line.debt != Money::zero() ? QStringLiteral("+") + line.debt.format()
@@ -196,7 +197,8 @@ void SupplierAccountDialog::reload()
     }
     m_contentLayout->addWidget(lines);
     auto* note = pos::hintLabel(
-        QStringLiteral("Акт сверки составлен по данным программы. Подтвердите суммы с поставщиком и бухгалтером."),
+        QStringLiteral(
+            "Акт сверки составлен по данным программы. Подтвердите суммы с поставщиком и бухгалтером."),
         m_content);
     note->setObjectName(QStringLiteral("accountNote"));
     m_contentLayout->addSpacing(8);

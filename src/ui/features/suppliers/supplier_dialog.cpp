@@ -34,7 +34,8 @@ SupplierDialog::SupplierDialog(SuppliersViewModel& suppliers, const std::optiona
     const Supplier s = supplier.value_or(Supplier());
     const SupplierRequisites& r = s.requisites();
     m_name = addField(QStringLiteral("supplierName"), s.name(), QStringLiteral("Как называете между собой"));
-    m_fullName = addField(QStringLiteral("supplierFullName"), r.fullName(), QStringLiteral("Пойдёт в документы"));
+    m_fullName =
+        addField(QStringLiteral("supplierFullName"), r.fullName(), QStringLiteral("Пойдёт в документы"));
     m_inn = addField(QStringLiteral("supplierInn"), r.inn(), {});
     m_kpp = addField(QStringLiteral("supplierKpp"), r.kpp(), {});
     m_legalAddress = addField(QStringLiteral("supplierLegalAddress"), r.legalAddress(), {});
@@ -138,8 +139,9 @@ void SupplierDialog::save()
     fields.paymentDays = paymentDaysFrom(m_paymentDays->text());
     fields.creditLimit = moneyFrom(m_creditLimit->text());
     try {
-        m_saved = m_suppliers.save(m_supplier ? std::optional<qint64>(m_supplier->id()) : std::nullopt,
-                                   m_name->text(), m_note->text(), m_phone->text(), SupplierRequisites(fields));
+        m_saved =
+            m_suppliers.save(m_supplier ? std::optional<qint64>(m_supplier->id()) : std::nullopt,
+                             m_name->text(), m_note->text(), m_phone->text(), SupplierRequisites(fields));
     } catch (const std::exception& error) {
         m_error->setText(QString::fromUtf8(error.what()));
         m_error->show();

@@ -106,7 +106,8 @@ SupplierPaymentDialog::SupplierPaymentDialog(SuppliersViewModel& suppliers, cons
     auto* cancel = pos::textButton(QStringLiteral("Отмена"), QStringLiteral("paymentCancel"), this);
     connect(cancel, &QPushButton::clicked, this, &QDialog::reject);
     buttons->addWidget(cancel);
-    auto* save = pos::filledButton(QStringLiteral("Записать"), QString(), QStringLiteral("paymentSave"), this);
+    auto* save =
+        pos::filledButton(QStringLiteral("Записать"), QString(), QStringLiteral("paymentSave"), this);
     connect(save, &QPushButton::clicked, this, &SupplierPaymentDialog::record);
     buttons->addWidget(save);
     layout->addLayout(buttons);
@@ -158,7 +159,8 @@ void SupplierPaymentDialog::pickDate()
     calendar->setSelectedDate(m_paidAt.date());
     layout->addWidget(calendar);
     connect(calendar, &QCalendarWidget::activated, &picker, &QDialog::accept);
-    auto* ok = pos::filledButton(QStringLiteral("Выбрать"), QString(), QStringLiteral("paymentDateOk"), &picker);
+    auto* ok =
+        pos::filledButton(QStringLiteral("Выбрать"), QString(), QStringLiteral("paymentDateOk"), &picker);
     connect(ok, &QPushButton::clicked, &picker, &QDialog::accept);
     layout->addWidget(ok, 0, Qt::AlignRight);
     if (m_runDialog(picker) == QDialog::Accepted)

@@ -60,7 +60,8 @@ SuppliersDialog::SuppliersDialog(InventoryViewModel& inventory, QWidget* parent)
 
     auto* buttons = new QHBoxLayout;
     buttons->addStretch();
-    auto* done = pos::filledButton(QStringLiteral("Готово"), QString(), QStringLiteral("quickSuppliersDone"), this);
+    auto* done =
+        pos::filledButton(QStringLiteral("Готово"), QString(), QStringLiteral("quickSuppliersDone"), this);
     connect(done, &QPushButton::clicked, this, &QDialog::accept);
     buttons->addWidget(done);
     layout->addLayout(buttons);

@@ -27,8 +27,8 @@ SuppliersView::SuppliersView(SuppliersViewModel& suppliers, Hooks hooks, QWidget
     layout->setContentsMargins(24, 20, 24, 20);
     layout->setSpacing(12);
 
-    m_add = pos::filledButton(QStringLiteral("Поставщик"), QStringLiteral("add"), QStringLiteral("suppliersAdd"),
-                              this);
+    m_add = pos::filledButton(QStringLiteral("Поставщик"), QStringLiteral("add"),
+                              QStringLiteral("suppliersAdd"), this);
     connect(m_add, &QPushButton::clicked, this, &SuppliersView::openNew);
     m_header = new PageHeader(QStringLiteral("Поставщики"), QString(), {m_add}, this);
     layout->addWidget(m_header);

@@ -346,6 +346,81 @@ TEST_F(PartnersScreensTest, TheAccountShowsTheNewestTwentyLinesAndAnAdvance)
     EXPECT_EQ(dialog.findChild<QLabel*>(QStringLiteral("accountOverdue")), nullptr);
 }
 
+TEST_F(PartnersScreensTest, CardsSayOnlyWhatApplies)
+{
+    const auto supplierWith = [&](const QString& inn, int days, qint64 limit) {
+        return repo->saveSupplier(
+            std::nullopt, QStringLiteral("Молочный двор"), {}, QStringLiteral("+7 495 1"),
+            SupplierRequisites({.inn = inn, .paymentDays = days, .creditLimit = rub(limit)}));
+    };
+    const auto account = [](qint64 received, qint64 paid, qint64 limit, qint64 overdue = 0) {
+        SupplierAccount a;
+        a.received = rub(received);
+        a.paid = rub(paid);
+        a.creditLimit = rub(limit);
+        a.overdue = rub(overdue);
+        return a;
+    };
+    struct SupplierCase
+    {
+        Supplier supplier;
+        SupplierAccount account;
+        QString subtitle;
+        QString position;
+        bool alert;
+        QString warning;
+    };
+    const QList<SupplierCase> suppliersCases = {
+        {supplierWith({}, 0, 0),
+         account(0, 0, 0),
+         QStringLiteral("+7 495 1"),
+         QStringLiteral("расчёты закрыты"),
+         false,
+         {}},
+        {supplierWith(QStringLiteral("7701234567"), 14, 10000), account(12000, 0, 10000, 2000),
+         QStringLiteral("ИНН 7701234567 · +7 495 1 · отсрочка 14 дн."),
+         QStringLiteral("долг ") + moneyText(rub(12000)), true, QStringLiteral("превышен лимит")},
+        {supplierWith({}, 0, 10000),
+         account(10000, 0, 10000),
+         QStringLiteral("+7 495 1"),
+         QStringLiteral("долг ") + moneyText(rub(10000)),
+         false,
+         {}},
+        {supplierWith({}, 0, 0),
+         account(12000, 0, 0),
+         QStringLiteral("+7 495 1"),
+         QStringLiteral("долг ") + moneyText(rub(12000)),
+         false,
+         {}},
+        {supplierWith({}, 0, 0),
+         account(0, 300, 0),
+         QStringLiteral("+7 495 1"),
+         QStringLiteral("аванс ") + moneyText(rub(300)),
+         false,
+         {}},
+    };
+    for (const SupplierCase& c : suppliersCases) {
+        const PartnerRow row = SuppliersView::rowOf(c.supplier, c.account);
+        EXPECT_EQ(row.subtitle, c.subtitle);
+        EXPECT_EQ(row.position, c.position);
+        EXPECT_EQ(row.alert, c.alert) << c.position.toStdString();
+        EXPECT_EQ(row.warning, c.warning) << c.position.toStdString();
+    }
+
+    // An advance reads as a positive amount; a card saved with an empty limit allows no credit at all.
+    const Customer school =
+        repo->saveCustomer(std::nullopt, QStringLiteral("Школа №7"), {}, {}, {}, 0, {}, {});
+    repo->payFromCustomer(rub(300), school.id(), CustomerPaymentKind::advance, PaymentMethod::bank, {});
+    customers->load();
+    const PartnerRow row = CustomersView::rowOf(school, customers->listedAccount(school));
+    EXPECT_EQ(row.position, QStringLiteral("аванс ") + moneyText(rub(300)));
+    EXPECT_EQ(row.subtitle, QString());
+    CustomerAccountDialog dialog(*customers, school, runner());
+    EXPECT_EQ(text(&dialog, QStringLiteral("customerBalance")),
+              QStringLiteral("Аванс ") + moneyText(rub(300)));
+    EXPECT_EQ(dialog.findChild<QLabel*>(QStringLiteral("customerAvailable")), nullptr);
+}
+
 TEST_F(PartnersScreensTest, TheQuickSuppliersDialogAddsAndArchivesAtOnce)
 {
     InventoryViewModel inventory(*repo);

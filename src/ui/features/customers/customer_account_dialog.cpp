@@ -137,8 +137,10 @@ CustomerAccountDialog::CustomerAccountDialog(CustomersViewModel& customers, cons
     connect(pay, &QPushButton::clicked, this, &CustomerAccountDialog::openPayment);
     buttons->addWidget(pay);
     layout->addLayout(buttons);
-    content->adjustSize();
-    resize(width(), std::min(content->sizeHint().height() + 64, 680));
+    // Wrapped labels: the height the content needs at the dialog's width, not at its preferred one.
+    const int needed =
+        content->hasHeightForWidth() ? content->heightForWidth(width()) : content->sizeHint().height();
+    resize(width(), std::min(needed + 64, 680));
 }
 
 void CustomerAccountDialog::openCard()

@@ -205,9 +205,10 @@ void SupplierAccountDialog::reload()
     m_contentLayout->addWidget(note);
     m_contentLayout->addStretch();
     m_scroll->setWidget(m_content);
-    // As tall as the content, up to a height that still fits a laptop's screen; the rest scrolls.
-    m_content->adjustSize();
-    resize(width(), std::min(m_content->sizeHint().height() + 64, 680));
+    // As tall as the content at the dialog's width (wrapped labels), up to what fits a laptop's screen.
+    const int needed =
+        m_content->hasHeightForWidth() ? m_content->heightForWidth(width()) : m_content->sizeHint().height();
+    resize(width(), std::min(needed + 64, 680));
 }
 
 void SupplierAccountDialog::printAct()

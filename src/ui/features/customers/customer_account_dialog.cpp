@@ -140,7 +140,7 @@ CustomerAccountDialog::CustomerAccountDialog(CustomersViewModel& customers, cons
     // Wrapped labels: the height the content needs at the dialog's width, not at its preferred one.
     const int needed =
         content->hasHeightForWidth() ? content->heightForWidth(width()) : content->sizeHint().height();
-    resize(width(), std::min(needed + 64, 680));
+    resize(width(), std::min(needed + 84, 680)); // the button row and its margins
 }
 
 void CustomerAccountDialog::openCard()

@@ -217,4 +217,9 @@ qint64 VildoRepository::_documentWarehouseId(qint64 id)
     return value.isNull() ? currentWarehouseId() : value.toLongLong();
 }
 
+std::optional<Supplier> VildoRepository::documentSupplier(qint64 id)
+{
+    return supplierById(_documentSupplierId(id));
+}
+
 } // namespace vildo

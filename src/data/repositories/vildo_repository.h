@@ -17,6 +17,7 @@
 #include "domain/org/store.h"
 #include "domain/sales/sale_rules.h"
 #include "domain/reports/report_records.h"
+#include "domain/stock/catalogue_csv.h"
 #include "domain/stock/catalogue_records.h"
 #include "domain/stock/costing.h"
 #include "domain/stock/stock_control.h"
@@ -190,6 +191,10 @@ public:
     // Deletes for good; sale and document lines, movements and batches keep the name.
     // One "product.deleted" row per product.
     void deleteProducts(const QList<qint64>& ids);
+    // (catalogue_import.cpp) Saves every row as a new product through saveProduct, in one transaction;
+    // returns each refused line with saveProduct's sentence. When any line is refused, or only checking,
+    // the whole transaction is rolled back and nothing stays. Fails with "В файле нет ни одного товара".
+    QList<ImportLineError> importProducts(const QList<CatalogueImportRow>& rows, bool checkOnly);
 
     // --- Till reads (pos_reads.cpp)
     // Readers for the till, which must not reread the catalogue on every key or sale. No right; nothing written.
@@ -225,6 +230,8 @@ public:
     // Fails with "Документ не найден".
     StockDocument documentById(qint64 id);
     QList<DocumentItem> documentItems(qint64 id);
+    // The document's supplier, archived or not; none when it has none.
+    std::optional<Supplier> documentSupplier(qint64 id);
 
     // --- Suppliers and payables (suppliers.cpp)
     // Readers need no right. Changes and payments need "manage_suppliers": "Недостаточно прав для этого

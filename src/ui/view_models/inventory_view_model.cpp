@@ -2,10 +2,15 @@
 
 #include "core/errors.h"
 #include "data/repositories/vildo_repository.h"
+#include "data/services/form_print_service.h"
 #include "data/services/label_print_service.h"
 #include "data/services/label_template.h"
 
+#include "domain/documents/form_builder.h"
+
 #include <QHash>
+
+#include <algorithm>
 
 namespace vildo {
 
@@ -163,6 +168,122 @@ void InventoryViewModel::updateProducts(const QList<Product>& fresh)
     }
     if (touched)
         emit changed();
+}
+
+DocumentsAccess DocumentsAccess::of(const std::optional<Employee>& employee)
+{
+    if (!employee)
+        return {};
+    return {.documents = employee->can(QStringLiteral("stock_documents")),
+            .costs = employee->can(QStringLiteral("view_costs"))};
+}
+
+void InventoryViewModel::cancelDocument(qint64 id, const QString& reason)
+{
+    m_repository.cancelDocument(id, reason);
+    load();
+}
+
+QList<FormOffer> InventoryViewModel::formsFor(const StockDocument& document, const DocumentsAccess& access)
+{
+    QList<FormOffer> offered;
+    if (!access.documents)
+        return offered;
+    for (const FormOffer& offer : formsOfferedFor(document.type())) {
+        // The stock count's forms are priced at retail; every other form lists purchase prices.
+        const bool retail = offer.kind == PrintableFormKind::inventoryList ||
+                            offer.kind == PrintableFormKind::matchingStatement;
+        if (retail || access.costs)
+            offered << offer;
+    }
+    return offered;
+}
+
+bool InventoryViewModel::printDocumentForm(FormPrintService& forms, const StockDocument& document,
+                                           PrintableFormKind kind)
+{
+    const std::optional<Employee> employee = m_repository.loggedInEmployee();
+    const QList<FormOffer> offered = formsFor(document, DocumentsAccess::of(employee));
+    if (std::none_of(offered.cbegin(), offered.cend(), [kind](const FormOffer& o) { return o.kind == kind; }))
+        throw UserError(QStringLiteral("Недостаточно прав для этого действия"));
+
+    const QMap<QString, QString> settings = m_repository.getSettings();
+    const FormBuilder builder;
+    const FormParty organization = builder.organizationFrom(settings);
+    const QList<DocumentItem> lines = m_repository.documentItems(document.id());
+    std::optional<FormParty> supplier;
+    if (const std::optional<Supplier> found = m_repository.documentSupplier(document.id()))
+        supplier = builder.partyFrom(*found);
+    const QString employeeName = employee ? employee->name() : QString();
+    PrintableForm form;
+    switch (kind) {
+    case PrintableFormKind::deliveryNote:
+        form = builder.deliveryNote(supplier, document, lines, organization, employeeName);
+        break;
+    case PrintableFormKind::supplierReturnNote:
+        form = builder.supplierReturnNote(supplier, document, lines, organization, employeeName);
+        break;
+    case PrintableFormKind::writeOffAct:
+        form = builder.writeOffAct(document, lines, organization, employeeName);
+        break;
+    case PrintableFormKind::inventoryList:
+        form = builder.inventoryList(document, lines, organization, employeeName);
+        break;
+    case PrintableFormKind::matchingStatement:
+        form = builder.matchingStatement(document, m_repository.inventoryDifferences(document.id()),
+                                         organization, employeeName);
+        break;
+    case PrintableFormKind::purchaseOrder:
+        form = builder.purchaseOrder(
+            supplier, document.createdAt(), lines, document.note(),
+            document.number().isEmpty() ? QString::number(document.id()) : document.number(), organization);
+        break;
+    default:
+        throw UserError(QStringLiteral("Недостаточно прав для этого действия"));
+    }
+    return forms.printForm(form, settings);
+}
+
+QList<Warehouse> InventoryViewModel::transferTargets()
+{
+    const qint64 current = m_repository.currentWarehouseId();
+    QList<Warehouse> targets = m_repository.listWarehouses();
+    targets.removeIf([current](const Warehouse& warehouse) { return warehouse.id() == current; });
+    return targets;
+}
+
+namespace {
+
+// As on the product card: without "view_costs" nobody sets a purchase price, from a file either.
+QList<CatalogueImportRow> withCostsAllowed(QList<CatalogueImportRow> rows, const std::optional<Employee>& employee)
+{
+    if (!ProductsAccess::of(employee).costs)
+        for (CatalogueImportRow& row : rows)
+            row.fields.cost = Money();
+    return rows;
+}
+
+} // namespace
+
+CatalogueImportFile InventoryViewModel::previewImport(const QByteArray& bytes)
+{
+    CatalogueImportFile file = readCatalogueCsv(bytes);
+    if (file.rows.isEmpty())
+        return file;
+    file.rows = withCostsAllowed(file.rows, m_repository.loggedInEmployee());
+    file.errors << m_repository.importProducts(file.rows, true);
+    std::stable_sort(file.errors.begin(), file.errors.end(),
+                     [](const ImportLineError& a, const ImportLineError& b) { return a.line < b.line; });
+    return file;
+}
+
+QList<ImportLineError> InventoryViewModel::importProducts(const QList<CatalogueImportRow>& rows)
+{
+    const QList<ImportLineError> refused =
+        m_repository.importProducts(withCostsAllowed(rows, m_repository.loggedInEmployee()), false);
+    if (refused.isEmpty())
+        load();
+    return refused;
 }
 
 } // namespace vildo

@@ -3,8 +3,13 @@
 
 #include "domain/documents/document_records.h"
 #include "domain/documents/document_type.h"
+#include "domain/documents/printable_form.h"
 #include "domain/models/models.h"
+#include "domain/org/store.h"
+#include "domain/stock/catalogue_csv.h"
 #include "domain/stock/catalogue_records.h"
+
+#include <QByteArray>
 
 #include <QList>
 #include <QObject>
@@ -14,6 +19,7 @@
 
 namespace vildo {
 
+class FormPrintService;
 class LabelPrintService;
 struct LabelTemplate;
 class VildoRepository;
@@ -27,6 +33,15 @@ struct ProductsAccess
 
     static ProductsAccess of(const std::optional<Employee>& employee);
     bool canSelect() const { return edit || print; }
+};
+
+// What the logged-in employee may do on the documents page; nobody logged in may do nothing.
+struct DocumentsAccess
+{
+    bool documents = false; // "stock_documents"
+    bool costs = false;     // "view_costs"
+
+    static DocumentsAccess of(const std::optional<Employee>& employee);
 };
 
 // Active and archived products for the current search, the latest stock documents and the suppliers.
@@ -68,6 +83,25 @@ public:
     qint64 createDocument(const QList<DocumentLine>& items, const QString& note,
                           std::optional<qint64> supplierId, std::optional<qint64> targetWarehouseId,
                           DocumentType type);
+    // The repository's cancellation, then the lists again.
+    void cancelDocument(qint64 id, const QString& reason);
+    // The forms a document's menu offers. Those whose rows show purchase prices (every form but the stock
+    // count's two) only with "view_costs".
+    static QList<FormOffer> formsFor(const StockDocument& document, const DocumentsAccess& access);
+    // Assembles the chosen form from the document, its lines, its supplier, the shop's requisites and the
+    // logged-in employee, and prints it through the print dialog; false when that dialog was cancelled.
+    // Rights are read afresh: "Недостаточно прав для этого действия" for a form the employee may not see.
+    bool printDocumentForm(FormPrintService& forms, const StockDocument& document, PrintableFormKind kind);
+    // Where a transfer may go: every warehouse in use but the current one, the default first, then by name.
+    QList<Warehouse> transferTargets();
+
+    // Reads a catalogue file and tries every readable line with a save that is rolled back, so the
+    // preview lists what saving would refuse and leaves nothing behind. Without "view_costs" the file's
+    // purchase prices are dropped, as the product card drops them.
+    CatalogueImportFile previewImport(const QByteArray& bytes);
+    // All rows as new products in one transaction, or none; returns the refused lines when none were saved.
+    QList<ImportLineError> importProducts(const QList<CatalogueImportRow>& rows);
+
     Supplier saveSupplier(const QString& name, const QString& note, const QString& phone);
     void archiveSupplier(qint64 id);
 

@@ -13,6 +13,7 @@
 #include "data/services/report_mail_content.h"
 #include "data/services/update_service.h"
 #include "ui/core/app_theme.h"
+#include "ui/features/documents/documents_view.h"
 #include "ui/features/pos/pos_view.h"
 #include "ui/features/products/products_view.h"
 #include "ui/features/settings/administration_pages.h"
@@ -143,6 +144,12 @@ std::unique_ptr<Composition> Composition::build(const QString& dataFolder, Datab
         AdministrationViewModel* administration = built->m_administration.get();
         hooks.pages.insert(QStringLiteral("stock"), [stock, administration](QWidget* parent) -> QWidget* {
             return new StockReportView(*stock, {.admin = administration}, parent);
+        });
+        FormPrintService* forms = built->m_forms.get();
+        hooks.pages.insert(QStringLiteral("documents"), [session, inventory, forms](QWidget* parent) -> QWidget* {
+            DocumentsView::Hooks documentsHooks;
+            documentsHooks.forms = forms;
+            return new DocumentsView(*session, *inventory, documentsHooks, parent);
         });
         // Before the first widget: fonts taken from a widget's font are fixed when it is built. A database
         // that cannot be opened fails before this, so its failure screen keeps the toolkit's own look.

@@ -1,0 +1,79 @@
+#include "ui/features/documents/cancel_document_dialog.h"
+
+#include "ui/core/app_theme.h"
+#include "ui/features/documents/documents_table_model.h"
+#include "ui/features/pos/pos_widgets.h"
+
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QVBoxLayout>
+
+namespace vildo {
+
+CancelDocumentDialog::CancelDocumentDialog(InventoryViewModel& inventory, const StockDocument& document,
+                                           QWidget* parent)
+    : QDialog(parent), m_inventory(inventory), m_document(document)
+{
+    setObjectName(QStringLiteral("cancelDocumentDialog"));
+    const QString title = QStringLiteral("Отменить документ?");
+    setWindowTitle(title);
+    setModal(true);
+    setFixedWidth(480);
+    auto* layout = new QVBoxLayout(this);
+    layout->setContentsMargins(24, 20, 24, 20);
+    layout->setSpacing(12);
+    auto* heading = new QLabel(title, this);
+    AppTheme::setTextStyle(heading, AppTheme::TextStyle::Heading);
+    layout->addWidget(heading);
+    auto* which = pos::hintLabel(DocumentsTableModel::titleOf(document), this);
+    which->setObjectName(QStringLiteral("cancelDocumentTitle"));
+    layout->addWidget(which);
+    auto* text = new QLabel(QStringLiteral("Остатки вернутся к состоянию до проведения. Сам документ и его движения "
+                                           "останутся в истории — рядом появятся обратные."),
+                            this);
+    text->setWordWrap(true);
+    text->setFixedWidth(432);
+    text->setMinimumHeight(text->heightForWidth(432));
+    layout->addWidget(text);
+    m_reason = new QLineEdit(this);
+    m_reason->setObjectName(QStringLiteral("cancelReason"));
+    layout->addWidget(pos::labelled(QStringLiteral("Причина отмены"), m_reason, nullptr, this));
+    connect(m_reason, &QLineEdit::returnPressed, this, &CancelDocumentDialog::confirm);
+
+    m_error = new QLabel(this);
+    m_error->setObjectName(QStringLiteral("cancelError"));
+    m_error->setWordWrap(true);
+    AppTheme::setTone(m_error, AppTheme::errorTone);
+    m_error->hide();
+    layout->addWidget(m_error);
+
+    auto* buttons = new QHBoxLayout;
+    buttons->addStretch();
+    auto* dismiss = pos::textButton(QStringLiteral("Отмена"), QStringLiteral("cancelDismiss"), this);
+    connect(dismiss, &QPushButton::clicked, this, &QDialog::reject);
+    buttons->addWidget(dismiss);
+    auto* accept = pos::filledButton(QStringLiteral("Отменить документ"), QString(),
+                                     QStringLiteral("cancelConfirm"), this);
+    accept->setAutoDefault(false);
+    connect(accept, &QPushButton::clicked, this, &CancelDocumentDialog::confirm);
+    buttons->addWidget(accept);
+    layout->addLayout(buttons);
+    m_reason->setFocus();
+}
+
+void CancelDocumentDialog::confirm()
+{
+    try {
+        m_inventory.cancelDocument(m_document.id(), m_reason->text());
+    } catch (const std::exception& error) {
+        m_error->setText(QString::fromUtf8(error.what()));
+        m_error->show();
+        m_reason->setFocus();
+        return;
+    }
+    accept();
+}
+
+} // namespace vildo

@@ -1,0 +1,69 @@
+#pragma once
+// Screens layer: the stock documents.
+
+#include "ui/features/pos/pos_widgets.h"
+#include "ui/view_models/inventory_view_model.h"
+
+#include <QPoint>
+#include <QWidget>
+
+#include <functional>
+
+class QLabel;
+class QMenu;
+class QModelIndex;
+class QPushButton;
+class QTableView;
+
+namespace vildo {
+
+class DocumentsTableModel;
+class FormPrintService;
+class PageHeader;
+class SessionViewModel;
+
+// «Склад»: the latest stock documents, a new document (posted at once), the primary forms of each and
+// its cancellation. What the employee may do is read from his rights when the page is built; the state
+// holder and the repository check them again on every action.
+class DocumentsView : public QWidget
+{
+    Q_OBJECT
+
+public:
+    struct Hooks
+    {
+        FormPrintService* forms = nullptr;
+        pos::DialogRunner runDialog = pos::execDialog;
+        // How a row's menu is shown: exec() at the point in the program; tests pick an action.
+        std::function<void(QMenu&, QPoint)> runMenu;
+        // The supplier list; the «Поставщики» button is there only when this is given.
+        std::function<void(QWidget* parent)> openSuppliers;
+    };
+
+    DocumentsView(SessionViewModel& session, InventoryViewModel& inventory, Hooks hooks, QWidget* parent = nullptr);
+
+    const DocumentsAccess& access() const { return m_access; }
+    QTableView* table() const { return m_table; }
+    DocumentsTableModel* model() const { return m_model; }
+
+    void openNewDocument();
+    void openRowMenu(int row);
+    void printForm(const StockDocument& document, PrintableFormKind kind);
+    void cancelDocument(const StockDocument& document);
+
+private:
+    void refresh();
+    void cellClicked(const QModelIndex& index);
+
+    SessionViewModel& m_session;
+    InventoryViewModel& m_inventory;
+    Hooks m_hooks;
+    DocumentsAccess m_access;
+
+    PageHeader* m_header = nullptr;
+    QTableView* m_table = nullptr;
+    DocumentsTableModel* m_model = nullptr;
+    QLabel* m_empty = nullptr;
+};
+
+} // namespace vildo

@@ -5,13 +5,19 @@
 #include "ui/core/app_theme.h"
 #include "ui/features/pos/pos_widgets.h"
 
+#include <QBuffer>
 #include <QCheckBox>
+#include <QFrame>
+#include <QPainter>
+#include <QPdfDocument>
 #include <QGridLayout>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QVBoxLayout>
+
+#include <algorithm>
 
 namespace vildo {
 
@@ -33,7 +39,7 @@ LabelPrintDialog::LabelPrintDialog(InventoryViewModel& inventory, LabelPrintServ
     const QString title = QStringLiteral("QR-этикетки · %1 товар(а)").arg(products.size());
     setWindowTitle(title);
     setModal(true);
-    setFixedWidth(560);
+    setFixedWidth(860);
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(24, 20, 24, 20);
     layout->setSpacing(12);
@@ -90,7 +96,30 @@ LabelPrintDialog::LabelPrintDialog(InventoryViewModel& inventory, LabelPrintServ
     ++cell;
     grid->addWidget(pos::labelled(QStringLiteral("Копий каждого"), m_copies, nullptr, this), cell / 2,
                     cell % 2);
-    layout->addLayout(grid);
+    // The fields at the left, the first sheet as it will print at the right.
+    auto* columns = new QHBoxLayout;
+    columns->setSpacing(20);
+    columns->addLayout(grid, 1);
+    auto* previewCard = new QFrame(this);
+    previewCard->setProperty("card", true);
+    auto* previewLayout = new QVBoxLayout(previewCard);
+    previewLayout->setContentsMargins(12, 12, 12, 12);
+    m_preview = new QLabel(previewCard);
+    m_preview->setObjectName(QStringLiteral("labelPreview"));
+    m_preview->setAlignment(Qt::AlignCenter);
+    m_preview->setFixedSize(previewSide, previewSide);
+    m_preview->setWordWrap(true);
+    AppTheme::setTone(m_preview, AppTheme::mutedTone);
+    previewLayout->addWidget(m_preview, 0, Qt::AlignCenter);
+    m_previewNote = new QLabel(previewCard);
+    m_previewNote->setObjectName(QStringLiteral("labelPreviewNote"));
+    m_previewNote->setWordWrap(true);
+    m_previewNote->setFixedWidth(previewSide);
+    AppTheme::setTextStyle(m_previewNote, AppTheme::TextStyle::Label);
+    AppTheme::setTone(m_previewNote, AppTheme::errorTone);
+    previewLayout->addWidget(m_previewNote);
+    columns->addWidget(previewCard, 0, Qt::AlignTop);
+    layout->addLayout(columns);
 
     auto* toggles = new QHBoxLayout;
     const auto toggle = [&](const QString& text, const QString& name, bool on) {
@@ -155,6 +184,54 @@ void LabelPrintDialog::refresh()
                            .arg(pages)
                            .arg(lengthText(t.width), lengthText(t.height)));
     m_error->hide();
+    renderPreview(t);
+}
+
+void LabelPrintDialog::renderPreview(const LabelTemplate& t)
+{
+    QString problem = t.dialogError();
+    if (problem.isEmpty() && (t.startPosition < 1 || t.startPosition > t.slotsPerPage()))
+        problem = QStringLiteral("Начальная позиция должна быть от 1 до %1").arg(t.slotsPerPage());
+    m_previewNote->clear();
+    m_previewNote->hide();
+    if (!problem.isEmpty() || m_products.isEmpty()) {
+        m_preview->setPixmap(QPixmap());
+        m_preview->setText(problem);
+        return;
+    }
+    // Only the goods that reach the first sheet are drawn: a long list would cost every keystroke.
+    const int room = t.slotsPerPage() - (t.startPosition - 1);
+    const int needed = (room + t.copies - 1) / t.copies;
+    QByteArray pdf = m_labels.buildLabels(m_products.mid(0, needed), t);
+    QBuffer buffer(&pdf);
+    buffer.open(QIODevice::ReadOnly);
+    QPdfDocument document;
+    document.load(&buffer);
+    if (document.pageCount() < 1) {
+        m_preview->setPixmap(QPixmap());
+        m_preview->setText(QString());
+        return;
+    }
+    const QSizeF points = document.pagePointSize(0);
+    const double scale = std::min({(previewSide - 2) / points.width(), (previewSide - 2) / points.height(), 3.0});
+    const qreal ratio = devicePixelRatioF();
+    const QSize pixels = (points * scale * ratio).toSize().expandedTo(QSize(1, 1));
+    // The renderer leaves the paper transparent; paper is white, with a hairline where it ends.
+    QImage paper(pixels, QImage::Format_RGB32);
+    paper.fill(Qt::white);
+    QPainter painter(&paper);
+    painter.drawImage(0, 0, document.render(0, pixels));
+    painter.setPen(AppTheme::outlineVariant());
+    painter.drawRect(QRect(QPoint(0, 0), pixels - QSize(1, 1)));
+    painter.end();
+    QPixmap pixmap = QPixmap::fromImage(paper);
+    pixmap.setDevicePixelRatio(ratio);
+    m_preview->setText(QString());
+    m_preview->setPixmap(pixmap);
+    if (const QString fit = m_labels.fitError(t); !fit.isEmpty()) {
+        m_previewNote->setText(fit);
+        m_previewNote->show();
+    }
 }
 
 void LabelPrintDialog::print()

@@ -26,9 +26,13 @@ public:
                      const QList<Product>& products, QWidget* parent = nullptr);
 
     LabelTemplate currentTemplate() const;
+    // The preview's side in pixels.
+    static constexpr int previewSide = 260;
 
 private:
     void refresh();
+    // The first sheet drawn by the label service itself, as it will print; the reason when it cannot be.
+    void renderPreview(const LabelTemplate& labelTemplate);
     void print();
 
     InventoryViewModel& m_inventory;
@@ -51,6 +55,8 @@ private:
     QCheckBox* m_showSku = nullptr;
     QCheckBox* m_showCode = nullptr;
     QLabel* m_summary = nullptr;
+    QLabel* m_preview = nullptr;
+    QLabel* m_previewNote = nullptr;
     QLabel* m_error = nullptr;
 };
 

@@ -3,6 +3,7 @@
 #include "ui/core/app_theme.h"
 #include "ui/core/icons.h"
 #include "ui/core/widgets.h"
+#include "ui/features/products/catalogue_import_dialog.h"
 #include "ui/features/products/label_print_dialog.h"
 #include "ui/features/products/product_dialog.h"
 #include "ui/features/products/products_table_model.h"
@@ -10,6 +11,9 @@
 
 #include <QButtonGroup>
 #include <QDialog>
+#include <QFile>
+#include <QFileDialog>
+#include <QFileInfo>
 #include <QHBoxLayout>
 #include <QHeaderView>
 #include <QLabel>
@@ -34,6 +38,11 @@ ProductsView::ProductsView(SessionViewModel& session, InventoryViewModel& invent
         m_hooks.runDialog = pos::execDialog;
     if (!m_hooks.runMenu)
         m_hooks.runMenu = [](QMenu& menu, QPoint at) { menu.exec(at); };
+    if (!m_hooks.chooseImportFile)
+        m_hooks.chooseImportFile = [](QWidget* parent) {
+            return QFileDialog::getOpenFileName(parent, QStringLiteral("Импорт товаров"), QString(),
+                                                QStringLiteral("Таблицы CSV (*.csv *.txt)"));
+        };
 
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(24, 20, 24, 20);
@@ -48,7 +57,10 @@ ProductsView::ProductsView(SessionViewModel& session, InventoryViewModel& invent
     m_new = pos::filledButton(QStringLiteral("Новый товар"), QStringLiteral("add"),
                               QStringLiteral("productsNew"), this);
     connect(m_new, &QPushButton::clicked, this, [this] { openCard(std::nullopt); });
-    m_header = new PageHeader(QStringLiteral("Товары"), QString(), {m_delete, m_labels, m_new}, this);
+    m_import = pos::textButton(QStringLiteral("Импорт"), QStringLiteral("productsImport"), this);
+    m_import->setIcon(materialIcon(QStringLiteral("file_upload"), AppTheme::primary()));
+    connect(m_import, &QPushButton::clicked, this, &ProductsView::importCatalogue);
+    m_header = new PageHeader(QStringLiteral("Товары"), QString(), {m_delete, m_labels, m_import, m_new}, this);
     layout->addWidget(m_header);
 
     m_switch = new QWidget(this);
@@ -191,6 +203,7 @@ void ProductsView::refreshHeader()
     m_labels->setVisible(m_access.print && !m_archive);
     m_labels->setEnabled(checked > 0);
     m_new->setVisible(m_access.edit && !m_archive);
+    m_import->setVisible(m_access.edit && !m_archive);
     const bool empty = m_model->rowCount() == 0;
     m_empty->setVisible(empty);
     m_table->setVisible(!empty);
@@ -397,6 +410,31 @@ void ProductsView::deleteProducts(const QList<Product>& products)
         m_model->setChecked(id, false);
     showSuccess(this, products.size() == 1 ? QStringLiteral("Товар «%1» удалён").arg(products.first().name())
                                            : QStringLiteral("Удалено товаров: %1").arg(products.size()));
+}
+
+void ProductsView::importCatalogue()
+{
+    if (!m_access.edit)
+        return;
+    const QString path = m_hooks.chooseImportFile(this);
+    if (path.isEmpty())
+        return;
+    const QString name = QFileInfo(path).fileName();
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly)) {
+        showError(this, QStringLiteral("Не удалось открыть файл «%1»").arg(name));
+        return;
+    }
+    CatalogueImportFile preview;
+    try {
+        preview = m_inventory.previewImport(file.readAll());
+    } catch (const std::exception& error) {
+        showError(this, error);
+        return;
+    }
+    CatalogueImportDialog dialog(m_inventory, name, preview, m_access.costs, this);
+    if (m_hooks.runDialog(dialog) == QDialog::Accepted && dialog.imported() > 0)
+        showSuccess(this, QStringLiteral("Загружено товаров: %1").arg(dialog.imported()));
 }
 
 } // namespace vildo

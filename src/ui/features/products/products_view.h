@@ -42,6 +42,8 @@ public:
         pos::DialogRunner runDialog = pos::execDialog;
         // How a row's menu is shown: exec() at the point in the program; tests pick an action.
         std::function<void(QMenu&, QPoint)> runMenu;
+        // The CSV file to import; empty when the user chose none. A file dialog in the program.
+        std::function<QString(QWidget* parent)> chooseImportFile;
         // The pause after the last key before the typed text filters the list.
         int searchDelayMs = 150;
     };
@@ -66,6 +68,8 @@ public:
     void archiveProduct(const Product& product);
     void restoreProduct(const Product& product);
     void deleteProducts(const QList<Product>& products);
+    // A CSV file chosen through the hook, tried, previewed and saved all at once or not at all.
+    void importCatalogue();
     // Applies the typed text at once instead of after the pause.
     void applySearch();
 
@@ -90,6 +94,7 @@ private:
     QPushButton* m_delete = nullptr;
     QPushButton* m_labels = nullptr;
     QPushButton* m_new = nullptr;
+    QPushButton* m_import = nullptr;
     QWidget* m_switch = nullptr;
     QToolButton* m_activeSegment = nullptr;
     QToolButton* m_archiveSegment = nullptr;

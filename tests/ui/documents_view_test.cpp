@@ -273,7 +273,7 @@ TEST_F(DocumentsViewTest, AReceiptOfTwoLinesFromASupplierIsPostedPrintedAndCance
     QString refusal;
     answers << [&](QDialog& d) {
         EXPECT_EQ(d.windowTitle(), QStringLiteral("Отменить документ?"));
-        EXPECT_EQ(QApplication::focusWidget(), child(&d, "cancelReason"));
+        EXPECT_EQ(d.focusWidget(), child(&d, "cancelReason"));
         click(&d, "cancelConfirm");
         refusal = child<QLabel>(&d, "cancelError")->text();
         EXPECT_TRUE(d.isVisible());
@@ -285,8 +285,9 @@ TEST_F(DocumentsViewTest, AReceiptOfTwoLinesFromASupplierIsPostedPrintedAndCance
     EXPECT_EQ(snack(), QStringLiteral("Документ отменён"));
     EXPECT_DOUBLE_EQ(stockOf(milk), 10);
     EXPECT_DOUBLE_EQ(stockOf(bread), 4);
-    EXPECT_TRUE(title.model()->index(0, title.column()).data(DocumentsTableModel::detailRole).toString().contains(
-        QStringLiteral(" · Отменён · ")));
+    const QModelIndex cancelled =
+        page->model()->index(0, page->model()->columnOf(DocumentsTableModel::Column::Document));
+    EXPECT_TRUE(cancelled.data(DocumentsTableModel::detailRole).toString().contains(QStringLiteral(" · Отменён · ")));
     EXPECT_EQ(menuOf(0), QStringList{menuForm(PrintableFormKind::deliveryNote)})
         << "a cancelled document can be printed but not cancelled again";
 }

@@ -6,6 +6,8 @@
 #include <QApplication>
 #include <QFontMetrics>
 #include <QPainter>
+#include <QStyle>
+#include <QWidget>
 
 namespace vildo {
 

@@ -170,10 +170,9 @@ QVariant DocumentsTableModel::data(const QModelIndex& index, int role) const
     return {};
 }
 
-QVariant DocumentsTableModel::headerData(int section, Qt::Orientation orientation, int role) const
+QVariant DocumentsTableModel::headerData(int, Qt::Orientation, int) const
 {
-    if (orientation != Qt::Horizontal || role != Qt::DisplayRole || section < 0 || section >= m_columns.size())
-        return {};
+    // The rows explain themselves; the page shows no heading row.
     return {};
 }
 

@@ -52,6 +52,7 @@ CancelDocumentDialog::CancelDocumentDialog(InventoryViewModel& inventory, const 
     auto* buttons = new QHBoxLayout;
     buttons->addStretch();
     auto* dismiss = pos::textButton(QStringLiteral("Отмена"), QStringLiteral("cancelDismiss"), this);
+    dismiss->setAutoDefault(false);
     connect(dismiss, &QPushButton::clicked, this, &QDialog::reject);
     buttons->addWidget(dismiss);
     auto* accept = pos::filledButton(QStringLiteral("Отменить документ"), QString(),

@@ -146,6 +146,8 @@ DocumentDialog::DocumentDialog(InventoryViewModel& inventory, const DocumentsAcc
     auto* buttons = new QHBoxLayout;
     buttons->addStretch();
     auto* cancel = pos::textButton(QStringLiteral("Отмена"), QStringLiteral("docCancel"), this);
+    // Enter in a field adds a line; it must never close the dialog through a default button.
+    cancel->setAutoDefault(false);
     connect(cancel, &QPushButton::clicked, this, &QDialog::reject);
     buttons->addWidget(cancel);
     m_post = pos::filledButton(QStringLiteral("Провести документ"), QStringLiteral("check"),

@@ -39,8 +39,8 @@ ProductsView::ProductsView(SessionViewModel& session, InventoryViewModel& invent
     if (!m_hooks.runMenu)
         m_hooks.runMenu = [](QMenu& menu, QPoint at) { menu.exec(at); };
     if (!m_hooks.chooseImportFile)
-        m_hooks.chooseImportFile = [](QWidget* parent) {
-            return QFileDialog::getOpenFileName(parent, QStringLiteral("Импорт товаров"), QString(),
+        m_hooks.chooseImportFile = [](QWidget* owner) {
+            return QFileDialog::getOpenFileName(owner, QStringLiteral("Импорт товаров"), QString(),
                                                 QStringLiteral("Таблицы CSV (*.csv *.txt)"));
         };
 

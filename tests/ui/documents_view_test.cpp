@@ -9,6 +9,7 @@
 #include "ui/features/documents/document_dialog.h"
 #include "ui/features/documents/documents_table_model.h"
 #include "ui/features/documents/documents_view.h"
+#include "ui/features/products/products_table_model.h"
 #include "ui/features/products/products_view.h"
 #include "ui/features/shell/desktop_shell.h"
 #include "ui/view_models/inventory_view_model.h"
@@ -369,9 +370,11 @@ TEST_F(DocumentsViewTest, WithoutTheRightToSeeCostsNoPurchasePriceAppearsAnywher
     repo->createDocument({{coffee, 8, Money()}}, QString(), std::nullopt, std::nullopt, DocumentType::inventory);
     repo->login(QStringLiteral("5151"));
     inventory->load();
-    EXPECT_EQ(menuOf(0), (QStringList{menuForm(PrintableFormKind::inventoryList),
-                                      menuForm(PrintableFormKind::matchingStatement),
-                                      QStringLiteral("menuCancelDocument")}));
+    EXPECT_EQ(menuOf(0, menuForm(PrintableFormKind::matchingStatement)),
+              (QStringList{menuForm(PrintableFormKind::inventoryList), menuForm(PrintableFormKind::matchingStatement),
+                           QStringLiteral("menuCancelDocument")}));
+    ASSERT_EQ(platform->jobs.size(), 1) << "the stock count's forms are at retail prices";
+    EXPECT_TRUE(test::readPdf(platform->jobs[0].pdf).allText().contains(QStringLiteral("Недостачи")));
 }
 
 TEST_F(DocumentsViewTest, ACatalogueFileIsPreviewedListedLineByLineAndSavedWholeOrNotAtAll)

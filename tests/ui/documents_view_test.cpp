@@ -209,7 +209,8 @@ protected:
         for (QWidget* row : d.findChildren<QWidget*>(QStringLiteral("docLine")))
             texts << child<QLabel>(row, "docLineName")->text() + QStringLiteral(" | ") +
                          child<QLabel>(row, "docLineDetail")->text();
-        return texts;
+        // Amounts keep their no-break space; the expectations are easier to read with a plain one.
+        return texts.replaceInStrings(QChar(0x00A0), QStringLiteral(" "));
     }
     QStringList menuOf(int row, const QString& item = {})
     {

@@ -157,6 +157,11 @@ DocumentDialog::DocumentDialog(InventoryViewModel& inventory, const DocumentsAcc
     buttons->addWidget(m_post);
     layout->addLayout(buttons);
 
+    // The drop-downs as tall as the text fields beside them, so the captions line up.
+    const int fieldHeight = m_comment->sizeHint().height();
+    for (QComboBox* box : {m_typeBox, m_target, m_product, m_supplier})
+        box->setMinimumHeight(fieldHeight);
+
     refreshType();
     refreshLines();
 }

@@ -31,7 +31,8 @@ TEST(CatalogueCsv, ParsesQuotesSeparatorsLineEndsAndTheByteOrderMark)
          QByteArray("\xEF\xBB\xBF") + utf8("Молоко;89,90\r\n\r\nХлеб;54\r\n"),
          {{1, {"Молоко", "89,90"}}, {3, {"Хлеб", "54"}}}},
         {"commas, a last line without its line end", utf8("a,b\nc,d"), {{1, {"a", "b"}}, {2, {"c", "d"}}}},
-        {"a semicolon file keeps the decimal commas inside its fields", utf8("Сыр;799,00;3,45\n"),
+        {"a semicolon file keeps the decimal commas inside its fields",
+         utf8("Сыр;799,00;3,45\n"),
          {{1, {"Сыр", "799,00", "3,45"}}}},
         {"quoted separators, doubled quotes and a line break inside quotes",
          utf8("\"Сок \"\"Добрый\"\"; 1 л\";\"две\nстроки\";x\nследующая;y;z\n"),
@@ -50,10 +51,12 @@ TEST(CatalogueCsv, ParsesQuotesSeparatorsLineEndsAndTheByteOrderMark)
 
 TEST(CatalogueCsv, ReadsAHeadingInAnyOrderAndMoneyAsTyped)
 {
-    const CatalogueImportFile file = readCatalogueCsv(
-        utf8("Остаток;Цена, ₽;Название *;Штрихкод;Закупочная цена;Ед.;Категория;Артикул;Производитель\n"
-             "24;\"1 234,50\";Молоко 3,2%;4607053470012;61.20 ₽;л;Молочные;MLK-1;Игнорируется\n"
-             ";;Соль;;;;;\n"));
+    const CatalogueImportFile file =
+        readCatalogueCsv(utf8("Остаток;Цена, ₽;Название *;Штрихкод;Закупочная "
+                              "цена;Ед.;Категория;Артикул;Производитель\n"
+                              "24;\"1 234,50\";Молоко 3,2%;4607053470012;61.20 "
+                              "₽;л;Молочные;MLK-1;Игнорируется\n"
+                              ";;Соль;;;;;\n"));
     ASSERT_TRUE(file.errors.isEmpty()) << file.errors.value(0).text().toStdString();
     ASSERT_EQ(file.rows.size(), 2);
     const ProductFields& milk = file.rows[0].fields;

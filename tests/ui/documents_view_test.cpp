@@ -148,7 +148,8 @@ protected:
 
     void loginWith(const QString& permissions)
     {
-        addEmployee(QStringLiteral("Ольга Смирнова"), QStringLiteral("cashier"), permissions, QStringLiteral("5151"));
+        addEmployee(QStringLiteral("Ольга Смирнова"), QStringLiteral("cashier"), permissions,
+                    QStringLiteral("5151"));
         session->logout();
         session->login(QStringLiteral("5151"));
     }
@@ -195,7 +196,8 @@ protected:
         return label && label->isVisible() ? label->text() : QString();
     }
     // Adds a line in the creation dialog as a user does: product, quantity, purchase price, «+».
-    static void addLine(DocumentDialog& d, const Product& goods, const QString& quantity, const QString& cost = {})
+    static void addLine(DocumentDialog& d, const Product& goods, const QString& quantity,
+                        const QString& cost = {})
     {
         d.chooseProduct(goods.id());
         replaceText(child<QLineEdit>(&d, "docQuantity"), quantity);
@@ -227,8 +229,8 @@ TEST_F(DocumentsViewTest, AReceiptOfTwoLinesFromASupplierIsPostedPrintedAndCance
 {
     const Product milk = product(QStringLiteral("Молоко «Простоквашино» 3,2%"), 8990, 6120, 10);
     const Product bread = product(QStringLiteral("Хлеб «Бородинский» 400 г"), 5490, 3000, 4);
-    const Supplier dairy =
-        repo->saveSupplier(std::nullopt, QStringLiteral("ООО «Молочный край»"), QString(), QStringLiteral("+7 900 100-20-30"));
+    const Supplier dairy = repo->saveSupplier(std::nullopt, QStringLiteral("ООО «Молочный край»"), QString(),
+                                              QStringLiteral("+7 900 100-20-30"));
     openPage();
     EXPECT_TRUE(child(page, "documentsEmpty")->isVisible());
 
@@ -241,8 +243,11 @@ TEST_F(DocumentsViewTest, AReceiptOfTwoLinesFromASupplierIsPostedPrintedAndCance
         replaceText(child<QLineEdit>(&d, "docCost"), QStringLiteral("50"));
         click(&d, "docAdd");
         addLine(dialog, bread, QStringLiteral("5"), QStringLiteral("20"));
-        EXPECT_EQ(lineTexts(d), (QStringList{QStringLiteral("Молоко «Простоквашино» 3,2% | 10 шт × 50,00 ₽"),
-                                             QStringLiteral("Хлеб «Бородинский» 400 г | 5 шт × 20,00 ₽")}));
+        EXPECT_EQ(
+            lineTexts(d),
+            (QStringList{
+                QStringLiteral("Молоко «Простоквашино» 3,2% | 10 шт × 50,00 ₽"),
+                QStringLiteral("Хлеб «Бородинский» 400 г | 5 шт × 20,00 ₽")}));
         auto* supplier = child<QComboBox>(&d, "docSupplier");
         supplier->setCurrentIndex(supplier->findData(dairy.id()));
         typeInto(child(&d, "docComment"), QStringLiteral("Накладная 4512"));
@@ -252,11 +257,15 @@ TEST_F(DocumentsViewTest, AReceiptOfTwoLinesFromASupplierIsPostedPrintedAndCance
 
     EXPECT_EQ(snack(), QStringLiteral("Документ проведён, остатки обновлены"));
     ASSERT_EQ(page->model()->rowCount(), 1);
-    const QModelIndex title = page->model()->index(0, page->model()->columnOf(DocumentsTableModel::Column::Document));
+    const QModelIndex title =
+        page->model()->index(0, page->model()->columnOf(DocumentsTableModel::Column::Document));
     EXPECT_EQ(title.data().toString(), QStringLiteral("Поступление ПН-2024-000001"));
     EXPECT_EQ(title.data(DocumentsTableModel::detailRole).toString(),
               QStringLiteral("01.05.2024 12:00 · ООО «Молочный край» · Накладная 4512"));
-    EXPECT_EQ(page->model()->index(0, page->model()->columnOf(DocumentsTableModel::Column::Total)).data().toString(),
+    EXPECT_EQ(page->model()
+                  ->index(0, page->model()->columnOf(DocumentsTableModel::Column::Total))
+                  .data()
+                  .toString(),
               moneyText(Money::fromMinor(60000)));
     EXPECT_DOUBLE_EQ(stockOf(milk), 20);
     EXPECT_DOUBLE_EQ(stockOf(bread), 9);
@@ -289,7 +298,8 @@ TEST_F(DocumentsViewTest, AReceiptOfTwoLinesFromASupplierIsPostedPrintedAndCance
     EXPECT_DOUBLE_EQ(stockOf(bread), 4);
     const QModelIndex cancelled =
         page->model()->index(0, page->model()->columnOf(DocumentsTableModel::Column::Document));
-    EXPECT_TRUE(cancelled.data(DocumentsTableModel::detailRole).toString().contains(QStringLiteral(" · Отменён · ")));
+    EXPECT_TRUE(
+        cancelled.data(DocumentsTableModel::detailRole).toString().contains(QStringLiteral(" · Отменён · ")));
     EXPECT_EQ(menuOf(0), QStringList{menuForm(PrintableFormKind::deliveryNote)})
         << "a cancelled document can be printed but not cancelled again";
 }
@@ -297,7 +307,8 @@ TEST_F(DocumentsViewTest, AReceiptOfTwoLinesFromASupplierIsPostedPrintedAndCance
 TEST_F(DocumentsViewTest, TheCreationDialogFollowsTheTypeAndKeepsOneLinePerProduct)
 {
     const Product tea = product(QStringLiteral("Чай чёрный «Майский»"), 26990, 15000, 9);
-    const Product sugar = product(QStringLiteral("Сахар-песок 1 кг"), 8990, 6000, 40, {}, QStringLiteral("кг"));
+    const Product sugar =
+        product(QStringLiteral("Сахар-песок 1 кг"), 8990, 6000, 40, {}, QStringLiteral("кг"));
     const Warehouse back = repo->saveWarehouse(QStringLiteral("Подсобка"), repo->currentStoreId());
     openPage();
 
@@ -313,8 +324,10 @@ TEST_F(DocumentsViewTest, TheCreationDialogFollowsTheTypeAndKeepsOneLinePerProdu
         addLine(dialog, tea, QStringLiteral("3"), QStringLiteral("140"));
         addLine(dialog, sugar, QStringLiteral("2,5"));
         addLine(dialog, tea, QStringLiteral("7"), QStringLiteral("145"));
-        EXPECT_EQ(lineTexts(d), (QStringList{QStringLiteral("Сахар-песок 1 кг | 2.50 кг × 60,00 ₽"),
-                                             QStringLiteral("Чай чёрный «Майский» | 7 шт × 145,00 ₽")}))
+        EXPECT_EQ(
+            lineTexts(d),
+            (QStringList{QStringLiteral("Сахар-песок 1 кг | 2.50 кг × 60,00 ₽"),
+                         QStringLiteral("Чай чёрный «Майский» | 7 шт × 145,00 ₽")}))
             << "the same product again replaces its line and moves it to the end";
         EXPECT_EQ(child<QLineEdit>(&d, "docQuantity")->text(), QStringLiteral("1"));
         EXPECT_TRUE(child<QLineEdit>(&d, "docCost")->text().isEmpty());
@@ -324,7 +337,8 @@ TEST_F(DocumentsViewTest, TheCreationDialogFollowsTheTypeAndKeepsOneLinePerProdu
         EXPECT_FALSE(child<QPushButton>(&d, "docPost")->isEnabled());
         EXPECT_FALSE(child(&d, "docCost")->isVisibleTo(&d));
         EXPECT_FALSE(child(&d, "docSupplier")->isVisibleTo(&d));
-        EXPECT_EQ(child<QLabel>(&d, "docTypeHint")->text(), QStringLiteral("Порча, бой, истёк срок годности"));
+        EXPECT_EQ(child<QLabel>(&d, "docTypeHint")->text(),
+                  QStringLiteral("Порча, бой, истёк срок годности"));
 
         dialog.setType(DocumentType::inventory);
         dialog.chooseProduct(sugar.id());
@@ -363,17 +377,21 @@ TEST_F(DocumentsViewTest, WithoutTheRightToSeeCostsNoPurchasePriceAppearsAnywher
     };
     click(page, "documentsNew");
     ASSERT_EQ(page->model()->rowCount(), 1);
-    EXPECT_EQ(repo->documentItems(page->model()->documentAt(0).id()).value(0).costMoney, Money::fromMinor(25000))
+    EXPECT_EQ(repo->documentItems(page->model()->documentAt(0).id()).value(0).costMoney,
+              Money::fromMinor(25000))
         << "the receipt takes the purchase price as it stands";
-    EXPECT_EQ(menuOf(0), QStringList{QStringLiteral("menuCancelDocument")}) << "the delivery note lists costs";
+    EXPECT_EQ(menuOf(0), QStringList{QStringLiteral("menuCancelDocument")})
+        << "the delivery note lists costs";
 
     repo->login(QStringLiteral("2793"));
-    repo->createDocument({{coffee, 8, Money()}}, QString(), std::nullopt, std::nullopt, DocumentType::inventory);
+    repo->createDocument({{coffee, 8, Money()}}, QString(), std::nullopt, std::nullopt,
+                         DocumentType::inventory);
     repo->login(QStringLiteral("5151"));
     inventory->load();
-    EXPECT_EQ(menuOf(0, menuForm(PrintableFormKind::matchingStatement)),
-              (QStringList{menuForm(PrintableFormKind::inventoryList), menuForm(PrintableFormKind::matchingStatement),
-                           QStringLiteral("menuCancelDocument")}));
+    EXPECT_EQ(
+        menuOf(0, menuForm(PrintableFormKind::matchingStatement)),
+        (QStringList{menuForm(PrintableFormKind::inventoryList),
+                     menuForm(PrintableFormKind::matchingStatement), QStringLiteral("menuCancelDocument")}));
     ASSERT_EQ(platform->jobs.size(), 1) << "the stock count's forms are at retail prices";
     EXPECT_TRUE(test::readPdf(platform->jobs[0].pdf).allText().contains(QStringLiteral("Недостачи")));
 }
@@ -388,9 +406,10 @@ TEST_F(DocumentsViewTest, ACatalogueFileIsPreviewedListedLineByLineAndSavedWhole
         file.write(text);
         return path;
     };
-    const QByteArray good = QByteArray("\xEF\xBB\xBF") + "Название;Штрихкод;Категория;Цена;Закупка;Остаток\r\n"
-                                                         "Молоко 3,2% 930 мл;4607053470012;Молочные;89,90;61,20;24\r\n"
-                                                         "Гречка ядрица 900 г;;Бакалея;119,90;80;18\r\n";
+    const QByteArray good = QByteArray("\xEF\xBB\xBF") +
+                            "Название;Штрихкод;Категория;Цена;Закупка;Остаток\r\n"
+                            "Молоко 3,2% 930 мл;4607053470012;Молочные;89,90;61,20;24\r\n"
+                            "Гречка ядрица 900 г;;Бакалея;119,90;80;18\r\n";
     openProductsPage();
     const int before = repo->listProducts().size();
 
@@ -459,15 +478,18 @@ TEST_F(DocumentsViewTest, TheLabelDialogDrawsTheLabelAsItWillPrint)
 
 TEST_F(DocumentsViewTest, ScreenshotsOfTheDocumentsPageAndItsDialogs)
 {
-    const QString folder = QDir(QCoreApplication::applicationDirPath()).filePath(QStringLiteral("screenshots"));
+    const QString folder =
+        QDir(QCoreApplication::applicationDirPath()).filePath(QStringLiteral("screenshots"));
     QDir().mkpath(folder);
-    const auto path = [&folder](const QString& name) { return QDir(folder).filePath(name + QStringLiteral(".png")); };
+    const auto path = [&folder](const QString& name) {
+        return QDir(folder).filePath(name + QStringLiteral(".png"));
+    };
 
     const Product milk = product(QStringLiteral("Молоко «Простоквашино» 3,2% 930 мл"), 8990, 6120, 24,
                                  QStringLiteral("4607053470012"));
     const Product bread = product(QStringLiteral("Хлеб «Бородинский» нарезка 400 г"), 5490, 3000, 12);
-    const Product cheese = product(QStringLiteral("Сыр «Российский» весовой"), 79900, 52000, 3.45, {},
-                                   QStringLiteral("кг"));
+    const Product cheese =
+        product(QStringLiteral("Сыр «Российский» весовой"), 79900, 52000, 3.45, {}, QStringLiteral("кг"));
     const Product tea = product(QStringLiteral("Чай чёрный «Майский» 100 пакетиков"), 26990, 17500, 9);
     const Product napkins = product(QStringLiteral("Салфетки бумажные 100 шт"), 8990, 4500, 20);
     const Supplier dairy = repo->saveSupplier(std::nullopt, QStringLiteral("ООО «Молочный край»"), QString(),
@@ -487,10 +509,11 @@ TEST_F(DocumentsViewTest, ScreenshotsOfTheDocumentsPageAndItsDialogs)
                                               std::nullopt, DocumentType::receipt);
     repo->cancelDocument(wrong, QStringLiteral("Привезли не тот хлеб"));
     at(5, 19, 5);
-    repo->createDocument({{milk, 2, Money()}}, QStringLiteral("Истёк срок годности"), std::nullopt, std::nullopt,
-                         DocumentType::writeoff);
+    repo->createDocument({{milk, 2, Money()}}, QStringLiteral("Истёк срок годности"), std::nullopt,
+                         std::nullopt, DocumentType::writeoff);
     at(6, 10, 30);
-    repo->createDocument({{napkins, 2, Money()}}, QString(), std::nullopt, std::nullopt, DocumentType::internalUse);
+    repo->createDocument({{napkins, 2, Money()}}, QString(), std::nullopt, std::nullopt,
+                         DocumentType::internalUse);
     at(8, 21, 0);
     repo->createDocument({{tea, 8, Money()}, {cheese, 8.4, Money()}}, QString(), std::nullopt, std::nullopt,
                          DocumentType::inventory);

@@ -80,9 +80,10 @@ TEST_F(GoodsStateTest, AGoodFileIsTriedWithoutTraceThenSavedWithItsOpeningStock)
     EXPECT_EQ(repo->listProducts(QStringLiteral("Добрый")).value(0).name(),
               QStringLiteral("Сок \"Добрый\" яблочный; 1 л"));
     // Opening stock goes in as the product card puts it: a movement and a batch per product with stock.
-    EXPECT_EQ(db().scalar(QStringLiteral("SELECT COUNT(*) FROM stock_movements WHERE reason = 'Начальный остаток'"))
-                  .toInt(),
-              2);
+    EXPECT_EQ(
+        db().scalar(QStringLiteral("SELECT COUNT(*) FROM stock_movements WHERE reason = 'Начальный остаток'"))
+            .toInt(),
+        2);
     EXPECT_EQ(count("stock_batches"), 2);
 }
 
@@ -93,10 +94,10 @@ TEST_F(GoodsStateTest, EveryRefusedLineIsListedAndNothingIsSaved)
     const CatalogueImportFile preview =
         inventory->previewImport(file("Название;Штрихкод;Цена;Закупка;Остаток\n"
                                       "Молоко;4607053470012;89,90;61;24\n"
-                                      "Хлеб нарезной;4600561020035;54;30;1\n"  // taken by a product
-                                      "Кефир;4607053470012;79;50;3\n"          // the same code as line 2
-                                      "Сметана;;дешево;;\n"                     // unreadable price
-                                      "Сливки;;-5;;\n"                          // the card's own check
+                                      "Хлеб нарезной;4600561020035;54;30;1\n" // taken by a product
+                                      "Кефир;4607053470012;79;50;3\n"         // the same code as line 2
+                                      "Сметана;;дешево;;\n"                   // unreadable price
+                                      "Сливки;;-5;;\n"                        // the card's own check
                                       "Творог;;150;;2\n"));
     const QList<ImportLineError> expected = {
         {3, QStringLiteral("Такой штрихкод уже используется")},
@@ -158,8 +159,8 @@ protected:
 
     StockDocument document(DocumentType type, const Product& goods, double quantity)
     {
-        const qint64 id = repo->createDocument({{goods, quantity, goods.costMoney()}}, QString(), std::nullopt,
-                                               std::nullopt, type);
+        const qint64 id = repo->createDocument({{goods, quantity, goods.costMoney()}}, QString(),
+                                               std::nullopt, std::nullopt, type);
         return repo->documentById(id);
     }
 };
@@ -178,7 +179,8 @@ TEST_F(DocumentFormsStateTest, FormsAtPurchasePricesNeedTheRightToSeeCosts)
     };
     const DocumentsAccess withoutCosts{.documents = true};
     const DocumentsAccess withCosts{.documents = true, .costs = true};
-    EXPECT_EQ(kinds(InventoryViewModel::formsFor(receipt, withCosts)), QList{PrintableFormKind::deliveryNote});
+    EXPECT_EQ(kinds(InventoryViewModel::formsFor(receipt, withCosts)),
+              QList{PrintableFormKind::deliveryNote});
     EXPECT_TRUE(InventoryViewModel::formsFor(receipt, withoutCosts).isEmpty());
     EXPECT_EQ(kinds(InventoryViewModel::formsFor(count, withoutCosts)),
               (QList{PrintableFormKind::inventoryList, PrintableFormKind::matchingStatement}));
@@ -187,8 +189,9 @@ TEST_F(DocumentFormsStateTest, FormsAtPurchasePricesNeedTheRightToSeeCosts)
     // The holder reads the rights afresh, whatever the page was built with. (Printed forms themselves are
     // checked in the widget tests, which have the fonts a PDF needs.)
     loginWith(QStringLiteral("stock_documents"));
-    EXPECT_EQ(userErrorOf([&] { inventory->printDocumentForm(*forms, receipt, PrintableFormKind::deliveryNote); }),
-              QStringLiteral("Недостаточно прав для этого действия"));
+    EXPECT_EQ(
+        userErrorOf([&] { inventory->printDocumentForm(*forms, receipt, PrintableFormKind::deliveryNote); }),
+        QStringLiteral("Недостаточно прав для этого действия"));
     EXPECT_TRUE(platform->jobs.isEmpty());
 }
 

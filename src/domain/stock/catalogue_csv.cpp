@@ -120,7 +120,8 @@ std::optional<Column> columnOf(const QString& cell)
                 map.insert(QString::fromUtf8(n), column);
         };
         add(name, {"название", "наименование", "товар", "name"});
-        add(barcode, {"штрихкод", "штрих-код", "код", "код товара", "код товара / содержимое qr", "barcode", "ean"});
+        add(barcode,
+            {"штрихкод", "штрих-код", "код", "код товара", "код товара / содержимое qr", "barcode", "ean"});
         add(sku, {"артикул", "sku"});
         add(category, {"категория", "группа", "category"});
         add(unit, {"единица", "ед", "ед.", "ед. изм.", "unit"});

@@ -30,9 +30,10 @@ CancelDocumentDialog::CancelDocumentDialog(InventoryViewModel& inventory, const 
     auto* which = pos::hintLabel(DocumentsTableModel::titleOf(document), this);
     which->setObjectName(QStringLiteral("cancelDocumentTitle"));
     layout->addWidget(which);
-    auto* text = new QLabel(QStringLiteral("Остатки вернутся к состоянию до проведения. Сам документ и его движения "
-                                           "останутся в истории — рядом появятся обратные."),
-                            this);
+    auto* text =
+        new QLabel(QStringLiteral("Остатки вернутся к состоянию до проведения. Сам документ и его движения "
+                                  "останутся в истории — рядом появятся обратные."),
+                   this);
     text->setWordWrap(true);
     text->setFixedWidth(432);
     text->setMinimumHeight(text->heightForWidth(432));

@@ -18,7 +18,8 @@ class CancelDocumentDialog : public QDialog
     Q_OBJECT
 
 public:
-    CancelDocumentDialog(InventoryViewModel& inventory, const StockDocument& document, QWidget* parent = nullptr);
+    CancelDocumentDialog(InventoryViewModel& inventory, const StockDocument& document,
+                         QWidget* parent = nullptr);
 
     QLineEdit* reasonField() const { return m_reason; }
     void confirm();

@@ -30,7 +30,8 @@ QString twoDecimals(double value)
 
 bool DocumentDialog::bought(DocumentType type)
 {
-    return type == DocumentType::receipt || type == DocumentType::supplierReturn || type == DocumentType::order;
+    return type == DocumentType::receipt || type == DocumentType::supplierReturn ||
+           type == DocumentType::order;
 }
 
 DocumentDialog::DocumentDialog(InventoryViewModel& inventory, const DocumentsAccess& access, QWidget* parent)
@@ -80,8 +81,9 @@ DocumentDialog::DocumentDialog(InventoryViewModel& inventory, const DocumentsAcc
     m_product->setInsertPolicy(QComboBox::NoInsert);
     m_product->lineEdit()->setPlaceholderText(QStringLiteral("Начните вводить название"));
     for (const Product& product : m_products)
-        m_product->addItem(QStringLiteral("%1 · %2 %3").arg(product.name(), quantity(product.stock()), product.unit()),
-                           product.id());
+        m_product->addItem(
+            QStringLiteral("%1 · %2 %3").arg(product.name(), quantity(product.stock()), product.unit()),
+            product.id());
     m_product->completer()->setFilterMode(Qt::MatchContains);
     m_product->completer()->setCompletionMode(QCompleter::PopupCompletion);
     m_product->setCurrentIndex(-1);
@@ -235,7 +237,7 @@ void DocumentDialog::addLine()
         return;
     }
     const Money cost = bought(m_type) && m_access.costs ? moneyFrom(m_cost->text(), product->costMoney())
-                                                         : product->costMoney();
+                                                        : product->costMoney();
     m_lines.removeIf([&](const DocumentLine& line) { return line.product.id() == product->id(); });
     m_lines.append(DocumentLine{*product, count, cost});
     m_product->setCurrentIndex(-1);
@@ -282,7 +284,8 @@ void DocumentDialog::refreshLines()
         texts->addWidget(name);
         QString detail;
         if (m_type == DocumentType::inventory) {
-            detail = QStringLiteral("Было %1, станет %2").arg(quantity(line.product.stock()), quantity(line.quantity));
+            detail = QStringLiteral("Было %1, станет %2")
+                         .arg(quantity(line.product.stock()), quantity(line.quantity));
         } else {
             detail = quantity(line.quantity) + QLatin1Char(' ') + line.product.unit();
             if (bought(m_type) && m_access.costs)

@@ -32,14 +32,16 @@ void DocumentRowDelegate::paint(QPainter* painter, const QStyleOptionViewItem& o
     painter->save();
     painter->setFont(titleFont);
     painter->setPen(AppTheme::onSurface());
-    painter->drawText(QRect(area.left(), top, area.width(), titleMetrics.height()), Qt::AlignLeft | Qt::AlignVCenter,
-                      titleMetrics.elidedText(index.data(Qt::DisplayRole).toString(), Qt::ElideRight, area.width()));
+    painter->drawText(
+        QRect(area.left(), top, area.width(), titleMetrics.height()), Qt::AlignLeft | Qt::AlignVCenter,
+        titleMetrics.elidedText(index.data(Qt::DisplayRole).toString(), Qt::ElideRight, area.width()));
     painter->setFont(detailFont);
     painter->setPen(AppTheme::muted());
-    painter->drawText(QRect(area.left(), top + titleMetrics.height() + 2, area.width(), detailMetrics.height()),
-                      Qt::AlignLeft | Qt::AlignVCenter,
-                      detailMetrics.elidedText(index.data(DocumentsTableModel::detailRole).toString(),
-                                               Qt::ElideRight, area.width()));
+    painter->drawText(
+        QRect(area.left(), top + titleMetrics.height() + 2, area.width(), detailMetrics.height()),
+        Qt::AlignLeft | Qt::AlignVCenter,
+        detailMetrics.elidedText(index.data(DocumentsTableModel::detailRole).toString(), Qt::ElideRight,
+                                 area.width()));
     painter->restore();
 }
 

@@ -36,7 +36,8 @@ DocumentsView::DocumentsView(SessionViewModel& session, InventoryViewModel& inve
 
     QList<QWidget*> actions;
     if (m_hooks.openSuppliers) {
-        auto* suppliers = pos::textButton(QStringLiteral("Поставщики"), QStringLiteral("documentsSuppliers"), this);
+        auto* suppliers =
+            pos::textButton(QStringLiteral("Поставщики"), QStringLiteral("documentsSuppliers"), this);
         suppliers->setIcon(materialIcon(QStringLiteral("local_shipping"), AppTheme::primary()));
         connect(suppliers, &QPushButton::clicked, this, [this] { m_hooks.openSuppliers(this); });
         actions << suppliers;
@@ -47,8 +48,8 @@ DocumentsView::DocumentsView(SessionViewModel& session, InventoryViewModel& inve
         connect(create, &QPushButton::clicked, this, &DocumentsView::openNewDocument);
         actions << create;
     }
-    m_header = new PageHeader(QStringLiteral("Склад"), QStringLiteral("Поступления, списания и инвентаризации"),
-                              actions, this);
+    m_header = new PageHeader(QStringLiteral("Склад"),
+                              QStringLiteral("Поступления, списания и инвентаризации"), actions, this);
     layout->addWidget(m_header);
 
     m_model = new DocumentsTableModel(m_access.costs, this);
@@ -125,7 +126,8 @@ void DocumentsView::openRowMenu(int row)
     QMenu menu(this);
     menu.setObjectName(QStringLiteral("documentMenu"));
     for (const FormOffer& offer : InventoryViewModel::formsFor(document, m_access)) {
-        QAction* action = menu.addAction(materialIcon(QStringLiteral("print"), AppTheme::primary()), offer.label);
+        QAction* action =
+            menu.addAction(materialIcon(QStringLiteral("print"), AppTheme::primary()), offer.label);
         action->setObjectName(QStringLiteral("menuForm%1").arg(int(offer.kind)));
         const PrintableFormKind kind = offer.kind;
         connect(action, &QAction::triggered, this, [this, document, kind] { printForm(document, kind); });

@@ -40,7 +40,8 @@ public:
         std::function<void(QWidget* parent)> openSuppliers;
     };
 
-    DocumentsView(SessionViewModel& session, InventoryViewModel& inventory, Hooks hooks, QWidget* parent = nullptr);
+    DocumentsView(SessionViewModel& session, InventoryViewModel& inventory, Hooks hooks,
+                  QWidget* parent = nullptr);
 
     const DocumentsAccess& access() const { return m_access; }
     QTableView* table() const { return m_table; }

@@ -35,12 +35,13 @@ CatalogueImportDialog::CatalogueImportDialog(InventoryViewModel& inventory, cons
     m_summary = new QLabel(this);
     m_summary->setObjectName(QStringLiteral("importSummary"));
     m_summary->setWordWrap(true);
-    m_summary->setText(total > previewRows
-                           ? QStringLiteral("Товаров в файле: %1. Показаны первые %2.").arg(total).arg(previewRows)
-                           : QStringLiteral("Товаров в файле: %1.").arg(total));
+    m_summary->setText(
+        total > previewRows
+            ? QStringLiteral("Товаров в файле: %1. Показаны первые %2.").arg(total).arg(previewRows)
+            : QStringLiteral("Товаров в файле: %1.").arg(total));
     layout->addWidget(m_summary);
 
-    QStringList headings{QStringLiteral("Строка"), QStringLiteral("Название"), QStringLiteral("Штрихкод"),
+    QStringList headings{QStringLiteral("Строка"),  QStringLiteral("Название"),  QStringLiteral("Штрихкод"),
                          QStringLiteral("Артикул"), QStringLiteral("Категория"), QStringLiteral("Ед."),
                          QStringLiteral("Цена")};
     if (showCosts)
@@ -51,8 +52,13 @@ CatalogueImportDialog::CatalogueImportDialog(InventoryViewModel& inventory, cons
     for (qsizetype i = 0; i < total && i < previewRows; ++i) {
         const CatalogueImportRow& row = m_file.rows.at(i);
         const ProductFields& f = row.fields;
-        QStringList cells{QString::number(row.line), f.name, f.barcode, f.sku, f.category,
-                          f.unit.isEmpty() ? QStringLiteral("шт") : f.unit, moneyText(f.price)};
+        QStringList cells{QString::number(row.line),
+                          f.name,
+                          f.barcode,
+                          f.sku,
+                          f.category,
+                          f.unit.isEmpty() ? QStringLiteral("шт") : f.unit,
+                          moneyText(f.price)};
         if (showCosts)
             cells << moneyText(f.cost);
         cells << quantity(f.stock);
@@ -92,8 +98,8 @@ CatalogueImportDialog::CatalogueImportDialog(InventoryViewModel& inventory, cons
     auto* cancel = pos::textButton(QStringLiteral("Отмена"), QStringLiteral("importCancel"), this);
     connect(cancel, &QPushButton::clicked, this, &QDialog::reject);
     buttons->addWidget(cancel);
-    m_import = pos::filledButton(QStringLiteral("Загрузить товары (%1)").arg(total), QStringLiteral("file_upload"),
-                                 QStringLiteral("importConfirm"), this);
+    m_import = pos::filledButton(QStringLiteral("Загрузить товары (%1)").arg(total),
+                                 QStringLiteral("file_upload"), QStringLiteral("importConfirm"), this);
     m_import->setAutoDefault(false);
     connect(m_import, &QPushButton::clicked, this, &CatalogueImportDialog::import);
     buttons->addWidget(m_import);
@@ -108,9 +114,10 @@ void CatalogueImportDialog::showErrors(const QList<ImportLineError>& errors)
     for (const ImportLineError& error : errors)
         m_errors->addItem(error.text());
     const bool refused = !errors.isEmpty();
-    m_errorsTitle->setText(QStringLiteral("Ошибок в файле: %1. Исправьте их и загрузите файл снова — пока они "
-                                          "есть, ничего не сохраняется.")
-                               .arg(errors.size()));
+    m_errorsTitle->setText(
+        QStringLiteral("Ошибок в файле: %1. Исправьте их и загрузите файл снова — пока они "
+                       "есть, ничего не сохраняется.")
+            .arg(errors.size()));
     m_errorsTitle->setVisible(refused);
     m_errors->setVisible(refused);
     m_import->setEnabled(!refused && !m_file.rows.isEmpty());

@@ -23,8 +23,8 @@ class CatalogueImportDialog : public QDialog
 public:
     static constexpr int previewRows = 20;
 
-    CatalogueImportDialog(InventoryViewModel& inventory, const QString& fileName, const CatalogueImportFile& file,
-                          bool showCosts, QWidget* parent = nullptr);
+    CatalogueImportDialog(InventoryViewModel& inventory, const QString& fileName,
+                          const CatalogueImportFile& file, bool showCosts, QWidget* parent = nullptr);
 
     int imported() const { return m_imported; }
     void import();

@@ -146,11 +146,12 @@ std::unique_ptr<Composition> Composition::build(const QString& dataFolder, Datab
             return new StockReportView(*stock, {.admin = administration}, parent);
         });
         FormPrintService* forms = built->m_forms.get();
-        hooks.pages.insert(QStringLiteral("documents"), [session, inventory, forms](QWidget* parent) -> QWidget* {
-            DocumentsView::Hooks documentsHooks;
-            documentsHooks.forms = forms;
-            return new DocumentsView(*session, *inventory, documentsHooks, parent);
-        });
+        hooks.pages.insert(QStringLiteral("documents"),
+                           [session, inventory, forms](QWidget* parent) -> QWidget* {
+                               DocumentsView::Hooks documentsHooks;
+                               documentsHooks.forms = forms;
+                               return new DocumentsView(*session, *inventory, documentsHooks, parent);
+                           });
         // Before the first widget: fonts taken from a widget's font are fixed when it is built. A database
         // that cannot be opened fails before this, so its failure screen keeps the toolkit's own look.
         if (auto* app = qobject_cast<QApplication*>(QCoreApplication::instance()))

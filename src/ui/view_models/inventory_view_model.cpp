@@ -255,7 +255,8 @@ QList<Warehouse> InventoryViewModel::transferTargets()
 namespace {
 
 // As on the product card: without "view_costs" nobody sets a purchase price, from a file either.
-QList<CatalogueImportRow> withCostsAllowed(QList<CatalogueImportRow> rows, const std::optional<Employee>& employee)
+QList<CatalogueImportRow> withCostsAllowed(QList<CatalogueImportRow> rows,
+                                           const std::optional<Employee>& employee)
 {
     if (!ProductsAccess::of(employee).costs)
         for (CatalogueImportRow& row : rows)

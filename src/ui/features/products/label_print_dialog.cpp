@@ -8,12 +8,12 @@
 #include <QBuffer>
 #include <QCheckBox>
 #include <QFrame>
-#include <QPainter>
-#include <QPdfDocument>
 #include <QGridLayout>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
+#include <QPainter>
+#include <QPdfDocument>
 #include <QPushButton>
 #include <QVBoxLayout>
 
@@ -213,7 +213,8 @@ void LabelPrintDialog::renderPreview(const LabelTemplate& t)
         return;
     }
     const QSizeF points = document.pagePointSize(0);
-    const double scale = std::min({(previewSide - 2) / points.width(), (previewSide - 2) / points.height(), 3.0});
+    const double scale =
+        std::min({(previewSide - 2) / points.width(), (previewSide - 2) / points.height(), 3.0});
     const qreal ratio = devicePixelRatioF();
     const QSize pixels = (points * scale * ratio).toSize().expandedTo(QSize(1, 1));
     // The renderer leaves the paper transparent; paper is white, with a hairline where it ends.

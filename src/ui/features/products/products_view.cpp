@@ -60,7 +60,8 @@ ProductsView::ProductsView(SessionViewModel& session, InventoryViewModel& invent
     m_import = pos::textButton(QStringLiteral("Импорт"), QStringLiteral("productsImport"), this);
     m_import->setIcon(materialIcon(QStringLiteral("file_upload"), AppTheme::primary()));
     connect(m_import, &QPushButton::clicked, this, &ProductsView::importCatalogue);
-    m_header = new PageHeader(QStringLiteral("Товары"), QString(), {m_delete, m_labels, m_import, m_new}, this);
+    m_header =
+        new PageHeader(QStringLiteral("Товары"), QString(), {m_delete, m_labels, m_import, m_new}, this);
     layout->addWidget(m_header);
 
     m_switch = new QWidget(this);

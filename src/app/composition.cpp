@@ -14,6 +14,7 @@
 #include "data/services/update_service.h"
 #include "ui/core/app_theme.h"
 #include "ui/features/documents/documents_view.h"
+#include "ui/features/suppliers/suppliers_dialog.h"
 #include "ui/features/pos/pos_view.h"
 #include "ui/features/products/products_view.h"
 #include "ui/features/settings/administration_pages.h"
@@ -150,6 +151,10 @@ std::unique_ptr<Composition> Composition::build(const QString& dataFolder, Datab
                            [session, inventory, forms](QWidget* parent) -> QWidget* {
                                DocumentsView::Hooks documentsHooks;
                                documentsHooks.forms = forms;
+                               documentsHooks.openSuppliers = [inventory](QWidget* owner) {
+                                   SuppliersDialog dialog(*inventory, owner);
+                                   dialog.exec();
+                               };
                                return new DocumentsView(*session, *inventory, documentsHooks, parent);
                            });
         // Before the first widget: fonts taken from a widget's font are fixed when it is built. A database

@@ -8,6 +8,38 @@ namespace {
 
 constexpr qint64 kSecondsPerDay = 86400;
 
+int digitsAt(const QString& text, qsizetype from, qsizetype count)
+{
+    int value = 0;
+    for (qsizetype i = from; i < from + count; ++i) {
+        const char16_t c = text[i].unicode();
+        if (c < u'0' || c > u'9')
+            return -1;
+        value = value * 10 + (c - u'0');
+    }
+    return value;
+}
+
+// "yyyy-MM-dd HH:mm:ss" with an optional ".zzz", as the program itself writes every time: read without the
+// general pattern, since reports read hundreds of thousands of them.
+std::optional<QDateTime> parseCanonical(const QString& text)
+{
+    const qsizetype length = text.size();
+    if ((length != 19 && length != 23) || text[4] != u'-' || text[7] != u'-' || text[10] != u' ' ||
+        text[13] != u':' || text[16] != u':' || (length == 23 && text[19] != u'.'))
+        return std::nullopt;
+    const int year = digitsAt(text, 0, 4), month = digitsAt(text, 5, 2), day = digitsAt(text, 8, 2);
+    const int hour = digitsAt(text, 11, 2), minute = digitsAt(text, 14, 2), second = digitsAt(text, 17, 2);
+    const int millisecond = length == 23 ? digitsAt(text, 20, 3) : 0;
+    if (year < 0 || month < 0 || day < 0 || hour < 0 || minute < 0 || second < 0 || millisecond < 0)
+        return std::nullopt;
+    const QDate date(year, month, day);
+    const QTime time(hour, minute, second, millisecond);
+    if (!date.isValid() || !time.isValid())
+        return std::nullopt;
+    return QDateTime(date, time, Qt::UTC);
+}
+
 } // namespace
 
 Period Period::day(const QDateTime& moment)
@@ -45,11 +77,21 @@ QString Period::formatForSql(const QDateTime& moment)
 
 std::optional<QDateTime> Period::parseSql(const QVariant& value)
 {
+    std::optional<QDateTime> moment = parseSqlUtc(value);
+    if (moment)
+        moment = moment->toLocalTime();
+    return moment;
+}
+
+std::optional<QDateTime> Period::parseSqlUtc(const QVariant& value)
+{
     if (!value.isValid() || value.isNull())
         return std::nullopt;
     QString text = value.toString().trimmed();
     if (text.isEmpty())
         return std::nullopt;
+    if (std::optional<QDateTime> canonical = parseCanonical(text))
+        return canonical;
     const qsizetype space = text.indexOf(QLatin1Char(' '));
     if (space >= 0)
         text[space] = QLatin1Char('T');
@@ -71,7 +113,7 @@ std::optional<QDateTime> Period::parseSql(const QVariant& value)
                      fraction.toInt());
     if (!date.isValid() || !time.isValid())
         return std::nullopt;
-    return QDateTime(date, time, Qt::UTC).toLocalTime();
+    return QDateTime(date, time, Qt::UTC);
 }
 
 QString Period::toString() const

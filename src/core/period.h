@@ -35,6 +35,8 @@ public:
     // A stored UTC text read back as a local date-time; absent for NULL, empty text, a date alone or anything
     // that is not an ISO-8601 date and time.
     static std::optional<QDateTime> parseSql(const QVariant& value);
+    // The same moment kept in UTC, for readers that convert many stamps at once.
+    static std::optional<QDateTime> parseSqlUtc(const QVariant& value);
 
     QString toString() const;
 

@@ -2,6 +2,9 @@
 
 #include <sqlite3.h>
 
+#include <algorithm>
+#include <cstring>
+
 namespace vildo::db {
 
 SqliteError::SqliteError(int code, const QString& message)
@@ -168,6 +171,12 @@ QString Statement::columnText(int column) const
     return text ? QString::fromUtf8(text, sqlite3_column_bytes(m_stmt, column)) : QString();
 }
 
+std::string_view Statement::columnUtf8(int column) const
+{
+    const auto* text = reinterpret_cast<const char*>(sqlite3_column_text(m_stmt, column));
+    return text ? std::string_view(text, size_t(sqlite3_column_bytes(m_stmt, column))) : std::string_view();
+}
+
 QVariant Statement::value(int column) const
 {
     switch (sqlite3_column_type(m_stmt, column)) {
@@ -248,8 +257,44 @@ void casefoldFunction(sqlite3_context* context, int, sqlite3_value** argv)
     sqlite3_result_text(context, folded.constData(), int(folded.size()), SQLITE_TRANSIENT);
 }
 
+// contains_folded(text, needle): whether the folded text holds the needle, which the caller folded already
+// (QString::toCaseFolded). The same answer as instr(casefold(text), needle) > 0, without a copy of each row's
+// text; NULL text holds nothing.
+void containsFoldedFunction(sqlite3_context* context, int, sqlite3_value** argv)
+{
+    if (sqlite3_value_type(argv[0]) == SQLITE_NULL || sqlite3_value_type(argv[1]) == SQLITE_NULL) {
+        sqlite3_result_int(context, 0);
+        return;
+    }
+    const auto* bytes = sqlite3_value_text(argv[0]);
+    const int length = sqlite3_value_bytes(argv[0]);
+    const std::string_view needle(reinterpret_cast<const char*>(sqlite3_value_text(argv[1])),
+                                  size_t(sqlite3_value_bytes(argv[1])));
+    thread_local QByteArray buffer;
+    if (foldCyrillicAndAscii(bytes, length, buffer)) {
+        sqlite3_result_int(context, std::string_view(buffer.constData(), size_t(length)).find(needle) !=
+                                        std::string_view::npos);
+        return;
+    }
+    const QByteArray folded =
+        QString::fromUtf8(reinterpret_cast<const char*>(bytes), length).toCaseFolded().toUtf8();
+    sqlite3_result_int(context,
+                       std::string_view(folded.constData(), size_t(folded.size())).find(needle) !=
+                           std::string_view::npos);
+}
+
 int casefoldCollation(void*, int lengthA, const void* a, int lengthB, const void* b)
 {
+    // Below U+0460 UTF-8 bytes sort as UTF-16 units do, so the folded bytes compare as the QStrings would.
+    thread_local QByteArray foldedA, foldedB;
+    if (foldCyrillicAndAscii(static_cast<const unsigned char*>(a), lengthA, foldedA) &&
+        foldCyrillicAndAscii(static_cast<const unsigned char*>(b), lengthB, foldedB)) {
+        const int common = std::min(lengthA, lengthB);
+        const int order = common > 0 ? std::memcmp(foldedA.constData(), foldedB.constData(), size_t(common)) : 0;
+        if (order != 0)
+            return order;
+        return lengthA < lengthB ? -1 : (lengthA > lengthB ? 1 : 0);
+    }
     const QString left = QString::fromUtf8(static_cast<const char*>(a), lengthA).toCaseFolded();
     const QString right = QString::fromUtf8(static_cast<const char*>(b), lengthB).toCaseFolded();
     return left.compare(right);
@@ -285,6 +330,8 @@ void Connection::registerFunctions()
 {
     sqlite3_create_function_v2(m_db, "casefold", 1, SQLITE_UTF8 | SQLITE_DETERMINISTIC, nullptr,
                                &casefoldFunction, nullptr, nullptr, nullptr);
+    sqlite3_create_function_v2(m_db, "contains_folded", 2, SQLITE_UTF8 | SQLITE_DETERMINISTIC, nullptr,
+                               &containsFoldedFunction, nullptr, nullptr, nullptr);
     sqlite3_create_collation_v2(m_db, "CASEFOLD", SQLITE_UTF8, nullptr, &casefoldCollation, nullptr);
 }
 

@@ -10,6 +10,7 @@
 
 #include <optional>
 #include <stdexcept>
+#include <string_view>
 
 struct sqlite3;
 struct sqlite3_stmt;
@@ -74,6 +75,8 @@ public:
     qint64 columnInt64(int column) const;
     double columnDouble(int column) const;
     QString columnText(int column) const;
+    // The text's UTF-8 bytes as the engine holds them; valid until the next step or reset.
+    std::string_view columnUtf8(int column) const;
     // Null → invalid QVariant, INTEGER → qlonglong, REAL → double, TEXT → QString, BLOB → QByteArray.
     QVariant value(int column) const;
     // The current row keyed by column name.

@@ -49,16 +49,15 @@ QList<Product> VildoRepository::listProducts(const QString& search, bool archive
             QStringLiteral("SELECT * FROM products WHERE archived = ? ORDER BY name COLLATE CASEFOLD, id"),
             {archivedFlag});
     }
-    // The engine's LIKE folds Latin letters only; casefold() folds Cyrillic as well, and instr() takes the
+    // The engine's LIKE folds Latin letters only; contains_folded() folds Cyrillic as well and takes the
     // typed text literally, "%" and "_" included.
+    const QString needle = text.toCaseFolded();
     return db::selectRecords<Product>(
         _db(),
-        QStringLiteral(
-            "SELECT * FROM products WHERE archived = ? AND (instr(casefold(name), casefold(?)) > 0 "
-            "OR instr(casefold(COALESCE(barcode, '')), casefold(?)) > 0 "
-            "OR instr(casefold(COALESCE(sku, '')), casefold(?)) > 0) "
-            "ORDER BY name COLLATE CASEFOLD, id"),
-        {archivedFlag, text, text, text});
+        QStringLiteral("SELECT * FROM products WHERE archived = ? AND (contains_folded(name, ?) "
+                       "OR contains_folded(barcode, ?) OR contains_folded(sku, ?)) "
+                       "ORDER BY name COLLATE CASEFOLD, id"),
+        {archivedFlag, needle, needle, needle});
 }
 
 std::optional<Product> VildoRepository::productByBarcode(const QString& code)

@@ -8,10 +8,10 @@ namespace vildo {
 
 namespace {
 
-// The match listProducts uses: casefold() folds Cyrillic, instr() takes the typed text literally.
-constexpr const char* kMatch = "archived = 0 AND (? = '' OR instr(casefold(name), casefold(?)) > 0 "
-                               "OR instr(casefold(COALESCE(barcode, '')), casefold(?)) > 0 "
-                               "OR instr(casefold(COALESCE(sku, '')), casefold(?)) > 0)";
+// The match listProducts uses: contains_folded() folds Cyrillic and takes the typed text literally; the
+// caller passes the text folded.
+constexpr const char* kMatch = "archived = 0 AND (? = '' OR contains_folded(name, ?) "
+                               "OR contains_folded(barcode, ?) OR contains_folded(sku, ?))";
 
 } // namespace
 
@@ -32,7 +32,7 @@ QList<Product> VildoRepository::productsByIds(const QList<qint64>& ids)
 
 ProductPage VildoRepository::findProducts(const QString& search, int limit)
 {
-    const QString text = search.trimmed();
+    const QString text = search.trimmed().toCaseFolded();
     const QVariantList params{text, text, text, text};
     ProductPage page;
     page.total =

@@ -8,6 +8,13 @@
 #include <QDir>
 #include <QSaveFile>
 
+#include <algorithm>
+#include <limits>
+#include <map>
+#include <string>
+#include <unordered_map>
+#include <vector>
+
 namespace vildo {
 
 namespace {
@@ -16,15 +23,131 @@ using models::readMoney;
 using models::readNumber;
 using models::readText;
 
-// Sums of REAL products (quantity × price) come back as floating kopecks.
-Money roundedMinor(const QVariant& value)
-{
-    return Money::fromMinor(roundToInt(readNumber(value), Rounding::halfUp));
-}
-
 QVariantList bounds(const Period& period)
 {
     return {period.sqlStart(), period.sqlEnd()};
+}
+
+QVariantList limited(const Period& period)
+{
+    return {period.sqlStart(), period.sqlEnd(), controlReportRowLimit};
+}
+
+// The sale lines of a period summed per product and name on the line.
+struct LineGroup
+{
+    qint64 productId = -1; // -1 when the product is gone
+    std::string name{};
+    double quantity = 0;
+    double revenue = 0; // kopecks, quantity × price summed
+    double profit = 0;
+    // The same over the sales not marked returned.
+    bool kept = false;
+    double keptQuantity = 0;
+    double keptRevenue = 0;
+};
+
+// One pass over the period's lines, read from the sale-line index alone (a year of a busy shop is most of
+// a million lines, too many to sort by name in the engine).
+std::vector<LineGroup> periodLineGroups(db::Connection& db, const Period& period)
+{
+    db::Statement statement = db.prepare(QStringLiteral(
+        "SELECT s.returned_at IS NULL, si.product_id, si.name, si.qty, si.price_minor, si.cost_minor "
+        "FROM sales s CROSS JOIN sale_items si ON si.sale_id = s.id "
+        "WHERE s.created_at >= ? AND s.created_at < ?"));
+    statement.bindAll(bounds(period));
+    std::vector<LineGroup> groups;
+    // Groups chained per product: the first group of a product by its id (ids are dense, so a plain array),
+    // the next one of the same product in `sameProduct`.
+    std::vector<qint32> firstOfProduct;
+    std::unordered_map<qint64, qint32> firstOfFarProduct;
+    std::vector<qint32> sameProduct;
+    constexpr qint64 denseLimit = qint64(1) << 22;
+    while (statement.step()) {
+        const qint64 productId = statement.isNull(1) ? -1 : statement.columnInt64(1);
+        const std::string_view name = statement.columnUtf8(2);
+        qint32* first = nullptr;
+        if (productId >= 0 && productId < denseLimit) {
+            if (size_t(productId) >= firstOfProduct.size())
+                firstOfProduct.resize(size_t(productId) + 1024, -1);
+            first = &firstOfProduct[size_t(productId)];
+        } else {
+            first = &firstOfFarProduct.try_emplace(productId, -1).first->second;
+        }
+        qint32 found = *first;
+        while (found >= 0 && groups[size_t(found)].name != name)
+            found = sameProduct[size_t(found)];
+        if (found < 0) {
+            found = qint32(groups.size());
+            sameProduct.push_back(*first);
+            *first = found;
+            groups.push_back(LineGroup{productId, std::string(name)});
+        }
+        LineGroup& group = groups[size_t(found)];
+        const double quantity = statement.columnDouble(3);
+        const qint64 price = statement.columnInt64(4);
+        const double revenue = quantity * double(price);
+        group.quantity += quantity;
+        group.revenue += revenue;
+        group.profit += quantity * double(price - statement.columnInt64(5));
+        if (statement.columnInt64(0) != 0) {
+            group.kept = true;
+            group.keptQuantity += quantity;
+            group.keptRevenue += revenue;
+        }
+    }
+    return groups;
+}
+
+// Local "yyyy-MM-ddTHH:mm:ss.zzz" of stored UTC moments. The zone's offset is looked up once per quarter hour,
+// since zones change their offsets only at quarter hours, and a month's export has tens of thousands of rows.
+class LocalStamps
+{
+public:
+    QString text(const QDateTime& utc)
+    {
+        const qint64 msecs = utc.toMSecsSinceEpoch();
+        const qint64 quarter = msecs >= 0 ? msecs / 900000 : (msecs - 899999) / 900000;
+        if (quarter != m_quarter) {
+            m_quarter = quarter;
+            m_offsetSeconds = QDateTime::fromMSecsSinceEpoch(quarter * 900000, Qt::UTC).toLocalTime()
+                                  .offsetFromUtc();
+        }
+        const QDateTime wall = utc.addSecs(m_offsetSeconds); // still marked UTC: only its fields are read
+        const QDate date = wall.date();
+        const QTime time = wall.time();
+        return QString::asprintf("%04d-%02d-%02dT%02d:%02d:%02d.%03d", date.year(), date.month(), date.day(),
+                                 time.hour(), time.minute(), time.second(), time.msec());
+    }
+
+private:
+    qint64 m_quarter = std::numeric_limits<qint64>::min();
+    int m_offsetSeconds = 0;
+};
+
+// Up to ten names of the lines of sales not returned, by revenue; equal revenues by name.
+QList<TopProduct> topProductsOf(const std::vector<LineGroup>& groups)
+{
+    std::map<std::string, std::pair<double, double>> byName; // quantity, revenue
+    for (const LineGroup& group : groups) {
+        if (!group.kept)
+            continue;
+        auto& [quantity, revenue] = byName[group.name];
+        quantity += group.keptQuantity;
+        revenue += group.keptRevenue;
+    }
+    std::vector<std::pair<const std::string*, std::pair<double, double>>> ranked;
+    ranked.reserve(byName.size());
+    for (const auto& [name, sums] : byName)
+        ranked.emplace_back(&name, sums);
+    std::stable_sort(ranked.begin(), ranked.end(),
+                     [](const auto& a, const auto& b) { return a.second.second > b.second.second; });
+    QList<TopProduct> top;
+    for (size_t i = 0; i < ranked.size() && i < 10; ++i) {
+        top.append(TopProduct{QString::fromStdString(*ranked[i].first), ranked[i].second.first,
+                              Money::fromMinor(roundToInt(ranked[i].second.second, Rounding::halfUp))});
+    }
+    return top;
 }
 
 } // namespace
@@ -60,17 +183,7 @@ ReportSummary VildoRepository::_reportSummary(const Period& period)
     summary.returnsRevenue = readMoney(returns, QStringLiteral("revenue"));
     summary.returnsCost = readMoney(returns, QStringLiteral("cost"));
 
-    summary.topProducts = db::selectRecords<TopProduct>(
-        _db(),
-        QStringLiteral(
-            "SELECT si.name, SUM(si.qty) AS qty, SUM(si.qty * si.price_minor) AS revenue FROM sale_items si "
-            "JOIN sales s ON s.id = si.sale_id WHERE s.returned_at IS NULL AND s.created_at >= ? AND "
-            "s.created_at < ? GROUP BY si.name ORDER BY revenue DESC LIMIT 10"),
-        bounds(period), [](const QVariantMap& row) {
-            return TopProduct{readText(row, QStringLiteral("name")),
-                              readNumber(row.value(QStringLiteral("qty"))),
-                              roundedMinor(row.value(QStringLiteral("revenue")))};
-        });
+    summary.topProducts = topProductsOf(periodLineGroups(_db(), period));
 
     summary.productCount =
         _db()
@@ -127,12 +240,12 @@ ControlReport VildoRepository::controlReport(const QDateTime& from, const QDateT
         _db(),
         QStringLiteral("SELECT d.id, d.type, d.created_at, d.note, d.total_minor, d.status, "
                        "COALESCE(s.name, '') AS supplier, COUNT(di.id) AS lines, "
-                       "COALESCE(SUM(ABS(di.qty)), 0) AS quantity FROM documents d "
+                       "COALESCE(SUM(ABS(di.qty)), 0) AS quantity FROM (SELECT * FROM documents "
+                       "WHERE created_at >= ? AND created_at < ? ORDER BY created_at DESC, id DESC LIMIT ?) d "
                        "LEFT JOIN suppliers s ON s.id = d.supplier_id "
-                       "LEFT JOIN document_items di ON di.document_id = d.id "
-                       "WHERE d.created_at >= ? AND d.created_at < ? GROUP BY d.id "
+                       "LEFT JOIN document_items di ON di.document_id = d.id GROUP BY d.id "
                        "ORDER BY d.created_at DESC, d.id DESC"),
-        bounds(period), [&](const QVariantMap& row) {
+        limited(period), [&](const QVariantMap& row) {
             return DocumentReportRow{models::readId(row),
                                      readText(row, QStringLiteral("type")),
                                      models::readDateTimeOrNow(row, QStringLiteral("created_at"), now),
@@ -159,8 +272,8 @@ ControlReport VildoRepository::controlReport(const QDateTime& from, const QDateT
         QStringLiteral(
             "SELECT cm.*, COALESCE(e.name, '') AS employee FROM cash_movements cm "
             "LEFT JOIN employees e ON e.id = cm.employee_id WHERE cm.created_at >= ? AND cm.created_at < ? "
-            "ORDER BY cm.created_at DESC, cm.id DESC"),
-        bounds(period), [&](const QVariantMap& row) {
+            "ORDER BY cm.created_at DESC, cm.id DESC LIMIT ?"),
+        limited(period), [&](const QVariantMap& row) {
             return CashMovementReportRow{
                 models::readDateTimeOrNow(row, QStringLiteral("created_at"), now),
                 readText(row, QStringLiteral("type")), readMoney(row, QStringLiteral("amount")),
@@ -171,35 +284,70 @@ ControlReport VildoRepository::controlReport(const QDateTime& from, const QDateT
         QStringLiteral(
             "SELECT sm.*, COALESCE(p.name, NULLIF(sm.product_name, ''), 'Товар удалён') AS product "
             "FROM stock_movements sm LEFT JOIN products p ON p.id = sm.product_id "
-            "WHERE sm.created_at >= ? AND sm.created_at < ? ORDER BY sm.created_at DESC, sm.id DESC"),
-        bounds(period), [&](const QVariantMap& row) {
+            "WHERE sm.created_at >= ? AND sm.created_at < ? ORDER BY sm.created_at DESC, sm.id DESC LIMIT ?"),
+        limited(period), [&](const QVariantMap& row) {
             return StockMovementReportRow{
                 models::readDateTimeOrNow(row, QStringLiteral("created_at"), now),
                 readText(row, QStringLiteral("product")), readText(row, QStringLiteral("type")),
                 readNumber(row.value(QStringLiteral("qty"))), readText(row, QStringLiteral("reason"))};
         });
+    const QVariantMap counts =
+        _db()
+            .select(QStringLiteral(
+                        "SELECT (SELECT COUNT(*) FROM documents WHERE created_at >= ?1 AND created_at < ?2) "
+                        "AS documents, (SELECT COUNT(*) FROM cash_movements WHERE created_at >= ?1 AND "
+                        "created_at < ?2) AS cash, (SELECT COUNT(*) FROM stock_movements WHERE created_at "
+                        ">= ?1 AND created_at < ?2) AS stock"),
+                    bounds(period))
+            .first();
+    report.documentsCount = counts.value(QStringLiteral("documents")).toLongLong();
+    report.cashMovementsCount = counts.value(QStringLiteral("cash")).toLongLong();
+    report.stockMovementsCount = counts.value(QStringLiteral("stock")).toLongLong();
     report.summary = _reportSummary(period);
-    report.products = listProducts();
+    report.productsCount = report.summary.productCount;
+    report.products = _firstActiveProductsByName(controlReportRowLimit);
     return report;
+}
+
+QList<Product> VildoRepository::_firstActiveProductsByName(int limit)
+{
+    // Names are folded once each here; sorting the whole catalogue in the engine folds them at every
+    // comparison. Equal folded names keep the order by id, as the catalogue's list does.
+    struct Entry
+    {
+        QString folded;
+        qint64 id;
+    };
+    std::vector<Entry> entries;
+    db::Statement statement =
+        _db().prepare(QStringLiteral("SELECT id, name FROM products WHERE archived = 0 ORDER BY id"));
+    while (statement.step())
+        entries.push_back({statement.columnText(1).toCaseFolded(), statement.columnInt64(0)});
+    const auto first = entries.begin() + qMin<qint64>(limit, qint64(entries.size()));
+    std::partial_sort(entries.begin(), first, entries.end(), [](const Entry& a, const Entry& b) {
+        const int order = a.folded.compare(b.folded);
+        return order != 0 ? order < 0 : a.id < b.id;
+    });
+    QList<qint64> ids;
+    for (auto entry = entries.begin(); entry != first; ++entry)
+        ids.append(entry->id);
+    return productsByIds(ids);
 }
 
 QList<AbcRow> VildoRepository::abcAnalysis(const QDateTime& from, const QDateTime& to)
 {
     const Period period = Period::days(from, to);
-    // Every sale of the period counts here, returned or not.
-    const QList<AbcInput> rows = db::selectRecords<AbcInput>(
-        _db(),
-        QStringLiteral(
-            "SELECT si.product_id, si.name, SUM(si.qty) AS quantity, SUM(si.qty * si.price_minor) AS "
-            "revenue, SUM(si.qty * (si.price_minor - si.cost_minor)) AS profit FROM sale_items si "
-            "JOIN sales s ON s.id = si.sale_id WHERE s.created_at >= ? AND s.created_at < ? "
-            "GROUP BY si.product_id, si.name ORDER BY revenue DESC"),
-        bounds(period), [](const QVariantMap& row) {
-            return AbcInput{readText(row, QStringLiteral("name")),
-                            readNumber(row.value(QStringLiteral("quantity"))),
-                            readNumber(row.value(QStringLiteral("revenue"))),
-                            readNumber(row.value(QStringLiteral("profit")))};
-        });
+    // Every sale of the period counts here, returned or not. Equal revenues keep the order by product.
+    std::vector<LineGroup> groups = periodLineGroups(_db(), period);
+    std::sort(groups.begin(), groups.end(), [](const LineGroup& a, const LineGroup& b) {
+        return a.productId != b.productId ? a.productId < b.productId : a.name < b.name;
+    });
+    std::stable_sort(groups.begin(), groups.end(),
+                     [](const LineGroup& a, const LineGroup& b) { return a.revenue > b.revenue; });
+    QList<AbcInput> rows;
+    rows.reserve(qsizetype(groups.size()));
+    for (const LineGroup& group : groups)
+        rows.append({QString::fromStdString(group.name), group.quantity, group.revenue, group.profit});
     return abcClassify(rows);
 }
 
@@ -240,28 +388,23 @@ QString VildoRepository::exportSalesCsv(const QDateTime& from, const QDateTime& 
     QString text =
         QChar(0xFEFF) + QStringLiteral("Номер;Дата;Сумма;Себестоимость;Прибыль;Оплата;Возврат") + lf;
     int count = 0;
-    for (const QVariantMap& row : _db().select(
-             QStringLiteral("SELECT id, created_at, total_minor, cost_total_minor, payment_method, "
-                            "returned_at FROM sales WHERE created_at >= ? AND created_at < ? ORDER BY id"),
-             bounds(period))) {
-        const Money total = readMoney(row, QStringLiteral("total"));
-        const Money cost = readMoney(row, QStringLiteral("cost_total"));
-        QString at = models::readDateTimeOrNow(row, QStringLiteral("created_at"), now)
-                         .toString(QStringLiteral("yyyy-MM-ddTHH:mm:ss.zzz"));
-        at.replace(QLatin1Char('"'), QStringLiteral("\"\""));
-        const bool returned = !readText(row, QStringLiteral("returned_at")).isEmpty();
-        const QStringList fields = {
-            readText(row, QStringLiteral("id")),
-            QLatin1Char('"') + at + QLatin1Char('"'),
-            total.format(),
-            cost.format(),
-            (total - cost).format(),
-            readText(row, QStringLiteral("payment_method")) == QLatin1String("cash")
-                ? QStringLiteral("Наличные")
-                : QStringLiteral("Карта"),
-            returned ? QStringLiteral("Да") : QString(),
-        };
-        text += fields.join(QLatin1Char(';')) + lf;
+    LocalStamps stamps;
+    db::Statement statement = _db().prepare(
+        QStringLiteral("SELECT id, created_at, total_minor, cost_total_minor, payment_method, "
+                       "returned_at FROM sales WHERE created_at >= ? AND created_at < ? ORDER BY id"));
+    statement.bindAll(bounds(period));
+    while (statement.step()) {
+        const Money total = Money::fromMinor(statement.columnInt64(2));
+        const Money cost = Money::fromMinor(statement.columnInt64(3));
+        const QString at = stamps.text(Period::parseSqlUtc(statement.value(1)).value_or(now.toUTC()));
+        const bool returned = !statement.isNull(5) && !statement.columnUtf8(5).empty();
+        text += statement.columnText(0);
+        text += QStringLiteral(";\"") + at + QLatin1Char('"');
+        text += QLatin1Char(';') + total.format() + QLatin1Char(';') + cost.format() + QLatin1Char(';') +
+                (total - cost).format();
+        text += statement.columnUtf8(4) == "cash" ? QStringLiteral(";Наличные") : QStringLiteral(";Карта");
+        text += returned ? QStringLiteral(";Да") : QStringLiteral(";");
+        text += lf;
         ++count;
     }
     const QString path = _writeExport(

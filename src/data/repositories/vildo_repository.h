@@ -426,6 +426,8 @@ private:
 
     // Reports
     ReportSummary _reportSummary(const Period& period);
+    // The first `limit` active products in the catalogue's order (by folded name, then id).
+    QList<Product> _firstActiveProductsByName(int limit);
     // Into the "exports" folder beside the database; returns the full path.
     QString _writeExport(const QString& fileName, const QString& text);
 

@@ -4,6 +4,7 @@
 #include "core/errors.h"
 #include "core/period.h"
 #include "core/pin_digest.h"
+#include "data/db/read_indexes.h"
 #include "data/db/schema_utils.h"
 #include "data/services/database_service_files.h"
 
@@ -240,7 +241,11 @@ void DatabaseService::_initialize(db::Connection& db)
     db.execute(QStringLiteral("PRAGMA journal_mode = WAL"));
     db.execute(QStringLiteral("PRAGMA foreign_keys = ON"));
     db.execute(QStringLiteral("PRAGMA busy_timeout = 5000"));
+    // A year's sales and their lines stay in memory between the reports that read them; the cache only
+    // grows as pages are read.
+    db.execute(QStringLiteral("PRAGMA cache_size = -262144"));
     runner.run();
+    db::ensureReadIndexes(db);
     _seed(db);
 }
 

@@ -85,6 +85,10 @@ struct StockMovementReportRow
     QString reason{};
 };
 
+// The lists hold at most controlReportRowLimit rows each, newest first (products by name): no reader shows
+// more, and a busy year has a million stock movements. The counts say how many the period has in all.
+constexpr int controlReportRowLimit = 500;
+
 struct ControlReport
 {
     QDateTime from{}; // as asked, not widened to whole days
@@ -95,6 +99,10 @@ struct ControlReport
     QList<EmployeePerformance> employees{};
     QList<CashMovementReportRow> cashMovements{};
     QList<StockMovementReportRow> stockMovements{};
+    qint64 productsCount = 0;
+    qint64 documentsCount = 0;
+    qint64 cashMovementsCount = 0;
+    qint64 stockMovementsCount = 0;
 };
 
 struct AbcRow

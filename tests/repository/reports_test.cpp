@@ -165,6 +165,33 @@ TEST_F(ReportsTest, ControlReportListsEveryRowOfThePeriodNewestFirst)
     ASSERT_EQ(report.products.size(), 1);
 }
 
+TEST_F(ReportsTest, ControlReportKeepsTheNewestRowsOfABusyPeriodAndCountsThemAll)
+{
+    // 502 cash and stock movements a minute apart on one day, and one the day after.
+    db().run(QStringLiteral(
+                 "WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < 502) "
+                 "INSERT INTO cash_movements (type, amount_minor, note, created_at) "
+                 "SELECT 'deposit', i, '', datetime(?, '+' || i || ' minutes') FROM n"),
+             {ReportRows::stamp(at(3, 2, 1))});
+    db().run(QStringLiteral(
+                 "WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < 502) "
+                 "INSERT INTO stock_movements (product_name, type, qty, created_at) "
+                 "SELECT 'Чай', 'in', i, datetime(?, '+' || i || ' minutes') FROM n"),
+             {ReportRows::stamp(at(3, 2, 1))});
+    db().run(QStringLiteral("INSERT INTO cash_movements (type, amount_minor, created_at) VALUES "
+                            "('deposit', 9999, ?)"),
+             {ReportRows::stamp(at(3, 3, 12))});
+
+    const ControlReport report = repo->controlReport(at(3, 2), at(3, 2));
+    EXPECT_EQ(report.cashMovementsCount, 502);
+    EXPECT_EQ(report.stockMovementsCount, 502);
+    ASSERT_EQ(report.cashMovements.size(), controlReportRowLimit);
+    ASSERT_EQ(report.stockMovements.size(), controlReportRowLimit);
+    EXPECT_EQ(report.cashMovements.first().amount, Money::fromMinor(502));
+    EXPECT_EQ(report.cashMovements.last().amount, Money::fromMinor(3));
+    EXPECT_DOUBLE_EQ(report.stockMovements.first().quantity, 502);
+}
+
 TEST_F(ReportsTest, AbcClassesOfKnownShares)
 {
     const qint64 tea = rows.product(QStringLiteral("Чай"));

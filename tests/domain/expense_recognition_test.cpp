@@ -11,47 +11,87 @@ Money rub(qint64 roubles)
     return Money::fromMinor(roubles * 100);
 }
 
-TEST(ExpenseRecognitionTest, PaymentsCoverReceiptsOldestFirstSkippingWhatTheyCannot)
+TEST(ExpenseRecognitionTest, PaymentsCoverReceiptsOldestFirstThenPartlyWhatTheySkipped)
 {
     struct Case
     {
         const char* label;
         QMap<qint64, Money> payments;
         QList<ReceiptToPay> receipts;
-        QSet<qint64> paid;
+        QMap<qint64, Money> paid;
     };
     const Case cases[] = {
-        {"60 does not cover 100 but covers the later 50",
+        {"60 does not cover 100 but covers the later 50; the 10 left goes to the 100",
          {{1, rub(60)}},
          {{10, 1, rub(100)}, {11, 1, rub(50)}},
-         {11}},
+         {{10, rub(10)}, {11, rub(50)}}},
         {"exactly covered, then nothing left",
          {{1, rub(150)}},
          {{10, 1, rub(100)}, {11, 1, rub(50)}, {12, 1, rub(1)}},
-         {10, 11}},
+         {{10, rub(100)}, {11, rub(50)}}},
+        {"half of a single receipt", {{1, rub(50)}}, {{10, 1, rub(100)}}, {{10, rub(50)}}},
+        {"part payments go oldest first",
+         {{1, rub(30)}},
+         {{10, 1, rub(100)}, {11, 1, rub(50)}},
+         {{10, rub(30)}}},
         {"one supplier's money never pays another's receipt",
          {{1, rub(1000)}},
          {{10, 2, rub(100)}, {11, 1, rub(100)}},
-         {11}},
+         {{11, rub(100)}}},
         {"unpaid supplier", {}, {{10, 1, rub(100)}}, {}},
-        {"a zero receipt is paid with nothing", {}, {{10, 1, Money()}}, {10}},
+        {"a zero receipt is paid with nothing", {}, {{10, 1, Money()}}, {{10, Money()}}},
     };
     for (const Case& c : cases)
-        EXPECT_EQ(paidReceipts(c.payments, c.receipts), c.paid) << c.label;
+        EXPECT_EQ(paidAmounts(c.payments, c.receipts), c.paid) << c.label;
 }
 
-TEST(ExpenseRecognitionTest, GoodsCountWhenSoldAndPaid)
+TEST(ExpenseRecognitionTest, GoodsCountInThePeriodOfTheLaterOfSoldAndPaid)
 {
-    const QList<SoldFromBatch> consumption = {
-        {2, rub(30), 11},                           // paid receipt
-        {1, rub(40), 10},                           // unpaid receipt
-        {1.5, Money::fromMinor(333), std::nullopt}, // opening stock: 4,995 rounds to 5,00
-        {0.5, Money::fromMinor(101), 11},           // 0,505 rounds half up to 0,51
+    struct Case
+    {
+        const char* label;
+        ReceiptGoods goods;
+        Money recognised;
+        Money pending;
     };
-    const GoodsRecognition goods = recogniseGoods(consumption, {11});
-    EXPECT_EQ(goods.sold, rub(60) + rub(40) + Money::fromMinor(500) + Money::fromMinor(51));
-    EXPECT_EQ(goods.recognised, rub(60) + Money::fromMinor(51));
-    EXPECT_EQ(recogniseGoods({}, {11}).sold, Money());
+    const Money total = rub(100);
+    const Case cases[] = {
+        {"sold and paid before the period ended", {total, {}, rub(40), total, total}, rub(40), Money()},
+        {"sold in the period, unpaid", {total, {}, rub(40), {}, {}}, Money(), rub(40)},
+        {"sold before, paid in the period", {total, rub(40), {}, {}, total}, rub(40), Money()},
+        {"sold before and paid before: nothing new", {total, rub(40), {}, total, total}, Money(), Money()},
+        {"half paid recognises half", {total, {}, rub(40), {}, rub(50)}, rub(20), rub(20)},
+        {"the other half paid in the period", {total, rub(40), {}, rub(50), total}, rub(20), Money()},
+        {"a return of paid goods takes their cost back", {total, rub(40), rub(-10), total, total}, rub(-10),
+         Money()},
+        {"a refund makes sold goods unpaid again", {total, rub(40), {}, total, rub(50)}, rub(-20), Money()},
+        {"a share rounds half up: 1,01 ₽ a third paid", {Money::fromMinor(300), {}, Money::fromMinor(101),
+          {}, Money::fromMinor(100)}, Money::fromMinor(34), Money::fromMinor(67)},
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(c.goods.recognisedMoney(), c.recognised) << c.label;
+        EXPECT_EQ(c.goods.pendingMoney(), c.pending) << c.label;
+    }
+}
+
+TEST(ExpenseRecognitionTest, PeriodsAddUpToTheYear)
+{
+    // Sold 60 in the first quarter, 40 in the second; half paid in the second, the rest in the third.
+    const Money total = rub(100);
+    const ReceiptGoods q1{total, {}, rub(60), {}, {}};
+    const ReceiptGoods q2{total, rub(60), rub(40), {}, rub(50)};
+    const ReceiptGoods q3{total, rub(100), {}, rub(50), total};
+    const ReceiptGoods year{total, {}, rub(100), {}, total};
+    EXPECT_EQ(q1.recognisedMoney(), Money());
+    EXPECT_EQ(q2.recognisedMoney(), rub(50));
+    EXPECT_EQ(q3.recognisedMoney(), rub(50));
+    EXPECT_EQ(q1.recognisedMoney() + q2.recognisedMoney() + q3.recognisedMoney(), year.recognisedMoney());
+
+    const GoodsRecognition sum = recogniseGoods({q2, {rub(10), {}, rub(5), rub(10), rub(10)}}, rub(7));
+    EXPECT_EQ(sum.sold, rub(40) + rub(5) + rub(7));
+    EXPECT_EQ(sum.recognised, rub(50) + rub(5));
+    EXPECT_EQ(sum.pending, rub(20));
+    EXPECT_EQ(sum.withoutDocument, rub(7));
 }
 
 } // namespace

@@ -71,14 +71,16 @@ TEST(TaxRulesTest, IncomeTaxReducedByContributionsHalfAtMostWithEmployees)
     EXPECT_EQ(usnIncomeEstimateOf(Money::fromMinor(25), 6, Money(), false, 50).tax, Money::fromMinor(2));
 }
 
-TEST(TaxRulesTest, ExpenseTaxWithTheMinimumTax)
+TEST(TaxRulesTest, ExpenseTaxWithTheMinimumTaxOnlyForTheYear)
 {
     UsnExpenseEstimate minimum{.income = rub(100000),
                                .goodsSold = rub(90000),
                                .goodsRecognised = rub(88000),
                                .otherExpenses = rub(10000),
                                .rate = 15,
-                               .minimumRate = 1};
+                               .minimumRate = 1,
+                               .goodsPending = rub(2000),
+                               .taxYear = true};
     EXPECT_EQ(minimum.pendingGoodsMoney(), rub(2000));
     EXPECT_EQ(minimum.recognisedExpensesMoney(), rub(98000));
     EXPECT_EQ(minimum.taxBaseMoney(), rub(2000));
@@ -88,16 +90,26 @@ TEST(TaxRulesTest, ExpenseTaxWithTheMinimumTax)
     EXPECT_EQ(minimum.taxMoney(), rub(1000));
     EXPECT_FALSE(minimum.hasLoss());
 
+    // A quarter's advance payment is the ordinary tax: the minimum tax belongs to the year.
+    UsnExpenseEstimate quarter = minimum;
+    quarter.taxYear = false;
+    EXPECT_EQ(quarter.minimumTaxMoney(), Money());
+    EXPECT_FALSE(quarter.minimumTaxApplies());
+    EXPECT_EQ(quarter.taxMoney(), rub(300));
+
     UsnExpenseEstimate ordinary{
-        .income = rub(100000), .goodsRecognised = rub(40000), .rate = 15, .minimumRate = 1};
+        .income = rub(100000), .goodsRecognised = rub(40000), .rate = 15, .minimumRate = 1, .taxYear = true};
     EXPECT_EQ(ordinary.taxBaseMoney(), rub(60000));
     EXPECT_FALSE(ordinary.minimumTaxApplies());
     EXPECT_EQ(ordinary.taxMoney(), rub(9000));
 
-    UsnExpenseEstimate loss{.income = rub(1000), .goodsRecognised = rub(1500), .rate = 15, .minimumRate = 1};
+    UsnExpenseEstimate loss{
+        .income = rub(1000), .goodsRecognised = rub(1500), .rate = 15, .minimumRate = 1, .taxYear = true};
     EXPECT_TRUE(loss.hasLoss());
     EXPECT_EQ(loss.taxBaseMoney(), Money());
     EXPECT_EQ(loss.taxMoney(), rub(10));
+    loss.taxYear = false;
+    EXPECT_EQ(loss.taxMoney(), Money());
 }
 
 TEST(TaxRulesTest, PatentLimitUse)
@@ -163,6 +175,45 @@ TEST(TaxRulesTest, CalendarMovesWeekendsAndSortsByDate)
     EXPECT_EQ(deadline.daysLeft(QDate(2026, 3, 1)), 29);
     EXPECT_EQ(deadline.daysLeft(QDate(2026, 3, 30)), 0);
     EXPECT_EQ(deadline.daysLeft(QDate(2026, 4, 2)), -3);
+}
+
+TEST(TaxRulesTest, CalendarKeepsLastYearsAnnualDeadlinesUntilTheyPass)
+{
+    const auto titles = [](const QList<TaxDeadline>& deadlines) {
+        QStringList texts;
+        for (const TaxDeadline& d : deadlines)
+            texts << d.title + QStringLiteral(" ") + d.date.toString(Qt::ISODate);
+        return texts;
+    };
+    const TaxProfile ip{BusinessForm::ip, TaxRegime::usnIncome, false};
+    EXPECT_EQ(titles(taxCalendarOn(QDate(2027, 1, 15), ip, {})),
+              (QStringList{QStringLiteral("Декларация по УСН за 2026 год 2027-04-26"),
+                           QStringLiteral("Авансовый платёж за I квартал 2027-04-28"),
+                           QStringLiteral("Налог по УСН за 2026 год 2027-04-28"),
+                           QStringLiteral("Взносы 1 % с дохода свыше 300 000 ₽ 2027-07-01"),
+                           QStringLiteral("Авансовый платёж за полугодие 2027-07-28"),
+                           QStringLiteral("Авансовый платёж за 9 месяцев 2027-10-28"),
+                           QStringLiteral("Фиксированные страховые взносы за 2027 год 2027-12-28"),
+                           QStringLiteral("Декларация по УСН за 2027 год 2028-04-25"),
+                           QStringLiteral("Налог по УСН за 2027 год 2028-04-28"),
+                           QStringLiteral("Взносы 1 % с дохода свыше 300 000 ₽ 2028-07-03")}));
+    // On its own day a deadline is still shown; the day after it is gone.
+    const auto lastYears = [&](const QDate& today) {
+        QStringList texts;
+        for (const QString& text : titles(taxCalendarOn(today, ip, {})))
+            if (text.contains(QStringLiteral("2026 год")) || text.endsWith(QStringLiteral("2027-07-01")))
+                texts << text;
+        return texts;
+    };
+    EXPECT_EQ(lastYears(QDate(2027, 4, 28)),
+              (QStringList{QStringLiteral("Налог по УСН за 2026 год 2027-04-28"),
+                           QStringLiteral("Взносы 1 % с дохода свыше 300 000 ₽ 2027-07-01")}));
+    EXPECT_EQ(lastYears(QDate(2027, 7, 2)), QStringList());
+    // A company's deadlines of last year end in March.
+    EXPECT_EQ(taxCalendarOn(QDate(2027, 1, 15), {BusinessForm::ooo, TaxRegime::usnIncomeExpense, false}, {})
+                  .first()
+                  .title,
+              QStringLiteral("Декларация по УСН за 2026 год"));
 }
 
 TEST(TaxRulesTest, KudirTextByteForByte)

@@ -39,7 +39,7 @@ struct LineGroup
     qint64 productId = -1; // -1 when the product is gone
     std::string name{};
     double quantity = 0;
-    double revenue = 0; // kopecks, quantity × price summed
+    double revenue = 0; // kopecks, as paid: discounts and returned quantities are off
     double profit = 0;
     // The same over the sales not marked returned.
     bool kept = false;
@@ -52,8 +52,8 @@ struct LineGroup
 std::vector<LineGroup> periodLineGroups(db::Connection& db, const Period& period)
 {
     db::Statement statement = db.prepare(QStringLiteral(
-        "SELECT s.returned_at IS NULL, si.product_id, si.name, si.qty, si.price_minor, si.cost_minor "
-        "FROM sales s CROSS JOIN sale_items si ON si.sale_id = s.id "
+        "SELECT s.returned_at IS NULL, si.product_id, si.name, si.qty, si.price_minor, si.cost_minor, "
+        "si.returned_qty, si.discount_minor FROM sales s CROSS JOIN sale_items si ON si.sale_id = s.id "
         "WHERE s.created_at >= ? AND s.created_at < ?"));
     statement.bindAll(bounds(period));
     std::vector<LineGroup> groups;
@@ -86,10 +86,15 @@ std::vector<LineGroup> periodLineGroups(db::Connection& db, const Period& period
         LineGroup& group = groups[size_t(found)];
         const double quantity = statement.columnDouble(3);
         const qint64 price = statement.columnInt64(4);
-        const double revenue = quantity * double(price);
+        // What the customer paid and kept: the line's discount (its own and its share of the receipt's)
+        // off, and the share of the quantity brought back.
+        const double kept = quantity - statement.columnDouble(6);
+        const double revenue =
+            quantity != 0 ? (quantity * double(price) - double(statement.columnInt64(7))) * kept / quantity
+                          : 0.0;
         group.quantity += quantity;
         group.revenue += revenue;
-        group.profit += quantity * double(price - statement.columnInt64(5));
+        group.profit += revenue - kept * double(statement.columnInt64(5));
         if (statement.columnInt64(0) != 0) {
             group.kept = true;
             group.keptQuantity += quantity;

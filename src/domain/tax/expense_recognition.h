@@ -1,14 +1,11 @@
 #pragma once
-// Domain layer: when goods count as an expense under the "income minus expenses" regime: once they are both
-// sold and paid to the supplier.
+// Domain layer: when goods count as an expense under the "income minus expenses" regime: in the period in which
+// the later of "sold" and "paid to the supplier" happens, for the paid share of their receipt.
 
 #include "core/money.h"
 
 #include <QList>
 #include <QMap>
-#include <QSet>
-
-#include <optional>
 
 namespace vildo {
 
@@ -20,28 +17,39 @@ struct ReceiptToPay
     Money totalMoney{};
 };
 
-// Walks the receipts in the given order (oldest first). A receipt that what is left of its supplier's
-// payments covers is paid and takes its total off; one that is not covered is skipped, and what is left stays
-// for the supplier's later receipts.
-QSet<qint64> paidReceipts(QMap<qint64, Money> paymentsBySupplier, const QList<ReceiptToPay>& receipts);
+// How much of each receipt its supplier's payments cover. The receipts are walked in the given order (oldest
+// first): one that what is left covers in full is paid and takes its total off; one that is not covered is
+// skipped, and what is left stays for the supplier's later receipts. What is still left after the walk goes to
+// the skipped receipts, oldest first, as part payments. Receipts without a cent paid are absent.
+QMap<qint64, Money> paidAmounts(QMap<qint64, Money> paymentsBySupplier, const QList<ReceiptToPay>& receipts);
 
-// Goods taken from one batch by a sale.
-struct SoldFromBatch
+// The part of `cost` that `paid` out of `total` covers, rounded half up; all of it for a receipt of zero.
+Money paidShareOf(Money cost, Money paid, Money total);
+
+// One receipt's goods over a period. Sold amounts are costs net of what customers brought back.
+struct ReceiptGoods
 {
-    double quantity = 0;
-    Money unitCostMoney{};
-    std::optional<qint64>
-        documentId{}; // the batch's receipt; none for opening stock, customer returns or a lost batch
-    // Unit cost × quantity, rounded half up.
-    Money costMoney() const { return unitCostMoney.multiply(quantity); }
+    Money totalMoney{};
+    Money soldBefore{}; // sold before the period; only needed when the paid amount changed in it
+    Money soldIn{};     // sold in the period
+    Money paidAtStart{};
+    Money paidAtEnd{};
+
+    // What became an expense in the period: the paid share of everything sold by its end, less the paid share
+    // of what was sold by its start. A payment moves earlier sales into this period; a return takes back.
+    Money recognisedMoney() const;
+    // Sold in the period and not paid for by its end.
+    Money pendingMoney() const { return soldIn - paidShareOf(soldIn, paidAtEnd, totalMoney); }
 };
 
 struct GoodsRecognition
 {
-    Money sold{};
-    Money recognised{};
+    Money sold{};              // all goods sold in the period, returns taken off
+    Money recognised{};        // became an expense in the period
+    Money pending{};           // sold in the period, not yet paid to the supplier
+    Money withoutDocument{};   // sold in the period with no supplier's receipt behind them (opening stock)
 };
 
-GoodsRecognition recogniseGoods(const QList<SoldFromBatch>& consumption, const QSet<qint64>& paidDocuments);
+GoodsRecognition recogniseGoods(const QList<ReceiptGoods>& receipts, Money withoutDocument);
 
 } // namespace vildo

@@ -6,7 +6,9 @@
 #include "domain/models/models.h"
 #include "domain/tax/expense_recognition.h"
 
+#include <QHash>
 #include <QMap>
+#include <QSet>
 #include <QStringList>
 
 #include <algorithm>
@@ -25,6 +27,15 @@ QDateTime readLocal(const QVariant& value, const QDateTime& fallback)
     return Period::parseSql(value).value_or(fallback);
 }
 
+// A stored day: a date alone is that local day; a stored UTC time is read as the local day it falls on.
+std::optional<QDate> localDayOf(const QVariant& value)
+{
+    if (const std::optional<QDateTime> moment = Period::parseSql(value))
+        return moment->date();
+    const QDate date = QDate::fromString(value.toString().trimmed().left(10), Qt::ISODate);
+    return date.isValid() ? std::optional<QDate>(date) : std::nullopt;
+}
+
 // A saturday or sunday moves to the next monday; public holidays are not considered.
 QDate nextWorkingDay(QDate date)
 {
@@ -36,6 +47,137 @@ QDate nextWorkingDay(QDate date)
 QString quoted(const QString& text)
 {
     return QLatin1Char('"') + text + QLatin1Char('"');
+}
+
+// Where goods sold came from: their cost by the supplier's receipt behind them, noReceipt for goods without
+// one (opening stock, surpluses, a lost batch).
+using CostByReceipt = QMap<qint64, Money>;
+constexpr qint64 noReceipt = 0;
+
+const QString consumptionColumns =
+    QStringLiteral("c.qty, c.cost_minor, c.batch_id, b.product_id AS batch_product_id, b.document_id, "
+                   "b.batch_number, b.received_at, d.id AS receipt_id, d.supplier_id");
+const QString consumptionJoins = QStringLiteral(
+    " LEFT JOIN stock_batches b ON b.id = c.batch_id LEFT JOIN documents d ON d.id = b.document_id AND "
+    "d.type = 'receipt' AND d.status = 'posted' AND d.supplier_id IS NOT NULL");
+const QString customerReturnBatch = QStringLiteral("Возврат покупателя");
+// Goods returned, sold again and returned again are traced this far back; beyond it they count as goods
+// without a receipt.
+constexpr int traceDepth = 4;
+
+// `pieces` scaled to add up to `target` exactly; the last piece takes the rounding.
+CostByReceipt scaledTo(const CostByReceipt& pieces, Money target)
+{
+    const Money total = Money::sum(pieces.values());
+    if (pieces.isEmpty() || total == Money())
+        return {{noReceipt, target}};
+    CostByReceipt scaled;
+    Money given;
+    for (auto it = pieces.cbegin(); it != pieces.cend(); ++it) {
+        if (std::next(it) == pieces.cend()) {
+            scaled[it.key()] = target - given;
+            break;
+        }
+        const Money part = Money::fromMinor(roundToInt(static_cast<double>(target.minor()) *
+                                                           static_cast<double>(it.value().minor()) /
+                                                           static_cast<double>(total.minor()),
+                                                       Rounding::halfUp));
+        scaled[it.key()] = part;
+        given = given + part;
+    }
+    return scaled;
+}
+
+void addTo(CostByReceipt& into, const CostByReceipt& pieces)
+{
+    for (auto it = pieces.cbegin(); it != pieces.cend(); ++it)
+        into[it.key()] = into.value(it.key()) + it.value();
+}
+
+// Follows goods to the receipts they were bought with. A customer's return puts goods back as a batch without
+// a document; that batch is traced to the sale the goods came back from, so reselling them recognises their
+// receipt again.
+class GoodsTracer
+{
+public:
+    explicit GoodsTracer(db::Connection& db) : m_db(db) {}
+
+    const QHash<qint64, qint64>& supplierOf() const { return m_supplierOf; }
+
+    // One consumption row (consumptionColumns) added by origin.
+    void add(CostByReceipt& into, const QVariantMap& row, int depth = 0)
+    {
+        const Money cost = readMoney(row, QStringLiteral("cost")).multiply(
+            models::readNumber(row.value(QStringLiteral("qty"))));
+        if (const auto receipt = models::readOptionalInteger(row, QStringLiteral("receipt_id"))) {
+            m_supplierOf.insert(*receipt, models::readId(row, QStringLiteral("supplier_id")));
+            into[*receipt] = into.value(*receipt) + cost;
+            return;
+        }
+        const auto batch = models::readOptionalInteger(row, QStringLiteral("batch_id"));
+        const auto product = models::readOptionalInteger(row, QStringLiteral("batch_product_id"));
+        if (batch && product && depth < traceDepth &&
+            models::readOptionalInteger(row, QStringLiteral("document_id")) == std::nullopt &&
+            readText(row, QStringLiteral("batch_number")) == customerReturnBatch) {
+            addTo(into, scaledTo(_returnBatchOrigin(*batch, *product, row.value(QStringLiteral("received_at")),
+                                                    depth + 1),
+                                 cost));
+            return;
+        }
+        into[noReceipt] = into.value(noReceipt) + cost;
+    }
+
+    // What `quantity` of a product brought back from a sale takes back: its share of that sale's goods.
+    CostByReceipt returned(qint64 saleId, qint64 productId, double quantity, int depth)
+    {
+        const double sold = models::readNumber(
+            m_db.scalar(QStringLiteral("SELECT COALESCE(SUM(qty), 0) FROM sale_items WHERE sale_id = ? AND "
+                                       "product_id = ?"),
+                        {saleId, productId}));
+        CostByReceipt goods;
+        for (const QVariantMap& row :
+             m_db.select(QStringLiteral("SELECT ") + consumptionColumns +
+                             QStringLiteral(" FROM stock_batch_consumption c") + consumptionJoins +
+                             QStringLiteral(" WHERE c.ref_type = 'sale' AND c.ref_id = ? AND c.product_id = ?"),
+                         {saleId, productId}))
+            add(goods, row, depth);
+        if (goods.isEmpty() || !(sold > 0))
+            return {};
+        const Money total = Money::sum(goods.values());
+        return scaledTo(goods, total.multiply(std::min(quantity / sold, 1.0)));
+    }
+
+private:
+    CostByReceipt _returnBatchOrigin(qint64 batchId, qint64 productId, const QVariant& receivedAt, int depth)
+    {
+        if (const auto found = m_batchOrigins.constFind(batchId); found != m_batchOrigins.cend())
+            return *found;
+        CostByReceipt origin;
+        // The return and its batch are written in one transaction, the batch a moment after the return.
+        if (const std::optional<QDateTime> at = Period::parseSql(receivedAt)) {
+            for (const QVariantMap& row : m_db.select(
+                     QStringLiteral("SELECT r.sale_id, SUM(ri.qty) AS qty FROM sale_returns r "
+                                    "JOIN sale_return_items ri ON ri.return_id = r.id WHERE r.created_at >= ? "
+                                    "AND r.created_at <= ? AND ri.product_id = ? GROUP BY r.sale_id"),
+                     {Period::formatForSql(at->addSecs(-5)), Period::formatForSql(*at), productId}))
+                addTo(origin, returned(models::readId(row, QStringLiteral("sale_id")), productId,
+                                       models::readNumber(row.value(QStringLiteral("qty"))), depth));
+        }
+        m_batchOrigins.insert(batchId, origin);
+        return origin;
+    }
+
+    db::Connection& m_db;
+    QHash<qint64, qint64> m_supplierOf;
+    QHash<qint64, CostByReceipt> m_batchOrigins;
+};
+
+// A whole calendar year, the tax period: 1 January to 31 December.
+bool isTaxYear(const QDateTime& first, const QDateTime& last)
+{
+    const QDate firstDay = first.toLocalTime().date();
+    return firstDay.month() == 1 && firstDay.day() == 1 &&
+           last.toLocalTime().date() == QDate(firstDay.year(), 12, 31);
 }
 
 } // namespace
@@ -160,6 +302,19 @@ QList<TaxDeadline> taxCalendar(int year, const TaxProfile& profile, const QList<
     return deadlines;
 }
 
+QList<TaxDeadline> taxCalendarOn(const QDate& today, const TaxProfile& profile,
+                                 const QList<PatentStatus>& patents)
+{
+    QList<TaxDeadline> deadlines = taxCalendar(today.year(), profile, patents);
+    // Only the annual ones of last year fall in this year; everything else of it has passed.
+    for (const TaxDeadline& deadline : taxCalendar(today.year() - 1, profile, patents))
+        if (deadline.date >= today)
+            deadlines.append(deadline);
+    std::stable_sort(deadlines.begin(), deadlines.end(),
+                     [](const TaxDeadline& a, const TaxDeadline& b) { return a.date < b.date; });
+    return deadlines;
+}
+
 QString kudirCsvOf(const QList<KudirRow>& rows)
 {
     const QChar lf = QLatin1Char('\n');
@@ -214,16 +369,33 @@ void TaxService::saveProfile(BusinessForm businessForm, bool hasEmployees, TaxRe
 
 TaxConfigValue TaxService::configOn(const QString& code, const QDateTime& moment) const
 {
-    const QString at = Period::formatForSql(moment);
-    const QList<QVariantMap> rows =
-        _db().select(QStringLiteral("SELECT * FROM tax_configs WHERE code = ? AND valid_from <= ? AND "
-                                    "(valid_to IS NULL OR valid_to >= ?) ORDER BY valid_from DESC LIMIT 1"),
-                     {code, at, at});
-    if (rows.isEmpty())
+    const QDate day = moment.toLocalTime().date();
+    std::optional<QDate> bestFrom;
+    QString value;
+    // A code has a handful of dated rows; they are compared by local day, never as UTC texts.
+    for (const QVariantMap& row :
+         _db().select(QStringLiteral("SELECT value, valid_from, valid_to FROM tax_configs WHERE code = ? "
+                                     "ORDER BY valid_from DESC, id DESC"),
+                      {code})) {
+        const std::optional<QDate> from = localDayOf(row.value(QStringLiteral("valid_from")));
+        if (!from || *from > day)
+            continue;
+        const QVariant toText = row.value(QStringLiteral("valid_to"));
+        if (!toText.isNull() && !readText(row, QStringLiteral("valid_to")).trimmed().isEmpty()) {
+            const std::optional<QDate> to = localDayOf(toText);
+            if (!to || *to < day)
+                continue;
+        }
+        if (bestFrom && *from <= *bestFrom)
+            continue;
+        bestFrom = from;
+        value = readText(row, QStringLiteral("value"));
+    }
+    if (!bestFrom)
         throw UserError(QStringLiteral("Для «") + code +
                         QStringLiteral("» нет значения, действующего на выбранную дату. Обновите налоговые "
                                        "настройки."));
-    return {readText(rows.first(), QStringLiteral("value"))};
+    return {value};
 }
 
 QList<IncomeRegisterRow> TaxService::incomeRegister(const QDateTime& first, const QDateTime& last) const
@@ -350,6 +522,149 @@ UsnIncomeEstimate TaxService::usnIncomeEstimate(const QDateTime& first, const QD
                                profile().hasEmployees, limitPercent);
 }
 
+struct TaxService::SoldGoods
+{
+    QMap<qint64, Money> byReceipt; // net cost by supplier's receipt
+    Money withoutDocument{};
+    QHash<qint64, qint64> supplierOf; // receipt → supplier
+};
+
+TaxService::SoldGoods TaxService::_soldGoods(const QString& from, const QString& to) const
+{
+    GoodsTracer tracer(_db());
+    CostByReceipt goods;
+    // Through the sales of the range (indexed by time); CROSS JOIN keeps them the outer loop, so the planner
+    // never walks every consumption ever made.
+    for (const QVariantMap& row :
+         _db().select(QStringLiteral("SELECT ") + consumptionColumns +
+                          QStringLiteral(" FROM sales s CROSS JOIN stock_batch_consumption c "
+                                         "ON c.ref_type = 'sale' AND c.ref_id = s.id") +
+                          consumptionJoins + QStringLiteral(" WHERE s.created_at >= ? AND s.created_at < ?"),
+                      {from, to}))
+        tracer.add(goods, row);
+    // Goods brought back take their cost back in the period of the return.
+    for (const QVariantMap& row : _db().select(
+             QStringLiteral("SELECT r.sale_id, ri.product_id, SUM(ri.qty) AS qty FROM sale_returns r "
+                            "JOIN sale_return_items ri ON ri.return_id = r.id WHERE r.created_at >= ? AND "
+                            "r.created_at < ? AND ri.product_id IS NOT NULL GROUP BY r.sale_id, ri.product_id"),
+             {from, to})) {
+        const CostByReceipt back = tracer.returned(models::readId(row, QStringLiteral("sale_id")),
+                                                   models::readId(row, QStringLiteral("product_id")),
+                                                   models::readNumber(row.value(QStringLiteral("qty"))), 0);
+        for (auto it = back.cbegin(); it != back.cend(); ++it)
+            goods[it.key()] = goods.value(it.key()) - it.value();
+    }
+    SoldGoods sold;
+    sold.withoutDocument = goods.take(noReceipt);
+    sold.byReceipt = goods;
+    sold.supplierOf = tracer.supplierOf();
+    return sold;
+}
+
+GoodsRecognition TaxService::_goodsRecognition(const Period& period) const
+{
+    const QString start = period.sqlStart();
+    const QString end = period.sqlEnd();
+    const SoldGoods inPeriod = _soldGoods(start, end);
+
+    // Paid amounts can change only for the suppliers of the goods sold and for those paid, refunded or
+    // delivering in the period. Suppliers are the outer loop, so each one's own index gives the range.
+    QSet<qint64> suppliers;
+    for (const qint64 supplier : inPeriod.supplierOf)
+        suppliers.insert(supplier);
+    for (const QVariantMap& row : _db().select(
+             QStringLiteral("SELECT p.supplier_id FROM suppliers s CROSS JOIN supplier_payments p "
+                            "ON p.supplier_id = s.id WHERE p.paid_at >= ? AND p.paid_at < ? "
+                            "UNION SELECT d.supplier_id FROM suppliers s CROSS JOIN documents d "
+                            "ON d.supplier_id = s.id WHERE d.created_at >= ? AND d.created_at < ? "
+                            "AND d.type = 'receipt' AND d.status = 'posted'"),
+             {start, end, start, end}))
+        suppliers.insert(models::readId(row, QStringLiteral("supplier_id")));
+
+    struct Receipt
+    {
+        Money total;
+        QString createdAt;
+        Money paidAtStart;
+        Money paidAtEnd;
+    };
+    QHash<qint64, Receipt> receipts;
+    for (const qint64 supplier : std::as_const(suppliers)) {
+        // What was paid by a moment: payments and advances, less the money the supplier gave back.
+        // Adjustments change the debt, never what was paid.
+        QList<std::pair<QString, Money>> paid;
+        for (const QVariantMap& row : _db().select(
+                 QStringLiteral("SELECT kind, amount_minor, paid_at FROM supplier_payments "
+                                "WHERE supplier_id = ? AND paid_at < ?"),
+                 {supplier, end})) {
+            const QString kind = readText(row, QStringLiteral("kind"));
+            if (kind == QLatin1String("adjustment"))
+                continue;
+            const Money amount = readMoney(row, QStringLiteral("amount"));
+            paid.append({readText(row, QStringLiteral("paid_at")),
+                         kind == QLatin1String("refund") ? -amount : amount});
+        }
+        const auto paidBy = [&](const QString& moment) {
+            Money total;
+            for (const auto& [at, amount] : std::as_const(paid))
+                if (at < moment)
+                    total = total + amount;
+            return std::max(total, Money());
+        };
+        QList<ReceiptToPay> atStart;
+        QList<ReceiptToPay> atEnd;
+        for (const QVariantMap& row : _db().select(
+                 QStringLiteral("SELECT id, total_minor, created_at FROM documents WHERE supplier_id = ? AND "
+                                "type = 'receipt' AND status = 'posted' "
+                                "ORDER BY COALESCE(document_date, created_at), id"),
+                 {supplier})) {
+            const qint64 id = models::readId(row);
+            const Receipt receipt{readMoney(row, QStringLiteral("total")),
+                                  readText(row, QStringLiteral("created_at")),
+                                  {},
+                                  {}};
+            receipts.insert(id, receipt);
+            // A receipt takes payments only once it exists, so a later one never reaches into a past period.
+            if (receipt.createdAt < start)
+                atStart.append({id, supplier, receipt.total});
+            if (receipt.createdAt < end)
+                atEnd.append({id, supplier, receipt.total});
+        }
+        const QMap<qint64, Money> paidAtStart = paidAmounts({{supplier, paidBy(start)}}, atStart);
+        const QMap<qint64, Money> paidAtEnd = paidAmounts({{supplier, paidBy(end)}}, atEnd);
+        for (auto it = paidAtStart.cbegin(); it != paidAtStart.cend(); ++it)
+            receipts[it.key()].paidAtStart = it.value();
+        for (auto it = paidAtEnd.cbegin(); it != paidAtEnd.cend(); ++it)
+            receipts[it.key()].paidAtEnd = it.value();
+    }
+
+    // Receipts paid (or unpaid) in the period recognise, or take back, the goods sold before it as well.
+    // Those goods are found through the sales since the oldest such receipt arrived, not through all history.
+    QSet<qint64> changed;
+    QString oldest;
+    for (auto it = receipts.cbegin(); it != receipts.cend(); ++it) {
+        if (it->paidAtStart == it->paidAtEnd || !(it->createdAt < start))
+            continue;
+        changed.insert(it.key());
+        if (oldest.isEmpty() || it->createdAt < oldest)
+            oldest = it->createdAt;
+    }
+    SoldGoods before;
+    if (!changed.isEmpty())
+        before = _soldGoods(oldest, start);
+
+    QSet<qint64> involved = changed;
+    for (auto it = inPeriod.byReceipt.cbegin(); it != inPeriod.byReceipt.cend(); ++it)
+        involved.insert(it.key());
+    QList<ReceiptGoods> goods;
+    for (const qint64 id : std::as_const(involved)) {
+        const Receipt receipt = receipts.value(id);
+        goods.append({receipt.total, changed.contains(id) ? before.byReceipt.value(id) : Money(),
+                      inPeriod.byReceipt.value(id), receipt.paidAtStart, receipt.paidAtEnd});
+    }
+    return recogniseGoods(goods, inPeriod.withoutDocument);
+}
+
 UsnExpenseEstimate TaxService::usnExpenseEstimate(const QDateTime& first, const QDateTime& last) const
 {
     UsnExpenseEstimate estimate;
@@ -359,56 +674,12 @@ UsnExpenseEstimate TaxService::usnExpenseEstimate(const QDateTime& first, const 
     const Money income = _incomeTotal(period);
     estimate.income = income.minor() < 0 ? Money() : income;
 
-    // What the period's sales took from the batches, found through the sales of the period (indexed by time),
-    // each with its batch's receipt document. CROSS JOIN keeps the sales as the outer loop: left to itself
-    // the planner walks every sale's consumption ever made.
-    QList<SoldFromBatch> consumption;
-    QSet<qint64> documents;
-    for (const QVariantMap& row : _db().select(
-             QStringLiteral("SELECT c.qty, c.cost_minor, b.document_id FROM sales s "
-                            "CROSS JOIN stock_batch_consumption c ON c.ref_type = 'sale' AND c.ref_id = s.id "
-                            "LEFT JOIN stock_batches b ON b.id = c.batch_id "
-                            "WHERE s.created_at >= ? AND s.created_at < ?"),
-             {period.sqlStart(), period.sqlEnd()})) {
-        SoldFromBatch sold{models::readNumber(row.value(QStringLiteral("qty"))),
-                           readMoney(row, QStringLiteral("cost")),
-                           models::readOptionalInteger(row, QStringLiteral("document_id"))};
-        if (sold.documentId)
-            documents.insert(*sold.documentId);
-        consumption.append(sold);
-    }
-
-    // Only the suppliers of those receipts matter; each one's receipts are walked oldest first against all
-    // he has been paid.
-    QSet<qint64> paid;
-    if (!documents.isEmpty()) {
-        const QString suppliersOfPeriod = QStringLiteral(
-            "SELECT d.supplier_id FROM sales s "
-            "CROSS JOIN stock_batch_consumption c ON c.ref_type = 'sale' AND c.ref_id = s.id "
-            "JOIN stock_batches b ON b.id = c.batch_id JOIN documents d ON d.id = b.document_id "
-            "WHERE s.created_at >= ? AND s.created_at < ? AND d.supplier_id IS NOT NULL");
-        const QVariantList bounds = {period.sqlStart(), period.sqlEnd()};
-        QMap<qint64, Money> payments;
-        for (const QVariantMap& row : _db().select(
-                 QStringLiteral("SELECT supplier_id, COALESCE(SUM(amount_minor), 0) AS total_minor "
-                                "FROM supplier_payments WHERE kind <> 'refund' AND supplier_id IN (") +
-                     suppliersOfPeriod + QStringLiteral(") GROUP BY supplier_id"),
-                 bounds))
-            payments.insert(models::readId(row, QStringLiteral("supplier_id")),
-                            readMoney(row, QStringLiteral("total")));
-        QList<ReceiptToPay> receipts;
-        for (const QVariantMap& row : _db().select(
-                 QStringLiteral("SELECT id, supplier_id, total_minor FROM documents WHERE type = 'receipt' "
-                                "AND status = 'posted' AND supplier_id IN (") +
-                     suppliersOfPeriod + QStringLiteral(") ORDER BY COALESCE(document_date, created_at), id"),
-                 bounds))
-            receipts.append({models::readId(row), models::readId(row, QStringLiteral("supplier_id")),
-                             readMoney(row, QStringLiteral("total"))});
-        paid = paidReceipts(payments, receipts);
-    }
-    const GoodsRecognition goods = recogniseGoods(consumption, paid);
+    estimate.taxYear = isTaxYear(first, last);
+    const GoodsRecognition goods = _goodsRecognition(period);
     estimate.goodsSold = goods.sold;
     estimate.goodsRecognised = goods.recognised;
+    estimate.goodsPending = goods.pending;
+    estimate.goodsWithoutDocument = goods.withoutDocument;
 
     for (const QVariantMap& row : _db().select(
              QStringLiteral(
@@ -474,7 +745,7 @@ QList<TaxDeadline> TaxService::calendar() const
             patents.append(status);
         }
     }
-    return taxCalendar(m_clock->now().date().year(), taxProfile, patents);
+    return taxCalendarOn(m_clock->now().toLocalTime().date(), taxProfile, patents);
 }
 
 } // namespace vildo

@@ -4,6 +4,7 @@
 #include "core/app_clock.h"
 #include "core/money.h"
 #include "core/period.h"
+#include "domain/tax/expense_recognition.h"
 
 #include <QDate>
 #include <QDateTime>
@@ -96,20 +97,24 @@ UsnIncomeEstimate usnIncomeEstimateOf(Money income, double rate, Money contribut
 struct UsnExpenseEstimate
 {
     Money income{};
-    Money goodsSold{};       // cost of all goods sold in the period
-    Money goodsRecognised{}; // of those, the ones already paid to the supplier
+    Money goodsSold{};       // cost of all goods sold in the period, returns taken off
+    Money goodsRecognised{}; // goods that became an expense in the period (sold and paid to the supplier)
     Money otherExpenses{};
     double rate = 0;
     double minimumRate = 0;
     int undocumentedCount = 0;
+    Money goodsPending{};         // sold in the period, not yet paid to the supplier by its end
+    Money goodsWithoutDocument{}; // sold in the period with no supplier's receipt behind them (opening stock)
+    bool taxYear = false;         // the period is a whole calendar year, the only one with the minimum tax
 
-    Money pendingGoodsMoney() const { return goodsSold - goodsRecognised; }
+    Money pendingGoodsMoney() const { return goodsPending; }
     Money recognisedExpensesMoney() const { return goodsRecognised + otherExpenses; }
     Money taxBaseMoney() const;
     bool hasLoss() const { return income < recognisedExpensesMoney(); }
     Money ordinaryTaxMoney() const { return taxBaseMoney().percent(rate); }
-    Money minimumTaxMoney() const { return income.percent(minimumRate); }
-    bool minimumTaxApplies() const { return ordinaryTaxMoney() < minimumTaxMoney(); }
+    // The minimum tax belongs to the tax period: zero for quarters, half-years and nine months.
+    Money minimumTaxMoney() const { return taxYear ? income.percent(minimumRate) : Money(); }
+    bool minimumTaxApplies() const { return taxYear && ordinaryTaxMoney() < minimumTaxMoney(); }
     Money taxMoney() const { return minimumTaxApplies() ? minimumTaxMoney() : ordinaryTaxMoney(); }
 };
 
@@ -139,6 +144,10 @@ struct TaxDeadline
 // The deadlines of year `year` for the profile, weekend dates moved to the next Monday, by date.
 // `patents` are the active ones; those ending in the year add their payment.
 QList<TaxDeadline> taxCalendar(int year, const TaxProfile& profile, const QList<PatentStatus>& patents);
+// What the calendar shows on `today`: the deadlines of its year and, until they pass, those of the year before
+// that fall in it (the declaration, the tax for the year and the 1 % contribution).
+QList<TaxDeadline> taxCalendarOn(const QDate& today, const TaxProfile& profile,
+                                 const QList<PatentStatus>& patents);
 
 // The book's text export: byte order mark, the notice, the header, ";"-separated lines and the total,
 // each ended by a single line feed.
@@ -155,7 +164,8 @@ public:
     TaxProfile profile() const;
     void saveProfile(BusinessForm businessForm, bool hasEmployees, TaxRegime taxRegime);
 
-    // The value in force at the moment. Fails with "Для «…» нет значения, действующего на выбранную дату.
+    // The value in force on the moment's local day: a row counts from the whole local day of valid_from
+    // up to and including the whole local day of valid_to. Fails with "Для «…» нет значения, действующего на выбранную дату.
     // Обновите налоговые настройки.".
     TaxConfigValue configOn(const QString& code, const QDateTime& moment) const;
 
@@ -179,13 +189,16 @@ public:
     qint64 savePatent(Money cost, const QString& name, const QString& number, const QDateTime& first,
                       const QDateTime& last);
 
-    // The deadlines of the current local year.
+    // The deadlines of the current local year, with last year's still ahead.
     QList<TaxDeadline> calendar() const;
 
 private:
     db::Connection& _db() const { return m_database(); }
     QList<IncomeRegisterRow> _incomeRegister(const Period& period) const;
     Money _incomeTotal(const Period& period) const;
+    struct SoldGoods;
+    SoldGoods _soldGoods(const QString& from, const QString& to) const;
+    GoodsRecognition _goodsRecognition(const Period& period) const;
 
     std::function<db::Connection&()> m_database;
     std::shared_ptr<const AppClock> m_clock;

@@ -62,11 +62,15 @@ TEST(ExpenseRecognitionTest, GoodsCountInThePeriodOfTheLaterOfSoldAndPaid)
         {"sold before and paid before: nothing new", {total, rub(40), {}, total, total}, Money(), Money()},
         {"half paid recognises half", {total, {}, rub(40), {}, rub(50)}, rub(20), rub(20)},
         {"the other half paid in the period", {total, rub(40), {}, rub(50), total}, rub(20), Money()},
-        {"a return of paid goods takes their cost back", {total, rub(40), rub(-10), total, total}, rub(-10),
+        {"a return of paid goods takes their cost back",
+         {total, rub(40), rub(-10), total, total},
+         rub(-10),
          Money()},
         {"a refund makes sold goods unpaid again", {total, rub(40), {}, total, rub(50)}, rub(-20), Money()},
-        {"a share rounds half up: 1,01 ₽ a third paid", {Money::fromMinor(300), {}, Money::fromMinor(101),
-          {}, Money::fromMinor(100)}, Money::fromMinor(34), Money::fromMinor(67)},
+        {"a share rounds half up: 1,01 ₽ a third paid",
+         {Money::fromMinor(300), {}, Money::fromMinor(101), {}, Money::fromMinor(100)},
+         Money::fromMinor(34),
+         Money::fromMinor(67)},
     };
     for (const Case& c : cases) {
         EXPECT_EQ(c.goods.recognisedMoney(), c.recognised) << c.label;

@@ -186,17 +186,18 @@ TEST(TaxRulesTest, CalendarKeepsLastYearsAnnualDeadlinesUntilTheyPass)
         return texts;
     };
     const TaxProfile ip{BusinessForm::ip, TaxRegime::usnIncome, false};
-    EXPECT_EQ(titles(taxCalendarOn(QDate(2027, 1, 15), ip, {})),
-              (QStringList{QStringLiteral("Декларация по УСН за 2026 год 2027-04-26"),
-                           QStringLiteral("Авансовый платёж за I квартал 2027-04-28"),
-                           QStringLiteral("Налог по УСН за 2026 год 2027-04-28"),
-                           QStringLiteral("Взносы 1 % с дохода свыше 300 000 ₽ 2027-07-01"),
-                           QStringLiteral("Авансовый платёж за полугодие 2027-07-28"),
-                           QStringLiteral("Авансовый платёж за 9 месяцев 2027-10-28"),
-                           QStringLiteral("Фиксированные страховые взносы за 2027 год 2027-12-28"),
-                           QStringLiteral("Декларация по УСН за 2027 год 2028-04-25"),
-                           QStringLiteral("Налог по УСН за 2027 год 2028-04-28"),
-                           QStringLiteral("Взносы 1 % с дохода свыше 300 000 ₽ 2028-07-03")}));
+    EXPECT_EQ(
+        titles(taxCalendarOn(QDate(2027, 1, 15), ip, {})),
+        (QStringList{QStringLiteral("Декларация по УСН за 2026 год 2027-04-26"),
+                     QStringLiteral("Авансовый платёж за I квартал 2027-04-28"),
+                     QStringLiteral("Налог по УСН за 2026 год 2027-04-28"),
+                     QStringLiteral("Взносы 1 % с дохода свыше 300 000 ₽ 2027-07-01"),
+                     QStringLiteral("Авансовый платёж за полугодие 2027-07-28"),
+                     QStringLiteral("Авансовый платёж за 9 месяцев 2027-10-28"),
+                     QStringLiteral("Фиксированные страховые взносы за 2027 год 2027-12-28"),
+                     QStringLiteral("Декларация по УСН за 2027 год 2028-04-25"),
+                     QStringLiteral("Налог по УСН за 2027 год 2028-04-28"),
+                     QStringLiteral("Взносы 1 % с дохода свыше 300 000 ₽ 2028-07-03")}));
     // On its own day a deadline is still shown; the day after it is gone.
     const auto lastYears = [&](const QDate& today) {
         QStringList texts;
@@ -205,9 +206,10 @@ TEST(TaxRulesTest, CalendarKeepsLastYearsAnnualDeadlinesUntilTheyPass)
                 texts << text;
         return texts;
     };
-    EXPECT_EQ(lastYears(QDate(2027, 4, 28)),
-              (QStringList{QStringLiteral("Налог по УСН за 2026 год 2027-04-28"),
-                           QStringLiteral("Взносы 1 % с дохода свыше 300 000 ₽ 2027-07-01")}));
+    EXPECT_EQ(
+        lastYears(QDate(2027, 4, 28)),
+        (QStringList{QStringLiteral("Налог по УСН за 2026 год 2027-04-28"),
+                     QStringLiteral("Взносы 1 % с дохода свыше 300 000 ₽ 2027-07-01")}));
     EXPECT_EQ(lastYears(QDate(2027, 7, 2)), QStringList());
     // A company's deadlines of last year end in March.
     EXPECT_EQ(taxCalendarOn(QDate(2027, 1, 15), {BusinessForm::ooo, TaxRegime::usnIncomeExpense, false}, {})

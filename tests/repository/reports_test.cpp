@@ -226,6 +226,55 @@ TEST_F(ReportsTest, AbcClassesOfKnownShares)
     EXPECT_TRUE(repo->abcAnalysis(at(3, 11), at(3, 11)).isEmpty());
 }
 
+TEST_F(ReportsTest, TopProductsAndAbcCountRevenueAsTheCustomersPaidIt)
+{
+    const qint64 tea = rows.product(QStringLiteral("Чай"));
+    const qint64 coffee = rows.product(QStringLiteral("Кофе"));
+    const qint64 sugar = rows.product(QStringLiteral("Сахар"));
+    const auto discountAndReturn = [&](qint64 sale, const QString& name, qint64 discountMinor,
+                                       double returned) {
+        db().run(
+            QStringLiteral("UPDATE sale_items SET discount_minor = ?, returned_qty = ? WHERE sale_id = ? "
+                           "AND name = ?"),
+            {discountMinor, returned, sale, name});
+    };
+    // Tea 4 × 100 less 40 of line and receipt discount, one of four brought back: 270 paid.
+    const qint64 first = rows.sale(at(3, 2, 0, 30), rub(650).minor());
+    rows.line(first, tea, QStringLiteral("Чай"), 4, rub(100).minor(), rub(60).minor());
+    rows.line(first, coffee, QStringLiteral("Кофе"), 1, rub(300).minor(), rub(200).minor());
+    discountAndReturn(first, QStringLiteral("Чай"), rub(40).minor(), 1);
+    discountAndReturn(first, QStringLiteral("Кофе"), rub(10).minor(), 0); // its share of the receipt discount
+    const qint64 second = rows.sale(at(3, 3, 2, 30), rub(100).minor());
+    rows.line(second, sugar, QStringLiteral("Сахар"), 2, rub(50).minor(), rub(40).minor());
+
+    const ReportSummary summary = repo->reportSummary(at(3, 2), at(3, 3));
+    ASSERT_EQ(summary.topProducts.size(), 3);
+    EXPECT_EQ(summary.topProducts[0].name, QStringLiteral("Кофе"));
+    EXPECT_EQ(summary.topProducts[0].revenueMoney, rub(290));
+    EXPECT_EQ(summary.topProducts[1].name, QStringLiteral("Чай"));
+    EXPECT_EQ(summary.topProducts[1].revenueMoney, rub(270));
+    EXPECT_EQ(summary.topProducts[2].revenueMoney, rub(100));
+
+    const QList<AbcRow> abc = repo->abcAnalysis(at(3, 2), at(3, 3));
+    ASSERT_EQ(abc.size(), 3);
+    struct Expected
+    {
+        const char* name;
+        Money revenue, profit;
+        const char* abcClass;
+    };
+    const Expected expected[] = {{"Кофе", rub(290), rub(90), "A"},
+                                 {"Чай", rub(270), rub(90), "A"}, // three kept at 60 each
+                                 {"Сахар", rub(100), rub(20), "B"}};
+    for (int i = 0; i < 3; ++i) {
+        EXPECT_EQ(abc[i].name, QString::fromUtf8(expected[i].name)) << i;
+        EXPECT_EQ(abc[i].revenue, expected[i].revenue) << i;
+        EXPECT_EQ(abc[i].profit, expected[i].profit) << i;
+        EXPECT_EQ(abc[i].abcClass, QString::fromUtf8(expected[i].abcClass)) << i;
+    }
+    EXPECT_DOUBLE_EQ(abc[0].share, 290.0 / 660.0 * 100.0);
+}
+
 TEST_F(ReportsTest, SlowMoversIgnoreAnyPeriodAndLookSixtyDaysBack)
 {
     const QDateTime now = clock->now();

@@ -168,8 +168,14 @@ TEST_F(TaxesTest, GoodsBecomeExpensesOnlyOnceSoldAndPaid)
     const qint64 supplier = rows.supplier(QStringLiteral("Чайный дом"));
     const qint64 older = rows.document(QStringLiteral("receipt"), rub(100).minor(), at(1, 10), supplier);
     const qint64 newer = rows.document(QStringLiteral("receipt"), rub(50).minor(), at(1, 20), supplier);
-    rows.payment(supplier, rub(60).minor());
-    rows.payment(supplier, rub(500).minor(), QStringLiteral("refund")); // money back is no payment
+    const auto pay = [&](qint64 amount, const char* kind, const QDateTime& paidAt) {
+        db().run(QStringLiteral("INSERT INTO supplier_payments (supplier_id, kind, amount_minor, paid_at) "
+                                "VALUES (?, ?, ?, ?)"),
+                 {supplier, QString::fromUtf8(kind), rub(amount).minor(), ReportRows::stamp(paidAt)});
+    };
+    pay(60, "payment", at(2, 1));
+    pay(5, "refund", at(2, 2));       // money back lowers what was paid
+    pay(100, "adjustment", at(2, 3)); // raises the debt, pays nothing
     const qint64 olderBatch = rows.batch(tea, older, rub(10).minor(), 10);
     const qint64 newerBatch = rows.batch(tea, newer, rub(5).minor(), 10);
     const qint64 openingBatch = rows.batch(tea, std::nullopt, rub(3).minor(), 10);
@@ -191,20 +197,185 @@ TEST_F(TaxesTest, GoodsBecomeExpensesOnlyOnceSoldAndPaid)
                  {category, rub(1000).minor(), ReportRows::stamp(spent), QString::fromUtf8(number),
                   QString::fromUtf8(path)});
 
+    // 55 paid: the newer 50 in full, the 5 left is 5 % of the older 100.
     const UsnExpenseEstimate estimate = tax().usnExpenseEstimate(at(3, 1, 0), at(3, 31, 0));
     EXPECT_EQ(estimate.income, rub(100000));
     EXPECT_EQ(estimate.goodsSold, rub(63));
-    EXPECT_EQ(estimate.goodsRecognised, rub(20)); // only the newer receipt is paid
-    EXPECT_EQ(estimate.pendingGoodsMoney(), rub(43));
+    EXPECT_EQ(estimate.goodsRecognised, rub(20) + rub(2));
+    EXPECT_EQ(estimate.pendingGoodsMoney(), rub(38));
+    EXPECT_EQ(estimate.goodsWithoutDocument, rub(3)); // opening stock is no debt to anyone
     EXPECT_EQ(estimate.otherExpenses, rub(3000));
     EXPECT_EQ(estimate.undocumentedCount, 1);
     EXPECT_DOUBLE_EQ(estimate.rate, 15.0);
     EXPECT_DOUBLE_EQ(estimate.minimumRate, 1.0);
-    EXPECT_EQ(estimate.taxMoney(), (rub(100000) - rub(3020)).percent(15));
+    EXPECT_FALSE(estimate.taxYear);
+    EXPECT_EQ(estimate.taxMoney(), (rub(100000) - rub(3022)).percent(15));
 
-    // Paying the rest makes the older receipt paid as well.
-    rows.payment(supplier, rub(90).minor());
-    EXPECT_EQ(tax().usnExpenseEstimate(at(3, 1, 0), at(3, 31, 0)).goodsRecognised, rub(60));
+    // Paying the rest within the period makes the older receipt paid as well.
+    pay(95, "payment", at(3, 20));
+    const UsnExpenseEstimate paid = tax().usnExpenseEstimate(at(3, 1, 0), at(3, 31, 0));
+    EXPECT_EQ(paid.goodsRecognised, rub(60));
+    EXPECT_EQ(paid.pendingGoodsMoney(), Money());
+}
+
+// A small year of a shop in UTC+3 with sales in the small hours, which are the day before in UTC.
+class TaxYearTest : public TaxesTest
+{
+protected:
+    QDateTime in(int year, int month, int day, int hour, int minute = 0)
+    {
+        return QDateTime(QDate(year, month, day), QTime(hour, minute));
+    }
+    Sale sell(const QDateTime& when, const Product& product, double quantity, Money cash)
+    {
+        clock->set(when);
+        return repo->createSale(cash, Money(), Money(), {}, {CartItem(product, quantity)});
+    }
+    UsnExpenseEstimate quarter(int q)
+    {
+        return tax().usnExpenseEstimate(in(2026, 3 * q - 2, 1, 0),
+                                        in(2026, 3 * q, q == 1 || q == 4 ? 31 : 30, 0));
+    }
+};
+
+TEST_F(TaxYearTest, ParametersCountFromTheirWholeLocalFirstDayToTheirWholeLastDay)
+{
+    clock->set(in(2026, 1, 1, 0, 10));
+    actAs(administratorId);
+    repo->openShift(administratorId);
+    const Product sugar =
+        repo->saveProduct({.name = QStringLiteral("Сахар"), .price = rub(50), .cost = rub(40), .stock = 10});
+    sell(in(2026, 1, 1, 0, 40), sugar, 1, rub(50));
+    sell(in(2026, 1, 1, 2, 30), sugar, 2, rub(100));
+
+    // 1 January from local midnight is still 31 December in UTC.
+    const UsnIncomeEstimate day = tax().usnIncomeEstimate(in(2026, 1, 1, 0), in(2026, 1, 1, 0));
+    EXPECT_DOUBLE_EQ(day.rate, 6.0);
+    EXPECT_EQ(day.income, rub(150));
+    EXPECT_EQ(day.tax, rub(9));
+    EXPECT_EQ(tax().usnExpenseEstimate(in(2026, 1, 1, 0), in(2026, 1, 1, 0)).goodsWithoutDocument, rub(120));
+    EXPECT_EQ(
+        userErrorOf([&] { tax().configOn(QStringLiteral("usn_income_rate"), in(2025, 12, 31, 23, 59)); }),
+        QStringLiteral("Для «usn_income_rate» нет значения, действующего на выбранную дату. "
+                       "Обновите налоговые настройки."));
+
+    // A rate ending on a date alone holds to the end of that local day; the next one starts at its midnight.
+    db().run(QStringLiteral("UPDATE tax_configs SET valid_to = '2026-03-31' WHERE code = 'usn_income_rate'"));
+    db().run(
+        QStringLiteral("INSERT INTO tax_configs (code, value, valid_from) VALUES ('usn_income_rate', '4', "
+                       "'2026-04-01')"));
+    struct Case
+    {
+        QDateTime moment;
+        double rate;
+    };
+    for (const Case& c : {Case{in(2026, 3, 31, 0, 0), 6}, Case{in(2026, 3, 31, 23, 59), 6},
+                          Case{in(2026, 4, 1, 0, 0), 4}, Case{in(2026, 4, 1, 2, 59), 4}})
+        EXPECT_DOUBLE_EQ(tax().configOn(QStringLiteral("usn_income_rate"), c.moment).asNumber(), c.rate)
+            << c.moment.toString(Qt::ISODate).toStdString();
+}
+
+TEST_F(TaxYearTest, GoodsCountWhenSoldAndPaidReturnsTakeThemBackAndOnlyTheYearHasTheMinimumTax)
+{
+    clock->set(in(2026, 1, 1, 0, 20));
+    actAs(administratorId);
+    repo->openShift(administratorId);
+    repo->saveTaxProfile(BusinessForm::ip, false, TaxRegime::usnIncomeExpense);
+    const Product tea =
+        repo->saveProduct({.name = QStringLiteral("Чай"), .price = rub(100), .cost = rub(60)});
+    const Product sugar =
+        repo->saveProduct({.name = QStringLiteral("Сахар"), .price = rub(50), .cost = rub(40), .stock = 10});
+    const Product milk =
+        repo->saveProduct({.name = QStringLiteral("Молоко"), .price = rub(80), .cost = rub(50)});
+    const Supplier teaHouse = repo->saveSupplier(std::nullopt, QStringLiteral("Чайный дом"), {}, {});
+    const Supplier dairy = repo->saveSupplier(std::nullopt, QStringLiteral("Молочный двор"), {}, {});
+    repo->createDocument({{.product = tea, .quantity = 5, .cost = rub(60)}}, {}, teaHouse.id(), std::nullopt,
+                         DocumentType::receipt);
+
+    // Q1: tea sold before its receipt is paid; sugar from opening stock; rent.
+    sell(in(2026, 1, 1, 0, 40), tea, 3, rub(300));
+    sell(in(2026, 1, 1, 2, 30), sugar, 1, rub(50));
+    db().run(QStringLiteral("INSERT INTO expense_categories (code, name) VALUES ('test_rent', 'Аренда')"));
+    db().run(QStringLiteral("INSERT INTO expenses (category_id, amount_minor, spent_at, document_number) "
+                            "VALUES (?, ?, ?, 'А-1')"),
+             {db().lastInsertId(), rub(340).minor(), ReportRows::stamp(in(2026, 3, 10, 12))});
+    clock->set(in(2026, 4, 1, 12));
+    const UsnExpenseEstimate q1 = quarter(1);
+    EXPECT_EQ(q1.goodsSold, rub(220));
+    EXPECT_EQ(q1.goodsRecognised, Money());
+    EXPECT_EQ(q1.pendingGoodsMoney(), rub(180));
+    EXPECT_EQ(q1.goodsWithoutDocument, rub(40));
+
+    // Q2: the receipt is paid, so the tea sold in Q1 moves here; more tea sold.
+    repo->paySupplier(rub(300), SupplierPaymentKind::payment, PaymentMethod::bank, {}, in(2026, 4, 5, 0, 30),
+                      teaHouse.id());
+    const Sale may = sell(in(2026, 5, 12, 1), tea, 2, rub(200));
+    // Q3: one tea comes back; Q4: it is sold again, and half-paid milk is sold.
+    clock->set(in(2026, 8, 3, 1));
+    repo->returnSaleItems({{.quantity = 1, .saleItemId = repo->saleLines(may.id()).first().id()}}, may.id(),
+                          QStringLiteral("не подошёл"));
+    sell(in(2026, 10, 2, 1), tea, 1, rub(100));
+    clock->set(in(2026, 10, 5, 1));
+    repo->createDocument({{.product = milk, .quantity = 4, .cost = rub(50)}}, {}, dairy.id(), std::nullopt,
+                         DocumentType::receipt);
+    repo->paySupplier(rub(100), SupplierPaymentKind::payment, PaymentMethod::bank, {}, in(2026, 10, 6, 1),
+                      dairy.id());
+    sell(in(2026, 11, 2, 2), milk, 2, rub(160));
+
+    struct Case
+    {
+        const char* label;
+        UsnExpenseEstimate estimate;
+        Money sold, recognised, pending;
+    };
+    const Case cases[] = {
+        {"Q1 is as it was before the payment", quarter(1), rub(220), Money(), rub(180)},
+        {"Q2: the Q1 tea paid for, the May tea", quarter(2), rub(120), rub(180) + rub(120), Money()},
+        {"Q3: the returned tea taken back", quarter(3), rub(-60), rub(-60), Money()},
+        {"Q4: the returned tea sold again, half the milk", quarter(4), rub(60) + rub(100), rub(60) + rub(50),
+         rub(50)},
+        {"the year", tax().usnExpenseEstimate(in(2026, 1, 1, 0), in(2026, 12, 31, 0)), rub(440), rub(350),
+         rub(50)},
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(c.estimate.goodsSold, c.sold) << c.label;
+        EXPECT_EQ(c.estimate.goodsRecognised, c.recognised) << c.label;
+        EXPECT_EQ(c.estimate.pendingGoodsMoney(), c.pending) << c.label;
+    }
+    EXPECT_EQ(q1.goodsRecognised, quarter(1).goodsRecognised);
+
+    // Q1: income 350 less 340 of rent: the advance is the ordinary 15 % of 10, no minimum tax.
+    EXPECT_EQ(q1.income, rub(350));
+    EXPECT_EQ(q1.taxMoney(), Money::fromMinor(150));
+    EXPECT_EQ(q1.minimumTaxMoney(), Money());
+    EXPECT_FALSE(q1.minimumTaxApplies());
+    // The year: income 710, expenses 350 + 340, ordinary 3,00 against the minimum 7,10.
+    const UsnExpenseEstimate year = cases[4].estimate;
+    EXPECT_TRUE(year.taxYear);
+    EXPECT_EQ(year.income, rub(710));
+    EXPECT_EQ(year.ordinaryTaxMoney(), rub(3));
+    EXPECT_EQ(year.minimumTaxMoney(), Money::fromMinor(710));
+    EXPECT_TRUE(year.minimumTaxApplies());
+    EXPECT_EQ(year.taxMoney(), Money::fromMinor(710));
+
+    // The milk's other half paid after the year end counts in the year of payment.
+    repo->paySupplier(rub(100), SupplierPaymentKind::payment, PaymentMethod::bank, {}, in(2027, 2, 1, 1),
+                      dairy.id());
+    EXPECT_EQ(tax().usnExpenseEstimate(in(2026, 1, 1, 0), in(2026, 12, 31, 0)).goodsRecognised, rub(350));
+    EXPECT_EQ(tax().usnExpenseEstimate(in(2027, 1, 1, 0), in(2027, 3, 31, 0)).goodsRecognised, rub(50));
+
+    // On 15 January the calendar still shows what is due for last year.
+    clock->set(in(2027, 1, 15, 0, 30));
+    QStringList calendar;
+    for (const TaxDeadline& deadline : tax().calendar())
+        calendar << deadline.title + QStringLiteral(" ") + deadline.date.toString(Qt::ISODate);
+    EXPECT_TRUE(calendar.contains(QStringLiteral("Декларация по УСН за 2026 год 2027-04-26")))
+        << calendar.join(u'\n').toStdString();
+    EXPECT_TRUE(calendar.contains(QStringLiteral("Налог по УСН за 2026 год 2027-04-28")));
+    EXPECT_TRUE(calendar.contains(
+        QStringLiteral("Взносы 1 % с дохода свыше 300 000 ₽ 2027-07-01")));
+    EXPECT_TRUE(calendar.contains(QStringLiteral("Декларация по УСН за 2027 год 2028-04-25")));
+    EXPECT_FALSE(calendar.contains(QStringLiteral("Фиксированные страховые взносы за 2026 год 2026-12-28")));
 }
 
 TEST_F(TaxesTest, PatentsShareTheIncomeLimit)
@@ -241,7 +412,9 @@ TEST_F(TaxesTest, PatentsShareTheIncomeLimit)
 
     repo->saveTaxProfile(BusinessForm::ip, false, TaxRegime::psn);
     const QList<TaxDeadline> calendar = tax().calendar();
-    ASSERT_EQ(calendar.size(), 3);
+    // The patent, last year's 1 % contribution still ahead, and this year's two contributions.
+    ASSERT_EQ(calendar.size(), 4);
+    EXPECT_EQ(calendar[1].date, QDate(2026, 7, 1));
     EXPECT_EQ(calendar[0].title, QStringLiteral("Оплата патента «Розница»"));
     EXPECT_EQ(calendar[0].date, QDate(2026, 6, 30));
     EXPECT_EQ(calendar[0].daysLeft(clock->today().date()), 107);
@@ -287,12 +460,12 @@ TEST_F(TaxesTest, FiguresFromRealSalesReturnsAndSupplierPayments)
     EXPECT_EQ(book[1].income, rub(-100));
     EXPECT_EQ(book[1].at.date(), QDate(2026, 3, 4));
 
-    // Sold but not yet paid for, then paid.
-    EXPECT_EQ(tax().usnExpenseEstimate(at(3, 1), at(3, 31)).goodsSold, rub(180));
+    // Sold but not yet paid for, then paid; the tea brought back is no expense.
+    EXPECT_EQ(tax().usnExpenseEstimate(at(3, 1), at(3, 31)).goodsSold, rub(120));
     EXPECT_EQ(tax().usnExpenseEstimate(at(3, 1), at(3, 31)).goodsRecognised, Money());
     repo->paySupplier(rub(600), SupplierPaymentKind::payment, PaymentMethod::bank, {}, clock->now(),
                       supplier.id());
-    EXPECT_EQ(tax().usnExpenseEstimate(at(3, 1), at(3, 31)).goodsRecognised, rub(180));
+    EXPECT_EQ(tax().usnExpenseEstimate(at(3, 1), at(3, 31)).goodsRecognised, rub(120));
 }
 
 } // namespace

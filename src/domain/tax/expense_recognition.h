@@ -1,6 +1,6 @@
 #pragma once
-// Domain layer: when goods count as an expense under the "income minus expenses" regime: in the period in which
-// the later of "sold" and "paid to the supplier" happens, for the paid share of their receipt.
+// Domain layer: when goods count as an expense under the "income minus expenses" regime: in the period in
+// which the later of "sold" and "paid to the supplier" happens, for the paid share of their receipt.
 
 #include "core/money.h"
 
@@ -19,8 +19,8 @@ struct ReceiptToPay
 
 // How much of each receipt its supplier's payments cover. The receipts are walked in the given order (oldest
 // first): one that what is left covers in full is paid and takes its total off; one that is not covered is
-// skipped, and what is left stays for the supplier's later receipts. What is still left after the walk goes to
-// the skipped receipts, oldest first, as part payments. Receipts without a cent paid are absent.
+// skipped, and what is left stays for the supplier's later receipts. What is still left after the walk goes
+// to the skipped receipts, oldest first, as part payments. Receipts without a cent paid are absent.
 QMap<qint64, Money> paidAmounts(QMap<qint64, Money> paymentsBySupplier, const QList<ReceiptToPay>& receipts);
 
 // The part of `cost` that `paid` out of `total` covers, rounded half up; all of it for a receipt of zero.
@@ -44,10 +44,10 @@ struct ReceiptGoods
 
 struct GoodsRecognition
 {
-    Money sold{};              // all goods sold in the period, returns taken off
-    Money recognised{};        // became an expense in the period
-    Money pending{};           // sold in the period, not yet paid to the supplier
-    Money withoutDocument{};   // sold in the period with no supplier's receipt behind them (opening stock)
+    Money sold{};            // all goods sold in the period, returns taken off
+    Money recognised{};      // became an expense in the period
+    Money pending{};         // sold in the period, not yet paid to the supplier
+    Money withoutDocument{}; // sold in the period with no supplier's receipt behind them (opening stock)
 };
 
 GoodsRecognition recogniseGoods(const QList<ReceiptGoods>& receipts, Money withoutDocument);

@@ -78,10 +78,10 @@ CostByReceipt scaledTo(const CostByReceipt& pieces, Money target)
             scaled[it.key()] = target - given;
             break;
         }
-        const Money part = Money::fromMinor(roundToInt(static_cast<double>(target.minor()) *
-                                                           static_cast<double>(it.value().minor()) /
-                                                           static_cast<double>(total.minor()),
-                                                       Rounding::halfUp));
+        const Money part = Money::fromMinor(
+            roundToInt(static_cast<double>(target.minor()) * static_cast<double>(it.value().minor()) /
+                           static_cast<double>(total.minor()),
+                       Rounding::halfUp));
         scaled[it.key()] = part;
         given = given + part;
     }
@@ -107,8 +107,8 @@ public:
     // One consumption row (consumptionColumns) added by origin.
     void add(CostByReceipt& into, const QVariantMap& row, int depth = 0)
     {
-        const Money cost = readMoney(row, QStringLiteral("cost")).multiply(
-            models::readNumber(row.value(QStringLiteral("qty"))));
+        const Money cost = readMoney(row, QStringLiteral("cost"))
+                               .multiply(models::readNumber(row.value(QStringLiteral("qty"))));
         if (const auto receipt = models::readOptionalInteger(row, QStringLiteral("receipt_id"))) {
             m_supplierOf.insert(*receipt, models::readId(row, QStringLiteral("supplier_id")));
             into[*receipt] = into.value(*receipt) + cost;
@@ -119,8 +119,8 @@ public:
         if (batch && product && depth < traceDepth &&
             models::readOptionalInteger(row, QStringLiteral("document_id")) == std::nullopt &&
             readText(row, QStringLiteral("batch_number")) == customerReturnBatch) {
-            addTo(into, scaledTo(_returnBatchOrigin(*batch, *product, row.value(QStringLiteral("received_at")),
-                                                    depth + 1),
+            addTo(into, scaledTo(_returnBatchOrigin(*batch, *product,
+                                                    row.value(QStringLiteral("received_at")), depth + 1),
                                  cost));
             return;
         }
@@ -135,11 +135,11 @@ public:
                                        "product_id = ?"),
                         {saleId, productId}));
         CostByReceipt goods;
-        for (const QVariantMap& row :
-             m_db.select(QStringLiteral("SELECT ") + consumptionColumns +
-                             QStringLiteral(" FROM stock_batch_consumption c") + consumptionJoins +
-                             QStringLiteral(" WHERE c.ref_type = 'sale' AND c.ref_id = ? AND c.product_id = ?"),
-                         {saleId, productId}))
+        for (const QVariantMap& row : m_db.select(
+                 QStringLiteral("SELECT ") + consumptionColumns +
+                     QStringLiteral(" FROM stock_batch_consumption c") + consumptionJoins +
+                     QStringLiteral(" WHERE c.ref_type = 'sale' AND c.ref_id = ? AND c.product_id = ?"),
+                 {saleId, productId}))
             add(goods, row, depth);
         if (goods.isEmpty() || !(sold > 0))
             return {};
@@ -155,11 +155,12 @@ private:
         CostByReceipt origin;
         // The return and its batch are written in one transaction, the batch a moment after the return.
         if (const std::optional<QDateTime> at = Period::parseSql(receivedAt)) {
-            for (const QVariantMap& row : m_db.select(
-                     QStringLiteral("SELECT r.sale_id, SUM(ri.qty) AS qty FROM sale_returns r "
-                                    "JOIN sale_return_items ri ON ri.return_id = r.id WHERE r.created_at >= ? "
-                                    "AND r.created_at <= ? AND ri.product_id = ? GROUP BY r.sale_id"),
-                     {Period::formatForSql(at->addSecs(-5)), Period::formatForSql(*at), productId}))
+            for (const QVariantMap& row :
+                 m_db.select(QStringLiteral(
+                                 "SELECT r.sale_id, SUM(ri.qty) AS qty FROM sale_returns r "
+                                 "JOIN sale_return_items ri ON ri.return_id = r.id WHERE r.created_at >= ? "
+                                 "AND r.created_at <= ? AND ri.product_id = ? GROUP BY r.sale_id"),
+                             {Period::formatForSql(at->addSecs(-5)), Period::formatForSql(*at), productId}))
                 addTo(origin, returned(models::readId(row, QStringLiteral("sale_id")), productId,
                                        models::readNumber(row.value(QStringLiteral("qty"))), depth));
         }
@@ -543,11 +544,12 @@ TaxService::SoldGoods TaxService::_soldGoods(const QString& from, const QString&
                       {from, to}))
         tracer.add(goods, row);
     // Goods brought back take their cost back in the period of the return.
-    for (const QVariantMap& row : _db().select(
-             QStringLiteral("SELECT r.sale_id, ri.product_id, SUM(ri.qty) AS qty FROM sale_returns r "
-                            "JOIN sale_return_items ri ON ri.return_id = r.id WHERE r.created_at >= ? AND "
-                            "r.created_at < ? AND ri.product_id IS NOT NULL GROUP BY r.sale_id, ri.product_id"),
-             {from, to})) {
+    for (const QVariantMap& row :
+         _db().select(QStringLiteral(
+                          "SELECT r.sale_id, ri.product_id, SUM(ri.qty) AS qty FROM sale_returns r "
+                          "JOIN sale_return_items ri ON ri.return_id = r.id WHERE r.created_at >= ? AND "
+                          "r.created_at < ? AND ri.product_id IS NOT NULL GROUP BY r.sale_id, ri.product_id"),
+                      {from, to})) {
         const CostByReceipt back = tracer.returned(models::readId(row, QStringLiteral("sale_id")),
                                                    models::readId(row, QStringLiteral("product_id")),
                                                    models::readNumber(row.value(QStringLiteral("qty"))), 0);
@@ -572,13 +574,13 @@ GoodsRecognition TaxService::_goodsRecognition(const Period& period) const
     QSet<qint64> suppliers;
     for (const qint64 supplier : inPeriod.supplierOf)
         suppliers.insert(supplier);
-    for (const QVariantMap& row : _db().select(
-             QStringLiteral("SELECT p.supplier_id FROM suppliers s CROSS JOIN supplier_payments p "
-                            "ON p.supplier_id = s.id WHERE p.paid_at >= ? AND p.paid_at < ? "
-                            "UNION SELECT d.supplier_id FROM suppliers s CROSS JOIN documents d "
-                            "ON d.supplier_id = s.id WHERE d.created_at >= ? AND d.created_at < ? "
-                            "AND d.type = 'receipt' AND d.status = 'posted'"),
-             {start, end, start, end}))
+    for (const QVariantMap& row :
+         _db().select(QStringLiteral("SELECT p.supplier_id FROM suppliers s CROSS JOIN supplier_payments p "
+                                     "ON p.supplier_id = s.id WHERE p.paid_at >= ? AND p.paid_at < ? "
+                                     "UNION SELECT d.supplier_id FROM suppliers s CROSS JOIN documents d "
+                                     "ON d.supplier_id = s.id WHERE d.created_at >= ? AND d.created_at < ? "
+                                     "AND d.type = 'receipt' AND d.status = 'posted'"),
+                      {start, end, start, end}))
         suppliers.insert(models::readId(row, QStringLiteral("supplier_id")));
 
     struct Receipt
@@ -593,10 +595,10 @@ GoodsRecognition TaxService::_goodsRecognition(const Period& period) const
         // What was paid by a moment: payments and advances, less the money the supplier gave back.
         // Adjustments change the debt, never what was paid.
         QList<std::pair<QString, Money>> paid;
-        for (const QVariantMap& row : _db().select(
-                 QStringLiteral("SELECT kind, amount_minor, paid_at FROM supplier_payments "
-                                "WHERE supplier_id = ? AND paid_at < ?"),
-                 {supplier, end})) {
+        for (const QVariantMap& row :
+             _db().select(QStringLiteral("SELECT kind, amount_minor, paid_at FROM supplier_payments "
+                                         "WHERE supplier_id = ? AND paid_at < ?"),
+                          {supplier, end})) {
             const QString kind = readText(row, QStringLiteral("kind"));
             if (kind == QLatin1String("adjustment"))
                 continue;
@@ -619,10 +621,8 @@ GoodsRecognition TaxService::_goodsRecognition(const Period& period) const
                                 "ORDER BY COALESCE(document_date, created_at), id"),
                  {supplier})) {
             const qint64 id = models::readId(row);
-            const Receipt receipt{readMoney(row, QStringLiteral("total")),
-                                  readText(row, QStringLiteral("created_at")),
-                                  {},
-                                  {}};
+            const Receipt receipt{
+                readMoney(row, QStringLiteral("total")), readText(row, QStringLiteral("created_at")), {}, {}};
             receipts.insert(id, receipt);
             // A receipt takes payments only once it exists, so a later one never reaches into a past period.
             if (receipt.createdAt < start)

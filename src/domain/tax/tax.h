@@ -144,8 +144,8 @@ struct TaxDeadline
 // The deadlines of year `year` for the profile, weekend dates moved to the next Monday, by date.
 // `patents` are the active ones; those ending in the year add their payment.
 QList<TaxDeadline> taxCalendar(int year, const TaxProfile& profile, const QList<PatentStatus>& patents);
-// What the calendar shows on `today`: the deadlines of its year and, until they pass, those of the year before
-// that fall in it (the declaration, the tax for the year and the 1 % contribution).
+// What the calendar shows on `today`: the deadlines of its year and, until they pass, those of the year
+// before that fall in it (the declaration, the tax for the year and the 1 % contribution).
 QList<TaxDeadline> taxCalendarOn(const QDate& today, const TaxProfile& profile,
                                  const QList<PatentStatus>& patents);
 
@@ -165,8 +165,8 @@ public:
     void saveProfile(BusinessForm businessForm, bool hasEmployees, TaxRegime taxRegime);
 
     // The value in force on the moment's local day: a row counts from the whole local day of valid_from
-    // up to and including the whole local day of valid_to. Fails with "Для «…» нет значения, действующего на выбранную дату.
-    // Обновите налоговые настройки.".
+    // up to and including the whole local day of valid_to. Fails with "Для «…» нет значения, действующего на
+    // выбранную дату. Обновите налоговые настройки.".
     TaxConfigValue configOn(const QString& code, const QDateTime& moment) const;
 
     QList<IncomeRegisterRow> incomeRegister(const QDateTime& first, const QDateTime& last) const;

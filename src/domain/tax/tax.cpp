@@ -154,13 +154,14 @@ private:
             return *found;
         CostByReceipt origin;
         // The return and its batch are written in one transaction, the batch a moment after the return.
+        // "+r.sale_id" keeps the planner on the returns' time index instead of walking them all by sale.
         if (const std::optional<QDateTime> at = Period::parseSql(receivedAt)) {
-            for (const QVariantMap& row :
-                 m_db.select(QStringLiteral(
-                                 "SELECT r.sale_id, SUM(ri.qty) AS qty FROM sale_returns r "
-                                 "JOIN sale_return_items ri ON ri.return_id = r.id WHERE r.created_at >= ? "
-                                 "AND r.created_at <= ? AND ri.product_id = ? GROUP BY r.sale_id"),
-                             {Period::formatForSql(at->addSecs(-5)), Period::formatForSql(*at), productId}))
+            for (const QVariantMap& row : m_db.select(
+                     QStringLiteral(
+                         "SELECT r.sale_id, SUM(ri.qty) AS qty FROM sale_returns r "
+                         "CROSS JOIN sale_return_items ri ON ri.return_id = r.id WHERE r.created_at >= ? "
+                         "AND r.created_at <= ? AND ri.product_id = ? GROUP BY +r.sale_id"),
+                     {Period::formatForSql(at->addSecs(-5)), Period::formatForSql(*at), productId}))
                 addTo(origin, returned(models::readId(row, QStringLiteral("sale_id")), productId,
                                        models::readNumber(row.value(QStringLiteral("qty"))), depth));
         }
@@ -544,12 +545,12 @@ TaxService::SoldGoods TaxService::_soldGoods(const QString& from, const QString&
                       {from, to}))
         tracer.add(goods, row);
     // Goods brought back take their cost back in the period of the return.
-    for (const QVariantMap& row :
-         _db().select(QStringLiteral(
-                          "SELECT r.sale_id, ri.product_id, SUM(ri.qty) AS qty FROM sale_returns r "
-                          "JOIN sale_return_items ri ON ri.return_id = r.id WHERE r.created_at >= ? AND "
-                          "r.created_at < ? AND ri.product_id IS NOT NULL GROUP BY r.sale_id, ri.product_id"),
-                      {from, to})) {
+    for (const QVariantMap& row : _db().select(
+             QStringLiteral(
+                 "SELECT r.sale_id, ri.product_id, SUM(ri.qty) AS qty FROM sale_returns r "
+                 "CROSS JOIN sale_return_items ri ON ri.return_id = r.id WHERE r.created_at >= ? AND "
+                 "r.created_at < ? AND ri.product_id IS NOT NULL GROUP BY r.sale_id, ri.product_id"),
+             {from, to})) {
         const CostByReceipt back = tracer.returned(models::readId(row, QStringLiteral("sale_id")),
                                                    models::readId(row, QStringLiteral("product_id")),
                                                    models::readNumber(row.value(QStringLiteral("qty"))), 0);

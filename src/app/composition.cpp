@@ -14,6 +14,7 @@
 #include "data/services/update_service.h"
 #include "ui/core/app_theme.h"
 #include "ui/features/documents/documents_view.h"
+#include "ui/features/finance/finance_pages.h"
 #include "ui/features/suppliers/suppliers_dialog.h"
 #include "ui/features/pos/pos_view.h"
 #include "ui/features/products/products_view.h"
@@ -22,11 +23,13 @@
 #include "ui/features/suppliers/partner_pages.h"
 #include "ui/view_models/administration_view_model.h"
 #include "ui/view_models/customers_view_model.h"
+#include "ui/view_models/finance_view_model.h"
 #include "ui/view_models/inventory_view_model.h"
 #include "ui/view_models/pos_view_model.h"
 #include "ui/view_models/session_view_model.h"
 #include "ui/view_models/stock_view_model.h"
 #include "ui/view_models/suppliers_view_model.h"
+#include "ui/view_models/taxes_view_model.h"
 #include "ui/view_models/update_view_model.h"
 
 #include <QApplication>
@@ -64,6 +67,8 @@ Composition::~Composition()
     m_customers.reset();
     m_suppliers.reset();
     m_administration.reset();
+    m_taxes.reset();
+    m_finance.reset();
     m_session.reset();
     m_stock.reset();
     m_inventory.reset();
@@ -165,6 +170,9 @@ std::unique_ptr<Composition> Composition::build(const QString& dataFolder, Datab
         Composition* self = built.get();
         registerAdministrationPages(hooks, *built->m_session, *built->m_administration,
                                     [self]() -> QWidget* { return self->m_app.get(); });
+        built->m_finance = std::make_unique<FinanceViewModel>(*built->m_repository);
+        built->m_taxes = std::make_unique<TaxesViewModel>(*built->m_repository);
+        registerFinancePages(hooks, *built->m_finance, *built->m_taxes);
         built->m_app = std::make_unique<VildoApp>(*built->m_session, hooks);
         // Once the window is up, so a slow network never delays it.
         UpdateViewModel* updates = built->m_updateState.get();
@@ -184,6 +192,8 @@ std::unique_ptr<Composition> Composition::build(const QString& dataFolder, Datab
         built->m_customers.reset();
         built->m_suppliers.reset();
         built->m_administration.reset();
+        built->m_taxes.reset();
+        built->m_finance.reset();
         built->m_session.reset();
         built->m_stock.reset();
         built->m_inventory.reset();

@@ -27,6 +27,8 @@ class UpdateViewModel;
 class StartupFailure;
 class VildoApp;
 class VildoRepository;
+class FinanceViewModel;
+class TaxesViewModel;
 
 // Everything built at start-up, in order, living until the program ends. When building fails,
 // only the failure screen exists and the error has been written to standard error.
@@ -72,6 +74,8 @@ private:
     std::unique_ptr<UpdateService> m_updates;
     std::unique_ptr<UpdateViewModel> m_updateState;
     std::unique_ptr<AdministrationViewModel> m_administration;
+    std::unique_ptr<FinanceViewModel> m_finance;
+    std::unique_ptr<TaxesViewModel> m_taxes;
     std::unique_ptr<VildoApp> m_app;
     std::unique_ptr<StartupFailure> m_failure;
 };

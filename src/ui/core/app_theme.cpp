@@ -95,6 +95,7 @@ QColor primary() { return tone(0.45, 0.30); }
 QColor onPrimary() { return QColor(Qt::white); }
 QColor primaryContainer() { return tone(0.55, 0.87); }
 QColor error() { return QColor(0xBA, 0x1A, 0x1A); }
+QColor warning() { return QColor(0xE6, 0x51, 0x00); }
 QColor muted() { return tone(0.08, 0.30); }
 QColor outline() { return tone(0.05, 0.46); }
 QColor outlineVariant() { return tone(0.12, 0.79); }
@@ -185,6 +186,7 @@ QPushButton[flat="true"] {
 }
 QPushButton[flat="true"]:hover { background: %14; }
 QPushButton[flat="true"]:pressed { background: %15; }
+QPushButton[flat="true"]:checked { background: %15; }
 QPushButton[flat="true"]:focus { border: 2px solid %3; padding: 6px 10px; }
 QPushButton[flat="true"]:disabled { background: transparent; color: %13; }
 
@@ -198,6 +200,12 @@ QToolTip { background: %16; color: white; border: none; padding: 4px 8px; }
     const QString pieces = QStringLiteral(R"(
 QLabel[tone="muted"] { color: %1; }
 QLabel[tone="error"] { color: %2; }
+QLabel[tone="warning"] { color: %10; }
+QFrame[card="true"][tint="true"] { background: %7; border-color: %7; }
+QProgressBar { background: %4; border: none; border-radius: 3px; max-height: 6px; }
+QProgressBar::chunk { background: %3; border-radius: 3px; }
+QProgressBar[level="warning"]::chunk { background: %10; }
+QProgressBar[level="error"]::chunk { background: %2; }
 QLabel[brandTile="large"] { background: %3; border-radius: 16px; }
 QLabel[brandTile="small"] { background: %3; border-radius: 12px; }
 QFrame[divider="true"] { background: %4; border: none; }
@@ -231,7 +239,7 @@ QFrame#snackBar[kind="error"] QPushButton#snackBarAction { color: white; }
                      rgba(primary(), 0.16), onSurface().name()) +
            pieces.arg(muted().name(), error().name(), primary().name(), outlineVariant().name(),
                       surface().name(), snackBackground().name(), primaryContainer().name(),
-                      error().lighter(115).name(), error().darker(130).name());
+                      error().lighter(115).name(), error().darker(130).name(), warning().name());
 }
 
 QString fontFamily()

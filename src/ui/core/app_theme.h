@@ -35,6 +35,7 @@ void setTextStyle(QWidget* widget, TextStyle style);
 inline constexpr const char* toneProperty = "tone";
 inline constexpr const char* mutedTone = "muted";
 inline constexpr const char* errorTone = "error";
+inline constexpr const char* warningTone = "warning"; // orange: something falls due soon
 void setTone(QWidget* widget, const char* tone);
 
 // The program's icon: the till glyph on a rounded tile in the primary colour, drawn at every size.
@@ -45,6 +46,7 @@ QColor primary();
 QColor onPrimary();
 QColor primaryContainer(); // light tint for selected rows and navigation items
 QColor error();
+QColor warning();
 QColor muted();           // secondary text
 QColor outline();         // field borders
 QColor outlineVariant();  // card borders and dividers
@@ -59,7 +61,8 @@ QPalette light();
 // filled buttons, and text buttons (QPushButton with flat=true, set by setFlat or as a property).
 // Destructive confirmations (delete, cancel a document, restore) are red: QPushButton with danger=true.
 // Shared pieces select on properties rather than carrying sheets of their own: brandTile="large"/"small"
-// (the till tile), divider=true (a one-pixel line), tone=muted/error (text colour), and the snack bar,
+// (the till tile), divider=true (a one-pixel line), tone=muted/error/warning (text colour), tint=true on a
+// card (a light primary fill), level=normal/warning/error on a QProgressBar (its chunk colour), and the snack bar,
 // drawer and navigation by object name.
 QString styleSheet();
 

@@ -1,0 +1,54 @@
+#pragma once
+// Screens layer: the taxes page («Налоги»).
+
+#include <QWidget>
+
+class QPushButton;
+class QScrollArea;
+class QVBoxLayout;
+
+namespace vildo {
+
+class PageHeader;
+class TaxesViewModel;
+
+// The preliminary tax figures of a period for the shop's regime, the deadlines, the patents and the income
+// by days, and the export of the book of income. Every figure is read anew each time the page is drawn:
+// when it is first shown and whenever the taxes state changes.
+class TaxesView : public QWidget
+{
+    Q_OBJECT
+
+public:
+    explicit TaxesView(TaxesViewModel& taxes, QWidget* parent = nullptr);
+
+    void render();
+    void choosePeriod();
+    void openProfile();
+    void openContribution();
+    void openPatent();
+    void exportKudir();
+
+    // The 31 newest days the income card lists.
+    static constexpr int kIncomeDaysShown = 31;
+
+protected:
+    void showEvent(QShowEvent* event) override;
+
+private:
+    QWidget* prompt();
+    QWidget* notice();
+    QWidget* usnIncomeCard();
+    QWidget* usnExpenseCard();
+    QWidget* calendarCard();
+    QWidget* patentsCard();
+    QWidget* incomeCard();
+
+    TaxesViewModel& m_taxes;
+    bool m_drawnOnce = false;
+    PageHeader* m_header;
+    QPushButton* m_period;
+    QScrollArea* m_scroll;
+};
+
+} // namespace vildo

@@ -1,0 +1,99 @@
+#include "ui/view_models/finance_view_model.h"
+
+#include "core/errors.h"
+
+namespace vildo {
+
+namespace {
+
+const QString notPermitted = QStringLiteral("Недостаточно прав для этого действия");
+
+} // namespace
+
+FinanceViewModel::FinanceViewModel(VildoRepository& repository, QObject* parent)
+    : QObject(parent), m_repository(repository)
+{
+    m_end = m_repository.clock().now();
+    const QDate today = m_end.date();
+    m_start = QDateTime(QDate(today.year(), today.month(), 1), QTime(0, 0));
+}
+
+Money FinanceViewModel::expensesTotal() const
+{
+    Money total;
+    for (const Expense& expense : m_expenses)
+        total = total + expense.amountMoney();
+    return total;
+}
+
+int FinanceViewModel::withoutDocument() const
+{
+    int count = 0;
+    for (const Expense& expense : m_expenses)
+        count += expense.hasSupportingDocument() ? 0 : 1;
+    return count;
+}
+
+bool FinanceViewModel::canManageExpenses() const
+{
+    const auto employee = actor();
+    return employee && employee->can(QStringLiteral("manage_expenses"));
+}
+
+bool FinanceViewModel::canViewProfit() const
+{
+    const auto employee = actor();
+    return employee && employee->can(QStringLiteral("view_profit"));
+}
+
+void FinanceViewModel::requireManage() const
+{
+    if (!canManageExpenses())
+        throw UserError(notPermitted);
+}
+
+void FinanceViewModel::load()
+{
+    const auto employee = actor();
+    const bool profit = employee && employee->can(QStringLiteral("view_profit"));
+    if (!employee || (!profit && !employee->can(QStringLiteral("manage_expenses"))))
+        throw UserError(notPermitted);
+    // Read into locals first, so a failure half-way leaves the state as it was.
+    QList<ExpenseCategory> categories = m_repository.expenseCategories();
+    QList<Expense> expenses = m_repository.listExpenses(m_start, m_end);
+    std::optional<ProfitReport> report;
+    if (profit)
+        report = m_repository.profitReport(m_start, m_end);
+    m_categories = std::move(categories);
+    m_expenses = std::move(expenses);
+    m_profit = report;
+    m_loaded = true;
+    emit changed();
+}
+
+void FinanceViewModel::setPeriod(const QDateTime& first, const QDateTime& last)
+{
+    m_start = first;
+    m_end = last;
+    load();
+}
+
+qint64 FinanceViewModel::addExpense(Money amount, qint64 categoryId, const QString& counterparty,
+                                    const QString& documentNumber, const QString& note,
+                                    PaymentMethod paymentMethod, const QDateTime& spentAt)
+{
+    requireManage();
+    const qint64 id = m_repository.addExpense(amount, categoryId, counterparty, documentNumber, note,
+                                              paymentMethod, spentAt);
+    load();
+    return id;
+}
+
+void FinanceViewModel::deleteExpense(qint64 id, const QString& reason)
+{
+    requireManage();
+    m_repository.deleteExpense(id, reason);
+    load();
+}
+
+} // namespace vildo

@@ -1,0 +1,92 @@
+#include "ui/view_models/taxes_view_model.h"
+
+#include "core/errors.h"
+
+namespace vildo {
+
+TaxesViewModel::TaxesViewModel(VildoRepository& repository, QObject* parent)
+    : QObject(parent), m_repository(repository)
+{
+    m_last = m_repository.clock().now();
+    m_first = QDateTime(QDate(m_last.date().year(), 1, 1), QTime(0, 0));
+}
+
+void TaxesViewModel::setPeriod(const QDateTime& first, const QDateTime& last)
+{
+    m_first = first;
+    m_last = last;
+    emit changed();
+}
+
+bool TaxesViewModel::canView() const
+{
+    const auto employee = m_repository.loggedInEmployee();
+    return employee && employee->can(QStringLiteral("view_taxes"));
+}
+
+const TaxService& TaxesViewModel::tax() const
+{
+    if (!canView())
+        throw UserError(QStringLiteral("Недостаточно прав для этого действия"));
+    return m_repository.taxService();
+}
+
+TaxProfile TaxesViewModel::profile() const
+{
+    return tax().profile();
+}
+
+UsnIncomeEstimate TaxesViewModel::usnIncomeEstimate() const
+{
+    return tax().usnIncomeEstimate(m_first, m_last);
+}
+
+UsnExpenseEstimate TaxesViewModel::usnExpenseEstimate() const
+{
+    return tax().usnExpenseEstimate(m_first, m_last);
+}
+
+QList<TaxDeadline> TaxesViewModel::calendar() const
+{
+    return tax().calendar();
+}
+
+QList<PatentStatus> TaxesViewModel::patentStatuses() const
+{
+    return tax().patentStatuses();
+}
+
+QList<IncomeRegisterRow> TaxesViewModel::incomeRegister() const
+{
+    return tax().incomeRegister(m_first, m_last);
+}
+
+void TaxesViewModel::saveProfile(BusinessForm businessForm, bool hasEmployees, TaxRegime taxRegime)
+{
+    tax();
+    m_repository.saveTaxProfile(businessForm, hasEmployees, taxRegime);
+    emit changed();
+}
+
+void TaxesViewModel::recordContribution(Money amount, const QString& note, const QDateTime& paidAt)
+{
+    tax();
+    m_repository.recordTaxContribution(amount, note, paidAt);
+    emit changed();
+}
+
+void TaxesViewModel::savePatent(Money cost, const QString& name, const QString& number, const QDateTime& first,
+                                const QDateTime& last)
+{
+    tax();
+    m_repository.saveTaxPatent(cost, name, number, first, last);
+    emit changed();
+}
+
+QString TaxesViewModel::exportKudir()
+{
+    tax();
+    return m_repository.exportKudirCsv(m_first, m_last);
+}
+
+} // namespace vildo

@@ -1,0 +1,62 @@
+#pragma once
+// State layer: the tax figures of a period and the changes to the tax data.
+
+#include "data/repositories/vildo_repository.h"
+
+#include <QDate>
+#include <QDateTime>
+#include <QList>
+#include <QObject>
+
+namespace vildo {
+
+// The taxes page's period and everything it shows. Figures are computed anew on every call, nothing is
+// kept; a change notifies, so the page draws itself again. Every call needs "view_taxes", re-read against
+// the employee as stored now ("Недостаточно прав для этого действия"); the repository's own failures pass
+// through unchanged.
+class TaxesViewModel : public QObject
+{
+    Q_OBJECT
+
+public:
+    explicit TaxesViewModel(VildoRepository& repository, QObject* parent = nullptr);
+
+    // 1 January of the current year at local midnight, and the moment of building, until setPeriod.
+    const QDateTime& first() const { return m_first; }
+    const QDateTime& last() const { return m_last; }
+    void setPeriod(const QDateTime& first, const QDateTime& last);
+
+    bool canView() const;
+    QDate today() const { return m_repository.clock().now().date(); }
+    QDateTime now() const { return m_repository.clock().now(); }
+
+    TaxProfile profile() const;
+    // Fail with the missing tax parameter sentence for a period before the parameters start.
+    UsnIncomeEstimate usnIncomeEstimate() const;
+    UsnExpenseEstimate usnExpenseEstimate() const;
+    QList<TaxDeadline> calendar() const;
+    QList<PatentStatus> patentStatuses() const;
+    // Days with sales or returns, oldest first.
+    QList<IncomeRegisterRow> incomeRegister() const;
+
+    void saveProfile(BusinessForm businessForm, bool hasEmployees, TaxRegime taxRegime);
+    // Fails with "Введите сумму взноса".
+    void recordContribution(Money amount, const QString& note, const QDateTime& paidAt);
+    // Fails with "Назовите патент" or "Период патента задан неверно".
+    void savePatent(Money cost, const QString& name, const QString& number, const QDateTime& first,
+                    const QDateTime& last);
+    // Writes the book of income of the period beside the database; returns the file's full path.
+    QString exportKudir();
+
+signals:
+    void changed();
+
+private:
+    const TaxService& tax() const;
+
+    VildoRepository& m_repository;
+    QDateTime m_first;
+    QDateTime m_last;
+};
+
+} // namespace vildo

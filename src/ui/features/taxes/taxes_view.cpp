@@ -241,7 +241,8 @@ QWidget* TaxesView::usnIncomeCard()
                     QStringLiteral("usnContributions"));
     MoneyCard::line(body, QStringLiteral("Принято к уменьшению"), moneyText(estimate.reduction),
                     QStringLiteral("usnReduction"));
-    if (estimate.reductionCapped)
+    // Without employees the cap is the whole tax, and the note about employees would not be true.
+    if (estimate.reductionCapped && m_taxes.profile().hasEmployees)
         body->addWidget(MoneyCard::note(QStringLiteral("С работниками налог уменьшается не более чем наполовину."),
                                         AppTheme::errorTone, QStringLiteral("usnCapped")));
     body->addWidget(makeDivider(Qt::Horizontal));
@@ -414,7 +415,7 @@ QWidget* TaxesView::patentsCard()
                                                              "на патент теряется с начала периода"),
                                               AppTheme::errorTone, QStringLiteral("patentNote")));
         else
-            layout->addWidget(MoneyCard::note(QStringLiteral("Использовано ") + QString::number(percent, 'f', 1) +
+            layout->addWidget(MoneyCard::note(QStringLiteral("Использовано ") + QString::number(percent, 'f', 1).replace(QLatin1Char('.'), QLatin1Char(',')) +
                                                   QStringLiteral(" % лимита ") + moneyText(patent.limit),
                                               AppTheme::mutedTone, QStringLiteral("patentNote")));
         body->addWidget(row);

@@ -1,0 +1,197 @@
+#include "ui/features/finance/delete_expense_dialog.h"
+#include "ui/features/finance/expense_dialog.h"
+#include "ui/features/finance/finance_view.h"
+#include "ui/features/finance/profit_card.h"
+#include "ui/money_pages_fixture.h"
+
+#include <QComboBox>
+#include <QPushButton>
+#include <QToolButton>
+
+namespace vildo::test {
+namespace {
+
+class FinanceViewTest : public MoneyPagesTest
+{
+protected:
+    void putCash(qint64 roubles)
+    {
+        db().run(QStringLiteral("INSERT INTO cash_movements (type, amount_minor, note) VALUES ('deposit', ?, '')"),
+                 {roubles * 100});
+    }
+
+    // Fills the expense dialog and presses "Записать"; the dialog's own result is returned.
+    std::function<int(QDialog*)> recordExpense(const QString& category, const QString& amount,
+                                               const QString& method, const QString& document = {},
+                                               QString* messageInDialog = nullptr)
+    {
+        return [=](QDialog* dialog) {
+            auto* categories = child<QComboBox>(dialog, QStringLiteral("expenseCategory"));
+            categories->setCurrentIndex(categories->findText(category));
+            type(child<QLineEdit>(dialog, QStringLiteral("expenseAmount")), amount);
+            child<QPushButton>(dialog, method)->click();
+            type(child<QLineEdit>(dialog, QStringLiteral("expenseCounterparty")), QStringLiteral("ИП Сомов"));
+            type(child<QLineEdit>(dialog, QStringLiteral("expenseDocument")), document);
+            child<QPushButton>(dialog, QStringLiteral("saveExpense"))->click();
+            if (messageInDialog)
+                *messageInDialog = snackIn(dialog);
+            return dialog->result();
+        };
+    }
+};
+
+TEST_F(FinanceViewTest, ACashExpenseLowersTheDrawerAndShowsInThePeriod)
+{
+    putCash(5000);
+    QWidget* page = open(QStringLiteral("finance"));
+    ASSERT_NE(qobject_cast<FinanceView*>(page), nullptr);
+    EXPECT_EQ(child<QPushButton>(page, QStringLiteral("financePeriod"))->text(),
+              QStringLiteral("01.03.2026 — 15.03.2026"));
+    EXPECT_EQ(visibleChildren<QLabel>(page, QStringLiteral("noExpenses")).size(), 1);
+
+    // No category first: the dialog says so and stays; then the expense goes through.
+    QString refused;
+    answers.push_back([&](QDialog* dialog) {
+        EXPECT_EQ(dialog->windowTitle(), QStringLiteral("Расход магазина"));
+        EXPECT_EQ(text(dialog, QStringLiteral("expenseDate")), QStringLiteral("Дата: 15.03.2026"));
+        type(child<QLineEdit>(dialog, QStringLiteral("expenseAmount")), QStringLiteral("100"));
+        child<QPushButton>(dialog, QStringLiteral("saveExpense"))->click();
+        refused = snackIn(dialog);
+        EXPECT_EQ(dialog->result(), QDialog::Rejected);
+        child<QLineEdit>(dialog, QStringLiteral("expenseAmount"))->clear();
+        return recordExpense(QStringLiteral("Хозяйственные расходы"), QStringLiteral("1 500,50"),
+                             QStringLiteral("payCash"))(dialog);
+    });
+    child<QPushButton>(page, QStringLiteral("addExpense"))->click();
+    settle();
+    EXPECT_EQ(refused, QStringLiteral("Выберите статью расхода"));
+    EXPECT_EQ(snackIn(app.get()), QStringLiteral("Расход записан"));
+    EXPECT_EQ(repo->cashOnHand(), Money::fromMinor(500000 - 150050));
+
+    const auto shown = visibleChildren<QWidget>(page, QStringLiteral("expenseRow"));
+    ASSERT_EQ(shown.size(), 1);
+    EXPECT_EQ(text(shown[0], QStringLiteral("expenseTitle")), QStringLiteral("Хозяйственные расходы"));
+    EXPECT_EQ(text(shown[0], QStringLiteral("expenseSubtitle")), QStringLiteral("15.03.2026 · ИП Сомов"));
+    EXPECT_EQ(text(shown[0], QStringLiteral("expenseAmount")), moneyText(Money::fromMinor(150050)));
+    EXPECT_NE(shown[0]->findChild<QLabel*>(QStringLiteral("noDocumentIcon")), nullptr);
+    EXPECT_EQ(text(page, QStringLiteral("expensesTotal")), moneyText(Money::fromMinor(150050)));
+    EXPECT_EQ(text(page, QStringLiteral("withoutDocument")), QStringLiteral("Без подтверждающего документа: 1"));
+    // Booked at the moment the dialog opened, so it counts in today's local day.
+    EXPECT_EQ(finance->expenses().at(0).spentAt(), clock->now());
+
+    // A bank expense with its invoice: no warning, the drawer untouched, newest first.
+    clock->advanceSeconds(60);
+    answers.push_back(recordExpense(QStringLiteral("Аренда"), QStringLiteral("30000"), QStringLiteral("payBank"),
+                                    QStringLiteral("Счёт 17")));
+    child<QPushButton>(page, QStringLiteral("addExpense"))->click();
+    settle();
+    const auto both = visibleChildren<QWidget>(page, QStringLiteral("expenseRow"));
+    ASSERT_EQ(both.size(), 2);
+    EXPECT_EQ(text(both[0], QStringLiteral("expenseTitle")), QStringLiteral("Аренда"));
+    EXPECT_EQ(both[0]->findChild<QLabel*>(QStringLiteral("noDocumentIcon")), nullptr);
+    EXPECT_EQ(repo->cashOnHand(), Money::fromMinor(500000 - 150050));
+    EXPECT_EQ(text(page, QStringLiteral("withoutDocument")), QStringLiteral("Без подтверждающего документа: 1"));
+}
+
+TEST_F(FinanceViewTest, ACashExpenseAboveTheDrawerStaysInTheDialogAndRecordsNothing)
+{
+    putCash(100);
+    QWidget* page = open(QStringLiteral("finance"));
+    QString message;
+    answers.push_back(recordExpense(QStringLiteral("Доставка"), QStringLiteral("100,01"), QStringLiteral("payCash"),
+                                    {}, &message));
+    child<QPushButton>(page, QStringLiteral("addExpense"))->click();
+    settle();
+    EXPECT_EQ(message, QStringLiteral("В кассе недостаточно наличных"));
+    EXPECT_TRUE(repo->listExpenses(clock->now(), clock->now()).isEmpty());
+    EXPECT_EQ(repo->cashOnHand(), rub(100));
+    EXPECT_EQ(visibleChildren<QLabel>(page, QStringLiteral("noExpenses")).size(), 1);
+}
+
+TEST_F(FinanceViewTest, DeletingNeedsAReasonAndKeepsTheCashTakenOut)
+{
+    putCash(1000);
+    const qint64 category = repo->expenseCategories().at(0).id();
+    repo->addExpense(rub(250), category, {}, {}, QStringLiteral("лампы"), PaymentMethod::cash, clock->now());
+    QWidget* page = open(QStringLiteral("finance"));
+    ASSERT_EQ(visibleChildren<QWidget>(page, QStringLiteral("expenseRow")).size(), 1);
+
+    QString summary;
+    answers.push_back([&](QDialog* dialog) {
+        summary = text(dialog, QStringLiteral("deleteSummary"));
+        return int(QDialog::Accepted); // the reason left empty
+    });
+    child<QToolButton>(page, QStringLiteral("deleteExpense"))->click();
+    settle();
+    EXPECT_EQ(summary, QStringLiteral("Аренда · ") + moneyText(rub(250)));
+    EXPECT_EQ(snackIn(app.get()), QStringLiteral("Укажите причину удаления"));
+    ASSERT_EQ(visibleChildren<QWidget>(page, QStringLiteral("expenseRow")).size(), 1);
+
+    answers.push_back([&](QDialog* dialog) {
+        type(child<QLineEdit>(dialog, QStringLiteral("deleteReason")), QStringLiteral("записан дважды"));
+        child<QPushButton>(dialog, QStringLiteral("confirmDelete"))->click();
+        return dialog->result();
+    });
+    child<QToolButton>(page, QStringLiteral("deleteExpense"))->click();
+    settle();
+    EXPECT_TRUE(visibleChildren<QWidget>(page, QStringLiteral("expenseRow")).isEmpty());
+    EXPECT_EQ(repo->cashOnHand(), rub(750));
+    EXPECT_EQ(text(page, QStringLiteral("expensesTotal")), moneyText(Money()));
+}
+
+TEST_F(FinanceViewTest, WhatEachRightShows)
+{
+    putCash(1000);
+    repo->addExpense(rub(40), repo->expenseCategories().at(0).id(), {}, {}, {}, PaymentMethod::cash, clock->now());
+    struct Case
+    {
+        const char* permissions;
+        bool addAndDelete;
+        bool profit;
+    };
+    const Case cases[] = {
+        {"manage_expenses", true, false},
+        {"view_profit", false, true},
+        {"manage_expenses,view_profit", true, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.permissions);
+        const qint64 id = addEmployee(QString::fromLatin1(c.permissions), QStringLiteral("cashier"),
+                                      QString::fromLatin1(c.permissions));
+        logInAs(id);
+        QWidget* page = open(QStringLiteral("finance"));
+        ASSERT_NE(qobject_cast<FinanceView*>(page), nullptr);
+        EXPECT_EQ(child<QPushButton>(page, QStringLiteral("addExpense"))->isVisibleTo(page), c.addAndDelete);
+        EXPECT_EQ(visibleChildren<QToolButton>(page, QStringLiteral("deleteExpense")).size(), c.addAndDelete ? 1 : 0);
+        EXPECT_EQ(child<ProfitCard>(page, QStringLiteral("profitCard"))->isVisibleTo(page), c.profit);
+        EXPECT_EQ(visibleChildren<QWidget>(page, QStringLiteral("expenseRow")).size(), 1);
+    }
+}
+
+TEST_F(FinanceViewTest, ProfitCardShowsTheManagementProfit)
+{
+    ProfitCard card;
+    ProfitReport report;
+    report.revenue = rub(12500);
+    report.cost = rub(7200);
+    report.writeOffs = rub(500);
+    report.expenses = rub(1800);
+    report.incoming = rub(9000);
+    report.outgoing = rub(10000);
+    card.setReport(report);
+    const QList<std::pair<const char*, Money>> lines = {
+        {"profitRevenue", rub(12500)}, {"profitCost", rub(-7200)}, {"profitGross", rub(5300)},
+        {"profitWriteOffs", rub(-500)}, {"profitExpenses", rub(-1800)}, {"profitNet", rub(3000)},
+        {"profitCashFlow", rub(-1000)},
+    };
+    for (const auto& [name, amount] : lines) {
+        SCOPED_TRACE(name);
+        auto* label = child<QLabel>(&card, QString::fromLatin1(name));
+        ASSERT_NE(label, nullptr);
+        EXPECT_EQ(label->text(), moneyText(amount));
+        EXPECT_EQ(label->property(AppTheme::toneProperty).toString() == QLatin1String("error"), amount.minor() < 0);
+    }
+}
+
+} // namespace
+} // namespace vildo::test

@@ -195,3 +195,77 @@ TEST_F(FinanceViewTest, ProfitCardShowsTheManagementProfit)
 
 } // namespace
 } // namespace vildo::test
+
+namespace vildo::test {
+namespace {
+
+// A small shop's March: sales with their cost, a write-off, rent and bills, a few cash purchases.
+TEST_F(FinanceViewTest, ScreenshotsOfTheMoneyAndTaxesPages)
+{
+    putCash(15000);
+    const QList<std::pair<int, qint64>> days = {{2, 1850000}, {3, 2123000}, {4, 1764050}, {5, 2480000},
+                                                {6, 3105000}, {7, 2890000}, {9, 1990000}, {10, 2245000},
+                                                {11, 2012000}, {12, 2675000}, {13, 3340000}, {14, 2950000}};
+    for (const auto& [day, total] : days) {
+        rows.sale(QDateTime(QDate(2026, 3, day), QTime(11, 20)), total * 7 / 10, total * 7 / 10 * 62 / 100);
+        rows.sale(QDateTime(QDate(2026, 3, day), QTime(18, 5)), total * 3 / 10, total * 3 / 10 * 62 / 100,
+                  QStringLiteral("card"));
+    }
+    for (const auto& [day, total] : QList<std::pair<int, qint64>>{{1, 1420000}, {15, 980000}}) {
+        rows.sale(QDateTime(QDate(2026, 1, 10 + day), QTime(12, 0)), total);
+        rows.sale(QDateTime(QDate(2026, 2, 3 + day), QTime(12, 0)), total * 12 / 10, 0, QStringLiteral("card"));
+    }
+    rows.document(QStringLiteral("writeoff"), 184000, QDateTime(QDate(2026, 3, 11), QTime(10, 0)));
+    auto categoryId = [this](const QString& name) {
+        for (const ExpenseCategory& c : repo->expenseCategories())
+            if (c.name() == name)
+                return c.id();
+        return qint64(0);
+    };
+    struct Spent
+    {
+        int day;
+        const char* category;
+        qint64 kopecks;
+        PaymentMethod method;
+        QString counterparty;
+        QString document;
+        QString note;
+    };
+    const Spent spent[] = {
+        {1, "Аренда", 4500000, PaymentMethod::bank, QStringLiteral("ИП Гаврилова Н. С."), QStringLiteral("Счёт № 12"),
+         QStringLiteral("март")},
+        {3, "Хозяйственные расходы", 86000, PaymentMethod::cash, QStringLiteral("Хозмаг на Ленина"), {},
+         QStringLiteral("пакеты, перчатки")},
+        {5, "Коммунальные услуги", 684055, PaymentMethod::bank, QStringLiteral("ООО «Водоканал»"),
+         QStringLiteral("Акт 0305/17"), {}},
+        {7, "Связь и интернет", 120000, PaymentMethod::card, QStringLiteral("ПАО «Ростелеком»"),
+         QStringLiteral("Чек 4481"), {}},
+        {10, "Доставка", 250000, PaymentMethod::cash, QStringLiteral("Грузотакси"), {},
+         QStringLiteral("привоз овощей")},
+        {12, "Эквайринг", 193240, PaymentMethod::bank, QStringLiteral("Сбербанк"), QStringLiteral("Выписка"), {}},
+    };
+    for (const Spent& s : spent)
+        repo->addExpense(Money::fromMinor(s.kopecks), categoryId(QString::fromUtf8(s.category)), s.counterparty,
+                         s.document, s.note, s.method, QDateTime(QDate(2026, 3, s.day), QTime(15, 0)));
+    repo->saveTaxProfile(BusinessForm::ip, false, TaxRegime::usnIncome);
+    repo->recordTaxContribution(Money::fromMinor(1324700), QStringLiteral("Фиксированный взнос за I квартал"),
+                                QDateTime(QDate(2026, 3, 10), QTime(0, 0)));
+
+    app->resize(1366, 900);
+    open(QStringLiteral("finance"));
+    shoot(app.get(), QStringLiteral("finance-page"));
+    app->resize(1366, 1500);
+    open(QStringLiteral("taxes"));
+    shoot(app.get(), QStringLiteral("taxes-page"));
+
+    repo->saveTaxProfile(BusinessForm::ip, false, TaxRegime::psn);
+    repo->saveTaxPatent(Money::fromMinor(3600000), QStringLiteral("Розничная торговля"), QStringLiteral("7701260000123"),
+                        QDateTime(QDate(2026, 1, 1), QTime(0, 0)), QDateTime(QDate(2026, 12, 31), QTime(0, 0)));
+    taxes->setPeriod(taxes->first(), taxes->last());
+    app->resize(1366, 900);
+    shoot(app.get(), QStringLiteral("taxes-page-patent"));
+}
+
+} // namespace
+} // namespace vildo::test

@@ -1,6 +1,7 @@
 #include "fixtures/repository_fixture.h"
 #include "ui/view_models/taxes_view_model.h"
 
+#include <QFileInfo>
 #include <QSignalSpy>
 
 using namespace vildo;

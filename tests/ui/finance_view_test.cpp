@@ -207,7 +207,11 @@ TEST_F(FinanceViewTest, ScreenshotsOfTheMoneyAndTaxesPages)
                                                 {6, 3105000}, {7, 2890000}, {9, 1990000}, {10, 2245000},
                                                 {11, 2012000}, {12, 2675000}, {13, 3340000}, {14, 2950000}};
     for (const auto& [day, total] : days) {
-        rows.sale(QDateTime(QDate(2026, 3, day), QTime(11, 20)), total * 7 / 10, total * 7 / 10 * 62 / 100);
+        const QDateTime morning(QDate(2026, 3, day), QTime(11, 20));
+        rows.sale(morning, total * 7 / 10, total * 7 / 10 * 62 / 100);
+        db().run(QStringLiteral("INSERT INTO cash_movements (type, amount_minor, note, ref_type, created_at) "
+                                "VALUES ('sale', ?, '', 'sale', ?)"),
+                 {total * 7 / 10, ReportRows::stamp(morning)});
         rows.sale(QDateTime(QDate(2026, 3, day), QTime(18, 5)), total * 3 / 10, total * 3 / 10 * 62 / 100,
                   QStringLiteral("card"));
     }

@@ -333,11 +333,14 @@ QWidget* TaxesView::calendarCard()
         }
         icon->setObjectName(QStringLiteral("deadlineIcon"));
         layout->addWidget(icon, 0, Qt::AlignTop);
+        // Text lines start level with the middle of the icon.
         auto* date = new QLabel(dayText(deadline.date));
         date->setObjectName(QStringLiteral("deadlineDate"));
+        date->setContentsMargins(0, 4, 0, 0);
         date->setFixedWidth(date->fontMetrics().horizontalAdvance(QStringLiteral("00.00.00000")));
         layout->addWidget(date, 0, Qt::AlignTop);
         auto* texts = new QVBoxLayout;
+        texts->setContentsMargins(0, 4, 0, 0);
         texts->setSpacing(2);
         auto* title = new QLabel(deadline.title);
         title->setObjectName(QStringLiteral("deadlineTitle"));
@@ -345,10 +348,12 @@ QWidget* TaxesView::calendarCard()
         texts->addWidget(title);
         if (!deadline.note.isEmpty())
             texts->addWidget(MoneyCard::note(deadline.note, AppTheme::mutedTone, QStringLiteral("deadlineNote")));
+        texts->addStretch(1);
         layout->addLayout(texts, 1);
         if (left >= 0 && left <= 14) {
             auto* soon = new QLabel(QStringLiteral("через ") + QString::number(left) + QStringLiteral(" дн."));
             soon->setObjectName(QStringLiteral("deadlineDays"));
+            soon->setContentsMargins(0, 4, 0, 0);
             AppTheme::setTone(soon, AppTheme::warningTone);
             layout->addWidget(soon, 0, Qt::AlignTop);
         }

@@ -20,6 +20,7 @@
 #include <QProgressBar>
 #include <QPushButton>
 #include <QScrollArea>
+#include <QShowEvent>
 #include <QTimer>
 #include <QVBoxLayout>
 
@@ -121,10 +122,9 @@ TaxesView::TaxesView(TaxesViewModel& taxes, QWidget* parent) : QWidget(parent), 
 void TaxesView::showEvent(QShowEvent* event)
 {
     QWidget::showEvent(event);
-    if (m_drawnOnce)
-        return;
-    m_drawnOnce = true;
-    render();
+    // Sales made on other pages meanwhile count: every visit draws the figures afresh.
+    if (!event->spontaneous())
+        render();
 }
 
 void TaxesView::render()

@@ -14,7 +14,7 @@ class TaxesViewModel;
 
 // The preliminary tax figures of a period for the shop's regime, the deadlines, the patents and the income
 // by days, and the export of the book of income. Every figure is read anew each time the page is drawn:
-// when it is first shown and whenever the taxes state changes.
+// whenever it is shown and whenever the taxes state changes.
 class TaxesView : public QWidget
 {
     Q_OBJECT
@@ -45,7 +45,6 @@ private:
     QWidget* incomeCard();
 
     TaxesViewModel& m_taxes;
-    bool m_drawnOnce = false;
     PageHeader* m_header;
     QPushButton* m_period;
     QScrollArea* m_scroll;

@@ -1,3 +1,4 @@
+#include "ui/features/finance/date_dialog.h"
 #include "ui/features/finance/delete_expense_dialog.h"
 #include "ui/features/finance/expense_dialog.h"
 #include "ui/features/finance/finance_view.h"
@@ -106,6 +107,30 @@ TEST_F(FinanceViewTest, ACashExpenseAboveTheDrawerStaysInTheDialogAndRecordsNoth
     EXPECT_TRUE(repo->listExpenses(clock->now(), clock->now()).isEmpty());
     EXPECT_EQ(repo->cashOnHand(), rub(100));
     EXPECT_EQ(visibleChildren<QLabel>(page, QStringLiteral("noExpenses")).size(), 1);
+}
+
+TEST_F(FinanceViewTest, APickedDayIsBookedAtItsLocalMidnight)
+{
+    QWidget* page = open(QStringLiteral("finance"));
+    answers.push_back([&](QDialog* dialog) {
+        child<QPushButton>(dialog, QStringLiteral("changeExpenseDate"))->click();
+        EXPECT_EQ(text(dialog, QStringLiteral("expenseDate")), QStringLiteral("Дата: 01.03.2026"));
+        return recordExpense(QStringLiteral("Реклама"), QStringLiteral("990"), QStringLiteral("payCard"))(dialog);
+    });
+    answers.push_back([](QDialog* dialog) {
+        auto* picker = qobject_cast<DateDialog*>(dialog);
+        EXPECT_NE(picker, nullptr);
+        picker->setDate(QDate(2026, 3, 1));
+        return int(QDialog::Accepted);
+    });
+    child<QPushButton>(page, QStringLiteral("addExpense"))->click();
+    settle();
+    // Midnight in Moscow is still February in UTC: the first day of the period must keep it.
+    ASSERT_EQ(finance->expenses().size(), 1);
+    EXPECT_EQ(finance->expenses().at(0).spentAt(), QDateTime(QDate(2026, 3, 1), QTime(0, 0)));
+    const auto shown = visibleChildren<QWidget>(page, QStringLiteral("expenseRow"));
+    ASSERT_EQ(shown.size(), 1);
+    EXPECT_TRUE(text(shown[0], QStringLiteral("expenseSubtitle")).startsWith(QStringLiteral("01.03.2026")));
 }
 
 TEST_F(FinanceViewTest, DeletingNeedsAReasonAndKeepsTheCashTakenOut)

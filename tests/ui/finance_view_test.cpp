@@ -17,8 +17,9 @@ class FinanceViewTest : public MoneyPagesTest
 protected:
     void putCash(qint64 roubles)
     {
-        db().run(QStringLiteral("INSERT INTO cash_movements (type, amount_minor, note) VALUES ('deposit', ?, '')"),
-                 {roubles * 100});
+        db().run(
+            QStringLiteral("INSERT INTO cash_movements (type, amount_minor, note) VALUES ('deposit', ?, '')"),
+            {roubles * 100});
     }
 
     // Fills the expense dialog and presses "Записать"; the dialog's own result is returned.
@@ -76,14 +77,15 @@ TEST_F(FinanceViewTest, ACashExpenseLowersTheDrawerAndShowsInThePeriod)
     EXPECT_EQ(text(shown[0], QStringLiteral("expenseAmount")), moneyText(Money::fromMinor(150050)));
     EXPECT_NE(shown[0]->findChild<QLabel*>(QStringLiteral("noDocumentIcon")), nullptr);
     EXPECT_EQ(text(page, QStringLiteral("expensesTotal")), moneyText(Money::fromMinor(150050)));
-    EXPECT_EQ(text(page, QStringLiteral("withoutDocument")), QStringLiteral("Без подтверждающего документа: 1"));
+    EXPECT_EQ(text(page, QStringLiteral("withoutDocument")),
+              QStringLiteral("Без подтверждающего документа: 1"));
     // Booked at the moment the dialog opened, so it counts in today's local day.
     EXPECT_EQ(finance->expenses().at(0).spentAt(), clock->now());
 
     // A bank expense with its invoice: no warning, the drawer untouched, newest first.
     clock->advanceSeconds(60);
-    answers.push_back(recordExpense(QStringLiteral("Аренда"), QStringLiteral("30000"), QStringLiteral("payBank"),
-                                    QStringLiteral("Счёт 17")));
+    answers.push_back(recordExpense(QStringLiteral("Аренда"), QStringLiteral("30000"),
+                                    QStringLiteral("payBank"), QStringLiteral("Счёт 17")));
     child<QPushButton>(page, QStringLiteral("addExpense"))->click();
     settle();
     const auto both = visibleChildren<QWidget>(page, QStringLiteral("expenseRow"));
@@ -91,7 +93,8 @@ TEST_F(FinanceViewTest, ACashExpenseLowersTheDrawerAndShowsInThePeriod)
     EXPECT_EQ(text(both[0], QStringLiteral("expenseTitle")), QStringLiteral("Аренда"));
     EXPECT_EQ(both[0]->findChild<QLabel*>(QStringLiteral("noDocumentIcon")), nullptr);
     EXPECT_EQ(repo->cashOnHand(), Money::fromMinor(500000 - 150050));
-    EXPECT_EQ(text(page, QStringLiteral("withoutDocument")), QStringLiteral("Без подтверждающего документа: 1"));
+    EXPECT_EQ(text(page, QStringLiteral("withoutDocument")),
+              QStringLiteral("Без подтверждающего документа: 1"));
 }
 
 TEST_F(FinanceViewTest, ACashExpenseAboveTheDrawerStaysInTheDialogAndRecordsNothing)
@@ -99,8 +102,8 @@ TEST_F(FinanceViewTest, ACashExpenseAboveTheDrawerStaysInTheDialogAndRecordsNoth
     putCash(100);
     QWidget* page = open(QStringLiteral("finance"));
     QString message;
-    answers.push_back(recordExpense(QStringLiteral("Доставка"), QStringLiteral("100,01"), QStringLiteral("payCash"),
-                                    {}, &message));
+    answers.push_back(recordExpense(QStringLiteral("Доставка"), QStringLiteral("100,01"),
+                                    QStringLiteral("payCash"), {}, &message));
     child<QPushButton>(page, QStringLiteral("addExpense"))->click();
     settle();
     EXPECT_EQ(message, QStringLiteral("В кассе недостаточно наличных"));
@@ -115,7 +118,8 @@ TEST_F(FinanceViewTest, APickedDayIsBookedAtItsLocalMidnight)
     answers.push_back([&](QDialog* dialog) {
         child<QPushButton>(dialog, QStringLiteral("changeExpenseDate"))->click();
         EXPECT_EQ(text(dialog, QStringLiteral("expenseDate")), QStringLiteral("Дата: 01.03.2026"));
-        return recordExpense(QStringLiteral("Реклама"), QStringLiteral("990"), QStringLiteral("payCard"))(dialog);
+        return recordExpense(QStringLiteral("Реклама"), QStringLiteral("990"),
+                             QStringLiteral("payCard"))(dialog);
     });
     answers.push_back([](QDialog* dialog) {
         auto* picker = qobject_cast<DateDialog*>(dialog);
@@ -167,7 +171,8 @@ TEST_F(FinanceViewTest, DeletingNeedsAReasonAndKeepsTheCashTakenOut)
 TEST_F(FinanceViewTest, WhatEachRightShows)
 {
     putCash(1000);
-    repo->addExpense(rub(40), repo->expenseCategories().at(0).id(), {}, {}, {}, PaymentMethod::cash, clock->now());
+    repo->addExpense(rub(40), repo->expenseCategories().at(0).id(), {}, {}, {}, PaymentMethod::cash,
+                     clock->now());
     struct Case
     {
         const char* permissions;
@@ -187,7 +192,8 @@ TEST_F(FinanceViewTest, WhatEachRightShows)
         QWidget* page = open(QStringLiteral("finance"));
         ASSERT_NE(qobject_cast<FinanceView*>(page), nullptr);
         EXPECT_EQ(child<QPushButton>(page, QStringLiteral("addExpense"))->isVisibleTo(page), c.addAndDelete);
-        EXPECT_EQ(visibleChildren<QToolButton>(page, QStringLiteral("deleteExpense")).size(), c.addAndDelete ? 1 : 0);
+        EXPECT_EQ(visibleChildren<QToolButton>(page, QStringLiteral("deleteExpense")).size(),
+                  c.addAndDelete ? 1 : 0);
         EXPECT_EQ(child<ProfitCard>(page, QStringLiteral("profitCard"))->isVisibleTo(page), c.profit);
         EXPECT_EQ(visibleChildren<QWidget>(page, QStringLiteral("expenseRow")).size(), 1);
     }
@@ -205,7 +211,7 @@ TEST_F(FinanceViewTest, ProfitCardShowsTheManagementProfit)
     report.outgoing = rub(10000);
     card.setReport(report);
     const QList<std::pair<const char*, Money>> lines = {
-        {"profitRevenue", rub(12500)}, {"profitCost", rub(-7200)}, {"profitGross", rub(5300)},
+        {"profitRevenue", rub(12500)},  {"profitCost", rub(-7200)},     {"profitGross", rub(5300)},
         {"profitWriteOffs", rub(-500)}, {"profitExpenses", rub(-1800)}, {"profitNet", rub(3000)},
         {"profitCashFlow", rub(-1000)},
     };
@@ -214,7 +220,8 @@ TEST_F(FinanceViewTest, ProfitCardShowsTheManagementProfit)
         auto* label = child<QLabel>(&card, QString::fromLatin1(name));
         ASSERT_NE(label, nullptr);
         EXPECT_EQ(label->text(), moneyText(amount));
-        EXPECT_EQ(label->property(AppTheme::toneProperty).toString() == QLatin1String("error"), amount.minor() < 0);
+        EXPECT_EQ(label->property(AppTheme::toneProperty).toString() == QLatin1String("error"),
+                  amount.minor() < 0);
     }
 }
 
@@ -228,8 +235,8 @@ namespace {
 TEST_F(FinanceViewTest, ScreenshotsOfTheMoneyAndTaxesPages)
 {
     putCash(15000);
-    const QList<std::pair<int, qint64>> days = {{2, 1850000}, {3, 2123000}, {4, 1764050}, {5, 2480000},
-                                                {6, 3105000}, {7, 2890000}, {9, 1990000}, {10, 2245000},
+    const QList<std::pair<int, qint64>> days = {{2, 1850000},  {3, 2123000},  {4, 1764050},  {5, 2480000},
+                                                {6, 3105000},  {7, 2890000},  {9, 1990000},  {10, 2245000},
                                                 {11, 2012000}, {12, 2675000}, {13, 3340000}, {14, 2950000}};
     for (const auto& [day, total] : days) {
         const QDateTime morning(QDate(2026, 3, day), QTime(11, 20));
@@ -242,7 +249,8 @@ TEST_F(FinanceViewTest, ScreenshotsOfTheMoneyAndTaxesPages)
     }
     for (const auto& [day, total] : QList<std::pair<int, qint64>>{{1, 1420000}, {15, 980000}}) {
         rows.sale(QDateTime(QDate(2026, 1, 10 + day), QTime(12, 0)), total);
-        rows.sale(QDateTime(QDate(2026, 2, 3 + day), QTime(12, 0)), total * 12 / 10, 0, QStringLiteral("card"));
+        rows.sale(QDateTime(QDate(2026, 2, 3 + day), QTime(12, 0)), total * 12 / 10, 0,
+                  QStringLiteral("card"));
     }
     rows.document(QStringLiteral("writeoff"), 184000, QDateTime(QDate(2026, 3, 11), QTime(10, 0)));
     auto categoryId = [this](const QString& name) {
@@ -262,21 +270,48 @@ TEST_F(FinanceViewTest, ScreenshotsOfTheMoneyAndTaxesPages)
         QString note;
     };
     const Spent spent[] = {
-        {1, "Аренда", 4500000, PaymentMethod::bank, QStringLiteral("ИП Гаврилова Н. С."), QStringLiteral("Счёт № 12"),
-         QStringLiteral("март")},
-        {3, "Хозяйственные расходы", 86000, PaymentMethod::cash, QStringLiteral("Хозмаг на Ленина"), {},
+        {1, "Аренда", 4500000, PaymentMethod::bank, QStringLiteral("ИП Гаврилова Н. С."),
+         QStringLiteral("Счёт № 12"), QStringLiteral("март")},
+        {3,
+         "Хозяйственные расходы",
+         86000,
+         PaymentMethod::cash,
+         QStringLiteral("Хозмаг на Ленина"),
+         {},
          QStringLiteral("пакеты, перчатки")},
-        {5, "Коммунальные услуги", 684055, PaymentMethod::bank, QStringLiteral("ООО «Водоканал»"),
-         QStringLiteral("Акт 0305/17"), {}},
-        {7, "Связь и интернет", 120000, PaymentMethod::card, QStringLiteral("ПАО «Ростелеком»"),
-         QStringLiteral("Чек 4481"), {}},
-        {10, "Доставка", 250000, PaymentMethod::cash, QStringLiteral("Грузотакси"), {},
+        {5,
+         "Коммунальные услуги",
+         684055,
+         PaymentMethod::bank,
+         QStringLiteral("ООО «Водоканал»"),
+         QStringLiteral("Акт 0305/17"),
+         {}},
+        {7,
+         "Связь и интернет",
+         120000,
+         PaymentMethod::card,
+         QStringLiteral("ПАО «Ростелеком»"),
+         QStringLiteral("Чек 4481"),
+         {}},
+        {10,
+         "Доставка",
+         250000,
+         PaymentMethod::cash,
+         QStringLiteral("Грузотакси"),
+         {},
          QStringLiteral("привоз овощей")},
-        {12, "Эквайринг", 193240, PaymentMethod::bank, QStringLiteral("Сбербанк"), QStringLiteral("Выписка"), {}},
+        {12,
+         "Эквайринг",
+         193240,
+         PaymentMethod::bank,
+         QStringLiteral("Сбербанк"),
+         QStringLiteral("Выписка"),
+         {}},
     };
     for (const Spent& s : spent)
-        repo->addExpense(Money::fromMinor(s.kopecks), categoryId(QString::fromUtf8(s.category)), s.counterparty,
-                         s.document, s.note, s.method, QDateTime(QDate(2026, 3, s.day), QTime(15, 0)));
+        repo->addExpense(Money::fromMinor(s.kopecks), categoryId(QString::fromUtf8(s.category)),
+                         s.counterparty, s.document, s.note, s.method,
+                         QDateTime(QDate(2026, 3, s.day), QTime(15, 0)));
     repo->saveTaxProfile(BusinessForm::ip, false, TaxRegime::usnIncome);
     repo->recordTaxContribution(Money::fromMinor(1324700), QStringLiteral("Фиксированный взнос за I квартал"),
                                 QDateTime(QDate(2026, 3, 10), QTime(0, 0)));
@@ -289,8 +324,9 @@ TEST_F(FinanceViewTest, ScreenshotsOfTheMoneyAndTaxesPages)
     shoot(app.get(), QStringLiteral("taxes-page"));
 
     repo->saveTaxProfile(BusinessForm::ip, false, TaxRegime::psn);
-    repo->saveTaxPatent(Money::fromMinor(3600000), QStringLiteral("Розничная торговля"), QStringLiteral("7701260000123"),
-                        QDateTime(QDate(2026, 1, 1), QTime(0, 0)), QDateTime(QDate(2026, 12, 31), QTime(0, 0)));
+    repo->saveTaxPatent(Money::fromMinor(3600000), QStringLiteral("Розничная торговля"),
+                        QStringLiteral("7701260000123"), QDateTime(QDate(2026, 1, 1), QTime(0, 0)),
+                        QDateTime(QDate(2026, 12, 31), QTime(0, 0)));
     taxes->setPeriod(taxes->first(), taxes->last());
     app->resize(1366, 900);
     shoot(app.get(), QStringLiteral("taxes-page-patent"));

@@ -105,7 +105,8 @@ protected:
     void logInAs(qint64 employeeId)
     {
         const QString pin = QString::number(700000 + employeeId);
-        db().run(QStringLiteral("UPDATE employees SET pin = ? WHERE id = ?"), {pin_digest::digest(pin), employeeId});
+        db().run(QStringLiteral("UPDATE employees SET pin = ? WHERE id = ?"),
+                 {pin_digest::digest(pin), employeeId});
         logInWith(pin);
     }
 
@@ -149,7 +150,8 @@ protected:
 
     QString screenshotFolder()
     {
-        const QString folder = QDir(QCoreApplication::applicationDirPath()).filePath(QStringLiteral("screenshots"));
+        const QString folder =
+            QDir(QCoreApplication::applicationDirPath()).filePath(QStringLiteral("screenshots"));
         QDir().mkpath(folder);
         return folder;
     }

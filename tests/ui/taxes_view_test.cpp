@@ -77,7 +77,8 @@ TEST_F(TaxesViewTest, SixPercentReducedByContributionsWithAndWithoutEmployees)
         child<QPushButton>(dialog, QStringLiteral("saveContribution"))->click();
         refused = snackIn(dialog);
         type(child<QLineEdit>(dialog, QStringLiteral("contributionAmount")), QStringLiteral("70 000"));
-        type(child<QLineEdit>(dialog, QStringLiteral("contributionNote")), QStringLiteral("Фиксированный взнос"));
+        type(child<QLineEdit>(dialog, QStringLiteral("contributionNote")),
+             QStringLiteral("Фиксированный взнос"));
         child<QPushButton>(dialog, QStringLiteral("saveContribution"))->click();
         return dialog->result();
     });
@@ -137,7 +138,8 @@ TEST_F(TaxesViewTest, FifteenPercentFallsBackToTheOnePercentMinimum)
     EXPECT_TRUE(hasLabel(usn, QStringLiteral("Налог 15 %")));
     EXPECT_TRUE(hasLabel(usn, QStringLiteral("Минимальный налог 1 % с дохода")));
     EXPECT_EQ(text(usn, QStringLiteral("usnxUndocumented")),
-              QStringLiteral("Расходов без подтверждающего документа: 1. Такой расход налоговая может не принять."));
+              QStringLiteral(
+                  "Расходов без подтверждающего документа: 1. Такой расход налоговая может не принять."));
     EXPECT_EQ(usn->findChild<QLabel*>(QStringLiteral("usnxLoss")), nullptr);
 }
 
@@ -150,7 +152,8 @@ TEST_F(TaxesViewTest, APatentOverItsLimitIsWarnedAndOneNearItIsOrange)
 
     // The first patent through its dialog, with its period picked.
     answers.push_back([&](QDialog* dialog) {
-        EXPECT_EQ(text(dialog, QStringLiteral("patentPeriod")), QStringLiteral("Период: 01.01.2026 — 31.12.2026"));
+        EXPECT_EQ(text(dialog, QStringLiteral("patentPeriod")),
+                  QStringLiteral("Период: 01.01.2026 — 31.12.2026"));
         type(child<QLineEdit>(dialog, QStringLiteral("patentName")), QStringLiteral("Розничная торговля"));
         type(child<QLineEdit>(dialog, QStringLiteral("patentNumber")), QStringLiteral("7701260000123"));
         type(child<QLineEdit>(dialog, QStringLiteral("patentCost")), QStringLiteral("36000"));
@@ -164,20 +167,23 @@ TEST_F(TaxesViewTest, APatentOverItsLimitIsWarnedAndOneNearItIsOrange)
     });
     child<QPushButton>(page, QStringLiteral("addPatent"))->click();
     settle();
-    repo->saveTaxPatent(rub(30000), QStringLiteral("Ремонт обуви"), {}, QDateTime(QDate(2026, 3, 1), QTime(0, 0)),
+    repo->saveTaxPatent(rub(30000), QStringLiteral("Ремонт обуви"), {},
+                        QDateTime(QDate(2026, 3, 1), QTime(0, 0)),
                         QDateTime(QDate(2026, 12, 31), QTime(0, 0)));
     taxes->setPeriod(taxes->first(), taxes->last());
     settle();
 
     const auto patents = visibleChildren<QWidget>(page, QStringLiteral("patentRow"));
     ASSERT_EQ(patents.size(), 2);
-    EXPECT_EQ(text(patents[0], QStringLiteral("patentTitle")), QStringLiteral("Розничная торговля · 7701260000123"));
+    EXPECT_EQ(text(patents[0], QStringLiteral("patentTitle")),
+              QStringLiteral("Розничная торговля · 7701260000123"));
     EXPECT_EQ(child<QProgressBar>(patents[0], QStringLiteral("patentBar"))->property("level").toString(),
               QStringLiteral("error"));
     EXPECT_EQ(child<QProgressBar>(patents[0], QStringLiteral("patentBar"))->value(), 1000);
-    EXPECT_EQ(text(patents[0], QStringLiteral("patentNote")),
-              QStringLiteral("Лимит доходов превышен — срочно к бухгалтеру: право на патент теряется с начала "
-                             "периода"));
+    EXPECT_EQ(
+        text(patents[0], QStringLiteral("patentNote")),
+        QStringLiteral("Лимит доходов превышен — срочно к бухгалтеру: право на патент теряется с начала "
+                       "периода"));
     EXPECT_EQ(text(patents[1], QStringLiteral("patentTitle")), QStringLiteral("Ремонт обуви"));
     EXPECT_EQ(child<QProgressBar>(patents[1], QStringLiteral("patentBar"))->property("level").toString(),
               QStringLiteral("warning"));
@@ -192,7 +198,8 @@ TEST_F(TaxesViewTest, TheBookIsExportedExactlyAsTheRepositoryWritesIt)
     rows.saleReturn(sale, at(1, 7), 23456);
     QWidget* page = openWith(TaxRegime::usnIncome);
 
-    const QString path = QDir(dir.path(QStringLiteral("data"))).filePath(QStringLiteral("exports/kudir-2026-01.csv"));
+    const QString path =
+        QDir(dir.path(QStringLiteral("data"))).filePath(QStringLiteral("exports/kudir-2026-01.csv"));
     for (int round = 0; round < 2; ++round) {
         SCOPED_TRACE(round);
         if (round == 1)
@@ -221,7 +228,8 @@ TEST_F(TaxesViewTest, TheCalendarMarksPassedAndComingDeadlinesForTheDay)
     };
     const Expected expected[] = {
         {"28.04.2026", QStringLiteral("Авансовый платёж за I квартал"), "passed", {}},
-        {"28.07.2026", QStringLiteral("Авансовый платёж за полугодие"), "soon", QStringLiteral("через 14 дн.")},
+        {"28.07.2026", QStringLiteral("Авансовый платёж за полугодие"), "soon",
+         QStringLiteral("через 14 дн.")},
         {"28.10.2026", QStringLiteral("Авансовый платёж за 9 месяцев"), "later", {}},
         {"28.12.2026", QStringLiteral("Фиксированные страховые взносы за 2026 год"), "later", {}},
     };
@@ -251,7 +259,8 @@ TEST_F(TaxesViewTest, TheIncomeCardListsTheNewest31DaysAndTotalsAll)
     const auto days = visibleChildren<QWidget>(page, QStringLiteral("incomeRow"));
     ASSERT_EQ(days.size(), TaxesView::kIncomeDaysShown);
     EXPECT_EQ(text(days.first(), QStringLiteral("incomeDate")), QStringLiteral("18.02.2026"));
-    EXPECT_EQ(text(days.first(), QStringLiteral("incomeSplit")), QStringLiteral("нал. 100,39 · безнал. 0,00"));
+    EXPECT_EQ(text(days.first(), QStringLiteral("incomeSplit")),
+              QStringLiteral("нал. 100,39 · безнал. 0,00"));
     EXPECT_EQ(text(days.last(), QStringLiteral("incomeDate")), QStringLiteral("19.01.2026"));
     EXPECT_EQ(text(page, QStringLiteral("incomeTotal")), moneyText(total));
 }

@@ -26,7 +26,8 @@ protected:
         finance = std::make_unique<FinanceViewModel>(*repo);
         actAs(administratorId);
         category = repo->expenseCategories().at(0).id();
-        db().run(QStringLiteral("INSERT INTO cash_movements (type, amount_minor, note) VALUES ('deposit', 100000, '')"));
+        db().run(QStringLiteral(
+            "INSERT INTO cash_movements (type, amount_minor, note) VALUES ('deposit', 100000, '')"));
     }
 };
 
@@ -65,7 +66,8 @@ TEST_F(FinanceStateTest, AFailurePassesThroughAndLeavesTheStateAlone)
          [&] { finance->addExpense(Money(), category, {}, {}, {}, PaymentMethod::bank, clock->now()); }},
         {QStringLiteral("В кассе недостаточно наличных"),
          [&] { finance->addExpense(rub(1001), category, {}, {}, {}, PaymentMethod::cash, clock->now()); }},
-        {QStringLiteral("Укажите причину удаления"), [&] { finance->deleteExpense(1, QStringLiteral("  ")); }},
+        {QStringLiteral("Укажите причину удаления"),
+         [&] { finance->deleteExpense(1, QStringLiteral("  ")); }},
         {QStringLiteral("Расход не найден"), [&] { finance->deleteExpense(999, QStringLiteral("ошибка")); }},
     };
     for (const auto& [message, action] : cases) {
@@ -80,7 +82,8 @@ TEST_F(FinanceStateTest, AFailurePassesThroughAndLeavesTheStateAlone)
 TEST_F(FinanceStateTest, RightsAreReadAgainOnEveryCall)
 {
     const QString refused = QStringLiteral("Недостаточно прав для этого действия");
-    const qint64 viewer = addEmployee(QStringLiteral("Вера"), QStringLiteral("cashier"), QStringLiteral("view_profit"));
+    const qint64 viewer =
+        addEmployee(QStringLiteral("Вера"), QStringLiteral("cashier"), QStringLiteral("view_profit"));
     actAs(viewer);
     finance->load();
     EXPECT_TRUE(finance->profitReport().has_value());
@@ -100,8 +103,9 @@ TEST_F(FinanceStateTest, RightsAreReadAgainOnEveryCall)
 
     // The right taken away while she is logged in.
     db().run(QStringLiteral("UPDATE employees SET permissions = 'sell' WHERE id = ?"), {clerk});
-    EXPECT_EQ(userErrorOf([&] { finance->deleteExpense(finance->expenses().at(0).id(), QStringLiteral("дубль")); }),
-              refused);
+    EXPECT_EQ(
+        userErrorOf([&] { finance->deleteExpense(finance->expenses().at(0).id(), QStringLiteral("дубль")); }),
+        refused);
     EXPECT_EQ(userErrorOf([&] { finance->load(); }), refused);
     EXPECT_EQ(repo->listExpenses(clock->now(), clock->now()).size(), 1);
 }

@@ -36,8 +36,9 @@ TEST_F(TaxesStateTest, ThePeriodRunsFromNewYearToNowAndChangesNotify)
     EXPECT_EQ(taxes->usnIncomeEstimate().contributions, Money::fromMinor(5000000));
 
     // A failure passes through as it is and notifies nobody.
-    EXPECT_EQ(userErrorOf([&] { taxes->savePatent(Money(), QStringLiteral(" "), {}, clock->now(), clock->now()); }),
-              QStringLiteral("Назовите патент"));
+    EXPECT_EQ(
+        userErrorOf([&] { taxes->savePatent(Money(), QStringLiteral(" "), {}, clock->now(), clock->now()); }),
+        QStringLiteral("Назовите патент"));
     EXPECT_EQ(spy.count(), 2);
 }
 
@@ -60,5 +61,6 @@ TEST_F(TaxesStateTest, EveryCallNeedsTheTaxRightAsStoredNow)
     };
     for (const auto& call : calls)
         EXPECT_EQ(userErrorOf(call), refused);
-    EXPECT_FALSE(QFileInfo::exists(QDir(dir.path(QStringLiteral("data"))).filePath(QStringLiteral("exports"))));
+    EXPECT_FALSE(
+        QFileInfo::exists(QDir(dir.path(QStringLiteral("data"))).filePath(QStringLiteral("exports"))));
 }

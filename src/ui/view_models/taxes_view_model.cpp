@@ -75,8 +75,8 @@ void TaxesViewModel::recordContribution(Money amount, const QString& note, const
     emit changed();
 }
 
-void TaxesViewModel::savePatent(Money cost, const QString& name, const QString& number, const QDateTime& first,
-                                const QDateTime& last)
+void TaxesViewModel::savePatent(Money cost, const QString& name, const QString& number,
+                                const QDateTime& first, const QDateTime& last)
 {
     tax();
     m_repository.saveTaxPatent(cost, name, number, first, last);

@@ -35,9 +35,8 @@ DateRangeDialog::DateRangeDialog(const QDate& first, const QDate& last, const QD
     setWindowTitle(QStringLiteral("Период"));
     m_first = calendar(QStringLiteral("rangeFirst"), earliest, latest);
     m_last = calendar(QStringLiteral("rangeLast"), earliest, latest);
-    connect(m_first, &QCalendarWidget::selectionChanged, this, [this] {
-        m_last->setMinimumDate(m_first->selectedDate());
-    });
+    connect(m_first, &QCalendarWidget::selectionChanged, this,
+            [this] { m_last->setMinimumDate(m_first->selectedDate()); });
     setRange(first, last);
 
     auto* grid = new QGridLayout;

@@ -147,7 +147,8 @@ void FinanceView::render()
 
     m_total->setText(moneyText(m_finance.expensesTotal()));
     const int undocumented = m_finance.withoutDocument();
-    m_withoutDocument->setText(QStringLiteral("Без подтверждающего документа: ") + QString::number(undocumented));
+    m_withoutDocument->setText(QStringLiteral("Без подтверждающего документа: ") +
+                               QString::number(undocumented));
     m_withoutDocument->setVisible(undocumented > 0);
 
     clear(m_rows);
@@ -215,7 +216,8 @@ QWidget* FinanceView::expenseRow(const Expense& expense, bool manage)
 void FinanceView::choosePeriod()
 {
     const QDate tomorrow = m_finance.now().date().addDays(1);
-    DateRangeDialog picker(m_finance.start().date(), m_finance.end().date(), QDate(2020, 1, 1), tomorrow, this);
+    DateRangeDialog picker(m_finance.start().date(), m_finance.end().date(), QDate(2020, 1, 1), tomorrow,
+                           this);
     if (Dialogs::exec(&picker) != QDialog::Accepted)
         return;
     try {
@@ -234,8 +236,8 @@ void FinanceView::addExpense()
 
 void FinanceView::deleteExpense(const Expense& expense)
 {
-    DeleteExpenseDialog dialog(expense.categoryName() + QStringLiteral(" · ") + moneyText(expense.amountMoney()),
-                               this);
+    DeleteExpenseDialog dialog(
+        expense.categoryName() + QStringLiteral(" · ") + moneyText(expense.amountMoney()), this);
     if (Dialogs::exec(&dialog) != QDialog::Accepted)
         return;
     try {

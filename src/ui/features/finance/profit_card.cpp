@@ -41,7 +41,8 @@ void ProfitCard::setReport(const ProfitReport& report)
         delete item;
     }
     const Money zero;
-    MoneyCard::amountLine(m_lines, QStringLiteral("Выручка"), report.revenue, QStringLiteral("profitRevenue"));
+    MoneyCard::amountLine(m_lines, QStringLiteral("Выручка"), report.revenue,
+                          QStringLiteral("profitRevenue"));
     MoneyCard::amountLine(m_lines, QStringLiteral("Себестоимость проданного"), zero - report.cost,
                           QStringLiteral("profitCost"));
     MoneyCard::amountLine(m_lines, QStringLiteral("Валовая прибыль"), report.grossProfitMoney(),

@@ -30,7 +30,8 @@ QLabel* caption(const QString& text, bool hint = false)
 
 } // namespace
 
-ContributionDialog::ContributionDialog(TaxesViewModel& taxes, QWidget* parent) : QDialog(parent), m_taxes(taxes)
+ContributionDialog::ContributionDialog(TaxesViewModel& taxes, QWidget* parent)
+    : QDialog(parent), m_taxes(taxes)
 {
     setObjectName(QStringLiteral("contributionDialog"));
     setWindowTitle(QStringLiteral("Уплаченный страховой взнос"));
@@ -99,7 +100,8 @@ void ContributionDialog::save()
 {
     try {
         // An unreadable amount is zero, which the service refuses in words.
-        m_taxes.recordContribution(moneyFrom(m_amount->text()), m_note->text(), QDateTime(m_date, QTime(0, 0)));
+        m_taxes.recordContribution(moneyFrom(m_amount->text()), m_note->text(),
+                                   QDateTime(m_date, QTime(0, 0)));
     } catch (const std::exception& error) {
         showError(this, error);
         return;

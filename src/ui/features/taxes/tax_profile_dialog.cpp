@@ -65,7 +65,8 @@ TaxProfileDialog::TaxProfileDialog(TaxesViewModel& taxes, QWidget* parent) : QDi
         m_regime->addButton(choice, int(regime));
         regimes->addWidget(choice);
     }
-    regimes->addWidget(hint(QStringLiteral("Регистр расходов — в следующей версии; доходная часть уже готовится")));
+    regimes->addWidget(
+        hint(QStringLiteral("Регистр расходов — в следующей версии; доходная часть уже готовится")));
     const TaxRegime start = stored.taxRegime == TaxRegime::none ? TaxRegime::usnIncome : stored.taxRegime;
     m_regime->button(int(start))->setChecked(true);
 

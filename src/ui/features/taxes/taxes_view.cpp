@@ -37,7 +37,8 @@ QString dayText(const QDate& day)
 
 QString formTitle(BusinessForm form)
 {
-    return form == BusinessForm::ooo ? QStringLiteral("ООО") : QStringLiteral("Индивидуальный предприниматель");
+    return form == BusinessForm::ooo ? QStringLiteral("ООО")
+                                     : QStringLiteral("Индивидуальный предприниматель");
 }
 
 QString regimeTitle(TaxRegime regime)
@@ -129,7 +130,8 @@ void TaxesView::showEvent(QShowEvent* event)
 
 void TaxesView::render()
 {
-    m_period->setText(dayText(m_taxes.first().date()) + QStringLiteral(" — ") + dayText(m_taxes.last().date()));
+    m_period->setText(dayText(m_taxes.first().date()) + QStringLiteral(" — ") +
+                      dayText(m_taxes.last().date()));
     auto* content = new QWidget;
     content->setObjectName(QStringLiteral("taxesContent"));
     auto* column = new QVBoxLayout;
@@ -229,22 +231,25 @@ QWidget* TaxesView::usnIncomeCard()
     }
     QVBoxLayout* body = nullptr;
     QFrame* frame = MoneyCard::make(QStringLiteral("usnIncomeCard"), body);
-    QPushButton* paid = cardButton(QStringLiteral("Взнос уплачен"), QStringLiteral("add"),
-                                   QStringLiteral("addContribution"));
+    QPushButton* paid =
+        cardButton(QStringLiteral("Взнос уплачен"), QStringLiteral("add"), QStringLiteral("addContribution"));
     connect(paid, &QPushButton::clicked, this, &TaxesView::openContribution, Qt::QueuedConnection);
     body->addLayout(MoneyCard::heading(title, paid));
-    MoneyCard::line(body, QStringLiteral("Доходы за период"), moneyText(estimate.income), QStringLiteral("usnIncome"));
+    MoneyCard::line(body, QStringLiteral("Доходы за период"), moneyText(estimate.income),
+                    QStringLiteral("usnIncome"));
     MoneyCard::line(body, QStringLiteral("Ставка"), rateText(estimate.rate) + QStringLiteral(" %"),
                     QStringLiteral("usnRate"));
-    MoneyCard::line(body, QStringLiteral("Налог до уменьшения"), moneyText(estimate.tax), QStringLiteral("usnTax"));
+    MoneyCard::line(body, QStringLiteral("Налог до уменьшения"), moneyText(estimate.tax),
+                    QStringLiteral("usnTax"));
     MoneyCard::line(body, QStringLiteral("Страховые взносы уплачено"), moneyText(estimate.contributions),
                     QStringLiteral("usnContributions"));
     MoneyCard::line(body, QStringLiteral("Принято к уменьшению"), moneyText(estimate.reduction),
                     QStringLiteral("usnReduction"));
     // Without employees the cap is the whole tax, and the note about employees would not be true.
     if (estimate.reductionCapped && m_taxes.profile().hasEmployees)
-        body->addWidget(MoneyCard::note(QStringLiteral("С работниками налог уменьшается не более чем наполовину."),
-                                        AppTheme::errorTone, QStringLiteral("usnCapped")));
+        body->addWidget(
+            MoneyCard::note(QStringLiteral("С работниками налог уменьшается не более чем наполовину."),
+                            AppTheme::errorTone, QStringLiteral("usnCapped")));
     body->addWidget(makeDivider(Qt::Horizontal));
     MoneyCard::line(body, QStringLiteral("Налог к уплате (предварительно)"), moneyText(estimate.payable),
                     QStringLiteral("usnPayable"), true);
@@ -267,9 +272,10 @@ QWidget* TaxesView::usnExpenseCard()
     MoneyCard::line(body, QStringLiteral("Товары проданы и оплачены поставщику"),
                     moneyText(estimate.goodsRecognised), QStringLiteral("usnxGoods"));
     if (estimate.goodsSold > estimate.goodsRecognised)
-        body->addWidget(MoneyCard::note(QStringLiteral("Ещё ") + moneyText(estimate.pendingGoodsMoney()) +
-                                            QStringLiteral(" нельзя учесть: товар продан, но поставщику не оплачен"),
-                                        AppTheme::errorTone, QStringLiteral("usnxPending")));
+        body->addWidget(
+            MoneyCard::note(QStringLiteral("Ещё ") + moneyText(estimate.pendingGoodsMoney()) +
+                                QStringLiteral(" нельзя учесть: товар продан, но поставщику не оплачен"),
+                            AppTheme::errorTone, QStringLiteral("usnxPending")));
     MoneyCard::line(body, QStringLiteral("Прочие оплаченные расходы"), moneyText(estimate.otherExpenses),
                     QStringLiteral("usnxOther"));
     body->addWidget(makeDivider(Qt::Horizontal));
@@ -284,15 +290,16 @@ QWidget* TaxesView::usnExpenseCard()
                         QStringLiteral(" % с дохода"),
                     moneyText(estimate.minimumTaxMoney()), QStringLiteral("usnxMinimum"));
     body->addWidget(makeDivider(Qt::Horizontal));
-    QLabel* due = MoneyCard::line(body,
-                                  estimate.minimumTaxApplies() ? QStringLiteral("К уплате — минимальный налог")
-                                                               : QStringLiteral("К уплате (предварительно)"),
-                                  moneyText(estimate.taxMoney()), QStringLiteral("usnxDue"), true);
+    QLabel* due =
+        MoneyCard::line(body,
+                        estimate.minimumTaxApplies() ? QStringLiteral("К уплате — минимальный налог")
+                                                     : QStringLiteral("К уплате (предварительно)"),
+                        moneyText(estimate.taxMoney()), QStringLiteral("usnxDue"), true);
     due->setProperty("minimumTax", estimate.minimumTaxApplies());
     if (estimate.hasLoss())
         body->addWidget(MoneyCard::note(
-            QStringLiteral("За период получен убыток. Минимальный налог платится независимо от него."), nullptr,
-            QStringLiteral("usnxLoss")));
+            QStringLiteral("За период получен убыток. Минимальный налог платится независимо от него."),
+            nullptr, QStringLiteral("usnxLoss")));
     if (estimate.undocumentedCount > 0)
         body->addWidget(MoneyCard::note(QStringLiteral("Расходов без подтверждающего документа: ") +
                                             QString::number(estimate.undocumentedCount) +
@@ -347,11 +354,13 @@ QWidget* TaxesView::calendarCard()
         title->setWordWrap(true);
         texts->addWidget(title);
         if (!deadline.note.isEmpty())
-            texts->addWidget(MoneyCard::note(deadline.note, AppTheme::mutedTone, QStringLiteral("deadlineNote")));
+            texts->addWidget(
+                MoneyCard::note(deadline.note, AppTheme::mutedTone, QStringLiteral("deadlineNote")));
         texts->addStretch(1);
         layout->addLayout(texts, 1);
         if (left >= 0 && left <= 14) {
-            auto* soon = new QLabel(QStringLiteral("через ") + QString::number(left) + QStringLiteral(" дн."));
+            auto* soon =
+                new QLabel(QStringLiteral("через ") + QString::number(left) + QStringLiteral(" дн."));
             soon->setObjectName(QStringLiteral("deadlineDays"));
             soon->setContentsMargins(0, 4, 0, 0);
             AppTheme::setTone(soon, AppTheme::warningTone);
@@ -359,9 +368,10 @@ QWidget* TaxesView::calendarCard()
         }
         body->addWidget(row);
     }
-    body->addWidget(MoneyCard::note(QStringLiteral("Сроки приведены по общим правилам и без учёта праздничных "
-                                                   "дней и региональных особенностей — сверьтесь с бухгалтером."),
-                                    AppTheme::mutedTone));
+    body->addWidget(
+        MoneyCard::note(QStringLiteral("Сроки приведены по общим правилам и без учёта праздничных "
+                                       "дней и региональных особенностей — сверьтесь с бухгалтером."),
+                        AppTheme::mutedTone));
     return frame;
 }
 
@@ -369,14 +379,16 @@ QWidget* TaxesView::patentsCard()
 {
     QVBoxLayout* body = nullptr;
     QFrame* frame = MoneyCard::make(QStringLiteral("patentsCard"), body);
-    QPushButton* add = cardButton(QStringLiteral("Патент"), QStringLiteral("add"), QStringLiteral("addPatent"));
+    QPushButton* add =
+        cardButton(QStringLiteral("Патент"), QStringLiteral("add"), QStringLiteral("addPatent"));
     connect(add, &QPushButton::clicked, this, &TaxesView::openPatent, Qt::QueuedConnection);
     body->addLayout(MoneyCard::heading(QStringLiteral("Патенты"), add));
     const QList<PatentStatus> patents = m_taxes.patentStatuses();
     if (patents.isEmpty()) {
-        body->addWidget(MoneyCard::note(QStringLiteral("Добавьте патент, чтобы вести книгу доходов и следить за "
-                                                       "лимитом."),
-                                        AppTheme::mutedTone, QStringLiteral("noPatents")));
+        body->addWidget(
+            MoneyCard::note(QStringLiteral("Добавьте патент, чтобы вести книгу доходов и следить за "
+                                           "лимитом."),
+                            AppTheme::mutedTone, QStringLiteral("noPatents")));
         return frame;
     }
     for (const PatentStatus& patent : patents) {
@@ -416,13 +428,16 @@ QWidget* TaxesView::patentsCard()
                                                     : QStringLiteral("normal"));
         layout->addWidget(bar);
         if (over)
-            layout->addWidget(MoneyCard::note(QStringLiteral("Лимит доходов превышен — срочно к бухгалтеру: право "
-                                                             "на патент теряется с начала периода"),
-                                              AppTheme::errorTone, QStringLiteral("patentNote")));
+            layout->addWidget(
+                MoneyCard::note(QStringLiteral("Лимит доходов превышен — срочно к бухгалтеру: право "
+                                               "на патент теряется с начала периода"),
+                                AppTheme::errorTone, QStringLiteral("patentNote")));
         else
-            layout->addWidget(MoneyCard::note(QStringLiteral("Использовано ") + QString::number(percent, 'f', 1).replace(QLatin1Char('.'), QLatin1Char(',')) +
-                                                  QStringLiteral(" % лимита ") + moneyText(patent.limit),
-                                              AppTheme::mutedTone, QStringLiteral("patentNote")));
+            layout->addWidget(MoneyCard::note(
+                QStringLiteral("Использовано ") +
+                    QString::number(percent, 'f', 1).replace(QLatin1Char('.'), QLatin1Char(',')) +
+                    QStringLiteral(" % лимита ") + moneyText(patent.limit),
+                AppTheme::mutedTone, QStringLiteral("patentNote")));
         body->addWidget(row);
     }
     return frame;
@@ -432,13 +447,14 @@ QWidget* TaxesView::incomeCard()
 {
     QVBoxLayout* body = nullptr;
     QFrame* frame = MoneyCard::make(QStringLiteral("incomeCard"), body);
-    QPushButton* exportButton = cardButton(QStringLiteral("КУДиР в CSV"), QStringLiteral("download"),
-                                           QStringLiteral("exportKudir"));
+    QPushButton* exportButton =
+        cardButton(QStringLiteral("КУДиР в CSV"), QStringLiteral("download"), QStringLiteral("exportKudir"));
     connect(exportButton, &QPushButton::clicked, this, &TaxesView::exportKudir);
     body->addLayout(MoneyCard::heading(QStringLiteral("Доходы по дням (кассовый метод)"), exportButton));
-    body->addWidget(MoneyCard::note(QStringLiteral("Безналичные суммы указаны по дате продажи — сверьте с датой "
-                                                   "зачисления в банковской выписке."),
-                                    AppTheme::mutedTone));
+    body->addWidget(
+        MoneyCard::note(QStringLiteral("Безналичные суммы указаны по дате продажи — сверьте с датой "
+                                       "зачисления в банковской выписке."),
+                        AppTheme::mutedTone));
     body->addWidget(makeDivider(Qt::Horizontal));
     const QList<IncomeRegisterRow> rows = m_taxes.incomeRegister();
     if (rows.isEmpty()) {
@@ -465,8 +481,8 @@ QWidget* TaxesView::incomeCard()
         auto* date = new QLabel(dayText(day.date.date()));
         date->setObjectName(QStringLiteral("incomeDate"));
         texts->addWidget(date);
-        QString split = QStringLiteral("нал. ") + day.cash.format() + QStringLiteral(" · безнал. ") +
-                        day.card.format();
+        QString split =
+            QStringLiteral("нал. ") + day.cash.format() + QStringLiteral(" · безнал. ") + day.card.format();
         if (day.refunds.minor() != 0)
             split += QStringLiteral(" · возвраты ") + day.refunds.format();
         texts->addWidget(MoneyCard::note(split, AppTheme::mutedTone, QStringLiteral("incomeSplit")));
@@ -477,7 +493,8 @@ QWidget* TaxesView::incomeCard()
         body->addWidget(row);
     }
     body->addWidget(makeDivider(Qt::Horizontal));
-    MoneyCard::line(body, QStringLiteral("Итого за период"), moneyText(total), QStringLiteral("incomeTotal"), true);
+    MoneyCard::line(body, QStringLiteral("Итого за период"), moneyText(total), QStringLiteral("incomeTotal"),
+                    true);
     return frame;
 }
 

@@ -127,7 +127,17 @@ TEST_F(TaxesViewTest, FifteenPercentFallsBackToTheOnePercentMinimum)
     repo->addExpense(rub(98000), repo->expenseCategories().at(0).id(), QStringLiteral("ИП Гусев"), {}, {},
                      PaymentMethod::bank, at(3, 3));
     QWidget* page = openWith(TaxRegime::usnIncomeExpense);
+    // Part of the year: the advance payment, with no minimum tax.
     QWidget* usn = card(page, QStringLiteral("usnExpenseCard"));
+    ASSERT_NE(usn, nullptr);
+    EXPECT_EQ(text(usn, QStringLiteral("usnxMinimum")), moneyText(rub(0)));
+    EXPECT_EQ(text(usn, QStringLiteral("usnxDue")), moneyText(rub(300)));
+
+    // The whole tax year compares the tax with the minimum.
+    const QDate first = at(3, 2).date();
+    taxes->setPeriod(QDate(first.year(), 1, 1).startOfDay(), QDate(first.year(), 12, 31).startOfDay());
+    settle();
+    usn = card(page, QStringLiteral("usnExpenseCard"));
     ASSERT_NE(usn, nullptr);
     EXPECT_EQ(text(usn, QStringLiteral("usnxRecognised")), moneyText(rub(98000)));
     EXPECT_EQ(text(usn, QStringLiteral("usnxBase")), moneyText(rub(2000)));

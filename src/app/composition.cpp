@@ -18,6 +18,7 @@
 #include "ui/features/suppliers/suppliers_dialog.h"
 #include "ui/features/pos/pos_view.h"
 #include "ui/features/products/products_view.h"
+#include "ui/features/reports/report_pages.h"
 #include "ui/features/settings/administration_pages.h"
 #include "ui/features/stock/stock_report_view.h"
 #include "ui/features/suppliers/partner_pages.h"
@@ -26,6 +27,7 @@
 #include "ui/view_models/finance_view_model.h"
 #include "ui/view_models/inventory_view_model.h"
 #include "ui/view_models/pos_view_model.h"
+#include "ui/view_models/reports_view_model.h"
 #include "ui/view_models/session_view_model.h"
 #include "ui/view_models/stock_view_model.h"
 #include "ui/view_models/suppliers_view_model.h"
@@ -66,6 +68,7 @@ Composition::~Composition()
     m_pos.reset();
     m_customers.reset();
     m_suppliers.reset();
+    m_reports.reset();
     m_administration.reset();
     m_taxes.reset();
     m_finance.reset();
@@ -118,6 +121,8 @@ std::unique_ptr<Composition> Composition::build(const QString& dataFolder, Datab
         built->m_customers->load();
         built->m_session = std::make_unique<SessionViewModel>(*built->m_repository);
         built->m_pos = std::make_unique<PosViewModel>(*built->m_repository, *built->m_inventory);
+        // Read step by step once the window is up, and again whenever its pages are shown.
+        built->m_reports = std::make_unique<ReportsViewModel>(*built->m_repository, *built->m_inventory);
         UpdateConfig updateConfig = defaultUpdateConfig(built->m_database->dataFolder());
         updateConfig.requireAdministrator = administratorCheck(*built->m_repository);
         built->m_updates = std::make_unique<UpdateService>(updateConfig);
@@ -162,6 +167,15 @@ std::unique_ptr<Composition> Composition::build(const QString& dataFolder, Datab
                                };
                                return new DocumentsView(*session, *inventory, documentsHooks, parent);
                            });
+        ReportsView::Hooks reportsHooks;
+        reportsHooks.receipts = receipts;
+        reportsHooks.documents = reportDocuments;
+        ReportDeliveryService* delivery = built->m_reportDelivery.get();
+        reportsHooks.sendReport = [delivery](const QDate& from, const QDate& to,
+                                             const QList<ReportSection>& sections) {
+            delivery->sendNow(from, to, sections);
+        };
+        registerReportPages(hooks, *built->m_reports, reportsHooks);
         // Before the first widget: fonts taken from a widget's font are fixed when it is built. A database
         // that cannot be opened fails before this, so its failure screen keeps the toolkit's own look.
         if (auto* app = qobject_cast<QApplication*>(QCoreApplication::instance()))
@@ -191,6 +205,7 @@ std::unique_ptr<Composition> Composition::build(const QString& dataFolder, Datab
         built->m_pos.reset();
         built->m_customers.reset();
         built->m_suppliers.reset();
+        built->m_reports.reset();
         built->m_administration.reset();
         built->m_taxes.reset();
         built->m_finance.reset();

@@ -19,6 +19,7 @@ class ReceiptService;
 class AdministrationViewModel;
 class ReportDeliveryService;
 class ReportDocumentService;
+class ReportsViewModel;
 class SessionViewModel;
 class StockViewModel;
 class SuppliersViewModel;
@@ -48,6 +49,7 @@ public:
     InventoryViewModel* inventory() const { return m_inventory.get(); }
     StockViewModel* stock() const { return m_stock.get(); }
     PosViewModel* pos() const { return m_pos.get(); }
+    ReportsViewModel* reports() const { return m_reports.get(); }
     ReceiptService* receipts() const { return m_receipts.get(); }
     ReportDocumentService* reportDocuments() const { return m_reportDocuments.get(); }
     UpdateViewModel* updates() const { return m_updateState.get(); }
@@ -71,6 +73,7 @@ private:
     std::unique_ptr<StockViewModel> m_stock;
     std::unique_ptr<SessionViewModel> m_session;
     std::unique_ptr<PosViewModel> m_pos;
+    std::unique_ptr<ReportsViewModel> m_reports;
     std::unique_ptr<UpdateService> m_updates;
     std::unique_ptr<UpdateViewModel> m_updateState;
     std::unique_ptr<AdministrationViewModel> m_administration;

@@ -16,6 +16,7 @@
 #include "domain/org/login_lockout.h"
 #include "domain/org/store.h"
 #include "domain/sales/sale_rules.h"
+#include "domain/reports/dashboard_records.h"
 #include "domain/reports/report_records.h"
 #include "domain/stock/catalogue_csv.h"
 #include "domain/stock/catalogue_records.h"
@@ -346,6 +347,13 @@ public:
     // replacing one of that name, and returns its full path; audit "data.exported" on "sales" with the
     // number of sales. Fails with "Не удалось записать файл «…»: …" and then leaves no audit row.
     QString exportSalesCsv(const QDateTime& from, const QDateTime& to);
+
+    // --- Dashboard reads (dashboard_reads.cpp)
+    // The sales of each local day from first to last that had any, by day. Read-only; no right.
+    QList<DailySales> dailySales(const QDateTime& first, const QDateTime& last);
+    // What returnSale would pay back now for the rest of the sale, cash and cashless, by the same rule.
+    // Needs "returns". Read-only. Fails with "Продажа не найдена".
+    SaleRefund refundOfRest(qint64 saleId);
 
     // --- Backups
     QString createBackup();

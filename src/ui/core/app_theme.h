@@ -35,7 +35,7 @@ void setTextStyle(QWidget* widget, TextStyle style);
 inline constexpr const char* toneProperty = "tone";
 inline constexpr const char* mutedTone = "muted";
 inline constexpr const char* errorTone = "error";
-inline constexpr const char* warningTone = "warning"; // orange: something falls due soon
+inline constexpr const char* warningTone = "warning"; // amber: something falls due soon or runs low
 void setTone(QWidget* widget, const char* tone);
 
 // The program's icon: the till glyph on a rounded tile in the primary colour, drawn at every size.

@@ -1,0 +1,189 @@
+#include "ui/view_models/reports_view_model.h"
+
+#include "core/errors.h"
+#include "data/services/report_document_service.h"
+#include "ui/view_models/inventory_view_model.h"
+
+#include <QTimer>
+
+namespace vildo {
+
+namespace {
+
+const QString notPermitted = QStringLiteral("Недостаточно прав для этого действия");
+
+} // namespace
+
+ReportsAccess ReportsAccess::of(const std::optional<Employee>& employee)
+{
+    if (!employee)
+        return {};
+    return {.costs = employee->can(QStringLiteral("view_costs")),
+            .send = employee->can(QStringLiteral("send_reports")),
+            .returns = employee->can(QStringLiteral("returns"))};
+}
+
+ReportsViewModel::ReportsViewModel(VildoRepository& repository, InventoryViewModel& inventory, QObject* parent)
+    : QObject(parent), m_repository(repository), m_inventory(inventory)
+{
+    m_end = m_repository.clock().now();
+    m_start = m_end.addSecs(-2'592'000);
+}
+
+QDate ReportsViewModel::today() const
+{
+    return m_repository.clock().now().date();
+}
+
+QList<Sale> ReportsViewModel::recentSales() const
+{
+    return m_data.sales.mid(0, recentLimit);
+}
+
+Money ReportsViewModel::salesTotalMoney() const
+{
+    Money total;
+    for (const Sale& sale : m_data.sales)
+        total = total + sale.totalMoney();
+    return total;
+}
+
+Money ReportsViewModel::deadStockValueMoney() const
+{
+    Money total;
+    for (const SlowMover& mover : m_data.slowMovers)
+        total = total + mover.value;
+    return total;
+}
+
+ReportsAccess ReportsViewModel::access() const
+{
+    return ReportsAccess::of(m_repository.loggedInEmployee());
+}
+
+QList<std::function<void(ReportsViewModel::Data&)>> ReportsViewModel::steps(const QDateTime& start,
+                                                                             const QDateTime& end)
+{
+    VildoRepository& repo = m_repository;
+    return {
+        [&repo, start, end](Data& d) { d.summary = repo.reportSummary(start, end); },
+        [&repo, start, end](Data& d) { d.control = repo.controlReport(start, end); },
+        [&repo, start, end](Data& d) { d.sales = repo.listSales(start, end); },
+        [&repo, start, end](Data& d) { d.abc = repo.abcAnalysis(start, end); },
+        [&repo](Data& d) { d.slowMovers = repo.slowMovers(); },
+        [&repo, start, end](Data& d) { d.daily = repo.dailySales(start, end); },
+    };
+}
+
+void ReportsViewModel::load()
+{
+    ++m_generation; // a stepwise load still running is superseded
+    Data data;
+    for (const auto& step : steps(m_start, m_end))
+        step(data);
+    m_data = std::move(data);
+    m_loading = false;
+    emit changed();
+}
+
+void ReportsViewModel::loadInSteps()
+{
+    const quint64 generation = ++m_generation;
+    m_pending = steps(m_start, m_end);
+    m_loading = true;
+    emit changed();
+    QTimer::singleShot(0, this, [this, generation] { runStep(generation, 0, std::make_shared<Data>()); });
+}
+
+void ReportsViewModel::runStep(quint64 generation, int index, std::shared_ptr<Data> data)
+{
+    if (generation != m_generation)
+        return;
+    if (index >= m_pending.size()) {
+        m_data = std::move(*data);
+        m_loading = false;
+        m_pending.clear();
+        emit changed();
+        return;
+    }
+    try {
+        m_pending[index](*data);
+    } catch (const std::exception& error) {
+        m_loading = false;
+        m_pending.clear();
+        emit loadFailed(QString::fromUtf8(error.what()));
+        emit changed();
+        return;
+    }
+    QTimer::singleShot(0, this, [this, generation, index, data] { runStep(generation, index + 1, data); });
+}
+
+void ReportsViewModel::setRange(const QDateTime& start, const QDateTime& end)
+{
+    m_start = start;
+    m_end = end;
+    load();
+}
+
+void ReportsViewModel::setRangeInSteps(const QDateTime& start, const QDateTime& end)
+{
+    m_start = start;
+    m_end = end;
+    loadInSteps();
+}
+
+Employee ReportsViewModel::requireRight(bool ReportsAccess::*right) const
+{
+    const auto employee = m_repository.loggedInEmployee();
+    if (!employee || !(ReportsAccess::of(employee).*right))
+        throw UserError(notPermitted);
+    return *employee;
+}
+
+QString ReportsViewModel::exportCsv()
+{
+    requireRight(&ReportsAccess::costs);
+    return m_repository.exportSalesCsv(m_start, m_end);
+}
+
+SaleRefund ReportsViewModel::refundOf(qint64 saleId)
+{
+    requireRight(&ReportsAccess::returns);
+    return m_repository.refundOfRest(saleId);
+}
+
+void ReportsViewModel::returnSale(qint64 saleId)
+{
+    requireRight(&ReportsAccess::returns);
+    m_repository.returnSale(saleId);
+    m_inventory.load();
+    load();
+}
+
+SaleDetails ReportsViewModel::saleDetails(qint64 saleId)
+{
+    return m_repository.saleDetails(saleId);
+}
+
+QMap<QString, QString> ReportsViewModel::settings()
+{
+    return m_repository.getSettings();
+}
+
+bool ReportsViewModel::printReport(ReportDocumentService& documents, const QList<ReportSection>& sections)
+{
+    requireRight(&ReportsAccess::send);
+    // The figures on screen are the period's; read them again only when none are loaded yet.
+    const ControlReport report = m_data.control ? *m_data.control : m_repository.controlReport(m_start, m_end);
+    return documents.printReport(report, sections, m_repository.getSettings());
+}
+
+void ReportsViewModel::sendReport(const ReportSender& send, const QList<ReportSection>& sections)
+{
+    requireRight(&ReportsAccess::send);
+    if (!send)
+        throw UserError(QStringLiteral("Отправка отчётов недоступна в этой сборке"));
+    send(m_start.date(), m_end.date(), sections);
+}
+
+} // namespace vildo

@@ -1,0 +1,125 @@
+#pragma once
+// State layer: the figures, lists and sales of the reports period, shared by the dashboard and the reports
+// page.
+
+#include "data/repositories/vildo_repository.h"
+#include "domain/reports/report_section.h"
+
+#include <QDateTime>
+#include <QList>
+#include <QMap>
+#include <QObject>
+#include <QString>
+
+#include <functional>
+#include <memory>
+#include <optional>
+
+namespace vildo {
+
+class InventoryViewModel;
+class ReportDocumentService;
+
+// Sends the report of the local days from..to with these sections at once; throws the failure's sentence.
+using ReportSender =
+    std::function<void(const QDate& from, const QDate& to, const QList<ReportSection>& sections)>;
+
+// What the logged-in employee may see and do on the report pages; nobody logged in may do nothing.
+struct ReportsAccess
+{
+    bool costs = false;   // "view_costs": profit, stock value, margins, the sales CSV
+    bool send = false;    // "send_reports": print and send the report
+    bool returns = false; // "returns": return a sale from the history
+
+    static ReportsAccess of(const std::optional<Employee>& employee);
+};
+
+// The reports period and everything read for it. Reads replace the lists together and notify once; a
+// failure passes through unchanged and leaves what was there. Actions re-check the employee's rights as
+// the database has them now.
+class ReportsViewModel : public QObject
+{
+    Q_OBJECT
+
+public:
+    static constexpr int recentLimit = 200;
+
+    ReportsViewModel(VildoRepository& repository, InventoryViewModel& inventory, QObject* parent = nullptr);
+
+    const QDateTime& start() const { return m_start; }
+    const QDateTime& end() const { return m_end; }
+    const std::optional<ReportSummary>& summary() const { return m_data.summary; }
+    const std::optional<ControlReport>& control() const { return m_data.control; }
+    const QList<Sale>& sales() const { return m_data.sales; }
+    const QList<AbcRow>& abc() const { return m_data.abc; }
+    const QList<SlowMover>& slowMovers() const { return m_data.slowMovers; }
+    // Only the days that had sales, by day.
+    const QList<DailySales>& daily() const { return m_data.daily; }
+
+    // The newest 200 of the period's sales.
+    QList<Sale> recentSales() const;
+    // Every sale of the period, returned ones included.
+    Money salesTotalMoney() const;
+    Money deadStockValueMoney() const;
+
+    // Whether a stepwise load is running.
+    bool loading() const { return m_loading; }
+    ReportsAccess access() const;
+    // The local day on the repository's clock.
+    QDate today() const;
+
+    void load();
+    // The same reads, one per turn of the event loop, so the window keeps drawing and shows its busy
+    // indicator while a long period is read. Notifies when it starts and once everything is in; a failure
+    // is reported by loadFailed() and keeps the old figures. A new call supersedes the running one.
+    void loadInSteps();
+    void setRange(const QDateTime& start, const QDateTime& end);
+    void setRangeInSteps(const QDateTime& start, const QDateTime& end);
+
+    // The sales CSV of the period; returns its path. It carries costs: needs "view_costs".
+    QString exportCsv();
+    // What returning the rest of the sale would pay out now, in cash and cashless. Needs "returns".
+    SaleRefund refundOf(qint64 saleId);
+    // Takes back everything still returnable for the logged-in employee; then the catalogue and the
+    // figures are read again. Needs "returns".
+    void returnSale(qint64 saleId);
+    SaleDetails saleDetails(qint64 saleId);
+    QMap<QString, QString> settings();
+    // The control report of the period through the print dialog; false when it was cancelled. Needs
+    // "send_reports".
+    bool printReport(ReportDocumentService& documents, const QList<ReportSection>& sections);
+    // The report of the period by mail at once. Needs "send_reports"; "Отправка отчётов недоступна в этой
+    // сборке" without a sender.
+    void sendReport(const ReportSender& send, const QList<ReportSection>& sections);
+
+signals:
+    void changed();
+    void loadFailed(const QString& message);
+
+private:
+    struct Data
+    {
+        std::optional<ReportSummary> summary;
+        std::optional<ControlReport> control;
+        QList<Sale> sales;
+        QList<AbcRow> abc;
+        QList<SlowMover> slowMovers;
+        QList<DailySales> daily;
+    };
+
+    // The reads of load(), in their order.
+    QList<std::function<void(Data&)>> steps(const QDateTime& start, const QDateTime& end);
+    void runStep(quint64 generation, int index, std::shared_ptr<Data> data);
+    Employee requireRight(bool ReportsAccess::*right) const;
+
+    VildoRepository& m_repository;
+    InventoryViewModel& m_inventory;
+    QDateTime m_start;
+    QDateTime m_end;
+    Data m_data;
+    bool m_loading = false;
+    quint64 m_generation = 0;
+    QList<std::function<void(Data&)>> m_pending;
+};
+
+} // namespace vildo

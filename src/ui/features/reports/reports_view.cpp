@@ -396,8 +396,11 @@ void ReportsView::returnSale(qint64 saleId)
             text += (refund.cashMoney > Money() ? QStringLiteral(" ") : QString()) +
                     QStringLiteral("На карту будет возвращено ") + moneyText(refund.cashlessMoney) +
                     QStringLiteral(".");
-        if (!Dialogs::confirm(this, QStringLiteral("Возврат по чеку №%1?").arg(saleId), text,
-                              QStringLiteral("Оформить возврат")))
+        const QString title = QStringLiteral("Возврат по чеку №%1?").arg(saleId);
+        const bool confirmed = m_hooks.confirm
+                                   ? m_hooks.confirm(title, text)
+                                   : Dialogs::confirm(this, title, text, QStringLiteral("Оформить возврат"));
+        if (!confirmed)
             return;
         m_reports.returnSale(saleId);
         showSuccess(this, QStringLiteral("Возврат оформлен, остатки восстановлены"));

@@ -34,6 +34,8 @@ public:
         ReceiptService* receipts = nullptr;
         ReportDocumentService* documents = nullptr;
         ReportSender sendReport;
+        // Asks before a return; empty means the program's own confirmation box.
+        std::function<bool(const QString& title, const QString& text)> confirm;
     };
 
     ReportsView(ReportsViewModel& reports, Hooks hooks, QWidget* parent = nullptr);

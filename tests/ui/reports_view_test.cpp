@@ -1,4 +1,5 @@
 #include "core/formatters.h"
+#include "core/period.h"
 #include "data/services/printing_service.h"
 #include "data/services/receipt_service.h"
 #include "data/services/report_document_service.h"
@@ -9,6 +10,7 @@
 #include "ui/features/admin/dialogs.h"
 #include "ui/features/dashboard/dashboard_view.h"
 #include "ui/features/dashboard/sales_chart.h"
+#include "ui/features/reports/badge.h"
 #include "ui/features/reports/collapsible_section.h"
 #include "ui/features/reports/metric_card.h"
 #include "ui/features/reports/period_dialog.h"
@@ -177,10 +179,10 @@ TEST_F(ReportScreensTest, TheDashboardShowsTheShopsFiguresChartBestSellersAndWha
     const Little shop = littleShop();
     DashboardView* page = openDashboard();
     EXPECT_FALSE(page->busy());
-    // 300,00 + 250,01 = 550,01 over two sales; cost 60 %.
-    EXPECT_EQ(valueOf(QStringLiteral("metricRevenue")), moneyText(Money::fromMinor(55001)));
-    EXPECT_EQ(valueOf(QStringLiteral("metricProfit")), moneyText(Money::fromMinor(55001 - 33001)));
-    EXPECT_EQ(valueOf(QStringLiteral("metricAvgCheck")), moneyText(Money::fromMinor(27501)));
+    // 250,01 today and 100,00 ten days ago; bought for 60,00 a loaf and 30,00 the honey.
+    EXPECT_EQ(valueOf(QStringLiteral("metricRevenue")), moneyText(Money::fromMinor(35001)));
+    EXPECT_EQ(valueOf(QStringLiteral("metricProfit")), moneyText(Money::fromMinor(35001 - 21000)));
+    EXPECT_EQ(valueOf(QStringLiteral("metricAvgCheck")), moneyText(Money::fromMinor(17501)));
     EXPECT_EQ(valueOf(QStringLiteral("metricStockValue")), moneyText(repo->reportSummary(clock->now(), clock->now()).stockValue));
 
     const QString best = textsOf(find(QStringLiteral("bestSellersCard")));
@@ -202,7 +204,7 @@ TEST_F(ReportScreensTest, TheDashboardShowsTheShopsFiguresChartBestSellersAndWha
     ASSERT_EQ(chart->barCount(), 31);
     EXPECT_EQ(chart->barLabel(30), clock->now().date().toString(QStringLiteral("dd.MM")));
     EXPECT_EQ(chart->revenueAt(30), Money::fromMinor(25001));
-    EXPECT_EQ(chart->revenueAt(20), Money::fromMinor(30000));
+    EXPECT_EQ(chart->revenueAt(20), Money::fromMinor(10000));
     EXPECT_EQ(chart->revenueAt(21), Money());
     EXPECT_TRUE(chart->tooltipText(30).contains(QStringLiteral("Средний чек: ") + moneyText(Money::fromMinor(25001))));
 }
@@ -447,10 +449,10 @@ TEST_F(ReportScreensTest, ScreenshotsOfTheDashboardAndTheReportsOfAMonthsTrade)
     actAs(maria);
     repo->openShift(maria);
     const QDateTime end(clock->now().date(), QTime(0, 0));
-    const QList<Product> goods = test::groceryMonth(*repo, *clock, end, 9);
+    const QList<Product> goods = test::groceryGoods(*repo);
+    test::sellMonth(*repo, *clock, goods, end, 9, 20240501);
     actAs(administratorId);
-    clock->set(end.addDays(-1));
-    test::groceryMonth(*repo, *clock, end, 4);
+    test::sellMonth(*repo, *clock, goods, end, 4, 77);
     clock->set(QDateTime(end.date(), QTime(11, 40)));
     const QList<Sale> recent = repo->listSales(clock->now().addDays(-1), clock->now());
     repo->returnSale(recent[3].id());

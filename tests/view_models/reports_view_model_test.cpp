@@ -1,3 +1,4 @@
+#include "core/period.h"
 #include "fixtures/report_shop.h"
 #include "fixtures/repository_fixture.h"
 #include "ui/view_models/inventory_view_model.h"

@@ -86,6 +86,9 @@ void DashboardView::placeLists(int width)
 void DashboardView::render()
 {
     m_busy->setVisible(m_reports.loading() || !m_reports.summary());
+    // A read has only begun: the figures on screen stay until the new ones are in.
+    if (m_reports.loading() && m_scroll->widget())
+        return;
     const int scrolled = m_scroll->verticalScrollBar()->value();
     if (QWidget* old = m_scroll->takeWidget())
         old->deleteLater();

@@ -139,15 +139,15 @@ void SalesChart::setSales(const QList<DailySales>& days, const QDate& first, con
     chart->addSeries(bars);
     chart->addSeries(average);
 
-    auto* days = new QBarCategoryAxis;
-    days->append(labels);
-    days->setLabelsFont(AppTheme::font(AppTheme::TextStyle::Label));
+    auto* dayAxis = new QBarCategoryAxis;
+    dayAxis->append(labels);
+    dayAxis->setLabelsFont(AppTheme::font(AppTheme::TextStyle::Label));
     if (labels.size() > 16)
-        days->setLabelsAngle(-90);
-    days->setGridLineVisible(false);
-    chart->addAxis(days, Qt::AlignBottom);
-    bars->attachAxis(days);
-    average->attachAxis(days);
+        dayAxis->setLabelsAngle(-90);
+    dayAxis->setGridLineVisible(false);
+    chart->addAxis(dayAxis, Qt::AlignBottom);
+    bars->attachAxis(dayAxis);
+    average->attachAxis(dayAxis);
 
     auto* money = new QValueAxis;
     money->setRange(0, niceTop(topRevenue));

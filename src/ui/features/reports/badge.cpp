@@ -6,6 +6,8 @@
 #include <QPainter>
 #include <QPainterPath>
 
+#include <algorithm>
+
 namespace vildo {
 
 Badge::Badge(const QString& text, const QColor& foreground, const QColor& background, int side, int radius,

@@ -168,6 +168,9 @@ void ReportsView::render()
     // The file carries cost and profit columns.
     m_export->setVisible(access.costs);
     setWorking(m_working);
+    // A read has only begun: the figures on screen stay until the new ones are in.
+    if (m_reports.loading() && m_content)
+        return;
 
     const int scrolled = m_scroll->verticalScrollBar()->value();
     clearContent();

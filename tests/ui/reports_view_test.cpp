@@ -446,10 +446,10 @@ TEST_F(ReportScreensTest, ScreenshotsOfTheDashboardAndTheReportsOfAMonthsTrade)
     // A month of a small grocery's trade by two people, up to this morning.
     const qint64 maria = addEmployee(QStringLiteral("Мария Иванова"), QStringLiteral("cashier"),
                                      QStringLiteral("sell,cash,returns,view_reports"));
+    const QList<Product> goods = test::groceryGoods(*repo);
     actAs(maria);
     repo->openShift(maria);
     const QDateTime end(clock->now().date(), QTime(0, 0));
-    const QList<Product> goods = test::groceryGoods(*repo);
     test::sellMonth(*repo, *clock, goods, end, 9, 20240501);
     actAs(administratorId);
     test::sellMonth(*repo, *clock, goods, end, 4, 77);

@@ -494,3 +494,30 @@ TEST_F(ReportScreensTest, ScreenshotsOfTheDashboardAndTheReportsOfAMonthsTrade)
     period.show();
     save(&period, QStringLiteral("reports-period"));
 }
+
+TEST_F(ReportScreensTest, TheChartShowsEveryDayOfAShortPeriodAndMonthsOfALongOne)
+{
+    SalesChart chart;
+    const QList<DailySales> days = {
+        {QDate(2024, 1, 31), 2, Money::fromMinor(30001)},
+        {QDate(2024, 2, 1), 1, Money::fromMinor(10000)},
+        {QDate(2024, 2, 29), 3, Money::fromMinor(20000)},
+    };
+    chart.setSales(days, QDate(2024, 1, 30), QDate(2024, 2, 29));
+    ASSERT_EQ(chart.barCount(), 31);
+    EXPECT_EQ(chart.barLabel(0), QStringLiteral("30.01"));
+    EXPECT_EQ(chart.revenueAt(1), Money::fromMinor(30001));
+    EXPECT_EQ(chart.revenueAt(2), Money::fromMinor(10000));
+    EXPECT_EQ(chart.revenueAt(3), Money());
+    EXPECT_EQ(chart.tooltipText(1), QStringLiteral("31.01.2024\nВыручка: ") + moneyText(Money::fromMinor(30001)) +
+                                        QStringLiteral("\nПродаж: 2\nСредний чек: ") +
+                                        moneyText(Money::fromMinor(15001)));
+
+    // A year is read by month: the days of a month add up.
+    chart.setSales(days, QDate(2023, 3, 1), QDate(2024, 2, 29));
+    ASSERT_EQ(chart.barCount(), 12);
+    EXPECT_EQ(chart.barLabel(11), QStringLiteral("февр. 24"));
+    EXPECT_EQ(chart.revenueAt(11), Money::fromMinor(30000));
+    EXPECT_TRUE(chart.tooltipText(11).startsWith(QStringLiteral("февраль 2024\n")));
+    EXPECT_TRUE(chart.tooltipText(11).contains(QStringLiteral("Продаж: 4")));
+}

@@ -110,13 +110,12 @@ void SalesChart::setSales(const QList<DailySales>& days, const QDate& first, con
     chart->legend()->setFont(AppTheme::font(AppTheme::TextStyle::Label));
     chart->setAnimationOptions(QChart::NoAnimation);
 
-    auto* revenue = new QBarSet(QStringLiteral("Выручка за день"));
-    if (byMonth)
-        revenue->setLabel(QStringLiteral("Выручка за месяц"));
+    // The axes cannot carry the rouble sign in their number format; the legend says it once.
+    auto* revenue = new QBarSet(byMonth ? QStringLiteral("Выручка за месяц, ₽") : QStringLiteral("Выручка за день, ₽"));
     revenue->setColor(AppTheme::primary());
     revenue->setBorderColor(AppTheme::primary());
     auto* average = new QLineSeries;
-    average->setName(QStringLiteral("Средний чек"));
+    average->setName(QStringLiteral("Средний чек, ₽"));
     QPen pen(reports::amber());
     pen.setWidthF(2.2);
     average->setPen(pen);
@@ -128,7 +127,9 @@ void SalesChart::setSales(const QList<DailySales>& days, const QDate& first, con
         const DailySales& sales = m_points[i].sales;
         // Roubles as plain numbers: the chart only draws them.
         revenue->append(sales.revenueMoney.toDouble());
-        average->append(i, sales.avgCheckMoney().toDouble());
+        // A day without sales has no average receipt; the line passes over it.
+        if (sales.salesCount > 0)
+            average->append(i, sales.avgCheckMoney().toDouble());
         topRevenue = std::max(topRevenue, sales.revenueMoney.toDouble());
         topAverage = std::max(topAverage, sales.avgCheckMoney().toDouble());
         labels << m_points[i].label;
@@ -152,7 +153,7 @@ void SalesChart::setSales(const QList<DailySales>& days, const QDate& first, con
     auto* money = new QValueAxis;
     money->setRange(0, niceTop(topRevenue));
     money->setTickCount(5);
-    money->setLabelFormat(QStringLiteral("%.0f ₽"));
+    money->setLabelFormat(QStringLiteral("%.0f"));
     money->setLabelsFont(AppTheme::font(AppTheme::TextStyle::Label));
     money->setGridLineColor(AppTheme::outlineVariant());
     chart->addAxis(money, Qt::AlignLeft);
@@ -161,7 +162,7 @@ void SalesChart::setSales(const QList<DailySales>& days, const QDate& first, con
     auto* check = new QValueAxis;
     check->setRange(0, niceTop(topAverage));
     check->setTickCount(5);
-    check->setLabelFormat(QStringLiteral("%.0f ₽"));
+    check->setLabelFormat(QStringLiteral("%.0f"));
     check->setLabelsFont(AppTheme::font(AppTheme::TextStyle::Label));
     check->setLabelsColor(reports::amber());
     check->setGridLineVisible(false);

@@ -21,7 +21,6 @@ CollapsibleSection::CollapsibleSection(const QString& title, const QString& subt
 
     auto* head = new QHBoxLayout;
     head->setSpacing(8);
-    m_toggle->setCheckable(true);
     m_toggle->setAutoRaise(true);
     m_toggle->setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
     m_toggle->setText(title);
@@ -42,20 +41,18 @@ CollapsibleSection::CollapsibleSection(const QString& title, const QString& subt
     m_bodyLayout->setContentsMargins(bold ? 8 : 30, 0, 0, 4);
     m_bodyLayout->setSpacing(0);
     layout->addWidget(m_body);
-    connect(m_toggle, &QToolButton::toggled, this, &CollapsibleSection::setOpen);
-    m_toggle->setChecked(open);
+    connect(m_toggle, &QToolButton::clicked, this, [this] { setOpen(!isOpen()); });
     setOpen(open);
 }
 
 bool CollapsibleSection::isOpen() const
 {
-    return m_toggle->isChecked();
+    return m_open;
 }
 
 void CollapsibleSection::setOpen(bool open)
 {
-    if (m_toggle->isChecked() != open)
-        m_toggle->setChecked(open);
+    m_open = open;
     m_toggle->setIcon(materialIcon(open ? QStringLiteral("expand_less") : QStringLiteral("expand_more"),
                                    AppTheme::onSurface(), 22));
     m_body->setVisible(open);

@@ -26,6 +26,7 @@ private:
     QToolButton* m_toggle;
     QWidget* m_body;
     QVBoxLayout* m_bodyLayout;
+    bool m_open = false;
 };
 
 } // namespace vildo

@@ -22,7 +22,7 @@ MetricGrid::MetricGrid(QList<Step> steps, QWidget* parent)
 {
     m_grid->setContentsMargins(0, 0, 0, 0);
     m_grid->setSpacing(gap);
-    QSizePolicy policy(QSizePolicy::Preferred, QSizePolicy::Fixed);
+    QSizePolicy policy(QSizePolicy::Preferred, QSizePolicy::Preferred);
     policy.setHeightForWidth(true);
     setSizePolicy(policy);
 }
@@ -32,8 +32,6 @@ void MetricGrid::setCards(const QList<MetricCard*>& cards)
     for (MetricCard* card : m_cards)
         m_grid->removeWidget(card);
     m_cards = cards;
-    for (MetricCard* card : m_cards)
-        card->setParent(this);
     m_columns = 0;
     place(width());
 }
@@ -60,6 +58,17 @@ int MetricGrid::heightForWidth(int width) const
     const int columns = std::max(1, step.columns);
     const int rows = (int(m_cards.size()) + columns - 1) / columns;
     return rows == 0 ? 0 : rows * cardHeight(width, step) + (rows - 1) * gap;
+}
+
+QSize MetricGrid::sizeHint() const
+{
+    const int w = width() > 0 ? width() : 600;
+    return {w, heightForWidth(w)};
+}
+
+QSize MetricGrid::minimumSizeHint() const
+{
+    return {0, heightForWidth(width() > 0 ? width() : 600)};
 }
 
 void MetricGrid::resizeEvent(QResizeEvent* event)

@@ -65,6 +65,9 @@ SaleRow::SaleRow(const Sale& sale, bool showProfit, bool canReturn, QWidget* par
         m_return->setToolTip(QStringLiteral("Оформить возврат"));
         connect(m_return, &QToolButton::clicked, this, [this] { emit returnRequested(m_saleId); });
         row->addWidget(m_return);
+    } else if (canReturn) {
+        // Keeps the print buttons of returned and active sales in one column.
+        row->addSpacing(m_print->sizeHint().width() + row->spacing());
     }
 }
 

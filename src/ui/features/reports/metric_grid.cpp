@@ -22,9 +22,7 @@ MetricGrid::MetricGrid(QList<Step> steps, QWidget* parent)
 {
     m_grid->setContentsMargins(0, 0, 0, 0);
     m_grid->setSpacing(gap);
-    QSizePolicy policy(QSizePolicy::Preferred, QSizePolicy::Preferred);
-    policy.setHeightForWidth(true);
-    setSizePolicy(policy);
+    setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Fixed);
 }
 
 void MetricGrid::setCards(const QList<MetricCard*>& cards)
@@ -52,23 +50,12 @@ int MetricGrid::cardHeight(int width, const Step& step) const
     return std::clamp(int(cardWidth / step.ratio), 76, tallestCard);
 }
 
-int MetricGrid::heightForWidth(int width) const
+int MetricGrid::heightFor(int width) const
 {
     const Step step = stepFor(width);
     const int columns = std::max(1, step.columns);
     const int rows = (int(m_cards.size()) + columns - 1) / columns;
     return rows == 0 ? 0 : rows * cardHeight(width, step) + (rows - 1) * gap;
-}
-
-QSize MetricGrid::sizeHint() const
-{
-    const int w = width() > 0 ? width() : 600;
-    return {w, heightForWidth(w)};
-}
-
-QSize MetricGrid::minimumSizeHint() const
-{
-    return {0, heightForWidth(width() > 0 ? width() : 600)};
 }
 
 void MetricGrid::resizeEvent(QResizeEvent* event)
@@ -92,7 +79,8 @@ void MetricGrid::place(int width)
         for (int c = 0; c < 4; ++c)
             m_grid->setColumnStretch(c, c < m_columns ? 1 : 0);
     }
-    updateGeometry();
+    // The column around holds the grid at the height its cards need at this width.
+    setFixedHeight(heightFor(width));
 }
 
 } // namespace vildo

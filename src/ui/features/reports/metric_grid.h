@@ -29,10 +29,8 @@ public:
     void setCards(const QList<MetricCard*>& cards);
     int columns() const { return m_columns; }
 
-    bool hasHeightForWidth() const override { return true; }
-    int heightForWidth(int width) const override;
-    QSize sizeHint() const override;
-    QSize minimumSizeHint() const override;
+    // The height the cards take at this width.
+    int heightFor(int width) const;
 
 protected:
     void resizeEvent(QResizeEvent* event) override;

@@ -13,7 +13,7 @@
 #include "ui/features/reports/badge.h"
 #include "ui/features/reports/collapsible_section.h"
 #include "ui/features/reports/metric_card.h"
-#include "ui/features/reports/period_dialog.h"
+#include "ui/features/reports/report_period_dialog.h"
 #include "ui/features/reports/report_pages.h"
 #include "ui/features/reports/report_sections_dialog.h"
 #include "ui/features/reports/reports_view.h"
@@ -230,7 +230,7 @@ TEST_F(ReportScreensTest, AChosenPeriodBecomesTheReportsPeriodAndTheFiguresFollo
     EXPECT_EQ(valueOf(QStringLiteral("metricCount")), QStringLiteral("2"));
     const QDate older = shop.older.createdAt().date();
     Dialogs::setExecHandler([&](QDialog* dialog) {
-        auto* period = qobject_cast<PeriodDialog*>(dialog);
+        auto* period = qobject_cast<ReportPeriodDialog*>(dialog);
         EXPECT_NE(period, nullptr);
         EXPECT_EQ(period->lastCalendar()->maximumDate(), clock->now().date().addDays(1));
         EXPECT_EQ(period->firstCalendar()->minimumDate(), QDate(2020, 1, 1));
@@ -490,7 +490,7 @@ TEST_F(ReportScreensTest, ScreenshotsOfTheDashboardAndTheReportsOfAMonthsTrade)
     ReportSectionsDialog sections(QStringLiteral("Что отправить по почте"), shell);
     sections.show();
     save(&sections, QStringLiteral("reports-sections"));
-    PeriodDialog period(reports->start().date(), reports->end().date(), clock->now().date(), shell);
+    ReportPeriodDialog period(reports->start().date(), reports->end().date(), clock->now().date(), shell);
     period.show();
     save(&period, QStringLiteral("reports-period"));
 }

@@ -10,7 +10,7 @@
 #include "ui/features/reports/badge.h"
 #include "ui/features/reports/metric_card.h"
 #include "ui/features/reports/metric_grid.h"
-#include "ui/features/reports/period_dialog.h"
+#include "ui/features/reports/report_period_dialog.h"
 #include "ui/features/reports/report_sections_dialog.h"
 #include "ui/features/reports/report_widgets.h"
 #include "ui/features/reports/sale_row.h"
@@ -330,7 +330,7 @@ void ReportsView::addSalesHistory(const ReportsAccess& access)
 void ReportsView::choosePeriod()
 {
     const QDate today = m_reports.today();
-    PeriodDialog dialog(m_reports.start().date(), m_reports.end().date(), today, this);
+    ReportPeriodDialog dialog(m_reports.start().date(), m_reports.end().date(), today, this);
     if (Dialogs::exec(&dialog) != QDialog::Accepted)
         return;
     m_reports.setRangeInSteps(QDateTime(dialog.first(), QTime(0, 0)), QDateTime(dialog.last(), QTime(23, 59, 59)));

@@ -1,4 +1,4 @@
-#include "ui/features/reports/period_dialog.h"
+#include "ui/features/reports/report_period_dialog.h"
 
 #include "ui/core/app_theme.h"
 #include "ui/features/reports/report_widgets.h"
@@ -32,7 +32,7 @@ QCalendarWidget* calendar(const QString& name, const QDate& day, const QDate& to
 
 } // namespace
 
-PeriodDialog::PeriodDialog(const QDate& first, const QDate& last, const QDate& today, QWidget* parent)
+ReportPeriodDialog::ReportPeriodDialog(const QDate& first, const QDate& last, const QDate& today, QWidget* parent)
     : QDialog(parent)
 {
     setObjectName(QStringLiteral("periodDialog"));
@@ -61,7 +61,7 @@ PeriodDialog::PeriodDialog(const QDate& first, const QDate& last, const QDate& t
         m_last->setMinimumDate(m_first->selectedDate());
         showChoice();
     });
-    connect(m_last, &QCalendarWidget::selectionChanged, this, &PeriodDialog::showChoice);
+    connect(m_last, &QCalendarWidget::selectionChanged, this, &ReportPeriodDialog::showChoice);
 
     m_choice = new QLabel(this);
     m_choice->setObjectName(QStringLiteral("periodChoice"));
@@ -83,17 +83,17 @@ PeriodDialog::PeriodDialog(const QDate& first, const QDate& last, const QDate& t
     showChoice();
 }
 
-QDate PeriodDialog::first() const
+QDate ReportPeriodDialog::first() const
 {
     return m_first->selectedDate();
 }
 
-QDate PeriodDialog::last() const
+QDate ReportPeriodDialog::last() const
 {
     return m_last->selectedDate();
 }
 
-void PeriodDialog::showChoice()
+void ReportPeriodDialog::showChoice()
 {
     m_choice->setText(reports::dateText(first()) + QStringLiteral(" — ") + reports::dateText(last()));
 }

@@ -10,12 +10,12 @@ class QLabel;
 namespace vildo {
 
 // Two Russian calendars, first day and last day, from 1 January 2020 to tomorrow.
-class PeriodDialog : public QDialog
+class ReportPeriodDialog : public QDialog
 {
     Q_OBJECT
 
 public:
-    PeriodDialog(const QDate& first, const QDate& last, const QDate& today, QWidget* parent = nullptr);
+    ReportPeriodDialog(const QDate& first, const QDate& last, const QDate& today, QWidget* parent = nullptr);
 
     QDate first() const;
     QDate last() const;

@@ -95,7 +95,7 @@ QColor primary() { return tone(0.45, 0.30); }
 QColor onPrimary() { return QColor(Qt::white); }
 QColor primaryContainer() { return tone(0.55, 0.87); }
 QColor error() { return QColor(0xBA, 0x1A, 0x1A); }
-QColor warning() { return QColor(0xE6, 0x51, 0x00); }
+QColor warning() { return QColor(0xD9, 0x77, 0x06); }
 QColor muted() { return tone(0.08, 0.30); }
 QColor outline() { return tone(0.05, 0.46); }
 QColor outlineVariant() { return tone(0.12, 0.79); }

@@ -129,7 +129,7 @@ std::unique_ptr<Composition> Composition::build(const QString& dataFolder, Datab
         built->m_updateState = std::make_unique<UpdateViewModel>(*built->m_updates);
         built->m_session->initialize();
         built->m_administration = std::make_unique<AdministrationViewModel>(
-            *built->m_repository, defaultAdministrationHooks(initialAdminPin));
+            *built->m_repository, defaultAdministrationHooks(initialAdminPin, built->m_updateState.get()));
 
         DesktopShell::Hooks hooks;
         hooks.customersEnabled = [repository] {
@@ -182,7 +182,7 @@ std::unique_ptr<Composition> Composition::build(const QString& dataFolder, Datab
             AppTheme::apply(*app);
         registerPartnerPages(hooks, *built->m_suppliers, *built->m_customers, built->m_forms.get());
         Composition* self = built.get();
-        registerAdministrationPages(hooks, *built->m_session, *built->m_administration,
+        registerAdministrationPages(hooks, *built->m_session, *built->m_administration, *built->m_printing,
                                     [self]() -> QWidget* { return self->m_app.get(); });
         built->m_finance = std::make_unique<FinanceViewModel>(*built->m_repository);
         built->m_taxes = std::make_unique<TaxesViewModel>(*built->m_repository);

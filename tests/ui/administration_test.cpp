@@ -1,5 +1,8 @@
 #include "app/app.h"
+#include "data/services/label_print_service.h"
+#include "fixtures/fake_print_platform.h"
 #include "fixtures/repository_fixture.h"
+#include "services/update_test_support.h"
 #include "ui/core/app_theme.h"
 #include "ui/features/admin/audit_log_dialog.h"
 #include "ui/features/admin/backups_dialog.h"
@@ -12,6 +15,7 @@
 #include "ui/view_models/administration_view_model.h"
 #include "ui/view_models/audit_log_model.h"
 #include "ui/view_models/session_view_model.h"
+#include "ui/view_models/update_view_model.h"
 
 #include <QAbstractButton>
 #include <QApplication>
@@ -22,10 +26,12 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
+#include <QProgressBar>
 #include <QPushButton>
 #include <QScrollArea>
 #include <QTableView>
 #include <QTest>
+#include <QTimer>
 #include <QToolButton>
 
 #include <deque>
@@ -34,9 +40,20 @@ using namespace vildo;
 
 namespace {
 
+const QString notPermitted = QStringLiteral("Недостаточно прав для этого действия");
+const QByteArray manifestPath = "/downloads/vildo-update.json";
+
 class AdministrationScreensTest : public test::RepositoryTest
 {
 protected:
+    std::shared_ptr<test::FakePrintPlatform> printers = std::make_shared<test::FakePrintPlatform>();
+    std::unique_ptr<PrintingService> printing;
+    // The maker's update host, and the computer as the update service sees it.
+    test::LocalHttpServer updateServer;
+    test::SigningKey updateKey;
+    std::shared_ptr<test::FakeUpdatePlatform> updatePlatform = std::make_shared<test::FakeUpdatePlatform>();
+    std::unique_ptr<UpdateService> updateService;
+    std::unique_ptr<UpdateViewModel> updates;
     std::unique_ptr<SessionViewModel> session;
     std::unique_ptr<AdministrationViewModel> admin;
     std::unique_ptr<VildoApp> app;
@@ -50,10 +67,25 @@ protected:
         AppTheme::apply(*qApp);
         session = std::make_unique<SessionViewModel>(*repo);
         session->initialize();
-        admin = std::make_unique<AdministrationViewModel>(*repo,
-                                                          defaultAdministrationHooks(QStringLiteral("2793")));
+        printing = std::make_unique<PrintingService>(printers);
+        QDir().mkpath(dir.path(QStringLiteral("temp")));
+        updatePlatform->temp = dir.path(QStringLiteral("temp"));
+        updatePlatform->executable = dir.path(QStringLiteral("app/vildo.exe"));
+        updateService = std::make_unique<UpdateService>(
+            UpdateConfig{.manifestUrl = updateServer.url(QString::fromLatin1(manifestPath)),
+                         .currentVersion = QStringLiteral("2.1.1"),
+                         .websiteUrl = QStringLiteral("https://example.org/vildo.html"),
+                         .publicKey = updateKey.publicKey,
+                         .dataFolder = dir.path(QStringLiteral("data")),
+                         .requireAdministrator = administratorCheck(*repo),
+                         .manifestLimitMs = 2000},
+            updatePlatform);
+        updates = std::make_unique<UpdateViewModel>(*updateService);
+        admin = std::make_unique<AdministrationViewModel>(
+            *repo, defaultAdministrationHooks(QStringLiteral("2793"), updates.get()));
         DesktopShell::Hooks hooks;
-        registerAdministrationPages(hooks, *session, *admin, [this]() -> QWidget* { return app.get(); });
+        registerAdministrationPages(hooks, *session, *admin, *printing,
+                                    [this]() -> QWidget* { return app.get(); });
         app = std::make_unique<VildoApp>(*session, hooks);
         app->resize(1366, 800);
         app->show();
@@ -83,6 +115,18 @@ protected:
         app.reset();
         admin.reset();
         session.reset();
+        updates.reset();
+    }
+
+    // A signed manifest of this version offering this archive.
+    void serveUpdate(const QString& version, const QByteArray& archive)
+    {
+        updateServer.route("/files/u.zip", {.body = archive});
+        test::ManifestPlan plan{.version = version,
+                                .url = updateServer.url(QStringLiteral("/files/u.zip")).toString(),
+                                .sha256 = test::sha256Hex(archive),
+                                .size = archive.size()};
+        updateServer.route(manifestPath, {.body = test::manifestBytes(plan, updateKey)});
     }
 
     static void settle()
@@ -254,16 +298,49 @@ TEST_F(AdministrationScreensTest, SettingsShowAdministratorSectionsOnlyToAnAdmin
                 << name.toStdString() << " for " << who;
         EXPECT_NE(page->findChild<QWidget*>(QStringLiteral("openAudit")), nullptr);
         EXPECT_NE(page->findChild<QWidget*>(QStringLiteral("createBackup")), nullptr);
+        EXPECT_NE(page->findChild<QWidget*>(QStringLiteral("labelsCard")), nullptr);
     }
+
+    // Nor does the state holder let her do what the page does not offer, an installable update included.
+    const QString backup = admin->createBackup();
+    serveUpdate(QStringLiteral("2.2.0"), test::zipBytes({{QStringLiteral("vildo.exe"), "x"}}));
+    updates->check();
+    ASSERT_TRUE(updates->canInstall());
+    logInAs(olga);
+    const std::vector<std::pair<const char*, std::function<void()>>> refused = {
+        {"restore", [&] { admin->restoreBackup(backup); }},
+        {"update", [&] { admin->installUpdate(); }},
+        {"new store", [&] { admin->saveStore(std::nullopt, QStringLiteral("Киоск"), {}); }},
+        {"current store", [&] { admin->setCurrentStore(admin->currentStoreId()); }},
+    };
+    for (const auto& [what, action] : refused)
+        EXPECT_EQ(userErrorOf(action), notPermitted) << what;
+    // The update state itself asks the database who is logged in.
+    updates->install();
+    EXPECT_EQ(updates->error(), notPermitted);
+    EXPECT_EQ(updateServer.requestsTo("/files/u.zip"), 0);
+    EXPECT_TRUE(updatePlatform->started.isEmpty());
+    EXPECT_EQ(repo->listStores().size(), 1);
 }
 
 TEST_F(AdministrationScreensTest, PrinterWidthIsCheckedAndAnUnlistedAddressIsKept)
 {
     db().run(QStringLiteral("INSERT OR REPLACE INTO settings (key, value) VALUES ('printer_url', 'ipp://old-printer')"));
+    printers->listed = QList<PrinterInfo>{
+        {.url = QStringLiteral("ipp://shop/label"), .name = QStringLiteral("Этикетки Xprinter")},
+        {.url = QStringLiteral("ipp://shop/till"), .name = QStringLiteral("Касса-58"), .isDefault = true},
+        {.url = QStringLiteral("ipp://shop/off"), .name = QStringLiteral("Офис"), .isAvailable = false}};
     logInWith(QStringLiteral("2793"));
     auto* page = open<SettingsView>(QStringLiteral("settings"));
     ASSERT_NE(page, nullptr);
     auto* printer = child<QComboBox>(page, QStringLiteral("printerChoice"));
+    // The application's printing service answers: default first, the unavailable one left out.
+    QStringList listed;
+    for (int i = 0; i < printer->count(); ++i)
+        listed << printer->itemText(i);
+    EXPECT_EQ(listed, (QStringList{QStringLiteral("Выбирать в системном окне печати"),
+                                   QStringLiteral("Касса-58 · по умолчанию"),
+                                   QStringLiteral("Этикетки Xprinter")}));
     EXPECT_EQ(printer->currentText(), QStringLiteral("Выбирать в системном окне печати"));
     auto* width = child<QLineEdit>(page, QStringLiteral("receiptWidth"));
     for (const auto& [typed, stored] :
@@ -281,12 +358,158 @@ TEST_F(AdministrationScreensTest, PrinterWidthIsCheckedAndAnUnlistedAddressIsKep
     }
     EXPECT_EQ(repo->getSettings().value(QStringLiteral("printer_url")), QStringLiteral("ipp://old-printer"));
     EXPECT_EQ(repo->getSettings().value(QStringLiteral("printer_name")), QString());
+    printer->setCurrentIndex(1);
+    page->savePrinter();
+    EXPECT_EQ(repo->getSettings().value(QStringLiteral("printer_url")), QStringLiteral("ipp://shop/till"));
+    EXPECT_EQ(repo->getSettings().value(QStringLiteral("printer_name")), QStringLiteral("Касса-58"));
 
     child<QLineEdit>(page, QStringLiteral("shopName"))->clear();
     type(child<QLineEdit>(page, QStringLiteral("shopName")), QStringLiteral(" Ромашка "));
     page->saveRequisites();
     EXPECT_EQ(repo->getSettings().value(QStringLiteral("shop_name")), QStringLiteral("Ромашка"));
     EXPECT_EQ(snackIn(app.get()), QStringLiteral("Настройки сохранены"));
+}
+
+TEST_F(AdministrationScreensTest, TheLabelSectionStoresWhatTheLabelPrintingReads)
+{
+    const qint64 olga = addEmployee(QStringLiteral("Ольга"), QStringLiteral("cashier"),
+                                    QStringLiteral("sell,manage_settings"));
+    logInAs(olga);
+    auto* page = open<SettingsView>(QStringLiteral("settings"));
+    ASSERT_NE(page, nullptr);
+    const auto field = [&](const char* name) { return child<QLineEdit>(page, QString::fromLatin1(name)); };
+    const auto retype = [&](const char* name, const QString& text) {
+        field(name)->clear();
+        type(field(name), text);
+    };
+    EXPECT_EQ(field("labelsWidth")->text(), QStringLiteral("45"));
+    EXPECT_EQ(field("labelsHeight")->text(), QStringLiteral("60"));
+    EXPECT_TRUE(child<QCheckBox>(page, QStringLiteral("labelsShowSku"))->isChecked());
+    EXPECT_EQ(child<QLabel>(page, QStringLiteral("labelsSummary"))->text(),
+              QStringLiteral("Лист 49×64 мм · этикеток на листе: 1"));
+
+    // Refused as the label dialog refuses, and nothing is stored.
+    struct Refusal
+    {
+        const char* field;
+        QString typed;
+        QString sentence;
+    };
+    const Refusal refusals[] = {
+        {"labelsWidth", QStringLiteral("19,5"), QStringLiteral("Размер этикетки должен быть не меньше 20×20 мм")},
+        {"labelsHeight", QStringLiteral("шесть"), QStringLiteral("Размер этикетки должен быть не меньше 20×20 мм")},
+        {"labelsRows", QStringLiteral("0"), QStringLiteral("Укажите количество строк и столбцов")},
+    };
+    const auto before = repo->getSettings();
+    for (const Refusal& r : refusals) {
+        const QString kept = field(r.field)->text();
+        retype(r.field, r.typed);
+        page->saveLabels();
+        EXPECT_EQ(snackIn(app.get()), r.sentence) << r.field;
+        EXPECT_EQ(repo->getSettings(), before) << r.field;
+        retype(r.field, kept);
+    }
+
+    // A 2 × 3 sheet of 45,5 × 30 mm stickers without the SKU.
+    retype("labelsWidth", QStringLiteral("45,5"));
+    retype("labelsHeight", QStringLiteral("30"));
+    retype("labelsColumns", QStringLiteral("2"));
+    retype("labelsRows", QStringLiteral("3"));
+    retype("labelsGapX", QStringLiteral("3,27"));
+    child<QCheckBox>(page, QStringLiteral("labelsShowSku"))->click();
+    EXPECT_EQ(child<QLabel>(page, QStringLiteral("labelsSummary"))->text(),
+              QStringLiteral("Лист 98,27×98 мм · этикеток на листе: 6"));
+    child<QPushButton>(page, QStringLiteral("saveLabels"))->click();
+    EXPECT_EQ(snackIn(app.get()), QStringLiteral("Настройки этикеток сохранены"));
+    const auto stored = repo->getSettings();
+    EXPECT_EQ(stored.value(QStringLiteral("label_width_mm")), QStringLiteral("45.5"));
+    EXPECT_EQ(stored.value(QStringLiteral("label_gap_x_mm")), QStringLiteral("3.3"));
+    EXPECT_EQ(stored.value(QStringLiteral("label_columns")), QStringLiteral("2"));
+    EXPECT_EQ(stored.value(QStringLiteral("label_show_sku")), QStringLiteral("0"));
+    EXPECT_EQ(stored.value(QStringLiteral("label_show_name")), QStringLiteral("1"));
+    const LabelTemplate read = LabelTemplate::fromSettings(stored);
+    // The sheet the label printing will lay out: 2 + 45.5 + 3.3 + 45.5 + 2 mm across.
+    EXPECT_NEAR(LabelPrintService::pageFormat(read).width, 98.3 * 72 / 25.4, 1e-6);
+    EXPECT_DOUBLE_EQ(read.height, 30);
+    EXPECT_EQ(read.labelRows, 3);
+    // The fields show what was stored.
+    EXPECT_EQ(field("labelsGapX")->text(), QStringLiteral("3.3"));
+}
+
+TEST_F(AdministrationScreensTest, TheUpdateSectionChecksAndInstallsWhileTheWindowKeepsWorking)
+{
+    logInWith(QStringLiteral("2793"));
+    auto* page = open<SettingsView>(QStringLiteral("settings"));
+    ASSERT_NE(page, nullptr);
+    auto* status = child<QLabel>(page, QStringLiteral("updateStatus"));
+    auto* check = child<QPushButton>(page, QStringLiteral("checkUpdates"));
+    auto* install = child<QPushButton>(page, QStringLiteral("installUpdate"));
+    auto* progress = child<QProgressBar>(page, QStringLiteral("updateProgress"));
+    auto* checking = child<QProgressBar>(page, QStringLiteral("updateChecking"));
+    EXPECT_EQ(status->text(), QStringLiteral("Обновления ещё не проверялись"));
+    EXPECT_TRUE(install->isHidden());
+
+    // What the page showed at each change of the update state.
+    struct Seen
+    {
+        QString status;
+        bool checkEnabled;
+        bool checkingShown;
+        bool installEnabled;
+        bool progressShown;
+        int progressMax;
+        int progressValue;
+    };
+    QList<Seen> seen;
+    QObject::connect(updates.get(), &UpdateViewModel::changed, page, [&] {
+        seen.append({status->text(), check->isEnabled(), !checking->isHidden(), install->isEnabled(),
+                     !progress->isHidden(), progress->maximum(), progress->value()});
+    });
+    const auto showedStatus = [&](const QString& text) {
+        return std::any_of(seen.cbegin(), seen.cend(), [&](const Seen& s) { return s.status == text; });
+    };
+
+    // A failing server: the sentence alone, and the button is back.
+    updateServer.route(manifestPath, {.status = 503});
+    check->click();
+    EXPECT_EQ(snackIn(app.get()), QStringLiteral("Сервер обновлений ответил 503"));
+    EXPECT_EQ(status->text(), QStringLiteral("Сервер обновлений ответил 503"));
+    EXPECT_TRUE(check->isEnabled());
+
+    serveUpdate(QStringLiteral("2.2.0"), test::zipBytes({{QStringLiteral("vildo.exe"), "x"}}));
+    seen.clear();
+    bool returned = false;
+    bool windowWorkedMeanwhile = false;
+    QTimer::singleShot(0, page, [&] { windowWorkedMeanwhile = !returned; });
+    check->click();
+    returned = true;
+    EXPECT_TRUE(windowWorkedMeanwhile);
+    ASSERT_FALSE(seen.isEmpty());
+    EXPECT_EQ(seen.first().status, QStringLiteral("Проверяем обновления…"));
+    EXPECT_FALSE(seen.first().checkEnabled);
+    EXPECT_TRUE(seen.first().checkingShown);
+    EXPECT_EQ(status->text(), QStringLiteral("Доступна версия 2.2.0"));
+    EXPECT_EQ(snackIn(app.get()), QStringLiteral("Доступна версия 2.2.0"));
+    EXPECT_TRUE(checking->isHidden());
+    EXPECT_FALSE(install->isHidden());
+    EXPECT_EQ(install->text(), QStringLiteral("Обновить до 2.2.0"));
+    EXPECT_EQ(child<QLabel>(page, QStringLiteral("updateNotes"))->text(), QStringLiteral("Исправления"));
+
+    seen.clear();
+    install->click();
+    ASSERT_FALSE(seen.isEmpty());
+    // Indeterminate until bytes arrive, then the share downloaded; nothing can be started twice.
+    EXPECT_EQ(seen.first().status, QStringLiteral("Скачивание обновления…"));
+    EXPECT_TRUE(seen.first().progressShown);
+    EXPECT_EQ(seen.first().progressMax, 0);
+    EXPECT_FALSE(seen.first().checkEnabled);
+    EXPECT_FALSE(seen.first().installEnabled);
+    EXPECT_TRUE(showedStatus(QStringLiteral("Скачивание: 100%")));
+    EXPECT_EQ(seen.last().progressMax, 1000);
+    EXPECT_EQ(seen.last().progressValue, 1000);
+    // The script is started and the program asked to end; here the fake platform only records both.
+    ASSERT_EQ(updatePlatform->started.size(), 1);
+    EXPECT_EQ(updatePlatform->quits, 1);
 }
 
 TEST_F(AdministrationScreensTest, ABackupIsVerifiedThenRestoredAndADamagedOneRefused)
@@ -431,6 +654,13 @@ TEST_F(AdministrationScreensTest, ScreenshotsOfTheAdministrationScreens)
     admin->createBackup();
     clock->advanceSeconds(86400 * 3);
     admin->createBackup();
+    printers->listed = QList<PrinterInfo>{
+        {.url = QStringLiteral("ipp://shop/till"), .name = QStringLiteral("Касса-58"), .isDefault = true},
+        {.url = QStringLiteral("ipp://shop/label"), .name = QStringLiteral("Этикетки Xprinter")}};
+    admin->saveSettings({{QStringLiteral("printer_url"), QStringLiteral("ipp://shop/till")},
+                         {QStringLiteral("printer_name"), QStringLiteral("Касса-58")}});
+    serveUpdate(QStringLiteral("2.2.0"), test::zipBytes({{QStringLiteral("vildo.exe"), "x"}}));
+    updates->check();
     app->resize(1366, 768);
 
     auto* employees = open<QWidget>(QStringLiteral("employees"));
@@ -443,7 +673,8 @@ TEST_F(AdministrationScreensTest, ScreenshotsOfTheAdministrationScreens)
     auto* settings = open<SettingsView>(QStringLiteral("settings"));
     auto* scroll = child<QScrollArea>(settings, QStringLiteral("settingsScroll"));
     for (const QString& card :
-         {QStringLiteral("requisitesCard"), QStringLiteral("printerCard"), QStringLiteral("updatesCard"),
+         {QStringLiteral("requisitesCard"), QStringLiteral("printerCard"), QStringLiteral("labelsCard"),
+          QStringLiteral("updatesCard"),
           QStringLiteral("reportCard"), QStringLiteral("dataCard")}) {
         QWidget* section = child<QWidget>(settings, card);
         scroll->ensureWidgetVisible(section, 0, 0);

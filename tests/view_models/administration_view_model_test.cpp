@@ -7,6 +7,7 @@
 #include <QSignalSpy>
 
 #include <algorithm>
+#include <cmath>
 
 using namespace vildo;
 
@@ -178,6 +179,54 @@ TEST_F(AdministrationTest, ChangesNotifyOnceAndFailuresKeepTheState)
               QStringLiteral("Нельзя удалить самого себя"));
     EXPECT_EQ(employeeNames(), before);
     EXPECT_EQ(spy.count(), 0);
+}
+
+TEST_F(AdministrationTest, TheLabelTemplateIsStoredForTheLabelPrintingOrRefusedWhole)
+{
+    const qint64 olga = addEmployee(QStringLiteral("Ольга"), QStringLiteral("cashier"),
+                                    QStringLiteral("sell,manage_settings"));
+    actAs(olga);
+    admin->load();
+    EXPECT_EQ(admin->labelTemplate().width, 45); // a new shop's
+    EXPECT_EQ(admin->labelTemplate().height, 60);
+
+    struct Case
+    {
+        const char* name;
+        double width;
+        int columns;
+        QString refused;
+    };
+    const Case cases[] = {
+        {"narrower than 20 mm", 19.5, 2, QStringLiteral("Размер этикетки должен быть не меньше 20×20 мм")},
+        {"no columns", 45, 0, QStringLiteral("Укажите количество строк и столбцов")},
+        {"exactly 20 mm", 20, 2, {}},
+        {"a long decimal", 52.27, 3, {}},
+    };
+    for (const Case& c : cases) {
+        const auto before = repo->getSettings();
+        LabelTemplate t;
+        t.width = c.width;
+        t.labelColumns = c.columns;
+        t.showSku = false;
+        QSignalSpy spy(admin.get(), &AdministrationViewModel::changed);
+        EXPECT_EQ(userErrorOf([&] { admin->saveLabelTemplate(t); }), c.refused) << c.name;
+        if (!c.refused.isEmpty()) {
+            EXPECT_EQ(repo->getSettings(), before) << c.name;
+            EXPECT_EQ(spy.count(), 0) << c.name;
+            continue;
+        }
+        EXPECT_EQ(spy.count(), 1) << c.name;
+        // What the label print service will read back.
+        const LabelTemplate read = LabelTemplate::fromSettings(repo->getSettings());
+        EXPECT_DOUBLE_EQ(read.width, std::round(c.width * 10) / 10) << c.name;
+        EXPECT_EQ(read.labelColumns, c.columns) << c.name;
+        EXPECT_FALSE(read.showSku) << c.name;
+        EXPECT_TRUE(read.showName) << c.name;
+        EXPECT_EQ(admin->labelTemplate().labelColumns, c.columns) << c.name;
+    }
+    EXPECT_EQ(repo->getSettings().value(QStringLiteral("label_width_mm")), QStringLiteral("52.3"));
+    EXPECT_EQ(repo->getSettings().value(QStringLiteral("label_show_sku")), QStringLiteral("0"));
 }
 
 TEST_F(AdministrationTest, TheKnownFirstPinMustBeChangedByItsAdministrator)

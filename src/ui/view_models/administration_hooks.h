@@ -11,6 +11,8 @@
 
 #include <functional>
 
+class QObject;
+
 namespace vildo {
 
 struct ReportMailHooks
@@ -23,6 +25,12 @@ struct ReportMailHooks
 struct UpdateHooks
 {
     std::function<QString()> statusText;
+    std::function<bool()> isChecking;
+    std::function<bool()> isInstalling;
+    // 0..1 while installing.
+    std::function<double()> progress;
+    // Calls onChange, in receiver's lifetime, whenever the update state changes.
+    std::function<void(QObject* receiver, std::function<void()> onChange)> watch;
     // The newer version known, or empty.
     std::function<QString()> latestVersion;
     std::function<QString()> releaseNotes;

@@ -129,6 +129,18 @@ void AdministrationViewModel::setCustomersEnabled(bool enabled)
         {{QStringLiteral("customers_enabled"), enabled ? QStringLiteral("1") : QStringLiteral("0")}});
 }
 
+void AdministrationViewModel::saveLabelTemplate(const LabelTemplate& labelTemplate)
+{
+    const QString refused = labelTemplate.dialogError();
+    if (!refused.isEmpty())
+        throw UserError(refused);
+    const QMap<QString, QString> stored = labelTemplate.toSettings();
+    SettingValues values;
+    for (auto it = stored.cbegin(); it != stored.cend(); ++it)
+        values.append({it.key(), it.value()});
+    saveSettings(values);
+}
+
 void AdministrationViewModel::saveReportSchedule(const ReportScheduleForm& form)
 {
     saveSettings(form.toSettings());

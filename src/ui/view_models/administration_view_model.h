@@ -2,6 +2,7 @@
 // State layer: the state behind the employees and settings pages and the administration dialogs.
 
 #include "data/repositories/vildo_repository.h"
+#include "data/services/label_template.h"
 #include "ui/view_models/administration_hooks.h"
 #include "ui/view_models/employee_edit_rights.h"
 #include "ui/view_models/report_schedule_form.h"
@@ -69,6 +70,11 @@ public:
     void setCostingMethod(CostingMethod method);
     bool customersEnabled() const;
     void setCustomersEnabled(bool enabled);
+    // The label layout as the label print service will read it.
+    LabelTemplate labelTemplate() const { return LabelTemplate::fromSettings(m_settings); }
+    // Stores the eleven label keys; refuses what the label dialog refuses ("Размер этикетки должен быть не
+    // меньше 20×20 мм", "Укажите количество строк и столбцов") and then saves nothing.
+    void saveLabelTemplate(const LabelTemplate& labelTemplate);
     ReportScheduleForm reportSchedule() const { return ReportScheduleForm::fromSettings(m_settings); }
     void saveReportSchedule(const ReportScheduleForm& form);
     // Saves the schedule, then sends yesterday's report with its sections. "Отправка отчётов недоступна в

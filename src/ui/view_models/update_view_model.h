@@ -34,6 +34,8 @@ public:
     bool updateAvailable() const { return m_info && m_info->updateAvailable(); }
     bool canInstall() const { return m_info && m_info->canInstall(); }
     QString statusText() const;
+    // The page of the last update information, or the program's own page.
+    QString websiteUrl() const { return m_info ? m_info->websiteUrl : m_service.config().websiteUrl; }
     // The status line while downloading: the rounded percentage, halves away from zero.
     static QString downloadText(double progress);
     bool periodicCheckRunning() const { return m_timer.isActive(); }

@@ -1,6 +1,7 @@
 #pragma once
 // Screens layer: the settings page.
 
+#include "data/services/label_template.h"
 #include "data/services/printing_service.h"
 
 #include <QHash>
@@ -13,6 +14,7 @@ class QCheckBox;
 class QComboBox;
 class QLabel;
 class QLineEdit;
+class QProgressBar;
 class QPushButton;
 class QToolButton;
 class QVBoxLayout;
@@ -21,7 +23,7 @@ namespace vildo {
 
 class AdministrationViewModel;
 
-// The shop's requisites, the printer, updates, the e-mailed report and the data: the sections for
+// The shop's requisites, the printer, the price labels, updates, the e-mailed report and the data: the sections for
 // administrators only (updates, restore, stores, costing) are not built for anyone else.
 class SettingsView : public QWidget
 {
@@ -43,6 +45,7 @@ public:
     void loadPrinters();
     void saveRequisites();
     void savePrinter();
+    void saveLabels();
     void openRestore();
     void openAuditLog();
     void openStores();
@@ -57,6 +60,10 @@ public:
 private:
     QWidget* requisitesCard();
     QWidget* printerCard();
+    QWidget* labelsCard();
+    void showLabels();
+    void showLabelSummary();
+    LabelTemplate labelTemplate() const;
     QWidget* updatesCard();
     QWidget* dataCard();
     void showData();
@@ -72,8 +79,14 @@ private:
     QToolButton* m_refresh = nullptr;
     QLineEdit* m_width = nullptr;
     QCheckBox* m_direct = nullptr;
+    QHash<QString, QLineEdit*> m_labelFields;
+    QHash<QString, QCheckBox*> m_labelFlags;
+    QLabel* m_labelSummary = nullptr;
     QLabel* m_updateStatus = nullptr;
     QLabel* m_updateNotes = nullptr;
+    QProgressBar* m_updateProgress = nullptr;
+    QProgressBar* m_checking = nullptr;
+    QPushButton* m_checkUpdates = nullptr;
     QPushButton* m_install = nullptr;
     QCheckBox* m_customers = nullptr;
     QLabel* m_lastBackup = nullptr;

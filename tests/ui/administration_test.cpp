@@ -4,6 +4,7 @@
 #include "fixtures/repository_fixture.h"
 #include "services/update_test_support.h"
 #include "ui/core/app_theme.h"
+#include "ui/core/widgets.h"
 #include "ui/features/admin/audit_log_dialog.h"
 #include "ui/features/admin/backups_dialog.h"
 #include "ui/features/admin/dialogs.h"
@@ -395,9 +396,10 @@ TEST_F(AdministrationScreensTest, TheLabelSectionStoresWhatTheLabelPrintingReads
         QString typed;
         QString sentence;
     };
+    const QString tooSmall = QStringLiteral("Размер этикетки должен быть не меньше 20×20 мм");
     const Refusal refusals[] = {
-        {"labelsWidth", QStringLiteral("19,5"), QStringLiteral("Размер этикетки должен быть не меньше 20×20 мм")},
-        {"labelsHeight", QStringLiteral("шесть"), QStringLiteral("Размер этикетки должен быть не меньше 20×20 мм")},
+        {"labelsWidth", QStringLiteral("19,5"), tooSmall},
+        {"labelsHeight", QStringLiteral("шесть"), tooSmall},
         {"labelsRows", QStringLiteral("0"), QStringLiteral("Укажите количество строк и столбцов")},
     };
     const auto before = repo->getSettings();
@@ -651,9 +653,15 @@ TEST_F(AdministrationScreensTest, ScreenshotsOfTheAdministrationScreens)
          {QStringLiteral("address"), QStringLiteral("Московская обл., г. Химки, ул. Ленина, 12")},
          {QStringLiteral("receipt_footer"), QStringLiteral("Спасибо за покупку!")},
          {QStringLiteral("report_email_recipients"), QStringLiteral("anna@example.ru")}});
-    admin->createBackup();
-    clock->advanceSeconds(86400 * 3);
-    admin->createBackup();
+    // Backups stamped by the shop's clock, as they would be on the day they were made.
+    const auto backupNow = [&] {
+        QFile file(admin->createBackup());
+        file.open(QIODevice::ReadWrite);
+        file.setFileTime(clock->now(), QFileDevice::FileModificationTime);
+    };
+    backupNow();
+    clock->advanceSeconds(86400 * 3 + 3600 * 6);
+    backupNow();
     printers->listed = QList<PrinterInfo>{
         {.url = QStringLiteral("ipp://shop/till"), .name = QStringLiteral("Касса-58"), .isDefault = true},
         {.url = QStringLiteral("ipp://shop/label"), .name = QStringLiteral("Этикетки Xprinter")}};
@@ -686,6 +694,7 @@ TEST_F(AdministrationScreensTest, ScreenshotsOfTheAdministrationScreens)
     backups.show();
     backups.choose(admin->backups().first().file.path);
     backups.verifyChosen();
+    dismissMessages(&backups);
     shoot(&backups, QStringLiteral("backups"));
     backups.close();
 

@@ -384,8 +384,12 @@ void SettingsView::showLabels()
 
 LabelTemplate SettingsView::labelTemplate() const
 {
-    const auto text = [this](const char* key) { return m_labelFields.value(QString::fromLatin1(key))->text(); };
-    const auto on = [this](const char* key) { return m_labelFlags.value(QString::fromLatin1(key))->isChecked(); };
+    const auto text = [this](const char* key) {
+        return m_labelFields.value(QString::fromLatin1(key))->text();
+    };
+    const auto on = [this](const char* key) {
+        return m_labelFlags.value(QString::fromLatin1(key))->isChecked();
+    };
     // Start position and copies are the label dialog's own and are not stored.
     return LabelTemplate::fromFields(text("width"), text("height"), text("columns"), text("rows"),
                                      text("gapX"), text("gapY"), text("margin"), QStringLiteral("1"),

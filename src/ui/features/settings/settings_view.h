@@ -23,8 +23,8 @@ namespace vildo {
 
 class AdministrationViewModel;
 
-// The shop's requisites, the printer, the price labels, updates, the e-mailed report and the data: the sections for
-// administrators only (updates, restore, stores, costing) are not built for anyone else.
+// The shop's requisites, the printer, the price labels, updates, the e-mailed report and the data: the
+// sections for administrators only (updates, restore, stores, costing) are not built for anyone else.
 class SettingsView : public QWidget
 {
     Q_OBJECT

@@ -1,7 +1,9 @@
 #include "app/app.h"
+#include "app/composition.h"
 #include "data/services/label_print_service.h"
 #include "fixtures/fake_print_platform.h"
 #include "fixtures/repository_fixture.h"
+#include "fixtures/temp_dir.h"
 #include "services/update_test_support.h"
 #include "ui/core/app_theme.h"
 #include "ui/core/widgets.h"
@@ -702,4 +704,21 @@ TEST_F(AdministrationScreensTest, ScreenshotsOfTheAdministrationScreens)
     audit.resize(900, 560);
     audit.show();
     shoot(&audit, QStringLiteral("audit-log"));
+}
+
+TEST(AdministrationCompositionTest, TheSettingsPageFollowsTheProgramsOwnUpdateState)
+{
+    test::TempDir dir;
+    DatabaseOptions options;
+    options.homeFolder = dir.path(QStringLiteral("home"));
+    options.initialAdminPin = QStringLiteral("2793");
+    const auto composition = Composition::build(dir.path(QStringLiteral("data")), options);
+    ASSERT_NE(composition->app(), nullptr);
+    const UpdateHooks& hooks = composition->administration()->hooks().updates;
+    ASSERT_TRUE(hooks.check && hooks.install && hooks.watch && hooks.statusText);
+    // The check at start runs once the window is up; this build names no update server.
+    QCoreApplication::processEvents();
+    EXPECT_TRUE(composition->updates()->hasChecked());
+    EXPECT_FALSE(composition->updates()->error().isEmpty());
+    EXPECT_EQ(hooks.statusText(), composition->updates()->statusText());
 }

@@ -60,11 +60,7 @@ CustomerDialog::CustomerDialog(CustomersViewModel& customers, const std::optiona
     m_note = field(QStringLiteral("customerNote"), c.note());
     layout->addWidget(pos::labelled(QStringLiteral("Заметка"), m_note, nullptr, this));
 
-    m_error = new QLabel(this);
-    m_error->setObjectName(QStringLiteral("customerError"));
-    m_error->setWordWrap(true);
-    AppTheme::setTone(m_error, AppTheme::errorTone);
-    m_error->hide();
+    m_error = pos::errorLabel(QStringLiteral("customerError"), this);
     layout->addWidget(m_error);
 
     auto* buttons = new QHBoxLayout;

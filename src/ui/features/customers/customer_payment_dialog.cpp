@@ -64,11 +64,7 @@ CustomerPaymentDialog::CustomerPaymentDialog(CustomersViewModel& customers, cons
     m_note->setObjectName(QStringLiteral("customerPaymentNote"));
     layout->addWidget(pos::labelled(QStringLiteral("Комментарий"), m_note, nullptr, this));
 
-    m_error = new QLabel(this);
-    m_error->setObjectName(QStringLiteral("customerPaymentError"));
-    m_error->setWordWrap(true);
-    AppTheme::setTone(m_error, AppTheme::errorTone);
-    m_error->hide();
+    m_error = pos::errorLabel(QStringLiteral("customerPaymentError"), this);
     layout->addWidget(m_error);
 
     auto* buttons = new QHBoxLayout;

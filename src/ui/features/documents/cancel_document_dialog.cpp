@@ -43,11 +43,7 @@ CancelDocumentDialog::CancelDocumentDialog(InventoryViewModel& inventory, const 
     layout->addWidget(pos::labelled(QStringLiteral("Причина отмены"), m_reason, nullptr, this));
     connect(m_reason, &QLineEdit::returnPressed, this, &CancelDocumentDialog::confirm);
 
-    m_error = new QLabel(this);
-    m_error->setObjectName(QStringLiteral("cancelError"));
-    m_error->setWordWrap(true);
-    AppTheme::setTone(m_error, AppTheme::errorTone);
-    m_error->hide();
+    m_error = pos::errorLabel(QStringLiteral("cancelError"), this);
     layout->addWidget(m_error);
 
     auto* buttons = new QHBoxLayout;

@@ -138,11 +138,7 @@ DocumentDialog::DocumentDialog(InventoryViewModel& inventory, const DocumentsAcc
     bottom->addWidget(pos::labelled(QStringLiteral("Комментарий / причина"), m_comment, nullptr, this), 1);
     layout->addLayout(bottom);
 
-    m_error = new QLabel(this);
-    m_error->setObjectName(QStringLiteral("docError"));
-    m_error->setWordWrap(true);
-    AppTheme::setTone(m_error, AppTheme::errorTone);
-    m_error->hide();
+    m_error = pos::errorLabel(QStringLiteral("docError"), this);
     layout->addWidget(m_error);
 
     auto* buttons = new QHBoxLayout;

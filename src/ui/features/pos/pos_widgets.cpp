@@ -80,6 +80,16 @@ QToolButton* segment(const QString& text, const QString& objectName, QWidget* pa
     return button;
 }
 
+QLabel* errorLabel(const QString& objectName, QWidget* parent)
+{
+    auto* label = new QLabel(parent);
+    label->setObjectName(objectName);
+    label->setWordWrap(true);
+    AppTheme::setTone(label, AppTheme::errorTone);
+    label->hide();
+    return label;
+}
+
 QPushButton* textButton(const QString& text, const QString& objectName, QWidget* parent)
 {
     auto* button = new QPushButton(text, parent);

@@ -31,6 +31,8 @@ QLabel* figureRow(QHBoxLayout* row, const QString& caption, const QString& objec
 // One segment of a choice; checkable, drawn checked by the theme.
 QToolButton* segment(const QString& text, const QString& objectName, QWidget* parent);
 QPushButton* textButton(const QString& text, const QString& objectName, QWidget* parent);
+// The dialog's error line: wrapped, in the error colour, hidden until there is a sentence to show.
+QLabel* errorLabel(const QString& objectName, QWidget* parent);
 QPushButton* filledButton(const QString& text, const QString& icon, const QString& objectName,
                           QWidget* parent);
 

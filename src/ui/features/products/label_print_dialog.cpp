@@ -143,11 +143,7 @@ LabelPrintDialog::LabelPrintDialog(InventoryViewModel& inventory, LabelPrintServ
     layout->addWidget(pos::hintLabel(
         QStringLiteral("QR содержит код товара. Его можно сканировать в кассе и в строке поиска."), this));
 
-    m_error = new QLabel(this);
-    m_error->setObjectName(QStringLiteral("labelError"));
-    m_error->setWordWrap(true);
-    AppTheme::setTone(m_error, AppTheme::errorTone);
-    m_error->hide();
+    m_error = pos::errorLabel(QStringLiteral("labelError"), this);
     layout->addWidget(m_error);
 
     auto* buttons = new QHBoxLayout;

@@ -165,11 +165,7 @@ ProductDialog::ProductDialog(InventoryViewModel& inventory, const ProductsAccess
                               p.maxStock() > 0 || !p.manufacturer().isEmpty() || !p.country().isEmpty() ||
                               !p.storagePlace().isEmpty()));
 
-    m_error = new QLabel(this);
-    m_error->setObjectName(QStringLiteral("productError"));
-    m_error->setWordWrap(true);
-    AppTheme::setTone(m_error, AppTheme::errorTone);
-    m_error->hide();
+    m_error = pos::errorLabel(QStringLiteral("productError"), this);
     layout->addWidget(m_error);
 
     auto* buttons = new QHBoxLayout;

@@ -80,11 +80,7 @@ SupplierDialog::SupplierDialog(SuppliersViewModel& suppliers, const std::optiona
     wide(QStringLiteral("Заметка"), m_note);
     layout->addLayout(grid);
 
-    m_error = new QLabel(this);
-    m_error->setObjectName(QStringLiteral("supplierError"));
-    m_error->setWordWrap(true);
-    AppTheme::setTone(m_error, AppTheme::errorTone);
-    m_error->hide();
+    m_error = pos::errorLabel(QStringLiteral("supplierError"), this);
     layout->addWidget(m_error);
 
     auto* buttons = new QHBoxLayout;

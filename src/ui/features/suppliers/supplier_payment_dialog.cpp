@@ -94,11 +94,7 @@ SupplierPaymentDialog::SupplierPaymentDialog(SuppliersViewModel& suppliers, cons
     dateRow->addWidget(change);
     layout->addLayout(dateRow);
 
-    m_error = new QLabel(this);
-    m_error->setObjectName(QStringLiteral("paymentError"));
-    m_error->setWordWrap(true);
-    AppTheme::setTone(m_error, AppTheme::errorTone);
-    m_error->hide();
+    m_error = pos::errorLabel(QStringLiteral("paymentError"), this);
     layout->addWidget(m_error);
 
     auto* buttons = new QHBoxLayout;

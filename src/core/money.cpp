@@ -271,17 +271,27 @@ QList<Money> Money::allocateByWeights(const QList<double>& weights) const
 
 QString Money::format(bool withSymbol) const
 {
-    const quint64 absolute = magnitude(m_minor);
-    const QString digits = QString::number(absolute / 100);
-    QString rubles;
-    rubles.reserve(digits.size() + digits.size() / 3);
-    for (qsizetype i = 0; i < digits.size(); ++i) {
-        if (i > 0 && (digits.size() - i) % 3 == 0)
-            rubles.append(kNoBreakSpace);
-        rubles.append(digits.at(i));
-    }
-    QString text = (m_minor < 0 ? QStringLiteral("-") : QString()) + rubles + QLatin1Char(',') +
-                   QStringLiteral("%1").arg(absolute % 100, 2, 10, QLatin1Char('0'));
+    // Written backwards into a buffer of Latin-1 characters (the no-break space is one of them): amounts are
+    // formatted by the tens of thousands in exports, and this makes one string per amount.
+    char buffer[40];
+    char* const end = buffer + sizeof buffer;
+    char* at = end;
+    quint64 absolute = magnitude(m_minor);
+    *--at = char('0' + absolute % 10);
+    *--at = char('0' + absolute / 10 % 10);
+    *--at = ',';
+    absolute /= 100;
+    int digits = 0;
+    do {
+        if (digits > 0 && digits % 3 == 0)
+            *--at = char(0xA0);
+        *--at = char('0' + absolute % 10);
+        absolute /= 10;
+        ++digits;
+    } while (absolute != 0);
+    if (m_minor < 0)
+        *--at = '-';
+    QString text = QString::fromLatin1(at, end - at);
     if (withSymbol)
         text += kNoBreakSpace + QStringLiteral("₽");
     return text;

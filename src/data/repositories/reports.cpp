@@ -2,6 +2,7 @@
 #include "data/repositories/vildo_repository.h"
 
 #include "core/errors.h"
+#include "core/local_times.h"
 #include "core/period.h"
 #include "data/db/records.h"
 
@@ -9,7 +10,6 @@
 #include <QSaveFile>
 
 #include <algorithm>
-#include <limits>
 #include <map>
 #include <string>
 #include <unordered_map>
@@ -104,31 +104,31 @@ std::vector<LineGroup> periodLineGroups(db::Connection& db, const Period& period
     return groups;
 }
 
-// Local "yyyy-MM-ddTHH:mm:ss.zzz" of stored UTC moments. The zone's offset is looked up once per quarter hour,
-// since zones change their offsets only at quarter hours, and a month's export has tens of thousands of rows.
-class LocalStamps
+// Appends "yyyy-MM-ddTHH:mm:ss.zzz" of the wall clock's fields without building a string for each.
+void appendStamp(QString& text, const QDateTime& wallClock)
 {
-public:
-    QString text(const QDateTime& utc)
-    {
-        const qint64 msecs = utc.toMSecsSinceEpoch();
-        const qint64 quarter = msecs >= 0 ? msecs / 900000 : (msecs - 899999) / 900000;
-        if (quarter != m_quarter) {
-            m_quarter = quarter;
-            m_offsetSeconds = QDateTime::fromMSecsSinceEpoch(quarter * 900000, Qt::UTC).toLocalTime()
-                                  .offsetFromUtc();
-        }
-        const QDateTime wall = utc.addSecs(m_offsetSeconds); // still marked UTC: only its fields are read
-        const QDate date = wall.date();
-        const QTime time = wall.time();
-        return QString::asprintf("%04d-%02d-%02dT%02d:%02d:%02d.%03d", date.year(), date.month(), date.day(),
-                                 time.hour(), time.minute(), time.second(), time.msec());
-    }
-
-private:
-    qint64 m_quarter = std::numeric_limits<qint64>::min();
-    int m_offsetSeconds = 0;
-};
+    const QDate date = wallClock.date();
+    const QTime time = wallClock.time();
+    char buffer[24];
+    const auto put = [&buffer](int at, int value, int width) {
+        for (int i = width - 1; i >= 0; --i, value /= 10)
+            buffer[at + i] = char('0' + value % 10);
+    };
+    put(0, date.year(), 4);
+    buffer[4] = '-';
+    put(5, date.month(), 2);
+    buffer[7] = '-';
+    put(8, date.day(), 2);
+    buffer[10] = 'T';
+    put(11, time.hour(), 2);
+    buffer[13] = ':';
+    put(14, time.minute(), 2);
+    buffer[16] = ':';
+    put(17, time.second(), 2);
+    buffer[19] = '.';
+    put(20, time.msec(), 3);
+    text += QLatin1StringView(buffer, 23);
+}
 
 // Up to ten names of the lines of sales not returned, by revenue; equal revenues by name.
 QList<TopProduct> topProductsOf(const std::vector<LineGroup>& groups)
@@ -389,27 +389,32 @@ QString VildoRepository::exportSalesCsv(const QDateTime& from, const QDateTime& 
     _requirePermission(QStringLiteral("view_costs"));
     const Period period = Period::days(from, to);
     const QDateTime now = m_clock->now();
-    const QChar lf = QLatin1Char('\n');
-    QString text =
-        QChar(0xFEFF) + QStringLiteral("Номер;Дата;Сумма;Себестоимость;Прибыль;Оплата;Возврат") + lf;
+    const QDateTime nowUtc = now.toUTC();
+    QString text = QChar(0xFEFF) + QStringLiteral("Номер;Дата;Сумма;Себестоимость;Прибыль;Оплата;Возврат\n");
     int count = 0;
-    LocalStamps stamps;
+    LocalTimes localTimes;
     db::Statement statement = _db().prepare(
         QStringLiteral("SELECT id, created_at, total_minor, cost_total_minor, payment_method, "
                        "returned_at FROM sales WHERE created_at >= ? AND created_at < ? ORDER BY id"));
     statement.bindAll(bounds(period));
+    const QString cash = QStringLiteral(";Наличные");
+    const QString card = QStringLiteral(";Карта");
+    const QString returnedMark = QStringLiteral(";Да\n");
     while (statement.step()) {
         const Money total = Money::fromMinor(statement.columnInt64(2));
         const Money cost = Money::fromMinor(statement.columnInt64(3));
-        const QString at = stamps.text(Period::parseSqlUtc(statement.value(1)).value_or(now.toUTC()));
         const bool returned = !statement.isNull(5) && !statement.columnUtf8(5).empty();
-        text += statement.columnText(0);
-        text += QStringLiteral(";\"") + at + QLatin1Char('"');
-        text += QLatin1Char(';') + total.format() + QLatin1Char(';') + cost.format() + QLatin1Char(';') +
-                (total - cost).format();
-        text += statement.columnUtf8(4) == "cash" ? QStringLiteral(";Наличные") : QStringLiteral(";Карта");
-        text += returned ? QStringLiteral(";Да") : QStringLiteral(";");
-        text += lf;
+        text += QLatin1StringView(statement.columnUtf8(0));
+        text += QLatin1StringView(";\"");
+        appendStamp(text, localTimes.wallClock(Period::parseSqlUtc(statement.value(1)).value_or(nowUtc)));
+        text += QLatin1StringView("\";");
+        text += total.format();
+        text += QLatin1Char(';');
+        text += cost.format();
+        text += QLatin1Char(';');
+        text += (total - cost).format();
+        text += statement.columnUtf8(4) == "cash" ? cash : card;
+        text += returned ? returnedMark : QStringLiteral(";\n");
         ++count;
     }
     const QString path = _writeExport(

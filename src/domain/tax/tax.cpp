@@ -20,8 +20,6 @@ namespace {
 using models::readMoney;
 using models::readText;
 
-const QString cashCode = QStringLiteral("cash");
-
 QDateTime readLocal(const QVariant& value, const QDateTime& fallback)
 {
     return Period::parseSql(value).value_or(fallback);
@@ -42,11 +40,6 @@ QDate nextWorkingDay(QDate date)
     while (date.dayOfWeek() > 5)
         date = date.addDays(1);
     return date;
-}
-
-QString quoted(const QString& text)
-{
-    return QLatin1Char('"') + text + QLatin1Char('"');
 }
 
 // Where goods sold came from: their cost by the supplier's receipt behind them, noReceipt for goods without
@@ -317,26 +310,6 @@ QList<TaxDeadline> taxCalendarOn(const QDate& today, const TaxProfile& profile,
     return deadlines;
 }
 
-QString kudirCsvOf(const QList<KudirRow>& rows)
-{
-    const QChar lf = QLatin1Char('\n');
-    QString text =
-        QChar(0xFEFF) +
-        QStringLiteral("Предварительный расчёт. Перед отправкой проверьте данные с бухгалтером или "
-                       "налоговым консультантом.") +
-        lf + QStringLiteral("№;Дата;Документ;Содержание операции;Доход") + lf;
-    Money total;
-    for (const KudirRow& row : rows) {
-        const QStringList fields = {QString::number(row.number),
-                                    row.at.toString(QStringLiteral("dd.MM.yyyy")), quoted(row.document),
-                                    quoted(row.description), row.income.format()};
-        text += fields.join(QLatin1Char(';')) + lf;
-        total = total + row.income;
-    }
-    text += QStringLiteral(";;;Итого;") + total.format() + lf;
-    return text;
-}
-
 // ------------------------------------------------------------------------------------------------ Service
 
 TaxService::TaxService(std::function<db::Connection&()> database, std::shared_ptr<const AppClock> clock)
@@ -398,102 +371,6 @@ TaxConfigValue TaxService::configOn(const QString& code, const QDateTime& moment
                         QStringLiteral("» нет значения, действующего на выбранную дату. Обновите налоговые "
                                        "настройки."));
     return {value};
-}
-
-QList<IncomeRegisterRow> TaxService::incomeRegister(const QDateTime& first, const QDateTime& last) const
-{
-    return _incomeRegister(Period::days(first, last));
-}
-
-Money TaxService::incomeTotal(const QDateTime& first, const QDateTime& last) const
-{
-    return _incomeTotal(Period::days(first, last));
-}
-
-QList<IncomeRegisterRow> TaxService::_incomeRegister(const Period& period) const
-{
-    const QDateTime now = m_clock->now();
-    QMap<QDate, IncomeRegisterRow> days;
-    const auto dayOf = [&](const QVariant& stamp) -> IncomeRegisterRow& {
-        const QDate date = readLocal(stamp, now).date();
-        IncomeRegisterRow& row = days[date];
-        row.date = date.startOfDay();
-        return row;
-    };
-    for (const QVariantMap& sale :
-         _db().select(QStringLiteral("SELECT created_at, payment_method, total_minor FROM sales "
-                                     "WHERE created_at >= ? AND created_at < ?"),
-                      {period.sqlStart(), period.sqlEnd()})) {
-        IncomeRegisterRow& row = dayOf(sale.value(QStringLiteral("created_at")));
-        const Money total = readMoney(sale, QStringLiteral("total"));
-        if (readText(sale, QStringLiteral("payment_method")) == cashCode)
-            row.cash = row.cash + total;
-        else
-            row.card = row.card + total;
-    }
-    for (const QVariantMap& refund :
-         _db().select(QStringLiteral("SELECT created_at, total_minor FROM sale_returns "
-                                     "WHERE created_at >= ? AND created_at < ?"),
-                      {period.sqlStart(), period.sqlEnd()})) {
-        IncomeRegisterRow& row = dayOf(refund.value(QStringLiteral("created_at")));
-        row.refunds = row.refunds + readMoney(refund, QStringLiteral("total"));
-    }
-    return days.values();
-}
-
-Money TaxService::_incomeTotal(const Period& period) const
-{
-    Money total;
-    for (const IncomeRegisterRow& row : _incomeRegister(period))
-        total = total + row.totalMoney();
-    return total;
-}
-
-QList<KudirRow> TaxService::kudirRows(const QDateTime& first, const QDateTime& last) const
-{
-    const Period period = Period::days(first, last);
-    const QDateTime now = m_clock->now();
-    QList<KudirRow> rows;
-    for (const QVariantMap& sale :
-         _db().select(QStringLiteral("SELECT id, created_at, payment_method, total_minor FROM sales "
-                                     "WHERE created_at >= ? AND created_at < ? ORDER BY created_at, id"),
-                      {period.sqlStart(), period.sqlEnd()})) {
-        const bool cash = readText(sale, QStringLiteral("payment_method")) == cashCode;
-        rows.append({0, readLocal(sale.value(QStringLiteral("created_at")), now),
-                     QStringLiteral("Чек №") + readText(sale, QStringLiteral("id")),
-                     cash ? QStringLiteral("Выручка от розничной продажи, наличные")
-                          : QStringLiteral("Выручка от розничной продажи, безналичная оплата (сверьте дату с "
-                                           "банковской выпиской)"),
-                     readMoney(sale, QStringLiteral("total"))});
-    }
-    for (const QVariantMap& refund :
-         _db().select(QStringLiteral("SELECT id, sale_id, number, created_at, total_minor FROM sale_returns "
-                                     "WHERE created_at >= ? AND created_at < ? ORDER BY created_at, id"),
-                      {period.sqlStart(), period.sqlEnd()})) {
-        const QString number = readText(refund, QStringLiteral("number"));
-        rows.append({0, readLocal(refund.value(QStringLiteral("created_at")), now),
-                     number.isEmpty()
-                         ? QStringLiteral("Возврат к чеку №") + readText(refund, QStringLiteral("sale_id"))
-                         : number,
-                     QStringLiteral("Возврат покупателю — уменьшение дохода"),
-                     -readMoney(refund, QStringLiteral("total"))});
-    }
-    // Stable, so a sale and a return of the same second keep sales first, each in id order.
-    std::stable_sort(rows.begin(), rows.end(),
-                     [](const KudirRow& a, const KudirRow& b) { return a.at < b.at; });
-    for (int i = 0; i < rows.size(); ++i)
-        rows[i].number = i + 1;
-    return rows;
-}
-
-QString TaxService::kudirCsv(const QDateTime& first, const QDateTime& last) const
-{
-    return kudirCsvOf(kudirRows(first, last));
-}
-
-QString TaxService::kudirFileName(const QDateTime& first)
-{
-    return QStringLiteral("kudir-") + first.toString(QStringLiteral("yyyy-MM")) + QStringLiteral(".csv");
 }
 
 Money TaxService::contributionsPaid(const QDateTime& first, const QDateTime& last) const

@@ -72,7 +72,7 @@ struct IncomeRegisterRow
 struct KudirRow
 {
     int number = 0;
-    QDateTime at{};
+    QDateTime at{}; // the local time of the sale or return, with that moment's offset fixed on it
     QString document{};
     QString description{};
     Money income{}; // negative for a return

@@ -1,3 +1,4 @@
+#include "data/db/casefold.h"
 #include "data/db/sqlite.h"
 #include "data/services/database_service.h"
 #include "fixtures/temp_dir.h"
@@ -32,6 +33,44 @@ TEST_F(SqliteTest, CasefoldAgreesWithQtForEveryScript)
         EXPECT_EQ(db.scalar(QStringLiteral("SELECT casefold(?)"), {text}).toString(), text.toCaseFolded())
             << text.toStdString();
     EXPECT_TRUE(db.scalar(QStringLiteral("SELECT casefold(NULL)")).isNull());
+}
+
+// Every character the UTF-8 path takes must come out as Qt folds it, and folded texts must order as the
+// folded QStrings do, quotes, dashes and № included.
+TEST(CasefoldTest, TheUtf8PathFoldsAndOrdersAsQtDoes)
+{
+    QList<char32_t> taken;
+    for (char32_t code = 1; code < 0xC0; ++code)
+        taken.append(code);
+    for (char32_t code = 0x400; code <= 0x45F; ++code)
+        taken.append(code);
+    for (char32_t code = 0x2000; code <= 0x206F; ++code)
+        taken.append(code);
+    taken.append(0x2116);
+    QByteArray folded;
+    QStringList texts;
+    for (const char32_t code : taken) {
+        const QString text = QStringLiteral("Ab") + QString::fromUcs4(&code, 1) + QStringLiteral("Яz");
+        const QByteArray utf8 = text.toUtf8();
+        const bool fast =
+            db::foldCyrillicAndAscii(reinterpret_cast<const unsigned char*>(utf8.constData()), int(utf8.size()), folded);
+        EXPECT_EQ(fast, code != 0xB5) << int(code);
+        if (fast)
+            EXPECT_EQ(QString::fromUtf8(folded), text.toCaseFolded()) << int(code);
+        texts.append(text);
+    }
+    texts.append({QStringLiteral("Сыр «Ω»"), QStringLiteral("сыр «ω» "), QStringLiteral("µ"), QStringLiteral("Ѣ")});
+    for (const QString& a : texts) {
+        for (const QString& b : {texts.first(), texts.at(texts.size() / 2), texts.last(), QStringLiteral("сыр «")}) {
+            const int expected = a.toCaseFolded().compare(b.toCaseFolded());
+            const QByteArray left = a.toUtf8();
+            const QByteArray right = b.toUtf8();
+            const int order = db::compareFolded({left.constData(), size_t(left.size())},
+                                                {right.constData(), size_t(right.size())});
+            EXPECT_EQ((order > 0) - (order < 0), (expected > 0) - (expected < 0))
+                << a.toStdString() << " / " << b.toStdString();
+        }
+    }
 }
 
 // Statements are kept by their text and used again: new binds give new results, one text can run nested

@@ -1,5 +1,7 @@
 #include "data/db/sqlite.h"
 
+#include "data/db/casefold.h"
+
 #include <sqlite3.h>
 
 #include <algorithm>
@@ -210,34 +212,6 @@ namespace {
 // Enough for every query the program runs more than once; beyond it a statement is simply finalized.
 constexpr qsizetype statementCacheLimit = 256;
 
-// Folds ASCII and the Cyrillic letters U+0400–U+045F straight in UTF-8, exactly as toCaseFolded() does (they
-// stay two bytes); false at any other character, which is left to QString. A search calls this once per row.
-bool foldCyrillicAndAscii(const unsigned char* text, int length, QByteArray& folded)
-{
-    folded.resize(length);
-    char* out = folded.data();
-    for (int i = 0; i < length; ++i) {
-        const unsigned char c = text[i];
-        if (c < 0x80) {
-            out[i] = char(c >= 'A' && c <= 'Z' ? c + ('a' - 'A') : c);
-            continue;
-        }
-        if ((c != 0xD0 && c != 0xD1) || i + 1 >= length || (text[i + 1] & 0xC0) != 0x80)
-            return false;
-        int code = ((c & 0x1F) << 6) | (text[i + 1] & 0x3F);
-        if (code > 0x045F)
-            return false;
-        if (code >= 0x0410 && code <= 0x042F)
-            code += 0x20;
-        else if (code <= 0x040F)
-            code += 0x50;
-        out[i] = char(0xC0 | (code >> 6));
-        out[i + 1] = char(0x80 | (code & 0x3F));
-        ++i;
-    }
-    return true;
-}
-
 // SQLite's lower() and NOCASE fold ASCII only; names are Russian.
 void casefoldFunction(sqlite3_context* context, int, sqlite3_value** argv)
 {
@@ -285,19 +259,8 @@ void containsFoldedFunction(sqlite3_context* context, int, sqlite3_value** argv)
 
 int casefoldCollation(void*, int lengthA, const void* a, int lengthB, const void* b)
 {
-    // Below U+0460 UTF-8 bytes sort as UTF-16 units do, so the folded bytes compare as the QStrings would.
-    thread_local QByteArray foldedA, foldedB;
-    if (foldCyrillicAndAscii(static_cast<const unsigned char*>(a), lengthA, foldedA) &&
-        foldCyrillicAndAscii(static_cast<const unsigned char*>(b), lengthB, foldedB)) {
-        const int common = std::min(lengthA, lengthB);
-        const int order = common > 0 ? std::memcmp(foldedA.constData(), foldedB.constData(), size_t(common)) : 0;
-        if (order != 0)
-            return order;
-        return lengthA < lengthB ? -1 : (lengthA > lengthB ? 1 : 0);
-    }
-    const QString left = QString::fromUtf8(static_cast<const char*>(a), lengthA).toCaseFolded();
-    const QString right = QString::fromUtf8(static_cast<const char*>(b), lengthB).toCaseFolded();
-    return left.compare(right);
+    return compareFolded(std::string_view(static_cast<const char*>(a), size_t(lengthA)),
+                         std::string_view(static_cast<const char*>(b), size_t(lengthB)));
 }
 
 } // namespace

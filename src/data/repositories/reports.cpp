@@ -4,13 +4,14 @@
 #include "core/errors.h"
 #include "core/local_times.h"
 #include "core/period.h"
+#include "data/db/casefold.h"
 #include "data/db/records.h"
+#include "data/repositories/period_sales.h"
 
 #include <QDir>
 #include <QSaveFile>
 
 #include <algorithm>
-#include <map>
 #include <string>
 #include <unordered_map>
 #include <vector>
@@ -31,77 +32,6 @@ QVariantList bounds(const Period& period)
 QVariantList limited(const Period& period)
 {
     return {period.sqlStart(), period.sqlEnd(), controlReportRowLimit};
-}
-
-// The sale lines of a period summed per product and name on the line.
-struct LineGroup
-{
-    qint64 productId = -1; // -1 when the product is gone
-    std::string name{};
-    double quantity = 0;
-    double revenue = 0; // kopecks, as paid: discounts and returned quantities are off
-    double profit = 0;
-    // The same over the sales not marked returned.
-    bool kept = false;
-    double keptQuantity = 0;
-    double keptRevenue = 0;
-};
-
-// One pass over the period's lines, read from the sale-line index alone (a year of a busy shop is most of
-// a million lines, too many to sort by name in the engine).
-std::vector<LineGroup> periodLineGroups(db::Connection& db, const Period& period)
-{
-    db::Statement statement = db.prepare(QStringLiteral(
-        "SELECT s.returned_at IS NULL, si.product_id, si.name, si.qty, si.price_minor, si.cost_minor, "
-        "si.returned_qty, si.discount_minor FROM sales s CROSS JOIN sale_items si ON si.sale_id = s.id "
-        "WHERE s.created_at >= ? AND s.created_at < ?"));
-    statement.bindAll(bounds(period));
-    std::vector<LineGroup> groups;
-    // Groups chained per product: the first group of a product by its id (ids are dense, so a plain array),
-    // the next one of the same product in `sameProduct`.
-    std::vector<qint32> firstOfProduct;
-    std::unordered_map<qint64, qint32> firstOfFarProduct;
-    std::vector<qint32> sameProduct;
-    constexpr qint64 denseLimit = qint64(1) << 22;
-    while (statement.step()) {
-        const qint64 productId = statement.isNull(1) ? -1 : statement.columnInt64(1);
-        const std::string_view name = statement.columnUtf8(2);
-        qint32* first = nullptr;
-        if (productId >= 0 && productId < denseLimit) {
-            if (size_t(productId) >= firstOfProduct.size())
-                firstOfProduct.resize(size_t(productId) + 1024, -1);
-            first = &firstOfProduct[size_t(productId)];
-        } else {
-            first = &firstOfFarProduct.try_emplace(productId, -1).first->second;
-        }
-        qint32 found = *first;
-        while (found >= 0 && groups[size_t(found)].name != name)
-            found = sameProduct[size_t(found)];
-        if (found < 0) {
-            found = qint32(groups.size());
-            sameProduct.push_back(*first);
-            *first = found;
-            groups.push_back(LineGroup{productId, std::string(name)});
-        }
-        LineGroup& group = groups[size_t(found)];
-        const double quantity = statement.columnDouble(3);
-        const qint64 price = statement.columnInt64(4);
-        // What the customer paid and kept: the line's discount (its own and its share of the receipt's)
-        // off, and the share of the quantity brought back.
-        const double kept = quantity - statement.columnDouble(6);
-        const double revenue =
-            quantity != 0 ? (quantity * double(price) - double(statement.columnInt64(7))) * kept / quantity
-                          : 0.0;
-        group.quantity += quantity;
-        group.revenue += revenue;
-        group.profit += revenue - kept * double(statement.columnInt64(5));
-        if (statement.columnInt64(0) != 0) {
-            group.kept = true;
-            group.keptQuantity += quantity;
-            group.keptRevenue += revenue;
-        }
-    }
-    return groups;
 }
 
 // Appends "yyyy-MM-ddTHH:mm:ss.zzz" of the wall clock's fields without building a string for each.
@@ -133,24 +63,30 @@ void appendStamp(QString& text, const QDateTime& wallClock)
 // Up to ten names of the lines of sales not returned, by revenue; equal revenues by name.
 QList<TopProduct> topProductsOf(const std::vector<LineGroup>& groups)
 {
-    std::map<std::string, std::pair<double, double>> byName; // quantity, revenue
+    struct Sums
+    {
+        double quantity = 0;
+        double revenue = 0;
+    };
+    std::unordered_map<std::string_view, Sums> byName;
+    byName.reserve(groups.size());
     for (const LineGroup& group : groups) {
         if (!group.kept)
             continue;
-        auto& [quantity, revenue] = byName[group.name];
-        quantity += group.keptQuantity;
-        revenue += group.keptRevenue;
+        Sums& sums = byName[group.name];
+        sums.quantity += group.keptQuantity;
+        sums.revenue += group.keptRevenue;
     }
-    std::vector<std::pair<const std::string*, std::pair<double, double>>> ranked;
-    ranked.reserve(byName.size());
-    for (const auto& [name, sums] : byName)
-        ranked.emplace_back(&name, sums);
-    std::stable_sort(ranked.begin(), ranked.end(),
-                     [](const auto& a, const auto& b) { return a.second.second > b.second.second; });
+    std::vector<std::pair<std::string_view, Sums>> ranked(byName.begin(), byName.end());
+    const auto last = ranked.begin() + std::min<qsizetype>(10, qsizetype(ranked.size()));
+    std::partial_sort(ranked.begin(), last, ranked.end(), [](const auto& a, const auto& b) {
+        return a.second.revenue != b.second.revenue ? a.second.revenue > b.second.revenue : a.first < b.first;
+    });
     QList<TopProduct> top;
-    for (size_t i = 0; i < ranked.size() && i < 10; ++i) {
-        top.append(TopProduct{QString::fromStdString(*ranked[i].first), ranked[i].second.first,
-                              Money::fromMinor(roundToInt(ranked[i].second.second, Rounding::halfUp))});
+    for (auto entry = ranked.begin(); entry != last; ++entry) {
+        top.append(TopProduct{QString::fromUtf8(entry->first.data(), qsizetype(entry->first.size())),
+                              entry->second.quantity,
+                              Money::fromMinor(roundToInt(entry->second.revenue, Rounding::halfUp))});
     }
     return top;
 }
@@ -159,23 +95,16 @@ QList<TopProduct> topProductsOf(const std::vector<LineGroup>& groups)
 
 ReportSummary VildoRepository::reportSummary(const QDateTime& from, const QDateTime& to)
 {
-    return _reportSummary(Period::days(from, to));
+    const Period period = Period::days(from, to);
+    return _reportSummary(period, PeriodSales(_db(), period));
 }
 
-ReportSummary VildoRepository::_reportSummary(const Period& period)
+ReportSummary VildoRepository::_reportSummary(const Period& period, const PeriodSales& sales)
 {
     ReportSummary summary;
-    const QVariantMap sales =
-        _db()
-            .select(
-                QStringLiteral("SELECT COUNT(*) AS count, COALESCE(SUM(total_minor), 0) AS revenue_minor, "
-                               "COALESCE(SUM(cost_total_minor), 0) AS cost_minor FROM sales "
-                               "WHERE created_at >= ? AND created_at < ?"),
-                bounds(period))
-            .first();
-    summary.salesCount = sales.value(QStringLiteral("count")).toLongLong();
-    summary.grossRevenue = readMoney(sales, QStringLiteral("revenue"));
-    summary.grossCost = readMoney(sales, QStringLiteral("cost"));
+    summary.salesCount = sales.count();
+    summary.grossRevenue = sales.revenue();
+    summary.grossCost = sales.cost();
 
     const QVariantMap returns =
         _db()
@@ -188,7 +117,7 @@ ReportSummary VildoRepository::_reportSummary(const Period& period)
     summary.returnsRevenue = readMoney(returns, QStringLiteral("revenue"));
     summary.returnsCost = readMoney(returns, QStringLiteral("cost"));
 
-    summary.topProducts = topProductsOf(periodLineGroups(_db(), period));
+    summary.topProducts = topProductsOf(sales.lineGroups(_db()));
 
     summary.productCount =
         _db()
@@ -205,7 +134,7 @@ ReportSummary VildoRepository::_reportSummary(const Period& period)
 ProfitReport VildoRepository::profitReport(const QDateTime& from, const QDateTime& to)
 {
     const Period period = Period::days(from, to);
-    const ReportSummary summary = _reportSummary(period);
+    const ReportSummary summary = _reportSummary(period, PeriodSales(_db(), period));
     ProfitReport report;
     report.revenue = summary.revenueMoney();
     report.cost = summary.costMoney();
@@ -260,18 +189,6 @@ ControlReport VildoRepository::controlReport(const QDateTime& from, const QDateT
                                      readNumber(row.value(QStringLiteral("quantity"))),
                                      readMoney(row, QStringLiteral("total"))};
         });
-    report.employees = db::selectRecords<EmployeePerformance>(
-        _db(),
-        QStringLiteral(
-            "SELECT e.name, COUNT(s.id) AS sales_count, COALESCE(SUM(s.total_minor), 0) AS revenue_minor, "
-            "COALESCE(SUM(s.total_minor - s.cost_total_minor), 0) AS profit_minor FROM employees e "
-            "JOIN sales s ON s.employee_id = e.id WHERE s.returned_at IS NULL AND s.created_at >= ? AND "
-            "s.created_at < ? GROUP BY e.id, e.name ORDER BY revenue_minor DESC, e.name COLLATE CASEFOLD"),
-        bounds(period), [](const QVariantMap& row) {
-            return EmployeePerformance{
-                readText(row, QStringLiteral("name")), row.value(QStringLiteral("sales_count")).toLongLong(),
-                readMoney(row, QStringLiteral("revenue")), readMoney(row, QStringLiteral("profit"))};
-        });
     report.cashMovements = db::selectRecords<CashMovementReportRow>(
         _db(),
         QStringLiteral(
@@ -308,29 +225,62 @@ ControlReport VildoRepository::controlReport(const QDateTime& from, const QDateT
     report.documentsCount = counts.value(QStringLiteral("documents")).toLongLong();
     report.cashMovementsCount = counts.value(QStringLiteral("cash")).toLongLong();
     report.stockMovementsCount = counts.value(QStringLiteral("stock")).toLongLong();
-    report.summary = _reportSummary(period);
+    const PeriodSales sales(_db(), period);
+    report.summary = _reportSummary(period, sales);
+    report.employees = _employeePerformance(sales);
     report.productsCount = report.summary.productCount;
     report.products = _firstActiveProductsByName(controlReportRowLimit);
     return report;
 }
 
+QList<EmployeePerformance> VildoRepository::_employeePerformance(const PeriodSales& sales)
+{
+    // Employees by revenue, equal revenues by name; a sale whose employee is gone is left out.
+    QList<EmployeePerformance> employees;
+    db::Statement statement = _db().prepare(QStringLiteral("SELECT id, name FROM employees"));
+    while (statement.step()) {
+        const auto found = sales.keptByEmployee().find(statement.columnInt64(0));
+        if (found == sales.keptByEmployee().end())
+            continue;
+        const EmployeeSales& sums = found->second;
+        employees.append({statement.columnText(1), sums.count, Money::fromMinor(sums.revenueMinor),
+                          Money::fromMinor(sums.profitMinor)});
+    }
+    std::stable_sort(employees.begin(), employees.end(),
+                     [](const EmployeePerformance& a, const EmployeePerformance& b) {
+                         if (a.revenueMoney != b.revenueMoney)
+                             return b.revenueMoney < a.revenueMoney;
+                         return a.name.toCaseFolded() < b.name.toCaseFolded();
+                     });
+    return employees;
+}
+
 QList<Product> VildoRepository::_firstActiveProductsByName(int limit)
 {
-    // Names are folded once each here; sorting the whole catalogue in the engine folds them at every
-    // comparison. Equal folded names keep the order by id, as the catalogue's list does.
+    // Names are folded once each here, straight in UTF-8 for the Russian and Latin ones; sorting the whole
+    // catalogue in the engine folds both names at every comparison. Equal folded names keep the order by id,
+    // as the catalogue's list does.
     struct Entry
     {
-        QString folded;
+        QByteArray folded; // empty unless the name folds in UTF-8
+        std::string name;
         qint64 id;
     };
     std::vector<Entry> entries;
     db::Statement statement =
         _db().prepare(QStringLiteral("SELECT id, name FROM products WHERE archived = 0 ORDER BY id"));
-    while (statement.step())
-        entries.push_back({statement.columnText(1).toCaseFolded(), statement.columnInt64(0)});
+    while (statement.step()) {
+        const std::string_view name = statement.columnUtf8(1);
+        Entry entry{{}, std::string(name), statement.columnInt64(0)};
+        if (!db::foldCyrillicAndAscii(reinterpret_cast<const unsigned char*>(name.data()), int(name.size()),
+                                      entry.folded))
+            entry.folded.clear();
+        entries.push_back(std::move(entry));
+    }
     const auto first = entries.begin() + qMin<qint64>(limit, qint64(entries.size()));
     std::partial_sort(entries.begin(), first, entries.end(), [](const Entry& a, const Entry& b) {
-        const int order = a.folded.compare(b.folded);
+        const bool bothFolded = !a.folded.isEmpty() && !b.folded.isEmpty();
+        const int order = bothFolded ? a.folded.compare(b.folded) : db::compareFolded(a.name, b.name);
         return order != 0 ? order < 0 : a.id < b.id;
     });
     QList<qint64> ids;
@@ -341,9 +291,8 @@ QList<Product> VildoRepository::_firstActiveProductsByName(int limit)
 
 QList<AbcRow> VildoRepository::abcAnalysis(const QDateTime& from, const QDateTime& to)
 {
-    const Period period = Period::days(from, to);
     // Every sale of the period counts here, returned or not. Equal revenues keep the order by product.
-    std::vector<LineGroup> groups = periodLineGroups(_db(), period);
+    std::vector<LineGroup> groups = PeriodSales(_db(), Period::days(from, to)).lineGroups(_db());
     std::sort(groups.begin(), groups.end(), [](const LineGroup& a, const LineGroup& b) {
         return a.productId != b.productId ? a.productId < b.productId : a.name < b.name;
     });

@@ -38,6 +38,8 @@
 
 namespace vildo {
 
+class PeriodSales;
+
 // One page of a product search: the first products by name and how many match in all.
 struct ProductPage
 {
@@ -433,7 +435,8 @@ private:
     void _checkMinimumPrice(const Product& product, Money amount, double quantity);
 
     // Reports
-    ReportSummary _reportSummary(const Period& period);
+    ReportSummary _reportSummary(const Period& period, const PeriodSales& sales);
+    QList<EmployeePerformance> _employeePerformance(const PeriodSales& sales);
     // The first `limit` active products in the catalogue's order (by folded name, then id).
     QList<Product> _firstActiveProductsByName(int limit);
     // Into the "exports" folder beside the database; returns the full path.

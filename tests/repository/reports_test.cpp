@@ -275,6 +275,51 @@ TEST_F(ReportsTest, TopProductsAndAbcCountRevenueAsTheCustomersPaidIt)
     EXPECT_DOUBLE_EQ(abc[0].share, 290.0 / 660.0 * 100.0);
 }
 
+// The lines of a period are read through the run of its sale ids. A sale of another day inside that run (made
+// after the clock was set back) stays out, and when the ids lie far apart they are found sale by sale.
+class PeriodSaleIdsTest : public ReportsTest, public ::testing::WithParamInterface<bool>
+{
+};
+
+TEST_P(PeriodSaleIdsTest, LinesOfThePeriodAreFoundWhereverTheirSaleIdsLie)
+{
+    const bool farApart = GetParam();
+    const qint64 tea = rows.product(QStringLiteral("Чай"));
+    const qint64 coffee = rows.product(QStringLiteral("Кофе"));
+    const qint64 before = rows.sale(at(3, 2), rub(200).minor(), rub(120).minor());
+    rows.line(before, tea, QStringLiteral("Чай"), 2, rub(100).minor(), rub(60).minor());
+    const qint64 otherDay = rows.sale(at(3, 10), rub(500).minor());
+    rows.line(otherDay, coffee, QStringLiteral("Кофе"), 1, rub(500).minor());
+    if (farApart) {
+        db().run(QStringLiteral("INSERT INTO sales (id, total_minor, payment_method, created_at) "
+                                "VALUES (1000000, 0, 'cash', ?)"),
+                 {ReportRows::stamp(at(3, 11))});
+    }
+    const qint64 after = rows.sale(at(3, 3), rub(450).minor(), rub(260).minor());
+    rows.line(after, coffee, QStringLiteral("Кофе"), 1, rub(350).minor(), rub(200).minor());
+    rows.line(after, tea, QStringLiteral("Чай"), 1, rub(100).minor(), rub(60).minor());
+    ASSERT_EQ(after > 1000000, farApart);
+
+    const ControlReport report = repo->controlReport(at(3, 2), at(3, 3));
+    EXPECT_EQ(report.summary.salesCount, 2);
+    EXPECT_EQ(report.summary.grossRevenue, rub(650));
+    ASSERT_EQ(report.summary.topProducts.size(), 2);
+    EXPECT_EQ(report.summary.topProducts[0].name, QStringLiteral("Кофе"));
+    EXPECT_EQ(report.summary.topProducts[0].revenueMoney, rub(350));
+    EXPECT_EQ(report.summary.topProducts[1].revenueMoney, rub(300));
+    ASSERT_EQ(report.employees.size(), 1);
+    EXPECT_EQ(report.employees[0].salesCount, 2);
+    EXPECT_EQ(report.employees[0].profitMoney, rub(270));
+
+    const QList<AbcRow> abc = repo->abcAnalysis(at(3, 2), at(3, 3));
+    ASSERT_EQ(abc.size(), 2);
+    EXPECT_EQ(abc[0].revenue, rub(350));
+    EXPECT_EQ(abc[1].name, QStringLiteral("Чай"));
+    EXPECT_EQ(abc[1].quantity, 3);
+}
+
+INSTANTIATE_TEST_SUITE_P(RunAndScattered, PeriodSaleIdsTest, ::testing::Bool());
+
 TEST_F(ReportsTest, SlowMoversIgnoreAnyPeriodAndLookSixtyDaysBack)
 {
     const QDateTime now = clock->now();

@@ -257,30 +257,38 @@ QList<EmployeePerformance> VildoRepository::_employeePerformance(const PeriodSal
 
 QList<Product> VildoRepository::_firstActiveProductsByName(int limit)
 {
-    // Names are folded once each here, straight in UTF-8 for the Russian and Latin ones; sorting the whole
-    // catalogue in the engine folds both names at every comparison. Equal folded names keep the order by id,
-    // as the catalogue's list does.
+    // Names are folded once each here, straight in UTF-8 for the Russian and Latin ones, into one buffer;
+    // sorting the whole catalogue in the engine folds both names at every comparison. Equal folded names
+    // keep the order by id, as the catalogue's list does. The "+" keeps the engine on the table itself:
+    // every row is read anyway, and in the order of ids.
     struct Entry
     {
-        QByteArray folded; // empty unless the name folds in UTF-8
-        std::string name;
         qint64 id;
+        qsizetype offset;
+        qsizetype length;
+        bool folded; // false: the name as stored, for names that fold only through QString
     };
     std::vector<Entry> entries;
+    QByteArray texts;
+    QByteArray folded;
     db::Statement statement =
-        _db().prepare(QStringLiteral("SELECT id, name FROM products WHERE archived = 0 ORDER BY id"));
+        _db().prepare(QStringLiteral("SELECT id, name FROM products WHERE +archived = 0"));
     while (statement.step()) {
         const std::string_view name = statement.columnUtf8(1);
-        Entry entry{{}, std::string(name), statement.columnInt64(0)};
-        if (!db::foldCyrillicAndAscii(reinterpret_cast<const unsigned char*>(name.data()), int(name.size()),
-                                      entry.folded))
-            entry.folded.clear();
-        entries.push_back(std::move(entry));
+        const bool fast = db::foldCyrillicAndAscii(reinterpret_cast<const unsigned char*>(name.data()),
+                                                   int(name.size()), folded);
+        entries.push_back({statement.columnInt64(0), texts.size(), qsizetype(name.size()), fast});
+        if (fast)
+            texts.append(folded);
+        else
+            texts.append(name.data(), qsizetype(name.size()));
     }
+    const auto text = [&texts](const Entry& entry) {
+        return std::string_view(texts.constData() + entry.offset, size_t(entry.length));
+    };
     const auto first = entries.begin() + qMin<qint64>(limit, qint64(entries.size()));
-    std::partial_sort(entries.begin(), first, entries.end(), [](const Entry& a, const Entry& b) {
-        const bool bothFolded = !a.folded.isEmpty() && !b.folded.isEmpty();
-        const int order = bothFolded ? a.folded.compare(b.folded) : db::compareFolded(a.name, b.name);
+    std::partial_sort(entries.begin(), first, entries.end(), [&text](const Entry& a, const Entry& b) {
+        const int order = a.folded && b.folded ? text(a).compare(text(b)) : db::compareFolded(text(a), text(b));
         return order != 0 ? order < 0 : a.id < b.id;
     });
     QList<qint64> ids;

@@ -192,6 +192,34 @@ TEST_F(ReportsTest, ControlReportKeepsTheNewestRowsOfABusyPeriodAndCountsThemAll
     EXPECT_DOUBLE_EQ(report.stockMovements.first().quantity, 502);
 }
 
+// The control report's products are the catalogue's first ones, in the order its list uses: folded name, then
+// id; names with quotes, dashes and letters outside Russian and Latin among them, archived ones left out.
+TEST_F(ReportsTest, ControlReportProductsFollowTheCataloguesOrder)
+{
+    for (const char* name : {"яблоко", "Яблоко", "«Берёзка» сок", "Ωmega", "абрикос", "Абрикос — сушёный",
+                             "ЯБЛОКО", "µ-сыр", "Ѣ", "Zebra", "apple"})
+        rows.product(QString::fromUtf8(name));
+    rows.product(QStringLiteral("Арбуз"), 0, 0, 0, true);
+    db().run(QStringLiteral("WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < 600) "
+                            "INSERT INTO products (name) SELECT CASE WHEN i % 2 THEN 'ТОВАР ' ELSE 'товар ' END "
+                            "|| (i % 250) FROM n"));
+
+    QStringList expected;
+    for (const QVariantMap& row :
+         db().select(QStringLiteral("SELECT id, name FROM products WHERE archived = 0 "
+                                    "ORDER BY name COLLATE CASEFOLD, id LIMIT ?"),
+                     {controlReportRowLimit}))
+        expected << row.value(QStringLiteral("name")).toString() + QLatin1Char('#') +
+                        row.value(QStringLiteral("id")).toString();
+    const ControlReport report = repo->controlReport(at(3, 2), at(3, 2));
+    QStringList products;
+    for (const Product& product : report.products)
+        products << product.name() + QLatin1Char('#') + QString::number(product.id());
+    EXPECT_EQ(report.productsCount, 611);
+    EXPECT_EQ(products, expected);
+    EXPECT_FALSE(products.join(QLatin1Char(' ')).contains(QStringLiteral("Арбуз")));
+}
+
 TEST_F(ReportsTest, AbcClassesOfKnownShares)
 {
     const qint64 tea = rows.product(QStringLiteral("Чай"));

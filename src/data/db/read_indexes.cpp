@@ -14,6 +14,15 @@ void ensureReadIndexes(Connection& db)
             "CREATE INDEX IF NOT EXISTS idx_sale_items_period ON sale_items(sale_id, product_id, qty, "
             "returned_qty, price_minor, discount_minor, cost_minor, name)"));
     }
+    // A period's sales (totals, payment, employee, return mark) come from this index alone too: the reports,
+    // the income register and the exports read nothing else of a sale.
+    if (tableColumns(db, QStringLiteral("sales"))
+            .contains({QStringLiteral("employee_id"), QStringLiteral("cost_total_minor"),
+                       QStringLiteral("payment_method"), QStringLiteral("returned_at")})) {
+        db.execute(QStringLiteral(
+            "CREATE INDEX IF NOT EXISTS idx_sales_period ON sales(created_at, employee_id, total_minor, "
+            "cost_total_minor, payment_method, returned_at)"));
+    }
     // The stock value sums the open batches only.
     if (tableColumns(db, QStringLiteral("stock_batches")).contains(QStringLiteral("qty_left"))) {
         db.execute(QStringLiteral("CREATE INDEX IF NOT EXISTS idx_batches_open_value ON "

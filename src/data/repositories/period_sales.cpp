@@ -13,7 +13,7 @@ namespace vildo {
 
 namespace {
 
-// A run of ids at most this much longer than the number of sales in it is read as one range.
+// A period's sale ids are read as one range while it spans at most four ids per sale plus this many.
 constexpr qint64 runSlack = 65536;
 
 // Sums sale lines into their groups. A year is most of a million lines over tens of thousands of groups, and

@@ -153,6 +153,42 @@ TEST_F(TaxesViewTest, FifteenPercentFallsBackToTheOnePercentMinimum)
     EXPECT_EQ(usn->findChild<QLabel*>(QStringLiteral("usnxLoss")), nullptr);
 }
 
+// Goods sold but not yet an expense are told apart: those owed to a supplier, and opening stock, which no
+// payment will ever make an expense.
+TEST_F(TaxesViewTest, GoodsOwedToASupplierAndGoodsWithoutADocumentAreShownApart)
+{
+    const qint64 tea = rows.product(QStringLiteral("Чай"));
+    const qint64 supplier = rows.supplier(QStringLiteral("Чайный дом"));
+    const qint64 receipt = rows.document(QStringLiteral("receipt"), rub(100).minor(), at(2, 1), supplier);
+    const qint64 received = rows.batch(tea, receipt, rub(10).minor(), 10);
+    const qint64 opening = rows.batch(tea, std::nullopt, rub(3).minor(), 10);
+    const qint64 sale = rows.sale(at(3, 2), rub(500).minor(), rub(46).minor());
+    rows.consume(received, tea, sale, 4, rub(10).minor(), at(3, 2));
+    rows.consume(opening, tea, sale, 2, rub(3).minor(), at(3, 2));
+
+    QWidget* page = openWith(TaxRegime::usnIncomeExpense);
+    QWidget* usn = card(page, QStringLiteral("usnExpenseCard"));
+    ASSERT_NE(usn, nullptr);
+    EXPECT_EQ(text(usn, QStringLiteral("usnxGoods")), moneyText(rub(0)));
+    EXPECT_EQ(text(usn, QStringLiteral("usnxPending")),
+              QStringLiteral("Ещё ") + moneyText(rub(40)) +
+                  QStringLiteral(" нельзя учесть: товар продан, но поставщику не оплачен"));
+    EXPECT_EQ(text(usn, QStringLiteral("usnxWithoutDocument")),
+              QStringLiteral("Товар на ") + moneyText(rub(6)) +
+                  QStringLiteral(" продан без документа поступления (начальные остатки): в расходы он не входит"));
+
+    // Paid in full: nothing is owed, the opening stock is still apart.
+    repo->login(QStringLiteral("2793"));
+    repo->paySupplier(rub(100), SupplierPaymentKind::payment, PaymentMethod::bank, {}, at(3, 3), supplier);
+    taxes->setPeriod(at(3, 1), at(3, 31));
+    settle();
+    usn = card(page, QStringLiteral("usnExpenseCard"));
+    ASSERT_NE(usn, nullptr);
+    EXPECT_EQ(text(usn, QStringLiteral("usnxGoods")), moneyText(rub(40)));
+    EXPECT_EQ(usn->findChild<QLabel*>(QStringLiteral("usnxPending")), nullptr);
+    EXPECT_NE(usn->findChild<QLabel*>(QStringLiteral("usnxWithoutDocument")), nullptr);
+}
+
 TEST_F(TaxesViewTest, APatentOverItsLimitIsWarnedAndOneNearItIsOrange)
 {
     rows.sale(at(2, 10), rub(61000000).minor());

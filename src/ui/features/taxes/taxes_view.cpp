@@ -271,11 +271,18 @@ QWidget* TaxesView::usnExpenseCard()
     MoneyCard::line(body, QStringLiteral("Доходы"), moneyText(estimate.income), QStringLiteral("usnxIncome"));
     MoneyCard::line(body, QStringLiteral("Товары проданы и оплачены поставщику"),
                     moneyText(estimate.goodsRecognised), QStringLiteral("usnxGoods"));
-    if (estimate.goodsSold > estimate.goodsRecognised)
+    // Goods sold but not in the expenses are of two kinds: a debt to a supplier, which becomes an expense
+    // once paid, and goods that came without a purchase document (opening stock), which never do.
+    if (estimate.pendingGoodsMoney() > Money())
         body->addWidget(
             MoneyCard::note(QStringLiteral("Ещё ") + moneyText(estimate.pendingGoodsMoney()) +
                                 QStringLiteral(" нельзя учесть: товар продан, но поставщику не оплачен"),
                             AppTheme::errorTone, QStringLiteral("usnxPending")));
+    if (estimate.goodsWithoutDocument > Money())
+        body->addWidget(MoneyCard::note(
+            QStringLiteral("Товар на ") + moneyText(estimate.goodsWithoutDocument) +
+                QStringLiteral(" продан без документа поступления (начальные остатки): в расходы он не входит"),
+            AppTheme::mutedTone, QStringLiteral("usnxWithoutDocument")));
     MoneyCard::line(body, QStringLiteral("Прочие оплаченные расходы"), moneyText(estimate.otherExpenses),
                     QStringLiteral("usnxOther"));
     body->addWidget(makeDivider(Qt::Horizontal));

@@ -323,6 +323,24 @@ TEST_F(FinanceViewTest, ScreenshotsOfTheMoneyAndTaxesPages)
     open(QStringLiteral("taxes"));
     shoot(app.get(), QStringLiteral("taxes-page"));
 
+    // The same March under «Доходы минус расходы»: milk sold from a half-paid receipt and from opening stock.
+    const qint64 milk = rows.product(QStringLiteral("Молоко «Простоквашино» 3,2 %, 1 л"));
+    const qint64 dairy = rows.supplier(QStringLiteral("ООО «Молочный двор»"));
+    const qint64 receipt =
+        rows.document(QStringLiteral("receipt"), 9600000, QDateTime(QDate(2026, 2, 25), QTime(9, 0)), dairy);
+    const qint64 received = rows.batch(milk, receipt, 8000, 1200);
+    const qint64 opening = rows.batch(milk, std::nullopt, 7500, 200);
+    const QDateTime evening(QDate(2026, 3, 14), QTime(19, 0));
+    const qint64 milkSale = rows.sale(evening, 9975000, 8325000);
+    rows.consume(received, milk, milkSale, 900, 8000, evening);
+    rows.consume(opening, milk, milkSale, 150, 7500, evening);
+    repo->paySupplier(Money::fromMinor(4800000), SupplierPaymentKind::payment, PaymentMethod::bank,
+                      QStringLiteral("половина за молоко"), QDateTime(QDate(2026, 3, 12), QTime(10, 0)), dairy);
+    repo->saveTaxProfile(BusinessForm::ip, false, TaxRegime::usnIncomeExpense);
+    taxes->setPeriod(taxes->first(), taxes->last());
+    app->resize(1366, 1500);
+    shoot(app.get(), QStringLiteral("taxes-page-expenses"));
+
     repo->saveTaxProfile(BusinessForm::ip, false, TaxRegime::psn);
     repo->saveTaxPatent(Money::fromMinor(3600000), QStringLiteral("Розничная торговля"),
                         QStringLiteral("7701260000123"), QDateTime(QDate(2026, 1, 1), QTime(0, 0)),

@@ -313,33 +313,6 @@ QList<AbcRow> VildoRepository::abcAnalysis(const QDateTime& from, const QDateTim
     return abcClassify(rows);
 }
 
-QList<SlowMover> VildoRepository::slowMovers()
-{
-    const QString threshold = Period::formatForSql(m_clock->now().addSecs(-60LL * 24 * 3600));
-    // Per product through the sale-line index, so the cost follows the products on hand, not the sales ever
-    // made.
-    QList<SlowMover> movers;
-    for (const QVariantMap& row :
-         _db().select(QStringLiteral(
-                          "SELECT p.id, p.name, p.unit, p.stock, p.avg_cost_minor, "
-                          "COALESCE((SELECT SUM(si.qty) FROM sale_items si JOIN sales s ON s.id = si.sale_id "
-                          "WHERE si.product_id = p.id AND s.created_at >= ?), 0) AS sold, "
-                          "(SELECT MAX(s.created_at) FROM sale_items si JOIN sales s ON s.id = si.sale_id "
-                          "WHERE si.product_id = p.id) AS last_sold "
-                          "FROM products p WHERE p.archived = 0 AND p.stock > 0 ORDER BY sold, p.name "
-                          "COLLATE CASEFOLD"),
-                      {threshold})) {
-        if (readNumber(row.value(QStringLiteral("sold"))) != 0)
-            continue;
-        const double stock = readNumber(row.value(QStringLiteral("stock")));
-        movers.append({models::readId(row), readText(row, QStringLiteral("name")), stock,
-                       readText(row, QStringLiteral("unit")),
-                       readMoney(row, QStringLiteral("avg_cost")).multiply(stock),
-                       models::readDateTime(row, QStringLiteral("last_sold"))});
-    }
-    return movers;
-}
-
 QString VildoRepository::exportSalesCsv(const QDateTime& from, const QDateTime& to)
 {
     // The file carries cost and profit.

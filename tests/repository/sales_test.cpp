@@ -431,6 +431,7 @@ TEST_F(SalesTest, SalesListDetailsAndLinesReadBack)
     EXPECT_EQ(ids(repo->listSales(may2, may2)), (QList<qint64>{evening.id(), early.id()}));
     EXPECT_EQ(ids(repo->listSales(may2.addDays(-1), may2)),
               (QList<qint64>{evening.id(), early.id(), late.id()}));
+    EXPECT_EQ(ids(repo->listSales(may2.addDays(-1), may2, 2)), (QList<qint64>{evening.id(), early.id()}));
 
     const SaleDetails details = repo->saleDetails(evening.id());
     EXPECT_EQ(details.sale.id(), evening.id());

@@ -468,7 +468,7 @@ TEST_F(ReportScreensTest, ScreenshotsOfTheDashboardAndTheReportsOfAMonthsTrade)
     shell->show();
     shell->selectKey(QStringLiteral("dashboard"));
     settle();
-    ASSERT_GT(reports->sales().size(), 300);
+    ASSERT_GT(reports->salesCount(), 300);
 
     const QString folder = QDir(QCoreApplication::applicationDirPath()).filePath(QStringLiteral("screenshots"));
     QDir().mkpath(folder);

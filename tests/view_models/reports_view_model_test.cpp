@@ -49,7 +49,8 @@ TEST_F(ReportsStateTest, StartsWithTheLastThirtyDaysAndNothingLoaded)
     EXPECT_EQ(reports->end(), clock->now());
     EXPECT_EQ(reports->start(), clock->now().addSecs(-2'592'000));
     EXPECT_FALSE(reports->summary());
-    EXPECT_TRUE(reports->sales().isEmpty());
+    EXPECT_TRUE(reports->recentSales().isEmpty());
+    EXPECT_EQ(reports->salesCount(), 0);
 }
 
 TEST_F(ReportsStateTest, TheHistoryShowsTheNewest200AndTheTotalCoversAll250)
@@ -58,10 +59,11 @@ TEST_F(ReportsStateTest, TheHistoryShowsTheNewest200AndTheTotalCoversAll250)
     QSignalSpy spy(reports.get(), &ReportsViewModel::changed);
     reports->load();
     EXPECT_EQ(spy.count(), 1);
-    ASSERT_EQ(reports->sales().size(), 250);
+    EXPECT_EQ(reports->salesCount(), 250);
     const QList<Sale> recent = reports->recentSales();
     ASSERT_EQ(recent.size(), 200);
-    EXPECT_EQ(recent.first().id(), reports->sales().first().id()); // newest first
+    EXPECT_EQ(recent.first().id(), db().scalar(QStringLiteral("SELECT MAX(id) FROM sales")).toLongLong());
+    EXPECT_GT(recent.first().id(), recent.last().id()); // newest first
     EXPECT_EQ(reports->salesTotalMoney(), Money::fromMinor(250 * 10000));
 }
 
@@ -94,7 +96,8 @@ TEST_F(ReportsStateTest, ASteppedLoadKeepsTheOldFiguresUntilEverythingIsIn)
     runUntilLoaded();
     EXPECT_FALSE(reports->loading());
     EXPECT_EQ(reports->summary()->salesCount, 5);
-    EXPECT_EQ(reports->sales().size(), 5);
+    EXPECT_EQ(reports->salesCount(), 5);
+    EXPECT_EQ(reports->recentSales().size(), 5);
     EXPECT_EQ(spy.count(), 2); // started, finished
 
     // A new period asked for while one is read: only the newest one lands.
@@ -129,8 +132,8 @@ TEST_F(ReportsStateTest, TheRefundShownIsWhatTheReturnPaysOutInCashAndByCard)
     // The catalogue shows the goods back on the shelf, the history the sale as returned.
     for (const Product& p : inventory->activeProducts())
         EXPECT_DOUBLE_EQ(p.stock(), p.id() == milk.id() ? 10.0 : 5.0) << p.name().toStdString();
-    ASSERT_FALSE(reports->sales().isEmpty());
-    EXPECT_TRUE(reports->sales().first().returnedAt().has_value());
+    ASSERT_FALSE(reports->recentSales().isEmpty());
+    EXPECT_TRUE(reports->recentSales().first().returnedAt().has_value());
 }
 
 TEST_F(ReportsStateTest, ActionsAreRefusedToWhoeverLacksTheirRight)

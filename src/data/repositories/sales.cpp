@@ -174,14 +174,16 @@ SaleDetails VildoRepository::saleDetails(qint64 saleId)
     return {.sale = *sale, .items = saleLines(saleId), .settings = getSettings()};
 }
 
-QList<Sale> VildoRepository::listSales(const QDateTime& first, const QDateTime& last)
+QList<Sale> VildoRepository::listSales(const QDateTime& first, const QDateTime& last, std::optional<int> limit)
 {
     const Period period = Period::days(first, last);
     const QDateTime now = m_clock->now();
+    // LIMIT -1 is no limit.
     return db::selectRecords<Sale>(
         _db(),
-        QStringLiteral("SELECT * FROM sales WHERE created_at >= ? AND created_at < ? ORDER BY id DESC"),
-        {period.sqlStart(), period.sqlEnd()},
+        QStringLiteral(
+            "SELECT * FROM sales WHERE created_at >= ? AND created_at < ? ORDER BY id DESC LIMIT ?"),
+        {period.sqlStart(), period.sqlEnd(), limit ? qMax(0, *limit) : -1},
         [&now](const QVariantMap& row) { return Sale::fromMap(row, now); });
 }
 

@@ -306,7 +306,8 @@ public:
     // What a receipt is printed from. Fails with "Продажа не найдена".
     SaleDetails saleDetails(qint64 saleId);
     // Sales made on the local days from first to last, newest first.
-    QList<Sale> listSales(const QDateTime& first, const QDateTime& last);
+    // Newest first; only the newest `limit` when one is given.
+    QList<Sale> listSales(const QDateTime& first, const QDateTime& last, std::optional<int> limit = std::nullopt);
 
     // --- Returns (sale_returns.cpp)
     // Both need "returns" and work for the logged-in employee, in his open shift if he has one.

@@ -35,17 +35,15 @@ QDate ReportsViewModel::today() const
     return m_repository.clock().now().date();
 }
 
-QList<Sale> ReportsViewModel::recentSales() const
+qint64 ReportsViewModel::salesCount() const
 {
-    return m_data.sales.mid(0, recentLimit);
+    return m_data.summary ? m_data.summary->salesCount : 0;
 }
 
 Money ReportsViewModel::salesTotalMoney() const
 {
-    Money total;
-    for (const Sale& sale : m_data.sales)
-        total = total + sale.totalMoney();
-    return total;
+    // The summary's gross revenue is the sum of every sale of the period, returned ones included.
+    return m_data.summary ? m_data.summary->grossRevenue : Money();
 }
 
 Money ReportsViewModel::deadStockValueMoney() const
@@ -66,9 +64,12 @@ QList<std::function<void(ReportsViewModel::Data&)>> ReportsViewModel::steps(cons
 {
     VildoRepository& repo = m_repository;
     return {
-        [&repo, start, end](Data& d) { d.summary = repo.reportSummary(start, end); },
-        [&repo, start, end](Data& d) { d.control = repo.controlReport(start, end); },
-        [&repo, start, end](Data& d) { d.sales = repo.listSales(start, end); },
+        // The control report holds the period's summary: it is read once, not twice.
+        [&repo, start, end](Data& d) {
+            d.control = repo.controlReport(start, end);
+            d.summary = d.control->summary;
+        },
+        [&repo, start, end](Data& d) { d.sales = repo.listSales(start, end, recentLimit); },
         [&repo, start, end](Data& d) { d.abc = repo.abcAnalysis(start, end); },
         [&repo](Data& d) { d.slowMovers = repo.slowMovers(); },
         [&repo, start, end](Data& d) { d.daily = repo.dailySales(start, end); },

@@ -50,15 +50,16 @@ public:
     const QDateTime& end() const { return m_end; }
     const std::optional<ReportSummary>& summary() const { return m_data.summary; }
     const std::optional<ControlReport>& control() const { return m_data.control; }
-    const QList<Sale>& sales() const { return m_data.sales; }
+
     const QList<AbcRow>& abc() const { return m_data.abc; }
     const QList<SlowMover>& slowMovers() const { return m_data.slowMovers; }
     // Only the days that had sales, by day.
     const QList<DailySales>& daily() const { return m_data.daily; }
 
-    // The newest 200 of the period's sales.
-    QList<Sale> recentSales() const;
+    // The newest 200 of the period's sales; a year of a busy shop has too many to hold them all.
+    const QList<Sale>& recentSales() const { return m_data.sales; }
     // Every sale of the period, returned ones included.
+    qint64 salesCount() const;
     Money salesTotalMoney() const;
     Money deadStockValueMoney() const;
 
@@ -101,7 +102,7 @@ private:
     {
         std::optional<ReportSummary> summary;
         std::optional<ControlReport> control;
-        QList<Sale> sales;
+        QList<Sale> sales; // the newest recentLimit
         QList<AbcRow> abc;
         QList<SlowMover> slowMovers;
         QList<DailySales> daily;

@@ -295,16 +295,15 @@ void ReportsView::addSalesHistory(const ReportsAccess& access)
     QVBoxLayout* layout = nullptr;
     QFrame* card = reports::card(m_content, layout, QStringLiteral("salesHistoryCard"));
     layout->addWidget(reports::heading(QStringLiteral("История продаж"), card));
-    const QList<Sale>& sales = m_reports.sales();
-    if (sales.isEmpty()) {
+    const qint64 count = m_reports.salesCount();
+    if (count == 0) {
         layout->addWidget(reports::note(QStringLiteral("Продаж за период нет"), card));
         m_column->addWidget(card);
         return;
     }
     const int limit = ReportsViewModel::recentLimit;
-    QString head = QString::number(sales.size()) + QStringLiteral(" продаж на ") +
-                   moneyText(m_reports.salesTotalMoney());
-    if (sales.size() > limit)
+    QString head = QString::number(count) + QStringLiteral(" продаж на ") + moneyText(m_reports.salesTotalMoney());
+    if (count > limit)
         head += QStringLiteral(" · ниже показаны последние %1").arg(limit);
     auto* headLine = reports::note(head, card);
     headLine->setObjectName(QStringLiteral("salesHistoryLine"));
@@ -316,10 +315,10 @@ void ReportsView::addSalesHistory(const ReportsAccess& access)
         m_rows.append(row);
         layout->addWidget(row);
     }
-    if (sales.size() > limit) {
+    if (count > limit) {
         auto* more = reports::note(QStringLiteral("Остальные %1 продаж не показаны, но входят в итог и в выгрузку "
                                                   "CSV. Чтобы увидеть их, выберите период короче.")
-                                       .arg(sales.size() - limit),
+                                       .arg(count - limit),
                                    card);
         more->setObjectName(QStringLiteral("salesHistoryMore"));
         layout->addWidget(more);

@@ -104,6 +104,17 @@ void registerReportBenchmarks()
             benchmark::DoNotOptimize(repo.controlReport(p.first, p.last));
         });
     }
+    // Whatever the period: goods in stock unsold for sixty days (figures only).
+    addBenchmark(
+        "slowMovers",
+        [](benchmark::State& state) {
+            VildoRepository& repo = reader();
+            qsizetype found = 0;
+            for (auto _ : state)
+                found = repo.slowMovers().size();
+            state.counters["products"] = double(found);
+        },
+        benchmark::kMillisecond, 3);
     registerPair("exportSalesCsv_month", &month, 100, [](VildoRepository& repo, const Span& p) {
         QFile::remove(repo.exportSalesCsv(p.first, p.last));
     });

@@ -14,6 +14,9 @@ void ensureReadIndexes(Connection& db)
             "CREATE INDEX IF NOT EXISTS idx_sale_items_period ON sale_items(sale_id, product_id, qty, "
             "returned_qty, price_minor, discount_minor, cost_minor, name)"));
     }
+    // The last sale of a product: its sale ids without a visit to each line's row.
+    db.execute(QStringLiteral(
+        "CREATE INDEX IF NOT EXISTS idx_sale_items_product_sale ON sale_items(product_id, sale_id)"));
     // A period's sales (totals, payment, employee, return mark) come from this index alone too: the reports,
     // the income register and the exports read nothing else of a sale.
     if (tableColumns(db, QStringLiteral("sales"))

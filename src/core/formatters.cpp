@@ -48,4 +48,39 @@ QString dateTimeText(const QDateTime& moment)
     return russian.toString(moment, QStringLiteral("dd.MM.yyyy HH:mm"));
 }
 
+namespace {
+
+// Writes the value's last `width` digits, zero-padded, at `out`.
+void putDigits(char* out, int value, int width)
+{
+    for (int i = width - 1; i >= 0; --i, value /= 10)
+        out[i] = char('0' + value % 10);
+}
+
+} // namespace
+
+void appendIsoStamp(QString& text, const QDateTime& moment)
+{
+    const QDate date = moment.date();
+    const QTime time = moment.time();
+    char buffer[] = "0000-00-00T00:00:00.000";
+    putDigits(buffer, date.year(), 4);
+    putDigits(buffer + 5, date.month(), 2);
+    putDigits(buffer + 8, date.day(), 2);
+    putDigits(buffer + 11, time.hour(), 2);
+    putDigits(buffer + 14, time.minute(), 2);
+    putDigits(buffer + 17, time.second(), 2);
+    putDigits(buffer + 20, time.msec(), 3);
+    text += QLatin1StringView(buffer, 23);
+}
+
+void appendDayText(QString& text, const QDate& date)
+{
+    char buffer[] = "00.00.0000";
+    putDigits(buffer, date.day(), 2);
+    putDigits(buffer + 3, date.month(), 2);
+    putDigits(buffer + 6, date.year(), 4);
+    text += QLatin1StringView(buffer, 10);
+}
+
 } // namespace vildo

@@ -22,4 +22,10 @@ QString quantity(double value);
 // "dd.MM.yyyy HH:mm", shown as given: values read from the database are already local.
 QString dateTimeText(const QDateTime& moment);
 
+// For exports of many rows, appended in place without a string made per value:
+// "yyyy-MM-ddTHH:mm:ss.zzz" of the date-time's own fields,
+void appendIsoStamp(QString& text, const QDateTime& moment);
+// and "dd.MM.yyyy".
+void appendDayText(QString& text, const QDate& date);
+
 } // namespace vildo

@@ -2,6 +2,7 @@
 #include "data/repositories/vildo_repository.h"
 
 #include "core/errors.h"
+#include "core/formatters.h"
 #include "core/local_times.h"
 #include "core/period.h"
 #include "data/db/casefold.h"
@@ -32,32 +33,6 @@ QVariantList bounds(const Period& period)
 QVariantList limited(const Period& period)
 {
     return {period.sqlStart(), period.sqlEnd(), controlReportRowLimit};
-}
-
-// Appends "yyyy-MM-ddTHH:mm:ss.zzz" of the wall clock's fields without building a string for each.
-void appendStamp(QString& text, const QDateTime& wallClock)
-{
-    const QDate date = wallClock.date();
-    const QTime time = wallClock.time();
-    char buffer[24];
-    const auto put = [&buffer](int at, int value, int width) {
-        for (int i = width - 1; i >= 0; --i, value /= 10)
-            buffer[at + i] = char('0' + value % 10);
-    };
-    put(0, date.year(), 4);
-    buffer[4] = '-';
-    put(5, date.month(), 2);
-    buffer[7] = '-';
-    put(8, date.day(), 2);
-    buffer[10] = 'T';
-    put(11, time.hour(), 2);
-    buffer[13] = ':';
-    put(14, time.minute(), 2);
-    buffer[16] = ':';
-    put(17, time.second(), 2);
-    buffer[19] = '.';
-    put(20, time.msec(), 3);
-    text += QLatin1StringView(buffer, 23);
 }
 
 // Up to ten names of the lines of sales not returned, by revenue; equal revenues by name.
@@ -336,7 +311,7 @@ QString VildoRepository::exportSalesCsv(const QDateTime& from, const QDateTime& 
         const bool returned = !statement.isNull(5) && !statement.columnUtf8(5).empty();
         text += QLatin1StringView(statement.columnUtf8(0));
         text += QLatin1StringView(";\"");
-        appendStamp(text, localTimes.wallClock(Period::parseSqlUtc(statement.value(1)).value_or(nowUtc)));
+        appendIsoStamp(text, localTimes.wallClock(Period::parseSqlUtc(statement.value(1)).value_or(nowUtc)));
         text += QLatin1StringView("\";");
         text += total.format();
         text += QLatin1Char(';');

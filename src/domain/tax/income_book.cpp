@@ -1,6 +1,7 @@
 // The income register (cash method) and the book of income with its export.
 #include "domain/tax/tax.h"
 
+#include "core/formatters.h"
 #include "core/local_times.h"
 #include "data/db/sqlite.h"
 
@@ -14,22 +15,6 @@ namespace vildo {
 namespace {
 
 constexpr std::string_view cashCode = "cash";
-
-// Appends "dd.MM.yyyy" of a date.
-void appendDay(QString& text, const QDate& date)
-{
-    char buffer[10];
-    const auto put = [&buffer](int at, int value, int width) {
-        for (int i = width - 1; i >= 0; --i, value /= 10)
-            buffer[at + i] = char('0' + value % 10);
-    };
-    put(0, date.day(), 2);
-    buffer[2] = '.';
-    put(3, date.month(), 2);
-    buffer[5] = '.';
-    put(6, date.year(), 4);
-    text += QLatin1StringView(buffer, 10);
-}
 
 // A stored moment as the local time it fell on; `fallbackUtc` for a text that is not a time.
 QDateTime localMoment(LocalTimes& localTimes, const db::Statement& statement, int column,
@@ -50,7 +35,7 @@ QString kudirCsvOf(const QList<KudirRow>& rows)
     for (const KudirRow& row : rows) {
         text += QString::number(row.number);
         text += QLatin1Char(';');
-        appendDay(text, row.at.date());
+        appendDayText(text, row.at.date());
         text += QLatin1StringView(";\"");
         text += row.document;
         text += QLatin1StringView("\";\"");

@@ -1,6 +1,5 @@
 #include "ui/features/settings/settings_view.h"
 
-#include "build_config.h"
 #include "core/errors.h"
 #include "core/formatters.h"
 #include "ui/core/app_theme.h"
@@ -11,7 +10,10 @@
 #include "ui/features/admin/costing_method_dialog.h"
 #include "ui/features/admin/dialogs.h"
 #include "ui/features/admin/stores_dialog.h"
+#include "ui/features/settings/label_settings_card.h"
 #include "ui/features/settings/report_schedule_card.h"
+#include "ui/features/settings/settings_parts.h"
+#include "ui/features/settings/update_card.h"
 #include "ui/view_models/administration_view_model.h"
 
 #include <QCheckBox>
@@ -22,8 +24,6 @@
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
-#include <QPointer>
-#include <QProgressBar>
 #include <QPushButton>
 #include <QRegularExpression>
 #include <QScrollArea>
@@ -35,62 +35,10 @@
 
 namespace vildo {
 
-namespace {
-
-QFrame* card(const QString& name, const QString& title, const QString& icon, QVBoxLayout*& body,
-             QWidget* trailing = nullptr)
-{
-    auto* frame = new QFrame;
-    frame->setObjectName(name);
-    frame->setProperty("card", true);
-    body = new QVBoxLayout(frame);
-    body->setContentsMargins(20, 16, 20, 16);
-    body->setSpacing(8);
-    auto* head = new QHBoxLayout;
-    if (!icon.isEmpty()) {
-        auto* glyph = new QLabel;
-        glyph->setPixmap(materialIcon(icon, AppTheme::primary()).pixmap(22, 22));
-        head->addWidget(glyph);
-    }
-    auto* label = new QLabel(title);
-    AppTheme::setTextStyle(label, AppTheme::TextStyle::Heading);
-    head->addWidget(label, 1);
-    if (trailing)
-        head->addWidget(trailing);
-    body->addLayout(head);
-    return frame;
-}
-
-QLabel* muted(const QString& text)
-{
-    auto* label = new QLabel(text);
-    label->setWordWrap(true);
-    AppTheme::setTone(label, AppTheme::mutedTone);
-    return label;
-}
-
-QWidget* labelled(const QString& caption, QWidget* field)
-{
-    auto* box = new QWidget;
-    auto* layout = new QVBoxLayout(box);
-    layout->setContentsMargins(0, 0, 0, 0);
-    layout->setSpacing(2);
-    auto* label = new QLabel(caption);
-    AppTheme::setTextStyle(label, AppTheme::TextStyle::Label);
-    layout->addWidget(label);
-    layout->addWidget(field);
-    return box;
-}
-
-QPushButton* button(const QString& text, const QString& name, bool flat = false)
-{
-    auto* b = new QPushButton(text);
-    b->setObjectName(name);
-    b->setFlat(flat);
-    return b;
-}
-
-} // namespace
+using settings::button;
+using settings::card;
+using settings::labelled;
+using settings::muted;
 
 SettingsView::SettingsView(AdministrationViewModel& admin, Services services, QWidget* parent)
     : QWidget(parent), m_admin(admin), m_services(std::move(services)),
@@ -104,9 +52,10 @@ SettingsView::SettingsView(AdministrationViewModel& admin, Services services, QW
     columnLayout->setSpacing(16);
     columnLayout->addWidget(requisitesCard());
     columnLayout->addWidget(printerCard());
-    columnLayout->addWidget(labelsCard());
+    m_labels = new LabelSettingsCard(m_admin);
+    columnLayout->addWidget(m_labels);
     if (m_administrator)
-        columnLayout->addWidget(updatesCard());
+        columnLayout->addWidget(new UpdateCard(m_admin, m_services.openUrl));
     columnLayout->addWidget(new ReportScheduleCard(m_admin));
     columnLayout->addWidget(dataCard());
     columnLayout->addStretch(1);
@@ -290,253 +239,9 @@ void SettingsView::savePrinter()
     showSuccess(this, QStringLiteral("Настройки принтера сохранены"));
 }
 
-namespace {
-
-const QList<std::tuple<QString, QString>> labelLengths = {
-    {QStringLiteral("width"), QStringLiteral("Ширина, мм")},
-    {QStringLiteral("height"), QStringLiteral("Высота, мм")},
-    {QStringLiteral("columns"), QStringLiteral("Столбцов")},
-    {QStringLiteral("rows"), QStringLiteral("Строк")},
-    {QStringLiteral("gapX"), QStringLiteral("Промежуток X, мм")},
-    {QStringLiteral("gapY"), QStringLiteral("Промежуток Y, мм")},
-    {QStringLiteral("margin"), QStringLiteral("Поля, мм")},
-};
-
-const QList<std::tuple<QString, QString>> labelShows = {
-    {QStringLiteral("Name"), QStringLiteral("Название")},
-    {QStringLiteral("Price"), QStringLiteral("Цена")},
-    {QStringLiteral("Sku"), QStringLiteral("Артикул")},
-    {QStringLiteral("Code"), QStringLiteral("Код текстом")},
-};
-
-QString lengthText(double value)
-{
-    return QString::number(value, 'g', 6);
-}
-
-QString capitalised(const QString& name)
-{
-    return name.left(1).toUpper() + name.mid(1);
-}
-
-} // namespace
-
-QWidget* SettingsView::labelsCard()
-{
-    QVBoxLayout* body = nullptr;
-    QFrame* frame = card(QStringLiteral("labelsCard"), QStringLiteral("QR-этикетки товаров"),
-                         QStringLiteral("qr_code_2"), body);
-    body->addWidget(muted(QStringLiteral("Размер и содержимое этикеток, которые печатаются из списка "
-                                         "товаров. Для стикера 45×60 оставьте значения 45 и 60.")));
-    auto* grid = new QGridLayout;
-    grid->setHorizontalSpacing(12);
-    grid->setVerticalSpacing(8);
-    int index = 0;
-    for (const auto& [key, caption] : labelLengths) {
-        auto* edit = new QLineEdit;
-        edit->setObjectName(QStringLiteral("labels") + capitalised(key));
-        connect(edit, &QLineEdit::textChanged, this, &SettingsView::showLabelSummary);
-        m_labelFields.insert(key, edit);
-        grid->addWidget(labelled(caption, edit), index / 4, index % 4);
-        ++index;
-    }
-    body->addLayout(grid);
-    auto* shows = new QHBoxLayout;
-    shows->setSpacing(16);
-    for (const auto& [key, caption] : labelShows) {
-        auto* box = new QCheckBox(caption);
-        box->setObjectName(QStringLiteral("labelsShow") + key);
-        m_labelFlags.insert(key, box);
-        shows->addWidget(box);
-    }
-    shows->addStretch(1);
-    body->addLayout(shows);
-    m_labelSummary = muted(QString());
-    m_labelSummary->setObjectName(QStringLiteral("labelsSummary"));
-    body->addWidget(m_labelSummary);
-    auto* save = button(QStringLiteral("Сохранить этикетки"), QStringLiteral("saveLabels"));
-    connect(save, &QPushButton::clicked, this, &SettingsView::saveLabels);
-    body->addWidget(save, 0, Qt::AlignRight);
-    showLabels();
-    return frame;
-}
-
-void SettingsView::showLabels()
-{
-    const LabelTemplate t = m_admin.labelTemplate();
-    const QHash<QString, QString> texts = {
-        {QStringLiteral("width"), lengthText(t.width)},
-        {QStringLiteral("height"), lengthText(t.height)},
-        {QStringLiteral("columns"), QString::number(t.labelColumns)},
-        {QStringLiteral("rows"), QString::number(t.labelRows)},
-        {QStringLiteral("gapX"), lengthText(t.gapX)},
-        {QStringLiteral("gapY"), lengthText(t.gapY)},
-        {QStringLiteral("margin"), lengthText(t.margin)},
-    };
-    for (auto it = texts.cbegin(); it != texts.cend(); ++it)
-        m_labelFields.value(it.key())->setText(it.value());
-    m_labelFlags.value(QStringLiteral("Name"))->setChecked(t.showName);
-    m_labelFlags.value(QStringLiteral("Price"))->setChecked(t.showPrice);
-    m_labelFlags.value(QStringLiteral("Sku"))->setChecked(t.showSku);
-    m_labelFlags.value(QStringLiteral("Code"))->setChecked(t.showCode);
-    showLabelSummary();
-}
-
-LabelTemplate SettingsView::labelTemplate() const
-{
-    const auto text = [this](const char* key) {
-        return m_labelFields.value(QString::fromLatin1(key))->text();
-    };
-    const auto on = [this](const char* key) {
-        return m_labelFlags.value(QString::fromLatin1(key))->isChecked();
-    };
-    // Start position and copies are the label dialog's own and are not stored.
-    return LabelTemplate::fromFields(text("width"), text("height"), text("columns"), text("rows"),
-                                     text("gapX"), text("gapY"), text("margin"), QStringLiteral("1"),
-                                     QStringLiteral("1"), on("Name"), on("Price"), on("Sku"), on("Code"));
-}
-
-void SettingsView::showLabelSummary()
-{
-    if (m_labelFields.size() < labelLengths.size() || m_labelFlags.size() < labelShows.size())
-        return; // still being built
-    const LabelTemplate t = labelTemplate();
-    const double sheetWidth = 2 * t.margin + t.labelColumns * t.width + (t.labelColumns - 1) * t.gapX;
-    const double sheetHeight = 2 * t.margin + t.labelRows * t.height + (t.labelRows - 1) * t.gapY;
-    const auto shown = [](double mm) { return lengthText(mm).replace(QLatin1Char('.'), QLatin1Char(',')); };
-    m_labelSummary->setText(QStringLiteral("Лист %1×%2 мм · этикеток на листе: %3")
-                                .arg(shown(sheetWidth), shown(sheetHeight))
-                                .arg(qMax(0, t.slotsPerPage())));
-}
-
 void SettingsView::saveLabels()
 {
-    try {
-        m_admin.saveLabelTemplate(labelTemplate());
-    } catch (const std::exception& error) {
-        showError(this, error);
-        return;
-    }
-    // As stored: 52.27 shows as 52.3.
-    showLabels();
-    showSuccess(this, QStringLiteral("Настройки этикеток сохранены"));
-}
-
-QWidget* SettingsView::updatesCard()
-{
-    auto* chip = new QLabel(QStringLiteral("Версия ") + QString::fromLatin1(build::version));
-    chip->setObjectName(QStringLiteral("versionChip"));
-    AppTheme::setTone(chip, AppTheme::mutedTone);
-    QVBoxLayout* body = nullptr;
-    QFrame* frame = card(QStringLiteral("updatesCard"), QStringLiteral("Обновления программы"),
-                         QStringLiteral("system_update"), body, chip);
-    m_updateStatus = new QLabel;
-    m_updateStatus->setObjectName(QStringLiteral("updateStatus"));
-    m_updateStatus->setWordWrap(true);
-    m_updateNotes = muted(QString());
-    m_updateNotes->setObjectName(QStringLiteral("updateNotes"));
-
-    m_updateProgress = new QProgressBar;
-    m_updateProgress->setObjectName(QStringLiteral("updateProgress"));
-    m_updateProgress->setTextVisible(false);
-    m_updateProgress->hide();
-
-    m_checking = new QProgressBar;
-    m_checking->setObjectName(QStringLiteral("updateChecking"));
-    m_checking->setRange(0, 0);
-    m_checking->setTextVisible(false);
-    m_checking->setFixedSize(48, 6);
-    m_checking->hide();
-    m_checkUpdates = button(QStringLiteral("Проверить обновления"), QStringLiteral("checkUpdates"), true);
-    // The check and the download wait on the network inside a local event loop: the window keeps
-    // painting, and the page may be gone by the time they return.
-    connect(m_checkUpdates, &QPushButton::clicked, this, [this] {
-        const UpdateHooks& hooks = m_admin.hooks().updates;
-        const QPointer<SettingsView> alive(this);
-        try {
-            if (!hooks.check)
-                throw UserError(QStringLiteral("Проверка обновлений недоступна в этой сборке"));
-            hooks.check();
-        } catch (const std::exception& error) {
-            if (alive) {
-                showUpdates();
-                showError(this, error);
-            }
-            return;
-        }
-        if (!alive)
-            return;
-        showUpdates();
-        const QString latest = hooks.latestVersion ? hooks.latestVersion() : QString();
-        showSuccess(this, latest.isEmpty() ? QStringLiteral("Установлена актуальная версия")
-                                           : m_updateStatus->text());
-    });
-    m_install = button(QString(), QStringLiteral("installUpdate"));
-    connect(m_install, &QPushButton::clicked, this, [this] {
-        const QPointer<SettingsView> alive(this);
-        try {
-            m_admin.installUpdate();
-        } catch (const std::exception& error) {
-            if (alive) {
-                showUpdates();
-                showError(this, error);
-            }
-        }
-    });
-    auto* site = button(QStringLiteral("Сайт Brenvik"), QStringLiteral("makerSite"), true);
-    site->setIcon(materialIcon(QStringLiteral("open_in_new"), AppTheme::primary()));
-    connect(site, &QPushButton::clicked, this, [this] {
-        const UpdateHooks& hooks = m_admin.hooks().updates;
-        const QUrl url = hooks.webPage ? hooks.webPage() : QUrl();
-        const bool opened = url.isValid() && url.scheme() == QLatin1String("https") && m_services.openUrl &&
-                            m_services.openUrl(url);
-        if (!opened)
-            showError(this, QStringLiteral("Не удалось открыть сайт Brenvik"));
-    });
-    auto* buttons = new QHBoxLayout;
-    buttons->addWidget(site);
-    buttons->addStretch(1);
-    buttons->addWidget(m_checking);
-    buttons->addWidget(m_checkUpdates);
-    buttons->addWidget(m_install);
-
-    body->addWidget(m_updateStatus);
-    body->addWidget(m_updateNotes);
-    body->addWidget(m_updateProgress);
-    body->addLayout(buttons);
-    if (m_admin.hooks().updates.watch)
-        m_admin.hooks().updates.watch(this, [this] { showUpdates(); });
-    showUpdates();
-    return frame;
-}
-
-void SettingsView::showUpdates()
-{
-    const UpdateHooks& hooks = m_admin.hooks().updates;
-    m_updateStatus->setText(hooks.statusText
-                                ? hooks.statusText()
-                                : QStringLiteral("Проверка обновлений недоступна в этой сборке"));
-    const QString latest = hooks.latestVersion ? hooks.latestVersion() : QString();
-    const QString notes = hooks.releaseNotes ? hooks.releaseNotes() : QString();
-    m_updateNotes->setText(notes);
-    m_updateNotes->setVisible(!latest.isEmpty() && !notes.isEmpty());
-    m_install->setText(QStringLiteral("Обновить до ") + latest);
-    m_install->setVisible(hooks.canInstall && hooks.canInstall());
-
-    const bool checking = hooks.isChecking && hooks.isChecking();
-    const bool installing = hooks.isInstalling && hooks.isInstalling();
-    const double progress = installing && hooks.progress ? hooks.progress() : 0;
-    m_checking->setVisible(checking);
-    m_checkUpdates->setEnabled(!checking && !installing);
-    m_install->setEnabled(!installing);
-    m_updateProgress->setVisible(installing);
-    // Indeterminate until the first bytes arrive.
-    if (progress > 0) {
-        m_updateProgress->setRange(0, 1000);
-        m_updateProgress->setValue(qRound(qBound(0.0, progress, 1.0) * 1000));
-    } else {
-        m_updateProgress->setRange(0, 0);
-    }
+    m_labels->save();
 }
 
 QWidget* SettingsView::dataCard()

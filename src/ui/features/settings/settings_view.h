@@ -1,7 +1,6 @@
 #pragma once
 // Screens layer: the settings page.
 
-#include "data/services/label_template.h"
 #include "data/services/printing_service.h"
 
 #include <QHash>
@@ -14,7 +13,6 @@ class QCheckBox;
 class QComboBox;
 class QLabel;
 class QLineEdit;
-class QProgressBar;
 class QPushButton;
 class QToolButton;
 class QVBoxLayout;
@@ -22,6 +20,7 @@ class QVBoxLayout;
 namespace vildo {
 
 class AdministrationViewModel;
+class LabelSettingsCard;
 
 // The shop's requisites, the printer, the price labels, updates, the e-mailed report and the data: the
 // sections for administrators only (updates, restore, stores, costing) are not built for anyone else.
@@ -60,14 +59,8 @@ public:
 private:
     QWidget* requisitesCard();
     QWidget* printerCard();
-    QWidget* labelsCard();
-    void showLabels();
-    void showLabelSummary();
-    LabelTemplate labelTemplate() const;
-    QWidget* updatesCard();
     QWidget* dataCard();
     void showData();
-    void showUpdates();
 
     AdministrationViewModel& m_admin;
     Services m_services;
@@ -79,15 +72,7 @@ private:
     QToolButton* m_refresh = nullptr;
     QLineEdit* m_width = nullptr;
     QCheckBox* m_direct = nullptr;
-    QHash<QString, QLineEdit*> m_labelFields;
-    QHash<QString, QCheckBox*> m_labelFlags;
-    QLabel* m_labelSummary = nullptr;
-    QLabel* m_updateStatus = nullptr;
-    QLabel* m_updateNotes = nullptr;
-    QProgressBar* m_updateProgress = nullptr;
-    QProgressBar* m_checking = nullptr;
-    QPushButton* m_checkUpdates = nullptr;
-    QPushButton* m_install = nullptr;
+    LabelSettingsCard* m_labels = nullptr;
     QCheckBox* m_customers = nullptr;
     QLabel* m_lastBackup = nullptr;
     QLabel* m_liveCopy = nullptr;

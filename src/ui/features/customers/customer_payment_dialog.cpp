@@ -5,7 +5,6 @@
 #include "ui/features/pos/pos_widgets.h"
 #include "ui/view_models/customers_view_model.h"
 
-#include <QButtonGroup>
 #include <QComboBox>
 #include <QHBoxLayout>
 #include <QLabel>
@@ -43,22 +42,13 @@ CustomerPaymentDialog::CustomerPaymentDialog(CustomersViewModel& customers, cons
     m_amount = pos::amountField(QStringLiteral("customerPaymentAmount"), this);
     layout->addWidget(pos::labelled(QStringLiteral("Сумма, ₽"), m_amount, nullptr, this));
 
-    auto* methods = new QWidget(this);
-    auto* methodRow = new QHBoxLayout(methods);
-    methodRow->setContentsMargins(0, 0, 0, 0);
-    methodRow->setSpacing(4);
-    m_cash = pos::segment(QStringLiteral("Наличные"), QStringLiteral("customerMethodCash"), methods);
-    m_card = pos::segment(QStringLiteral("Карта"), QStringLiteral("customerMethodCard"), methods);
-    m_bank = pos::segment(QStringLiteral("На счёт"), QStringLiteral("customerMethodBank"), methods);
-    auto* group = new QButtonGroup(methods);
-    for (QToolButton* button : {m_cash, m_card, m_bank}) {
-        group->addButton(button);
-        methodRow->addWidget(button);
-    }
+    m_cash = pos::segment(QStringLiteral("Наличные"), QStringLiteral("customerMethodCash"), this);
+    m_card = pos::segment(QStringLiteral("Карта"), QStringLiteral("customerMethodCard"), this);
+    m_bank = pos::segment(QStringLiteral("На счёт"), QStringLiteral("customerMethodBank"), this);
     connect(m_cash, &QToolButton::clicked, this, [this] { setMethod(PaymentMethod::cash); });
     connect(m_card, &QToolButton::clicked, this, [this] { setMethod(PaymentMethod::card); });
     connect(m_bank, &QToolButton::clicked, this, [this] { setMethod(PaymentMethod::bank); });
-    layout->addWidget(methods);
+    layout->addWidget(pos::segmentRow({m_cash, m_card, m_bank}, this));
 
     m_note = new QLineEdit(this);
     m_note->setObjectName(QStringLiteral("customerPaymentNote"));

@@ -6,7 +6,6 @@
 #include "ui/features/pos/pos_widgets.h"
 #include "ui/view_models/pos_view_model.h"
 
-#include <QButtonGroup>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
@@ -44,17 +43,10 @@ CashDialog::CashDialog(PosViewModel& pos, QWidget* messages, QWidget* parent)
     }
     layout->addWidget(onHand);
 
-    auto* segments = new QHBoxLayout;
-    segments->setSpacing(4);
     m_collection = pos::segment(QStringLiteral("Инкассация"), QStringLiteral("cashCollection"), this);
     m_deposit = pos::segment(QStringLiteral("Внесение"), QStringLiteral("cashDeposit"), this);
-    auto* group = new QButtonGroup(this);
-    group->addButton(m_collection);
-    group->addButton(m_deposit);
     m_collection->setChecked(true);
-    segments->addWidget(m_collection);
-    segments->addWidget(m_deposit);
-    layout->addLayout(segments);
+    layout->addWidget(pos::segmentRow({m_collection, m_deposit}, this));
 
     m_amount = pos::amountField(QStringLiteral("cashAmount"), this);
     layout->addWidget(pos::labelled(QStringLiteral("Сумма, ₽"), m_amount, nullptr, this));

@@ -6,7 +6,6 @@
 #include "ui/features/pos/pos_widgets.h"
 #include "ui/view_models/pos_view_model.h"
 
-#include <QButtonGroup>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
@@ -51,22 +50,14 @@ CheckoutDialog::CheckoutDialog(PosViewModel& pos, bool canDiscount, QWidget* mes
     AppTheme::setTone(m_undiscounted, AppTheme::mutedTone);
     layout->addWidget(m_undiscounted);
 
-    auto* segments = new QHBoxLayout;
-    segments->setSpacing(4);
     m_cashSegment = pos::segment(QStringLiteral("Наличные"), QStringLiteral("payCash"), this);
     m_cardSegment = pos::segment(QStringLiteral("Карта"), QStringLiteral("payCard"), this);
     m_mixedSegment = pos::segment(QStringLiteral("Обе"), QStringLiteral("payMixed"), this);
-    auto* group = new QButtonGroup(this);
-    group->setExclusive(true);
-    for (QToolButton* button : {m_cashSegment, m_cardSegment, m_mixedSegment}) {
-        group->addButton(button);
-        segments->addWidget(button);
-    }
     m_cashSegment->setChecked(true);
     connect(m_cashSegment, &QToolButton::clicked, this, [this] { setMode(Mode::Cash); });
     connect(m_cardSegment, &QToolButton::clicked, this, [this] { setMode(Mode::Card); });
     connect(m_mixedSegment, &QToolButton::clicked, this, [this] { setMode(Mode::Mixed); });
-    layout->addLayout(segments);
+    layout->addWidget(pos::segmentRow({m_cashSegment, m_cardSegment, m_mixedSegment}, this));
 
     m_card = pos::amountField(QStringLiteral("checkoutCard"), this);
     m_cardBlock =

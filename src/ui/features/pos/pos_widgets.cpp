@@ -4,6 +4,7 @@
 #include "ui/core/icons.h"
 
 #include <QDialog>
+#include <QButtonGroup>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
@@ -78,6 +79,21 @@ QToolButton* segment(const QString& text, const QString& objectName, QWidget* pa
     button->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
     button->setMinimumHeight(36);
     return button;
+}
+
+QWidget* segmentRow(const QList<QToolButton*>& segments, QWidget* parent)
+{
+    auto* row = new QWidget(parent);
+    auto* layout = new QHBoxLayout(row);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->setSpacing(4);
+    auto* group = new QButtonGroup(row);
+    group->setExclusive(true);
+    for (QToolButton* button : segments) {
+        group->addButton(button);
+        layout->addWidget(button);
+    }
+    return row;
 }
 
 QLabel* errorLabel(const QString& objectName, QWidget* parent)

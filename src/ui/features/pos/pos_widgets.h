@@ -30,6 +30,8 @@ QLabel* hintLabel(const QString& text, QWidget* parent);
 QLabel* figureRow(QHBoxLayout* row, const QString& caption, const QString& objectName, QWidget* parent);
 // One segment of a choice; checkable, drawn checked by the theme.
 QToolButton* segment(const QString& text, const QString& objectName, QWidget* parent);
+// The segments side by side in a row of their own, one checked at a time.
+QWidget* segmentRow(const QList<QToolButton*>& segments, QWidget* parent);
 QPushButton* textButton(const QString& text, const QString& objectName, QWidget* parent);
 // The dialog's error line: wrapped, in the error colour, hidden until there is a sentence to show.
 QLabel* errorLabel(const QString& objectName, QWidget* parent);

@@ -5,7 +5,6 @@
 #include "ui/features/pos/pos_widgets.h"
 #include "ui/view_models/suppliers_view_model.h"
 
-#include <QButtonGroup>
 #include <QCalendarWidget>
 #include <QComboBox>
 #include <QHBoxLayout>
@@ -59,24 +58,15 @@ SupplierPaymentDialog::SupplierPaymentDialog(SuppliersViewModel& suppliers, cons
     m_amount->setInputMethodHints(Qt::ImhFormattedNumbersOnly);
     layout->addWidget(pos::labelled(QStringLiteral("Сумма, ₽"), m_amount, nullptr, this));
 
-    auto* methods = new QWidget(this);
-    auto* methodRow = new QHBoxLayout(methods);
-    methodRow->setContentsMargins(0, 0, 0, 0);
-    methodRow->setSpacing(4);
-    m_bank = pos::segment(QStringLiteral("Со счёта"), QStringLiteral("methodBank"), methods);
-    m_cash = pos::segment(QStringLiteral("Наличными"), QStringLiteral("methodCash"), methods);
-    m_card = pos::segment(QStringLiteral("Картой"), QStringLiteral("methodCard"), methods);
-    auto* group = new QButtonGroup(methods);
-    for (QToolButton* button : {m_bank, m_cash, m_card}) {
-        group->addButton(button);
-        methodRow->addWidget(button);
-    }
+    m_bank = pos::segment(QStringLiteral("Со счёта"), QStringLiteral("methodBank"), this);
+    m_cash = pos::segment(QStringLiteral("Наличными"), QStringLiteral("methodCash"), this);
+    m_card = pos::segment(QStringLiteral("Картой"), QStringLiteral("methodCard"), this);
     connect(m_bank, &QToolButton::clicked, this, [this] { setMethod(PaymentMethod::bank); });
     connect(m_cash, &QToolButton::clicked, this, [this] { setMethod(PaymentMethod::cash); });
     connect(m_card, &QToolButton::clicked, this, [this] { setMethod(PaymentMethod::card); });
     m_cashHint = pos::hintLabel(QStringLiteral("Сумма спишется из кассы магазина"), this);
     m_cashHint->setObjectName(QStringLiteral("paymentCashHint"));
-    layout->addWidget(methods);
+    layout->addWidget(pos::segmentRow({m_bank, m_cash, m_card}, this));
     layout->addWidget(m_cashHint);
 
     m_note = new QLineEdit(this);

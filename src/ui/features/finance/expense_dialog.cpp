@@ -6,6 +6,7 @@
 #include "ui/core/widgets.h"
 #include "ui/features/admin/dialogs.h"
 #include "ui/features/finance/date_dialog.h"
+#include "ui/features/finance/dialog_rows.h"
 #include "ui/view_models/finance_view_model.h"
 
 #include <QButtonGroup>
@@ -94,26 +95,10 @@ ExpenseDialog::ExpenseDialog(FinanceViewModel& finance, QWidget* parent)
 
     m_date = new QLabel;
     m_date->setObjectName(QStringLiteral("expenseDate"));
-    auto* change = new QPushButton(QStringLiteral("Изменить"));
-    change->setObjectName(QStringLiteral("changeExpenseDate"));
-    change->setFlat(true);
-    connect(change, &QPushButton::clicked, this, &ExpenseDialog::changeDate);
-    auto* dateRow = new QHBoxLayout;
-    dateRow->addWidget(m_date, 1);
-    dateRow->addWidget(change);
-
-    auto* cancel = new QPushButton(QStringLiteral("Отмена"));
-    cancel->setObjectName(QStringLiteral("cancelExpense"));
-    cancel->setFlat(true);
-    auto* save = new QPushButton(QStringLiteral("Записать"));
-    save->setObjectName(QStringLiteral("saveExpense"));
-    save->setDefault(true);
-    connect(cancel, &QPushButton::clicked, this, &QDialog::reject);
-    connect(save, &QPushButton::clicked, this, &ExpenseDialog::save);
-    auto* buttons = new QHBoxLayout;
-    buttons->addStretch(1);
-    buttons->addWidget(cancel);
-    buttons->addWidget(save);
+    QHBoxLayout* dateRow =
+        finance::changeRow(m_date, QStringLiteral("changeExpenseDate"), this, [this] { changeDate(); });
+    QHBoxLayout* buttons = finance::saveButtons(this, QStringLiteral("cancelExpense"), QStringLiteral("Записать"),
+                                                QStringLiteral("saveExpense"), [this] { save(); }, true);
 
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(24, 20, 24, 16);

@@ -5,6 +5,7 @@
 #include "ui/core/widgets.h"
 #include "ui/features/admin/dialogs.h"
 #include "ui/features/finance/date_dialog.h"
+#include "ui/features/finance/dialog_rows.h"
 #include "ui/view_models/taxes_view_model.h"
 
 #include <QHBoxLayout>
@@ -44,25 +45,10 @@ ContributionDialog::ContributionDialog(TaxesViewModel& taxes, QWidget* parent)
     m_note->setObjectName(QStringLiteral("contributionNote"));
     m_dateLabel = new QLabel;
     m_dateLabel->setObjectName(QStringLiteral("contributionDate"));
-    auto* change = new QPushButton(QStringLiteral("Изменить"));
-    change->setObjectName(QStringLiteral("changeContributionDate"));
-    change->setFlat(true);
-    connect(change, &QPushButton::clicked, this, &ContributionDialog::changeDate);
-    auto* dateRow = new QHBoxLayout;
-    dateRow->addWidget(m_dateLabel, 1);
-    dateRow->addWidget(change);
-
-    auto* cancel = new QPushButton(QStringLiteral("Отмена"));
-    cancel->setObjectName(QStringLiteral("cancelContribution"));
-    cancel->setFlat(true);
-    auto* save = new QPushButton(QStringLiteral("Записать"));
-    save->setObjectName(QStringLiteral("saveContribution"));
-    connect(cancel, &QPushButton::clicked, this, &QDialog::reject);
-    connect(save, &QPushButton::clicked, this, &ContributionDialog::save);
-    auto* buttons = new QHBoxLayout;
-    buttons->addStretch(1);
-    buttons->addWidget(cancel);
-    buttons->addWidget(save);
+    QHBoxLayout* dateRow = finance::changeRow(m_dateLabel, QStringLiteral("changeContributionDate"), this,
+                                              [this] { changeDate(); });
+    QHBoxLayout* buttons = finance::saveButtons(this, QStringLiteral("cancelContribution"), QStringLiteral("Записать"),
+                                                QStringLiteral("saveContribution"), [this] { save(); });
 
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(24, 20, 24, 16);

@@ -5,6 +5,7 @@
 #include "ui/core/widgets.h"
 #include "ui/features/admin/dialogs.h"
 #include "ui/features/finance/date_range_dialog.h"
+#include "ui/features/finance/dialog_rows.h"
 #include "ui/view_models/taxes_view_model.h"
 
 #include <QHBoxLayout>
@@ -47,25 +48,10 @@ PatentDialog::PatentDialog(TaxesViewModel& taxes, QWidget* parent) : QDialog(par
     m_cost->setPlaceholderText(QStringLiteral("0,00"));
     m_period = new QLabel;
     m_period->setObjectName(QStringLiteral("patentPeriod"));
-    auto* change = new QPushButton(QStringLiteral("Изменить"));
-    change->setObjectName(QStringLiteral("changePatentPeriod"));
-    change->setFlat(true);
-    connect(change, &QPushButton::clicked, this, &PatentDialog::changePeriod);
-    auto* periodRow = new QHBoxLayout;
-    periodRow->addWidget(m_period, 1);
-    periodRow->addWidget(change);
-
-    auto* cancel = new QPushButton(QStringLiteral("Отмена"));
-    cancel->setObjectName(QStringLiteral("cancelPatent"));
-    cancel->setFlat(true);
-    auto* save = new QPushButton(QStringLiteral("Сохранить"));
-    save->setObjectName(QStringLiteral("savePatent"));
-    connect(cancel, &QPushButton::clicked, this, &QDialog::reject);
-    connect(save, &QPushButton::clicked, this, &PatentDialog::save);
-    auto* buttons = new QHBoxLayout;
-    buttons->addStretch(1);
-    buttons->addWidget(cancel);
-    buttons->addWidget(save);
+    QHBoxLayout* periodRow = finance::changeRow(m_period, QStringLiteral("changePatentPeriod"), this,
+                                                [this] { changePeriod(); });
+    QHBoxLayout* buttons = finance::saveButtons(this, QStringLiteral("cancelPatent"), QStringLiteral("Сохранить"),
+                                                QStringLiteral("savePatent"), [this] { save(); });
 
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(24, 20, 24, 16);

@@ -44,23 +44,7 @@ SaleRefund VildoRepository::refundOfRest(qint64 saleId)
     for (const SaleLine& line : saleLines(saleId))
         lines.insert(line.id(), line);
 
-    // Earlier refunds per line, replayed by the rule that paid them, as returnSaleItems does.
-    QHash<qint64, Money> refunded;
-    QHash<qint64, double> replayed;
-    for (const QVariantMap& row : _db().select(
-             QStringLiteral("SELECT sale_item_id, qty FROM sale_return_items WHERE sale_item_id IN "
-                            "(SELECT id FROM sale_items WHERE sale_id = ?) ORDER BY id"),
-             {saleId})) {
-        const auto lineId = models::readOptionalInteger(row, QStringLiteral("sale_item_id"));
-        if (!lineId || !lines.contains(*lineId))
-            continue;
-        const SaleLine& line = lines[*lineId];
-        const double quantity = models::readNumber(row.value(QStringLiteral("qty")));
-        refunded[*lineId] = refunded.value(*lineId) + lineRefund(line.netMoney(), line.quantity(),
-                                                                 replayed.value(*lineId), quantity,
-                                                                 refunded.value(*lineId));
-        replayed[*lineId] += quantity;
-    }
+    const QHash<qint64, Money> refunded = _refundedPerLine(saleId, lines);
 
     SaleRefund refund;
     for (const SaleLine& line : lines) {
@@ -70,11 +54,7 @@ SaleRefund VildoRepository::refundOfRest(qint64 saleId)
                                                            line.returnedQuantity(), line.returnableQty(),
                                                            refunded.value(line.id()));
     }
-    const Money cashRefundedBefore = Money::fromSql(_db().scalar(
-        QStringLiteral("SELECT -COALESCE(SUM(amount_minor), 0) FROM cash_movements WHERE type = ? AND "
-                       "ref_type = 'return' AND ref_id IN (SELECT id FROM sale_returns WHERE sale_id = ?)"),
-        {cashMovementCode(CashMovementType::refund), saleId}));
-    refund.cashMoney = cashRefundPart(refund.totalMoney, sale->cashMoney(), cashRefundedBefore);
+    refund.cashMoney = cashRefundPart(refund.totalMoney, sale->cashMoney(), _cashRefundedBefore(saleId));
     refund.cashlessMoney = refund.totalMoney - refund.cashMoney;
     return refund;
 }

@@ -23,6 +23,36 @@ struct LineState
 
 } // namespace
 
+QHash<qint64, Money> VildoRepository::_refundedPerLine(qint64 saleId, const QHash<qint64, SaleLine>& lines)
+{
+    // Earlier returns worked out again, in their order, by the same rule that refunded them.
+    QHash<qint64, Money> refunded;
+    QHash<qint64, double> returned;
+    for (const QVariantMap& row : _db().select(
+             QStringLiteral("SELECT sale_item_id, qty FROM sale_return_items WHERE sale_item_id IN "
+                            "(SELECT id FROM sale_items WHERE sale_id = ?) ORDER BY id"),
+             {saleId})) {
+        const auto lineId = models::readOptionalInteger(row, QStringLiteral("sale_item_id"));
+        if (!lineId || !lines.contains(*lineId))
+            continue;
+        const SaleLine& line = lines[*lineId];
+        const double quantity = models::readNumber(row.value(QStringLiteral("qty")));
+        refunded[*lineId] = refunded.value(*lineId) + lineRefund(line.netMoney(), line.quantity(),
+                                                                 returned.value(*lineId), quantity,
+                                                                 refunded.value(*lineId));
+        returned[*lineId] += quantity;
+    }
+    return refunded;
+}
+
+Money VildoRepository::_cashRefundedBefore(qint64 saleId)
+{
+    return Money::fromSql(_db().scalar(
+        QStringLiteral("SELECT -COALESCE(SUM(amount_minor), 0) FROM cash_movements WHERE type = ? AND "
+                       "ref_type = ? AND ref_id IN (SELECT id FROM sale_returns WHERE sale_id = ?)"),
+        {cashMovementCode(CashMovementType::refund), returnRef, saleId}));
+}
+
 void VildoRepository::returnSale(qint64 saleId)
 {
     _requirePermission(QStringLiteral("returns"));
@@ -58,24 +88,10 @@ qint64 VildoRepository::returnSaleItems(const QList<ReturnRequestLine>& request,
         for (const SaleLine& line : saleLines(saleId))
             lines.insert(line.id(), line);
 
-        // What earlier returns refunded per line, worked out again by the same rule that refunded it.
+        const QHash<qint64, Money> refunded = _refundedPerLine(saleId, lines);
         QHash<qint64, LineState> states;
-        for (const QVariantMap& row : _db().select(
-                 QStringLiteral("SELECT sale_item_id, qty FROM sale_return_items WHERE sale_item_id IN "
-                                "(SELECT id FROM sale_items WHERE sale_id = ?) ORDER BY id"),
-                 {saleId})) {
-            const auto lineId = models::readOptionalInteger(row, QStringLiteral("sale_item_id"));
-            if (!lineId || !lines.contains(*lineId))
-                continue;
-            const SaleLine& line = lines[*lineId];
-            LineState& state = states[*lineId];
-            const double quantity = models::readNumber(row.value(QStringLiteral("qty")));
-            state.refunded = state.refunded + lineRefund(line.netMoney(), line.quantity(), state.returned,
-                                                         quantity, state.refunded);
-            state.returned += quantity;
-        }
         for (auto it = lines.cbegin(); it != lines.cend(); ++it)
-            states[it.key()].returned = it->returnedQuantity();
+            states[it.key()] = {.returned = it->returnedQuantity(), .refunded = refunded.value(it.key())};
 
         Money refund;
         Money costBack;
@@ -100,11 +116,7 @@ qint64 VildoRepository::returnSaleItems(const QList<ReturnRequestLine>& request,
         }
 
         // The cash the sale took comes back from the drawer first; anything beyond it goes back cashless.
-        const Money cashRefundedBefore = Money::fromSql(_db().scalar(
-            QStringLiteral("SELECT -COALESCE(SUM(amount_minor), 0) FROM cash_movements WHERE type = ? AND "
-                           "ref_type = ? AND ref_id IN (SELECT id FROM sale_returns WHERE sale_id = ?)"),
-            {cashMovementCode(CashMovementType::refund), returnRef, saleId}));
-        const Money cashBack = cashRefundPart(refund, sale->cashMoney(), cashRefundedBefore);
+        const Money cashBack = cashRefundPart(refund, sale->cashMoney(), _cashRefundedBefore(saleId));
         if (cashBack > Money::zero() && cashOnHand() < cashBack)
             throw UserError(QStringLiteral("В кассе недостаточно наличных для возврата"));
 

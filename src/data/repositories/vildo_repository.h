@@ -434,6 +434,9 @@ private:
     // Sales: a line, after its own discount, may not go below the product's minimum price.
     // Fails with "Цена «…» со скидкой ниже минимальной …".
     void _checkMinimumPrice(const Product& product, Money amount, double quantity);
+    // Returns: what earlier returns refunded per line of the sale, and how much of it went out in cash.
+    QHash<qint64, Money> _refundedPerLine(qint64 saleId, const QHash<qint64, SaleLine>& lines);
+    Money _cashRefundedBefore(qint64 saleId);
 
     // Reports
     ReportSummary _reportSummary(const Period& period, const PeriodSales& sales);

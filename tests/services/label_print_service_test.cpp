@@ -9,6 +9,8 @@
 
 #include <gtest/gtest.h>
 
+#include <limits>
+
 using namespace vildo;
 
 namespace {
@@ -82,6 +84,125 @@ TEST_F(LabelPrintTest, TemplateReadsWritesAndTakesTheDialogsFields)
     LabelTemplate noRows = fields("45", "1");
     noRows.labelRows = 0;
     EXPECT_EQ(noRows.dialogError(), QStringLiteral("Укажите количество строк и столбцов"));
+}
+
+TEST_F(LabelPrintTest, SavingAndPrintingRefuseALayoutNoLabelSheetHas)
+{
+    const double inf = std::numeric_limits<double>::infinity();
+    struct Case
+    {
+        const char* name;
+        LabelTemplate layout;
+        QString refused;
+    };
+    const Case cases[] = {
+        {"the defaults", {}, {}},
+        {"3000 × 3000 mm", {.width = 3000, .height = 3000}, "Ширина этикетки должна быть от 20 до 300 мм"},
+        {"300 mm square", {.width = 300, .height = 300}, {}},
+        {"a hair over 300 mm high", {.height = 300.1}, "Высота этикетки должна быть от 20 до 300 мм"},
+        {"an endless width", {.width = inf}, "Ширина этикетки должна быть от 20 до 300 мм"},
+        {"100000 × 100000 labels",
+         {.labelColumns = 100000, .labelRows = 100000},
+         "Столбцов должно быть от 1 до 25"},
+        {"26 rows", {.height = 20, .labelRows = 26, .gapY = 0, .margin = 0}, "Строк должно быть от 1 до 25"},
+        {"25 × 25 labels of 20 mm edge to edge",
+         {.width = 20, .height = 20, .labelColumns = 25, .labelRows = 25, .gapX = 0, .gapY = 0, .margin = 0},
+         {}},
+        {"a negative gap", {.gapX = -1}, "Промежуток X должен быть от 0 до 20 мм"},
+        {"a gap of 20.5 mm", {.gapY = 20.5}, "Промежуток Y должен быть от 0 до 20 мм"},
+        {"20 mm gaps and 30 mm margins", {.gapX = 20, .gapY = 20, .margin = 30}, {}},
+        {"a negative margin", {.margin = -0.1}, "Поля должны быть от 0 до 30 мм"},
+        {"each field fits, the sheet does not",
+         {.width = 300, .labelColumns = 2},
+         "Лист этикеток выходит 606×64 мм, а каждая его сторона должна быть не больше 500 мм"},
+    };
+    for (const Case& c : cases) {
+        LabelTemplate t = c.layout;
+        t.showName = t.showPrice = t.showSku = t.showCode = false; // a 20 mm label still holds its code
+        EXPECT_EQ(t.dialogError(), c.refused) << c.name;
+        platform->jobs.clear();
+        EXPECT_EQ(printError({milk}, t), c.refused) << c.name;
+        if (!c.refused.isEmpty()) {
+            EXPECT_TRUE(platform->jobs.isEmpty()) << c.name;
+            EXPECT_THROW(labels.buildLabels({milk}, t), UserError) << c.name;
+            continue;
+        }
+        ASSERT_EQ(platform->jobs.size(), 1) << c.name;
+        EXPECT_LE(platform->jobs[0].format.width, units::mm(LabelTemplate::maxSheetMm) + 1e-9) << c.name;
+        EXPECT_LE(platform->jobs[0].format.height, units::mm(LabelTemplate::maxSheetMm) + 1e-9) << c.name;
+    }
+    // The grid count saturates rather than wrapping into a small or negative number.
+    EXPECT_EQ((LabelTemplate{.labelColumns = 100000, .labelRows = 100000}).slotsPerPage(),
+              std::numeric_limits<int>::max());
+    for (int copies : {0, 101}) {
+        LabelTemplate t;
+        t.copies = copies;
+        EXPECT_EQ(printError({milk}, t), QStringLiteral("Копий каждого должно быть от 1 до 100")) << copies;
+    }
+}
+
+TEST_F(LabelPrintTest, StoredValuesPastTheLimitsAreReadAsTheDefaults)
+{
+    using Settings = QMap<QString, QString>;
+    struct Case
+    {
+        const char* name;
+        Settings stored;
+        LabelTemplate read; // flags as stored, lengths and counts compared
+    };
+    const Case cases[] = {
+        {"100000 × 100000 labels",
+         {{"label_columns", "100000"}, {"label_rows", "100000"}},
+         {.labelColumns = 1, .labelRows = 1}},
+        {"past int", {{"label_columns", "99999999999"}}, {.labelColumns = 1}},
+        {"no rows", {{"label_rows", "0"}, {"label_columns", "-3"}}, {}},
+        {"3000 × 3000 mm", {{"label_width_mm", "3000"}, {"label_height_mm", "3000"}}, {}},
+        {"below 20 mm", {{"label_width_mm", "10"}}, {}},
+        {"negative gaps and margin",
+         {{"label_gap_x_mm", "-2"}, {"label_gap_y_mm", "-0.5"}, {"label_margin_mm", "-1"}},
+         {}},
+        {"a huge margin", {{"label_margin_mm", "1e308"}}, {}},
+        {"one value out, the others kept",
+         {{"label_width_mm", "50"}, {"label_columns", "3"}, {"label_gap_x_mm", "99"}},
+         {.width = 50, .labelColumns = 3}},
+        {"every value fits, the sheet does not",
+         {{"label_width_mm", "300"}, {"label_columns", "2"}, {"label_show_sku", "0"}},
+         {.showSku = false}},
+        {"the largest sheet",
+         {{"label_width_mm", "20"},
+          {"label_height_mm", "20"},
+          {"label_columns", "25"},
+          {"label_rows", "25"},
+          {"label_gap_x_mm", "0"},
+          {"label_gap_y_mm", "0"},
+          {"label_margin_mm", "0"},
+          {"label_show_name", "0"},
+          {"label_show_price", "0"},
+          {"label_show_sku", "0"},
+          {"label_show_code", "0"}},
+         {.width = 20,
+          .height = 20,
+          .labelColumns = 25,
+          .labelRows = 25,
+          .gapX = 0,
+          .gapY = 0,
+          .margin = 0,
+          .showName = false,
+          .showPrice = false,
+          .showSku = false,
+          .showCode = false}},
+    };
+    for (const Case& c : cases) {
+        const LabelTemplate t = LabelTemplate::fromSettings(c.stored);
+        EXPECT_EQ(t.toSettings(), c.read.toSettings()) << c.name;
+        EXPECT_EQ(t.dialogError(), QString()) << c.name;
+        // Whatever was stored, printing gets a page a printer can take.
+        platform->jobs.clear();
+        EXPECT_EQ(printError({milk}, t), QString()) << c.name;
+        ASSERT_EQ(platform->jobs.size(), 1) << c.name;
+        EXPECT_LE(platform->jobs[0].format.width, units::mm(LabelTemplate::maxSheetMm) + 1e-9) << c.name;
+        EXPECT_LE(platform->jobs[0].format.height, units::mm(LabelTemplate::maxSheetMm) + 1e-9) << c.name;
+    }
 }
 
 TEST_F(LabelPrintTest, SheetStartsAtThePositionAndCopiesRunOverPages)

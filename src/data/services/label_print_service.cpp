@@ -145,9 +145,15 @@ LabelPrintService::LabelPrintService(PrintingService& printing) : m_printing(pri
 
 PageFormat LabelPrintService::pageFormat(const LabelTemplate& t)
 {
-    const double width = 2 * t.margin + t.labelColumns * t.width + (t.labelColumns - 1) * t.gapX;
-    const double height = 2 * t.margin + t.labelRows * t.height + (t.labelRows - 1) * t.gapY;
-    return PageFormat::withMargins(units::mm(width), units::mm(height), 0);
+    return PageFormat::withMargins(units::mm(t.sheetWidthMm()), units::mm(t.sheetHeightMm()), 0);
+}
+
+void LabelPrintService::checkTemplate(const LabelTemplate& t)
+{
+    if (const QString error = t.dialogError(); !error.isEmpty())
+        throw UserError(error);
+    if (t.copies < 1 || t.copies > LabelTemplate::maxCopies)
+        throw UserError(QStringLiteral("Копий каждого должно быть от 1 до 100"));
 }
 
 QString LabelPrintService::fitError(const LabelTemplate& t) const
@@ -174,6 +180,7 @@ bool LabelPrintService::printLabels(const QList<Product>& products, const QMap<Q
         if (product.barcode().trimmed().isEmpty())
             throw UserError(QStringLiteral("Сначала создайте код для товара «%1»").arg(product.name()));
     }
+    checkTemplate(t);
     if (t.startPosition < 1 || t.startPosition > t.slotsPerPage())
         throw UserError(QStringLiteral("Начальная позиция должна быть от 1 до %1").arg(t.slotsPerPage()));
     if (const QString error = fitError(t); !error.isEmpty())
@@ -186,11 +193,13 @@ bool LabelPrintService::printLabels(const QList<Product>& products, const QMap<Q
 
 QByteArray LabelPrintService::buildLabels(const QList<Product>& products, const LabelTemplate& t) const
 {
+    checkTemplate(t);
     const QFont regular = m_printing.font(false);
     const QFont bold = m_printing.font(true);
     const LabelTexts texts = textHeights(t, regular, bold);
 
-    QList<const Product*> sheet(std::max(t.startPosition - 1, 0), nullptr);
+    // Held within the first sheet: a start past it would only allocate blank pages (printLabels refuses it).
+    QList<const Product*> sheet(std::clamp(t.startPosition - 1, 0, t.slotsPerPage() - 1), nullptr);
     for (const Product& product : products) {
         for (int copy = 0; copy < t.copies; ++copy)
             sheet.append(&product);

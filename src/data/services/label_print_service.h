@@ -28,11 +28,13 @@ public:
     explicit LabelPrintService(PrintingService& printing);
 
     // Checks the products and the template, then prints; a sentence for the first thing that is wrong:
-    // "Выберите товары для печати", "Сначала создайте код для товара «…»",
-    // "Начальная позиция должна быть от 1 до …", or that the label is too small for what it shows.
+    // "Выберите товары для печати", "Сначала создайте код для товара «…»", a field outside what a label
+    // sheet can have (LabelTemplate::dialogError, copies 1…100), "Начальная позиция должна быть от 1 до …",
+    // or that the label is too small for what it shows.
     bool printLabels(const QList<Product>& products, const QMap<QString, QString>& settings,
                      const LabelTemplate& labelTemplate);
     // The whole sheet: start position, copies, pages of columns × rows, empty slots to fill the last page.
+    // Refuses a template outside the limits as printLabels does, so no caller gets a page metres wide.
     QByteArray buildLabels(const QList<Product>& products, const LabelTemplate& labelTemplate) const;
 
     // The page one sheet is printed on, in points, without margins of its own.
@@ -44,6 +46,8 @@ public:
     static constexpr double minimumQrMm = 10;
 
 private:
+    static void checkTemplate(const LabelTemplate& labelTemplate);
+
     PrintingService& m_printing;
 };
 

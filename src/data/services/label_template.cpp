@@ -6,22 +6,53 @@
 #include <QRegularExpression>
 
 #include <algorithm>
+#include <climits>
 #include <cmath>
 
 namespace vildo {
 
 namespace {
 
-double lengthOf(const QMap<QString, QString>& settings, const char* key, double fallback)
+struct LengthField
 {
-    return parseDecimal(settings.value(QString::fromLatin1(key)).trimmed()).value_or(fallback);
-}
+    const char* key;
+    double LabelTemplate::*member;
+    double low;
+    double high;
+    const char* refused; // when above the range; below it the sentences of dialogError stand
+};
 
-int countOf(const QMap<QString, QString>& settings, const char* key, int fallback)
+struct CountField
 {
-    bool ok = false;
-    const int value = settings.value(QString::fromLatin1(key)).trimmed().toInt(&ok);
-    return ok ? value : fallback;
+    const char* key;
+    int LabelTemplate::*member;
+    int high;
+    const char* refused;
+};
+
+const LengthField lengthFields[] = {
+    {"label_width_mm", &LabelTemplate::width, LabelTemplate::minSideMm, LabelTemplate::maxSideMm,
+     "Ширина этикетки должна быть от 20 до 300 мм"},
+    {"label_height_mm", &LabelTemplate::height, LabelTemplate::minSideMm, LabelTemplate::maxSideMm,
+     "Высота этикетки должна быть от 20 до 300 мм"},
+    {"label_gap_x_mm", &LabelTemplate::gapX, 0, LabelTemplate::maxGapMm,
+     "Промежуток X должен быть от 0 до 20 мм"},
+    {"label_gap_y_mm", &LabelTemplate::gapY, 0, LabelTemplate::maxGapMm,
+     "Промежуток Y должен быть от 0 до 20 мм"},
+    {"label_margin_mm", &LabelTemplate::margin, 0, LabelTemplate::maxMarginMm,
+     "Поля должны быть от 0 до 30 мм"},
+};
+
+const CountField countFields[] = {
+    {"label_columns", &LabelTemplate::labelColumns, LabelTemplate::maxColumns,
+     "Столбцов должно быть от 1 до 25"},
+    {"label_rows", &LabelTemplate::labelRows, LabelTemplate::maxRows, "Строк должно быть от 1 до 25"},
+};
+
+// Written so that NaN is outside as well.
+bool within(double value, double low, double high)
+{
+    return value >= low && value <= high;
 }
 
 bool flagOf(const QMap<QString, QString>& settings, const char* key)
@@ -33,7 +64,7 @@ bool flagOf(const QMap<QString, QString>& settings, const char* key)
 QString clean(double value)
 {
     if (value == std::floor(value))
-        return QString::number(qint64(value));
+        return QString::number(value, 'f', 0);
     return QString::number(std::round(value * 10) / 10, 'f', 1)
         .remove(QRegularExpression(QStringLiteral("\\.0$")));
 }
@@ -45,18 +76,41 @@ int wholeOr1(const QString& text)
     return ok ? value : 1;
 }
 
+QString sheetError(const LabelTemplate& t)
+{
+    const double width = t.sheetWidthMm();
+    const double height = t.sheetHeightMm();
+    if (width <= LabelTemplate::maxSheetMm && height <= LabelTemplate::maxSheetMm)
+        return {};
+    const auto mm = [](double value) { return clean(value).replace(QLatin1Char('.'), QLatin1Char(',')); };
+    return QStringLiteral("Лист этикеток выходит %1×%2 мм, а каждая его сторона должна быть не больше 500 мм")
+        .arg(mm(width), mm(height));
+}
+
 } // namespace
 
 LabelTemplate LabelTemplate::fromSettings(const QMap<QString, QString>& settings)
 {
+    const LabelTemplate defaults;
     LabelTemplate t;
-    t.width = lengthOf(settings, "label_width_mm", 45);
-    t.height = lengthOf(settings, "label_height_mm", 60);
-    t.labelColumns = countOf(settings, "label_columns", 1);
-    t.labelRows = countOf(settings, "label_rows", 1);
-    t.gapX = lengthOf(settings, "label_gap_x_mm", 2);
-    t.gapY = lengthOf(settings, "label_gap_y_mm", 2);
-    t.margin = lengthOf(settings, "label_margin_mm", 2);
+    for (const LengthField& field : lengthFields) {
+        const auto value = parseDecimal(settings.value(QString::fromLatin1(field.key)).trimmed());
+        if (value && within(*value, field.low, field.high))
+            t.*field.member = *value;
+    }
+    for (const CountField& field : countFields) {
+        bool ok = false;
+        const int value = settings.value(QString::fromLatin1(field.key)).trimmed().toInt(&ok);
+        if (ok && value >= 1 && value <= field.high)
+            t.*field.member = value;
+    }
+    // Each value fits, yet together they may not: keep the flags and lay out one default label.
+    if (!sheetError(t).isEmpty()) {
+        for (const LengthField& field : lengthFields)
+            t.*field.member = defaults.*field.member;
+        for (const CountField& field : countFields)
+            t.*field.member = defaults.*field.member;
+    }
     t.showName = flagOf(settings, "label_show_name");
     t.showPrice = flagOf(settings, "label_show_price");
     t.showSku = flagOf(settings, "label_show_sku");
@@ -97,7 +151,7 @@ LabelTemplate LabelTemplate::fromFields(const QString& width, const QString& hei
     t.gapY = numberFrom(gapY);
     t.margin = numberFrom(margin);
     t.startPosition = wholeOr1(startPosition);
-    t.copies = std::clamp(wholeOr1(copies), 1, 100);
+    t.copies = std::clamp(wholeOr1(copies), 1, maxCopies);
     t.showName = showName;
     t.showPrice = showPrice;
     t.showSku = showSku;
@@ -107,11 +161,34 @@ LabelTemplate LabelTemplate::fromFields(const QString& width, const QString& hei
 
 QString LabelTemplate::dialogError() const
 {
-    if (width < 20 || height < 20)
+    if (!(width >= minSideMm) || !(height >= minSideMm))
         return QStringLiteral("Размер этикетки должен быть не меньше 20×20 мм");
     if (labelColumns < 1 || labelRows < 1)
         return QStringLiteral("Укажите количество строк и столбцов");
-    return {};
+    for (const LengthField& field : lengthFields) {
+        if (!within(this->*field.member, field.low, field.high))
+            return QString::fromUtf8(field.refused);
+    }
+    for (const CountField& field : countFields) {
+        if (this->*field.member > field.high)
+            return QString::fromUtf8(field.refused);
+    }
+    return sheetError(*this);
+}
+
+double LabelTemplate::sheetWidthMm() const
+{
+    return 2 * margin + labelColumns * width + (labelColumns - 1.0) * gapX;
+}
+
+double LabelTemplate::sheetHeightMm() const
+{
+    return 2 * margin + labelRows * height + (labelRows - 1.0) * gapY;
+}
+
+int LabelTemplate::slotsPerPage() const
+{
+    return int(std::clamp<qint64>(qint64(labelColumns) * labelRows, INT_MIN, INT_MAX));
 }
 
 } // namespace vildo

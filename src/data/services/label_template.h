@@ -24,7 +24,22 @@ struct LabelTemplate
     bool showSku = true;
     bool showCode = true;
 
-    // Missing keys take the defaults above; a flag is off only when stored as "0".
+    // What a real label sheet or roll can have: a label of 20…300 mm a side, up to 25 columns and 25 rows,
+    // gaps of 0…20 mm, margins of 0…30 mm, and a sheet no larger than 500 mm either way (A3 and the
+    // longest roll pieces fit). Anything past them is a typing slip, and printing it would ask the
+    // printer for a page metres wide.
+    static constexpr double minSideMm = 20;
+    static constexpr double maxSideMm = 300;
+    static constexpr int maxColumns = 25;
+    static constexpr int maxRows = 25;
+    static constexpr double maxGapMm = 20;
+    static constexpr double maxMarginMm = 30;
+    static constexpr double maxSheetMm = 500;
+    static constexpr int maxCopies = 100;
+
+    // Missing keys take the defaults above; a flag is off only when stored as "0". A stored value outside
+    // its range takes its default too, and a sheet that still comes out too large takes the default
+    // layout, so whatever the settings hold the template is printable.
     static LabelTemplate fromSettings(const QMap<QString, QString>& settings);
     // The eleven "label_*" keys: lengths as 45 or 52.5 (one decimal at most), counts whole, flags "1"/"0".
     QMap<QString, QString> toSettings() const;
@@ -35,10 +50,15 @@ struct LabelTemplate
                                     const QString& margin, const QString& startPosition,
                                     const QString& copies, bool showName, bool showPrice, bool showSku,
                                     bool showCode);
-    // What the dialog refuses before printing, as a sentence; empty when the template is usable.
+    // What saving or printing refuses, as a sentence naming the field and its range; empty when the layout
+    // is usable. Start position and copies are not part of it.
     QString dialogError() const;
 
-    int slotsPerPage() const { return labelColumns * labelRows; }
+    // The sheet one page of labels takes, margins included.
+    double sheetWidthMm() const;
+    double sheetHeightMm() const;
+    // Never overflows: a grid past the limits saturates instead of wrapping.
+    int slotsPerPage() const;
 };
 
 } // namespace vildo

@@ -1,9 +1,12 @@
 #include "core/errors.h"
+#include "data/services/update_archive.h"
 #include "fixtures/repository_fixture.h"
 #include "fixtures/temp_dir.h"
 #include "services/update_test_support.h"
 
 #include <QDirIterator>
+
+#include <utility>
 
 using namespace vildo;
 using namespace vildo::test;
@@ -68,6 +71,12 @@ protected:
             plan.size = archive.size();
         server.route("/downloads/vildo-update.json", {.body = manifestBytes(plan, key)});
         return service->checkForUpdates();
+    }
+
+    // Files and folders alike: a failed try leaves not even an empty folder behind.
+    static QStringList entriesIn(const QString& path)
+    {
+        return QDir(path).entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden);
     }
 
     QStringList filesUnder(const QString& path) const
@@ -239,6 +248,10 @@ TEST_F(UpdateServiceTest, DownloadFailures)
          "Обновление больше заявленного размера. Установка отменена."},
         {"missing", {}, {.status = 404}, "Не удалось скачать обновление (404)"},
         {"silent", {}, {.hang = true}, "Сервер обновлений не ответил вовремя"},
+        {"cut off half way",
+         {},
+         {.body = archive.left(500), .declaredLength = 1000},
+         "Обновление скачалось не полностью"},
     };
     for (const auto& c : cases) {
         ManifestPlan plan = c.plan;
@@ -250,6 +263,83 @@ TEST_F(UpdateServiceTest, DownloadFailures)
         quick.responseLimitMs = 200;
         auto downloader = makeService(quick);
         EXPECT_EQ(userErrorOf([&] { downloader->download(info, {}); }), c.message) << c.name;
+        // Neither the half-written archive nor its folder is left in the temporary folder.
+        EXPECT_EQ(entriesIn(dir.path("temp")), QStringList()) << c.name;
+    }
+}
+
+TEST_F(UpdateServiceTest, ACancelledDownloadLeavesNoHalfWrittenFile)
+{
+    const QByteArray archive = noiseBytes(2 << 20);
+    const auto info = publish(archive);
+    for (const bool closing : {false, true}) {
+        auto downloader = makeService();
+        bool cancelled = false;
+        const auto onProgress = [&](double) {
+            if (std::exchange(cancelled, true))
+                return;
+            // The archive has been started by now.
+            EXPECT_EQ(filesUnder(dir.path("temp")).size(), 1);
+            if (closing)
+                downloader->dispose();
+            else
+                downloader->cancelDownload();
+        };
+        EXPECT_EQ(userErrorOf([&] { downloader->download(info, onProgress); }),
+                  "Скачивание обновления отменено")
+            << closing;
+        EXPECT_TRUE(cancelled);
+        EXPECT_EQ(entriesIn(dir.path("temp")), QStringList()) << closing;
+        if (closing) {
+            EXPECT_EQ(userErrorOf([&] { downloader->checkForUpdates(); }),
+                      "Сервер обновлений ещё не подключён");
+        }
+    }
+    // Outside a download a cancel does nothing.
+    service->cancelDownload();
+    EXPECT_EQ(QFileInfo(service->download(info, {})).size(), archive.size());
+}
+
+TEST_F(UpdateServiceTest, AnArchiveUnpacksOnlyToAFewTimesItsSize)
+{
+    const QByteArray zeros(5 << 20, '\0');
+    const QByteArray third((UnpackLimits::floor / 2) + 1, '\0');
+    const QString tooLarge = "Распакованное обновление оказалось слишком большим. Установка отменена.";
+    struct Case
+    {
+        const char* name;
+        QByteArray archive;
+        QString message;
+    };
+    const Case cases[] = {
+        {"declares 5 MB in a few KB", zipBytes({{"vildo.exe", "x"}, {"data.bin", zeros}}), tooLarge},
+        {"entries that add up past the bound",
+         zipBytes({{"vildo.exe", "x"}, {"a.bin", third}, {"b.bin", third}}), tooLarge},
+        // The sizes an archive declares can lie; the bytes written are counted.
+        {"declares 1000 bytes, unpacks 5 MB", withDeclaredSize(zipBytes({{"data.bin", zeros}}), 1000),
+         tooLarge},
+        {"declares more than it holds",
+         withDeclaredSize(zipBytes({{"data.bin", QByteArray(1000, 'a')}}), 2000),
+         "Архив обновления повреждён. Установка отменена."},
+        {"a program that compresses to a third",
+         zipBytes({{"vildo.exe", noiseBytes(400'000) + zeros.left(800'000)}}),
+         {}},
+    };
+    for (const auto& c : cases) {
+        TempDir scratch;
+        QFile zip(scratch.path("a.zip"));
+        ASSERT_TRUE(zip.open(QIODevice::WriteOnly));
+        zip.write(c.archive);
+        zip.close();
+        EXPECT_EQ(userErrorOf([&] {
+                      UpdateService::extractArchive(scratch.path("a.zip"), scratch.path("out/extracted"));
+                  }),
+                  c.message)
+            << c.name;
+        if (!c.message.isEmpty()) {
+            // What it began to write is gone again, folders included.
+            EXPECT_FALSE(QFileInfo::exists(scratch.path("out"))) << c.name;
+        }
     }
 }
 
@@ -340,6 +430,8 @@ TEST_F(UpdateServiceTest, InstallRefusalsRunNothing)
          "Архив обновления повреждён. Установка отменена."},
         {"no system folder", zipBytes({{"vildo.exe", "x"}}), true, "",
          "Не удалось запустить установку обновления"},
+        {"zip bomb", withDeclaredSize(zipBytes({{"vildo.exe", QByteArray(5 << 20, 'z')}}), 100), true,
+         "/fake/System32", "Распакованное обновление оказалось слишком большим. Установка отменена."},
     };
     for (const auto& c : cases) {
         isAdministrator = c.administrator;
@@ -355,6 +447,9 @@ TEST_F(UpdateServiceTest, InstallRefusalsRunNothing)
         if (!c.system.isEmpty()) {
             EXPECT_TRUE(platform->started.isEmpty()) << c.name;
         }
+        // The download, whatever was unpacked and the script are gone; the program's folder untouched.
+        EXPECT_EQ(entriesIn(dir.path("temp")), QStringList()) << c.name;
+        EXPECT_EQ(entriesIn(dir.path("app")), QStringList()) << c.name;
     }
     // Without a rights check wired in, nobody installs.
     UpdateService unguarded(

@@ -9,11 +9,14 @@
 #include <QCryptographicHash>
 #include <QJsonDocument>
 #include <QJsonObject>
+#include <QtEndian>
 
 #include <sodium.h>
 #include <zip.h>
 
 #include <sys/stat.h>
+
+#include <stdexcept>
 
 namespace vildo::test {
 
@@ -82,6 +85,36 @@ inline QByteArray zipBytes(const QList<QPair<QString, QByteArray>>& entries, con
     zip_source_read(source, bytes.data(), static_cast<zip_uint64_t>(size));
     zip_source_close(source);
     zip_source_free(source);
+    return bytes;
+}
+
+// The same archive with every entry claiming to unpack to `size` bytes, in the local headers and the
+// central directory alike, so the archive still opens as consistent: how a zip bomb hides its size.
+inline QByteArray withDeclaredSize(QByteArray zip, quint32 size)
+{
+    const auto u16 = [&](qsizetype at) { return qFromLittleEndian<quint16>(zip.constData() + at); };
+    const auto u32 = [&](qsizetype at) { return qFromLittleEndian<quint32>(zip.constData() + at); };
+    const qsizetype end = zip.lastIndexOf(QByteArray("PK\x05\x06", 4));
+    if (end < 0)
+        throw std::runtime_error("not a zip archive");
+    qsizetype entry = u32(end + 16);
+    for (int i = 0; i < u16(end + 10); ++i) {
+        qToLittleEndian<quint32>(size, zip.data() + entry + 24);
+        qToLittleEndian<quint32>(size, zip.data() + u32(entry + 42) + 22);
+        entry += 46 + u16(entry + 28) + u16(entry + 30) + u16(entry + 32);
+    }
+    return zip;
+}
+
+// Bytes that do not compress, the same on every run.
+inline QByteArray noiseBytes(qsizetype size)
+{
+    QByteArray bytes(size, Qt::Uninitialized);
+    quint32 state = 12345;
+    for (char& byte : bytes) {
+        state = state * 1664525u + 1013904223u;
+        byte = static_cast<char>(state >> 24);
+    }
     return bytes;
 }
 

@@ -5,6 +5,7 @@
 #include "data/repositories/vildo_repository.h"
 #include "data/services/http_exchange.h"
 #include "data/services/network_rules.h"
+#include "data/services/update_archive.h"
 #include "data/services/update_signature.h"
 
 #include <QCoreApplication>
@@ -19,14 +20,11 @@
 #include <QNetworkReply>
 #include <QProcess>
 #include <QRegularExpression>
+#include <QScopeGuard>
 #include <QStandardPaths>
 #include <QTimer>
 
-#include <zip.h>
-
 #include <algorithm>
-
-#include <sys/stat.h>
 
 #ifdef Q_OS_WIN
 #include <windows.h>
@@ -48,9 +46,7 @@ const QString incomplete = QStringLiteral("Обновление скачалос
 const QString tooLarge = QStringLiteral("Обновление больше заявленного размера. Установка отменена.");
 const QString noDigest = QStringLiteral("Не удалось проверить обновление");
 const QString hashMismatch = QStringLiteral("Контрольная сумма обновления не совпала. Установка отменена.");
-const QString badArchive = QStringLiteral("Архив обновления повреждён. Установка отменена.");
-const QString unsafeEntry =
-    QStringLiteral("Архив обновления содержит недопустимый путь. Установка отменена.");
+const QString cancelled = QStringLiteral("Скачивание обновления отменено");
 const QString noProgram = QStringLiteral("В архиве обновления нет программы. Установка отменена.");
 const QString cannotStart = QStringLiteral("Не удалось запустить установку обновления");
 const QString cannotSave = QStringLiteral("Не удалось сохранить обновление на диск");
@@ -69,39 +65,6 @@ QList<qint64> versionParts(const QString& version)
         parts.append(0);
     return parts;
 }
-
-// A stored entry name is safe when it stays inside the folder it is unpacked into.
-bool isSafeEntryName(const QString& name)
-{
-    if (name.isEmpty() || name.startsWith(u'/') || name.startsWith(u'\\') || name.contains(u':'))
-        return false;
-    for (const QString& part :
-         name.split(QRegularExpression(QStringLiteral("[/\\\\]")), Qt::SkipEmptyParts)) {
-        if (part == QLatin1String(".."))
-            return false;
-    }
-    return true;
-}
-
-struct ZipArchive
-{
-    zip_t* handle = nullptr;
-    ~ZipArchive()
-    {
-        if (handle)
-            zip_discard(handle);
-    }
-};
-
-struct ZipFile
-{
-    zip_file_t* handle = nullptr;
-    ~ZipFile()
-    {
-        if (handle)
-            zip_fclose(handle);
-    }
-};
 
 } // namespace
 
@@ -214,6 +177,12 @@ UpdateService::~UpdateService() = default;
 
 void UpdateService::dispose()
 {
+    if (m_cancelDownload) {
+        // The running download still reads its reply, which the client owns: it lets go when it returns.
+        m_closing = std::move(m_network);
+        cancelDownload();
+        return;
+    }
     m_network.reset();
 }
 
@@ -293,6 +262,12 @@ QString UpdateService::download(const AppUpdateInfo& info, const std::function<v
                                              .arg(QDateTime::currentMSecsSinceEpoch()));
     if (!QDir().mkpath(folder))
         throw UserError(cannotSave);
+    // A half-written or unchecked archive is of no use to anyone: every way out but success removes it.
+    bool verified = false;
+    const auto removeFolder = qScopeGuard([&] {
+        if (!verified)
+            QDir(folder).removeRecursively();
+    });
     const QString archivePath = QDir(folder).filePath(QStringLiteral("update.zip"));
     QFile file(archivePath);
     if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate))
@@ -342,6 +317,11 @@ QString UpdateService::download(const AppUpdateInfo& info, const std::function<v
             onProgress(std::clamp(static_cast<double>(received) / static_cast<double>(expected), 0.0, 1.0));
         waiting.start(m_config.bodyInactivityMs);
     };
+    m_cancelDownload = [&] { stop(cancelled); };
+    const auto release = qScopeGuard([this] {
+        m_cancelDownload = nullptr;
+        m_closing.reset();
+    });
     QObject::connect(&waiting, &QTimer::timeout, reply, [&] { stop(tooSlow); });
     QObject::connect(&whole, &QTimer::timeout, reply, [&] { stop(tooSlow); });
     QObject::connect(reply, &QNetworkReply::readyRead, reply, takeChunk);
@@ -352,6 +332,9 @@ QString UpdateService::download(const AppUpdateInfo& info, const std::function<v
         loop.exec();
     waiting.stop();
     whole.stop();
+    // The loop also ends when the program quits under it; the download stops there.
+    if (!reply->isFinished())
+        stop(cancelled);
     if (failure.isEmpty()) {
         const int status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
         if (status == 0)
@@ -374,61 +357,21 @@ QString UpdateService::download(const AppUpdateInfo& info, const std::function<v
         throw UserError(noDigest);
     if (actual != artifact.sha256)
         throw UserError(hashMismatch);
+    verified = true;
     if (onProgress)
         onProgress(1.0);
     return archivePath;
 }
 
+void UpdateService::cancelDownload()
+{
+    if (m_cancelDownload)
+        m_cancelDownload();
+}
+
 void UpdateService::extractArchive(const QString& archivePath, const QString& destination)
 {
-    int error = 0;
-    ZipArchive archive{
-        zip_open(QFile::encodeName(archivePath).constData(), ZIP_RDONLY | ZIP_CHECKCONS, &error)};
-    if (!archive.handle)
-        throw UserError(badArchive);
-    const zip_int64_t count = zip_get_num_entries(archive.handle, 0);
-    const QString root = QDir::cleanPath(QFileInfo(destination).absoluteFilePath());
-
-    // Every entry is checked before the first byte is written.
-    QList<QPair<zip_uint64_t, QString>> entries;
-    for (zip_int64_t i = 0; i < count; ++i) {
-        const char* rawName = zip_get_name(archive.handle, static_cast<zip_uint64_t>(i), ZIP_FL_ENC_GUESS);
-        if (!rawName)
-            throw UserError(badArchive);
-        const QString name = QString::fromUtf8(rawName);
-        zip_uint8_t system = 0;
-        zip_uint32_t attributes = 0;
-        if (zip_file_get_external_attributes(archive.handle, static_cast<zip_uint64_t>(i), 0, &system,
-                                             &attributes) == 0 &&
-            system == ZIP_OPSYS_UNIX && S_ISLNK((attributes >> 16) & 0xFFFF))
-            throw UserError(unsafeEntry);
-        if (!isSafeEntryName(name))
-            throw UserError(unsafeEntry);
-        const QString target = QDir::cleanPath(root + u'/' + QString(name).replace(u'\\', u'/'));
-        if (!target.startsWith(root + u'/'))
-            throw UserError(unsafeEntry);
-        entries.append(
-            {static_cast<zip_uint64_t>(i), target + (name.endsWith(u'/') ? QStringLiteral("/") : QString())});
-    }
-    for (const auto& [index, target] : entries) {
-        if (target.endsWith(u'/')) {
-            QDir().mkpath(target);
-            continue;
-        }
-        QDir().mkpath(QFileInfo(target).absolutePath());
-        ZipFile entry{zip_fopen_index(archive.handle, index, 0)};
-        QFile out(target);
-        if (!entry.handle || !out.open(QIODevice::WriteOnly | QIODevice::Truncate))
-            throw UserError(badArchive);
-        char buffer[64 * 1024];
-        zip_int64_t read = 0;
-        while ((read = zip_fread(entry.handle, buffer, sizeof buffer)) > 0) {
-            if (out.write(buffer, read) != read)
-                throw UserError(cannotSave);
-        }
-        if (read < 0)
-            throw UserError(badArchive);
-    }
+    extractUpdateArchive(archivePath, destination);
 }
 
 QString UpdateService::installScript()
@@ -501,6 +444,12 @@ void UpdateService::installAndRestart(const AppUpdateInfo& info,
     m_config.requireAdministrator();
     const QString archive = download(info, onProgress);
     const QDir folder = QFileInfo(archive).absoluteDir();
+    // Until the script has it, the download folder is ours to clear: nothing of a failed try stays behind.
+    bool handedOver = false;
+    const auto removeFolder = qScopeGuard([&] {
+        if (!handedOver)
+            QDir(folder).removeRecursively();
+    });
     const QString staged = folder.filePath(QStringLiteral("extracted"));
     extractArchive(archive, staged);
     const QFileInfo executable(m_platform->executablePath());
@@ -538,6 +487,7 @@ void UpdateService::installAndRestart(const AppUpdateInfo& info,
     };
     if (powershell.isEmpty() || !m_platform->startDetached(powershell, arguments))
         throw UserError(cannotStart);
+    handedOver = true;
     m_platform->quit();
 }
 

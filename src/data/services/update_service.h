@@ -110,12 +110,17 @@ public:
     static bool isValidVersion(const QString& version);
 
     // Downloads into a fresh temporary folder, stopping past the declared size, and checks size and SHA-256.
+    // Any failure, a cancel included, removes that folder with whatever was written into it.
     QString download(const AppUpdateInfo& info, const std::function<void(double)>& onProgress);
-    // Unpacks the archive into destination; an entry whose path would leave it refuses the whole archive.
+    // Stops a running download, which then fails with "Скачивание обновления отменено"; nothing otherwise.
+    void cancelDownload();
+
+    // Unpacks the archive into destination within bounds, or removes what it wrote (extractUpdateArchive).
     static void extractArchive(const QString& archivePath, const QString& destination);
     // Administrators only: downloads, unpacks and checks the staged program, writes the script, starts
     // PowerShell by its full path and ends the program. The script swaps the files, rolls back on failure,
-    // restarts the program and leaves its outcome in the data folder.
+    // restarts the program and leaves its outcome in the data folder. A failure before the hand-over removes
+    // the download folder; the program's own folder is never written here.
     void installAndRestart(const AppUpdateInfo& info, const std::function<void(double)>& onProgress);
     // The outcome the install script left, read once: the file is removed.
     std::optional<UpdateInstallResult> takeInstallResult();
@@ -123,12 +128,17 @@ public:
     static QString installScript();
     QString powershellPath() const;
     QString resultFilePath() const;
+    // Closes the HTTP client; a running download is cancelled first.
     void dispose();
 
 private:
     UpdateConfig m_config;
     std::shared_ptr<UpdatePlatform> m_platform;
     std::unique_ptr<QNetworkAccessManager> m_network;
+    // Set while a download runs.
+    std::function<void()> m_cancelDownload;
+    // The client closed during a download, kept until that download has let go of its reply.
+    std::unique_ptr<QNetworkAccessManager> m_closing;
 };
 
 } // namespace vildo

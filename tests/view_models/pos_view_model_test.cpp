@@ -1,4 +1,5 @@
 #include "data/db/sqlite.h"
+#include "fixtures/faults.h"
 #include "fixtures/repository_fixture.h"
 #include "ui/view_models/inventory_view_model.h"
 #include "ui/view_models/pos_view_model.h"
@@ -107,6 +108,17 @@ TEST_F(PosStateTest, BarcodesAreTrimmedAndUnknownOnesRefused)
     EXPECT_EQ(userErrorOf([&] { pos->addByBarcode(QStringLiteral("4600001000011")); }),
               QStringLiteral("Товар не найден"));
     EXPECT_EQ(quantities(), (QList<double>{1}));
+
+    // A scan tells a code nobody has from a lookup that failed.
+    EXPECT_FALSE(pos->addScanned(QStringLiteral("4600001")).has_value());
+    repo->restoreProduct(tea.id());
+    {
+        test::FailNextStatement fault(db());
+        EXPECT_THROW(pos->addScanned(QStringLiteral("4600001000011")), db::SqliteError);
+    }
+    EXPECT_EQ(quantities(), (QList<double>{1}));
+    EXPECT_EQ(pos->addScanned(QStringLiteral("4600001000011"))->id(), tea.id());
+    EXPECT_EQ(quantities(), (QList<double>{2}));
     (void)empty;
 }
 

@@ -64,11 +64,18 @@ void PosViewModel::add(const Product& product)
 
 Product PosViewModel::addByBarcode(const QString& code)
 {
-    const std::optional<Product> product = m_repository.productByBarcode(code);
+    const std::optional<Product> product = addScanned(code);
     if (!product)
         throw UserError(QStringLiteral("Товар не найден"));
-    add(*product);
     return *product;
+}
+
+std::optional<Product> PosViewModel::addScanned(const QString& code)
+{
+    std::optional<Product> product = m_repository.productByBarcode(code);
+    if (product)
+        add(*product);
+    return product;
 }
 
 void PosViewModel::setQuantity(qint64 productId, double quantity)

@@ -11,6 +11,8 @@
 #include <QObject>
 #include <QString>
 
+#include <optional>
+
 namespace vildo {
 
 class InventoryViewModel;
@@ -34,6 +36,9 @@ public:
     // The active product with exactly this barcode, added like add(); returns it.
     // Fails with "Товар не найден" or the stock message.
     Product addByBarcode(const QString& code);
+    // The same for a scan, where no such barcode is an answer rather than a failure: nothing is added and
+    // nothing is returned. Fails with the stock message or the lookup's own error.
+    std::optional<Product> addScanned(const QString& code);
     // Above 0 replaces the line's quantity in place; 0 or less removes the line; no line, no change.
     void setQuantity(qint64 productId, double quantity);
     void clear();

@@ -6,6 +6,8 @@
 #include <QSignalSpy>
 #include <QTest>
 
+#include <utility>
+
 using namespace vildo;
 using namespace vildo::test;
 
@@ -146,6 +148,24 @@ TEST_F(UpdateViewModelTest, FailedInstallShowsItsSentence)
     model.install();
     EXPECT_FALSE(model.isInstalling());
     EXPECT_EQ(model.error(), "Обновление скачалось не полностью");
+    EXPECT_TRUE(platform->started.isEmpty());
+}
+
+TEST_F(UpdateViewModelTest, ClosingDuringTheDownloadCancelsItAndLeavesNoFile)
+{
+    UpdateViewModel model(*service);
+    serveManifest({.version = "2.2.0"}, noiseBytes(2 << 20));
+    model.check();
+    bool closed = false;
+    QObject::connect(&model, &UpdateViewModel::changed, [&] {
+        if (model.isInstalling() && model.progress() > 0 && !std::exchange(closed, true))
+            model.dispose();
+    });
+    model.install();
+    EXPECT_TRUE(closed);
+    EXPECT_FALSE(model.isInstalling());
+    EXPECT_EQ(model.error(), "Скачивание обновления отменено");
+    EXPECT_EQ(QDir(dir.path("temp")).entryList(QDir::AllEntries | QDir::NoDotAndDotDot), QStringList());
     EXPECT_TRUE(platform->started.isEmpty());
 }
 

@@ -55,8 +55,8 @@ QString capitalised(const QString& name)
 LabelSettingsCard::LabelSettingsCard(AdministrationViewModel& admin, QWidget* parent)
     : QFrame(parent), m_admin(admin)
 {
-    QVBoxLayout* body =
-        makeCard(this, QStringLiteral("labelsCard"), QStringLiteral("QR-этикетки товаров"), QStringLiteral("qr_code_2"));
+    QVBoxLayout* body = makeCard(this, QStringLiteral("labelsCard"), QStringLiteral("QR-этикетки товаров"),
+                                 QStringLiteral("qr_code_2"));
     body->addWidget(muted(QStringLiteral("Размер и содержимое этикеток, которые печатаются из списка "
                                          "товаров. Для стикера 45×60 оставьте значения 45 и 60.")));
     auto* grid = new QGridLayout;
@@ -114,12 +114,8 @@ void LabelSettingsCard::showStored()
 
 LabelTemplate LabelSettingsCard::labelTemplate() const
 {
-    const auto text = [this](const char* key) {
-        return m_fields.value(QString::fromLatin1(key))->text();
-    };
-    const auto on = [this](const char* key) {
-        return m_flags.value(QString::fromLatin1(key))->isChecked();
-    };
+    const auto text = [this](const char* key) { return m_fields.value(QString::fromLatin1(key))->text(); };
+    const auto on = [this](const char* key) { return m_flags.value(QString::fromLatin1(key))->isChecked(); };
     // Start position and copies are the label dialog's own and are not stored.
     return LabelTemplate::fromFields(text("width"), text("height"), text("columns"), text("rows"),
                                      text("gapX"), text("gapY"), text("margin"), QStringLiteral("1"),
@@ -131,12 +127,15 @@ void LabelSettingsCard::showSummary()
     if (m_fields.size() < labelLengths.size() || m_flags.size() < labelShows.size())
         return; // still being built
     const LabelTemplate t = labelTemplate();
-    const double sheetWidth = 2 * t.margin + t.labelColumns * t.width + (t.labelColumns - 1) * t.gapX;
-    const double sheetHeight = 2 * t.margin + t.labelRows * t.height + (t.labelRows - 1) * t.gapY;
+    // What saving would refuse is said while typing, instead of a sheet that cannot be printed.
+    if (const QString refused = t.dialogError(); !refused.isEmpty()) {
+        m_summary->setText(refused);
+        return;
+    }
     const auto shown = [](double mm) { return lengthText(mm).replace(QLatin1Char('.'), QLatin1Char(',')); };
     m_summary->setText(QStringLiteral("Лист %1×%2 мм · этикеток на листе: %3")
-                                .arg(shown(sheetWidth), shown(sheetHeight))
-                                .arg(qMax(0, t.slotsPerPage())));
+                           .arg(shown(t.sheetWidthMm()), shown(t.sheetHeightMm()))
+                           .arg(t.slotsPerPage()));
 }
 
 void LabelSettingsCard::save()

@@ -295,3 +295,36 @@ TEST_F(DatabaseServiceTest, RefusedFilesAreLeftExactlyAsTheyWere)
         EXPECT_TRUE(backups().isEmpty()) << c.name;
     }
 }
+
+TEST_F(DatabaseServiceTest, WhatKilledBackupsAndRestoresLeftIsClearedAtTheNextStart)
+{
+    open().reset();
+    const QDir data(dataFolder);
+    const QDir folder(data.filePath(QStringLiteral("backups")));
+    ASSERT_TRUE(folder.mkpath(QStringLiteral(".")));
+    const QString kept = open()->backupSync();
+    const auto write = [](const QString& path) {
+        QFile file(path);
+        file.open(QIODevice::WriteOnly);
+        file.write(QByteArray(1000, 'S'));
+    };
+    const QStringList leftovers = {
+        folder.filePath(QStringLiteral("vildo-2024-05-01-18-05-08.db.part")),
+        folder.filePath(QStringLiteral("vildo-2024-05-01-18-05-08.db.part-journal")),
+        folder.filePath(QStringLiteral("before-restore-2024-05-01-18-05-07.db.part")),
+        data.filePath(QStringLiteral("vildo.db.restore")),
+        data.filePath(QStringLiteral("vildo.db.restore-journal")),
+        data.filePath(QStringLiteral("vildo.db.restore-wal")),
+    };
+    for (const QString& path : leftovers)
+        write(path);
+    const QString note = folder.filePath(QStringLiteral("readme.txt"));
+    write(note);
+
+    auto service = open();
+    for (const QString& path : leftovers)
+        EXPECT_FALSE(QFile::exists(path)) << path.toStdString();
+    EXPECT_TRUE(QFile::exists(kept));
+    EXPECT_TRUE(QFile::exists(note));
+    EXPECT_EQ(service->listBackups().size(), 1);
+}

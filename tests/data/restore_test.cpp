@@ -4,10 +4,12 @@
 #include "data/db/migrations/m002_money_and_integrity.h"
 #include "data/db/sqlite.h"
 #include "data/services/database_service.h"
+#include "fixtures/refused_databases.h"
 #include "fixtures/temp_dir.h"
 
 #include <QDir>
 #include <QFile>
+#include <QtEndian>
 
 #include <gtest/gtest.h>
 
@@ -21,6 +23,8 @@ struct RestoreTest : ::testing::Test
     QString dataFolder = dir.path(QStringLiteral("data"));
     std::shared_ptr<FixedClock> clock = std::make_shared<FixedClock>(QDateTime(QDate(2024, 5, 1), QTime(18, 0)));
     std::unique_ptr<DatabaseService> service;
+    // What the test does between the steps of a restore.
+    std::function<void(const QString& step)> atStep;
 
     void SetUp() override
     {
@@ -33,6 +37,10 @@ struct RestoreTest : ::testing::Test
         DatabaseOptions options;
         options.homeFolder = dir.path(QStringLiteral("home"));
         options.clock = clock;
+        options.restoreStep = [this](const QString& step) {
+            if (atStep)
+                atStep(step);
+        };
         return DatabaseService::open(dataFolder, options);
     }
     void mark(const QString& value)
@@ -59,6 +67,16 @@ struct RestoreTest : ::testing::Test
         for (const auto& file : service->listBackups())
             names << file.name();
         return names;
+    }
+    // Rows enough to fill a few hundred pages, so two shops differ page by page.
+    void fillSettings(const QString& prefix, int count)
+    {
+        auto& db = service->connection();
+        db.execute(QStringLiteral("BEGIN"));
+        for (int i = 0; i < count; ++i)
+            db.run(QStringLiteral("INSERT INTO settings (key, value) VALUES (?, ?)"),
+                   {QStringLiteral("%1-%2").arg(prefix).arg(i), QString(200, QLatin1Char('x'))});
+        db.execute(QStringLiteral("COMMIT"));
     }
     // A backup of an older program: migrations 1-2 only, with a mark of its own.
     QString writeOldBackup()
@@ -222,4 +240,116 @@ TEST_F(RestoreTest, ListShowsDatabaseFilesNewestFirst)
     EXPECT_EQ(files[1].path, first);
     EXPECT_GT(files[0].size, 0);
     EXPECT_EQ(service->lastBackupAt(), files[0].modified);
+}
+
+namespace {
+
+// What a restore cut off while its staged copy was being written leaves: that copy with a hot rollback journal
+// beside it, which the engine would play into whatever file next takes the staged copy's name.
+QByteArray leaveHotStagedJournal(const QString& staged, const QString& shop)
+{
+    QFile::copy(shop, staged);
+    QByteArray journal;
+    {
+        db::Connection db(staged);
+        // A small cache spills the changed pages into the file, so the journal is synced and would be played back.
+        db.execute(QStringLiteral("PRAGMA journal_mode = DELETE; PRAGMA cache_size = 10; BEGIN; "
+                                  "UPDATE settings SET value = value || 'y'"));
+        journal = test::fileBytes(staged + QStringLiteral("-journal"));
+        db.execute(QStringLiteral("ROLLBACK"));
+    }
+    QFile file(staged + QStringLiteral("-journal"));
+    if (file.open(QIODevice::WriteOnly))
+        file.write(journal);
+    return journal;
+}
+
+} // namespace
+
+TEST_F(RestoreTest, AStagedCopyLeftHalfWrittenDoesNotLeakIntoTheNextRestore)
+{
+    fillSettings(QStringLiteral("big"), 3000);
+    const QString big = service->backupSync(QStringLiteral("big"));
+    service->connection().execute(QStringLiteral("DELETE FROM settings WHERE key LIKE 'big-%'"));
+    mark(QStringLiteral("good"));
+    const QString good = service->backupSync(QStringLiteral("good"));
+    mark(QStringLiteral("live"));
+
+    const QString staged = service->databasePath() + QStringLiteral(".restore");
+    const QByteArray journal = leaveHotStagedJournal(staged, big);
+    // The journal's header counts the pages it holds; none would mean it is not hot.
+    ASSERT_GT(journal.size(), 4096);
+    ASSERT_GT(qFromBigEndian<quint32>(journal.constData() + 8), 0u);
+    QFile(staged + QStringLiteral("-wal")).open(QIODevice::WriteOnly);
+
+    service->restore(good);
+    for (int pass = 0; pass < 2; ++pass) {
+        auto& db = service->connection();
+        EXPECT_EQ(db.scalar(QStringLiteral("PRAGMA integrity_check")).toString(), QStringLiteral("ok"));
+        EXPECT_EQ(markOf(*service), QStringLiteral("good"));
+        EXPECT_EQ(db.scalar(QStringLiteral("SELECT COUNT(*) FROM settings WHERE key LIKE 'big-%'")).toInt(), 0);
+        // The program keeps working on the restored file and finds it whole after a restart.
+        mark(QStringLiteral("good"));
+        service.reset();
+        service = open();
+    }
+    for (const char* suffix : {"", "-journal", "-wal", "-shm"})
+        EXPECT_FALSE(QFile::exists(staged + QLatin1String(suffix))) << suffix;
+}
+
+TEST_F(RestoreTest, AStagedCopyThatFailsItsCheckIsNeverSwappedIn)
+{
+    mark(QStringLiteral("good"));
+    const QString good = service->backupSync(QStringLiteral("good"));
+    mark(QStringLiteral("live"));
+    const QString staged = service->databasePath() + QStringLiteral(".restore");
+    const QString failed = QStringLiteral("Не удалось восстановить копию: ");
+    struct Case
+    {
+        const char* name;
+        std::function<void()> spoil;
+        QString message;
+    };
+    const Case cases[] = {
+        {"a table's first page overwritten",
+         [&] {
+             QFile file(staged);
+             ASSERT_TRUE(file.open(QIODevice::ReadWrite));
+             file.seek(4096);
+             file.write(QByteArray(4096, '\x5a'));
+         },
+         {}},
+        {"left at an older version",
+         [&] { db::Connection(staged).execute(QStringLiteral("PRAGMA user_version = 3")); },
+         failed + QStringLiteral("после обновления копия осталась в версии 3 вместо %1").arg(db::targetSchemaVersion())},
+        {"a trigger slipped in",
+         [&] {
+             db::Connection(staged).execute(QStringLiteral(
+                 "CREATE TRIGGER wipe AFTER INSERT ON sales BEGIN DELETE FROM cash_movements; END"));
+         },
+         failed + QStringLiteral("после обновления в копии есть чужой триггер «wipe»")},
+        {"no shop in it",
+         [&] { db::Connection(staged).execute(QStringLiteral("DROP TABLE schema_migrations; DROP TABLE products")); },
+         failed + QStringLiteral("после обновления в копии нет данных этой программы")},
+    };
+    for (const Case& c : cases) {
+        atStep = [&](const QString& step) {
+            if (step == QLatin1String("staged"))
+                c.spoil();
+        };
+        const QString error = restoreError(good);
+        atStep = {};
+        if (c.message.isEmpty())
+            EXPECT_TRUE(error.startsWith(failed)) << c.name << ": " << error.toStdString();
+        else
+            EXPECT_EQ(error, c.message) << c.name;
+        EXPECT_EQ(markOf(*service), QStringLiteral("live")) << c.name;
+        EXPECT_FALSE(QFile::exists(staged)) << c.name;
+        EXPECT_FALSE(service->connection().scalar(
+                         QStringLiteral("SELECT 1 FROM sqlite_master WHERE name = 'restore_log'")).isValid()) << c.name;
+    }
+    mark(QStringLiteral("still writable"));
+    service.reset();
+    service = open();
+    EXPECT_EQ(markOf(*service), QStringLiteral("still writable"));
 }

@@ -7,10 +7,12 @@
 #include "data/db/read_indexes.h"
 #include "data/db/schema_utils.h"
 #include "data/services/database_service_files.h"
+#include "data/services/database_service_schema.h"
 
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QLockFile>
 #include <QStandardPaths>
 
 #include <sqlite3.h>
@@ -20,6 +22,7 @@ namespace vildo {
 namespace {
 
 const QString databaseFileName = QStringLiteral("vildo.db");
+const QString lockFileName = QStringLiteral("vildo.lock");
 
 struct SeedSetting
 {
@@ -133,6 +136,42 @@ void refuseAtStart(const db::SqliteError& error, const QString& dataFolder)
     throw DatabaseRefused(message, error.message());
 }
 
+// One program per data folder: a second copy would go on selling into a file that a restore in the first one
+// replaces. The lock lives as long as the service; the system frees it however the process dies.
+std::unique_ptr<QLockFile> lockDataFolder(const QString& dataFolder)
+{
+    auto lock = std::make_unique<QLockFile>(QDir(dataFolder).filePath(lockFileName));
+    // A lock is taken over only when its process is gone, never for its age: the program runs for days.
+    lock->setStaleLockTime(0);
+    if (lock->tryLock(0))
+        return lock;
+    const QString folder = QDir::toNativeSeparators(dataFolder);
+    switch (lock->error()) {
+    case QLockFile::LockFailedError: {
+        // A lock file cut short before its owner was written in names nobody; the system's own lock on the
+        // file still keeps it from being removed while a live copy holds it.
+        qint64 pid = 0;
+        QString host;
+        QString application;
+        if (!lock->getLockInfo(&pid, &host, &application) && lock->removeStaleLockFile() && lock->tryLock(0))
+            return lock;
+        throw UserError(QStringLiteral("Вилдо уже запущено с этой папкой данных"));
+    }
+    case QLockFile::PermissionError:
+        throw DatabaseRefused(
+            QStringLiteral("Программе не разрешено записывать в папку данных %1 — проверьте права доступа "
+                           "к ней и к файлам в ней.")
+                .arg(folder),
+            QStringLiteral("%1: permission denied").arg(lockFileName));
+    default:
+        throw DatabaseRefused(
+            QStringLiteral("Не удалось записать в папку данных %1 — проверьте, что на диске есть свободное "
+                           "место.")
+                .arg(folder),
+            QStringLiteral("%1: cannot be written").arg(lockFileName));
+    }
+}
+
 } // namespace
 
 QString BackupFile::name() const
@@ -156,6 +195,7 @@ DatabaseService::DatabaseService(QString dataFolder, QString databasePath, Datab
         m_options.initialAdminPin = QString::fromUtf8(build::initialAdminPin);
     if (m_options.migrations.empty())
         m_options.migrations = db::allMigrations();
+    m_schema = std::make_unique<database_schema::Reference>(m_options.migrations);
 }
 
 DatabaseService::~DatabaseService() = default;
@@ -165,11 +205,16 @@ std::unique_ptr<DatabaseService> DatabaseService::open(const QString& dataFolder
     if (!QDir().mkpath(dataFolder))
         throw UserError(
             QStringLiteral("Не удалось создать папку данных %1").arg(QDir::toNativeSeparators(dataFolder)));
+    // Before anything in the folder is touched.
+    std::unique_ptr<QLockFile> lock = lockDataFolder(dataFolder);
     const QString databasePath = QDir(dataFolder).filePath(databaseFileName);
-    _importLegacyDatabaseIfNeeded(databasePath, options.homeFolder);
-
+    const QString homeFolder = options.homeFolder;
     std::unique_ptr<DatabaseService> service(
         new DatabaseService(dataFolder, databasePath, std::move(options)));
+    service->m_lock = std::move(lock);
+    service->_removeLeftovers();
+    _importLegacyDatabaseIfNeeded(databasePath, homeFolder);
+
     try {
         service->m_connection = std::make_unique<db::Connection>(databasePath);
         service->_initializeOrClose();
@@ -200,11 +245,24 @@ void DatabaseService::_importLegacyDatabaseIfNeeded(const QString& databasePath,
             QStringLiteral("Не удалось скопировать базу из %1").arg(QDir::toNativeSeparators(legacy)));
     for (const QString& suffix : {QStringLiteral("-wal"), QStringLiteral("-shm")}) {
         if (QFileInfo::exists(legacy + suffix) && !QFile::copy(legacy + suffix, databasePath + suffix)) {
-            database_files::removeWithJournal(databasePath);
+            database_files::removeWithSideFiles(databasePath);
             throw UserError(
                 QStringLiteral("Не удалось скопировать базу из %1").arg(QDir::toNativeSeparators(legacy)));
         }
     }
+}
+
+void DatabaseService::_removeLeftovers()
+{
+    // A restore's staged copy is never the only copy of anything: until its rename the live file is whole.
+    database_files::removeWithSideFiles(_stagedPath());
+    const QDir backups(QDir(m_dataFolder).filePath(QStringLiteral("backups")));
+    const QStringList partial =
+        backups.entryList({QStringLiteral("*.part"), QStringLiteral("*.part-journal"),
+                           QStringLiteral("*.part-wal"), QStringLiteral("*.part-shm")},
+                          QDir::Files | QDir::Hidden);
+    for (const QString& name : partial)
+        QFile::remove(backups.filePath(name));
 }
 
 void DatabaseService::_initializeOrClose()
@@ -347,14 +405,15 @@ QString DatabaseService::_writeBackup(db::Connection& db, const QString& prefix)
     for (int n = 2; QFileInfo::exists(path); ++n)
         path = folder.filePath(QStringLiteral("%1-%2-%3.db").arg(prefix, stamp).arg(n));
     // Written under a name the list ignores and renamed only when complete, so a copy cut short by a
-    // crash or a full disk is never offered for a restore.
+    // crash or a full disk is never offered for a restore. What a copy killed under the same name left,
+    // its journal above all, goes first.
     const QString partial = path + QStringLiteral(".part");
-    QFile::remove(partial);
+    database_files::removeWithSideFiles(partial);
     try {
         copyInto(db, partial);
         database_files::replaceFile(partial, path);
     } catch (...) {
-        QFile::remove(partial);
+        database_files::removeWithSideFiles(partial);
         throw;
     }
     return path;

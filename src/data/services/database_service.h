@@ -10,11 +10,18 @@
 #include <QString>
 
 #include <atomic>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <utility>
 
+class QLockFile;
+
 namespace vildo {
+
+namespace database_schema {
+class Reference;
+}
 
 // One file in the backup folder.
 struct BackupFile
@@ -41,6 +48,9 @@ struct DatabaseOptions
     std::shared_ptr<const AppClock> clock;
     // The schema steps to apply; empty means every migration of the program.
     db::MigrationList migrations;
+    // Tests only: called between the steps of a restore with the step's name, so that a test can stop the
+    // process or change a file there.
+    std::function<void(const QString& step)> restoreStep;
 };
 
 // Owns the one connection of the program and everything about the database as a file:
@@ -49,8 +59,10 @@ class DatabaseService
 {
 public:
     static QString defaultDataFolder();
-    // Creates the folder, takes over the older database once, opens, migrates and seeds.
-    // Any failure closes the connection and propagates.
+    // Creates the folder and locks it for as long as the service lives ("vildo.lock"; a second copy of the
+    // program on the folder fails with "Вилдо уже запущено с этой папкой данных", the lock of a copy that
+    // died is taken over). Then removes what a killed backup or restore left, takes over the older database
+    // once, opens, migrates and seeds. Any failure closes the connection, frees the folder and propagates.
     static std::unique_ptr<DatabaseService> open(const QString& dataFolder, DatabaseOptions options = {});
 
     ~DatabaseService();
@@ -78,9 +90,15 @@ public:
 
     QList<BackupFile> listBackups() const;
     std::optional<QDateTime> lastBackupAt() const;
+    // Checks the copy, writes the safety copy, migrates the copy beside the live file and checks the result
+    // (integrity, this program's data at the newest version, only this program's schema objects), then puts
+    // it in place of the live file in one rename. Until that rename any failure leaves the live database as
+    // it was; after it, a failure brings back the safety copy.
     RestoreReport restore(const QString& path);
     // Opens the copy read-only and runs the full integrity check, as a restore would before using it;
     // returns its schema version. Fails with the restore's sentences; the live database is not touched.
+    // A copy holding a table, index, trigger or view that this program does not make at the copy's version
+    // is refused ("Резервная копия изменена вне программы: в ней есть чужой триггер «…»").
     int verifyBackup(const QString& path) const;
 
 private:
@@ -95,12 +113,21 @@ private:
     void _ensureUsableAdministratorPin(db::Connection& db);
     void _giveInitialPin(db::Connection& db, qint64 employeeId, bool makeAdministrator);
     int _inspectBackup(const QString& path, bool fullCheck = false) const;
+    QString _stagedPath() const { return m_databasePath + QStringLiteral(".restore"); }
+    void _stageRestore(const QString& path, const QString& staged, const RestoreReport& report);
+    void _checkStaged(const QString& staged) const;
+    void _swapIn(const QString& staged);
+    void _restoreStep(const char* step);
+    void _removeLeftovers();
     QString _backupBeforeMigration(db::Connection& db, int version);
     QString _writeBackup(db::Connection& db, const QString& prefix);
 
     QString m_dataFolder;
     QString m_databasePath;
     DatabaseOptions m_options;
+    // Declared before the connection, so the folder is freed only after the connection is closed.
+    std::unique_ptr<QLockFile> m_lock;
+    std::unique_ptr<database_schema::Reference> m_schema;
     std::unique_ptr<db::Connection> m_connection;
     db::TransactionStack m_transactions;
     // Set while a restore swaps the file: the window may run one on a worker thread, and nothing else

@@ -2,6 +2,10 @@
 #include "data/db/sqlite.h"
 #include "fixtures/repository_fixture.h"
 
+#include <QRegularExpression>
+
+#include <algorithm>
+
 using namespace vildo;
 
 namespace {
@@ -51,41 +55,166 @@ TEST_F(EmployeesTest, SamePinForTwoPeopleLetsNeitherIn)
     EXPECT_EQ(auditCount(QStringLiteral("login")), 0);
 }
 
-TEST_F(EmployeesTest, WrongPinsLockTheLoginForAGrowingTime)
+TEST_F(EmployeesTest, WrongPinsLockTheLoginWhateverCorrectPinsComeBetween)
 {
+    const QString waitHalfMinute = QStringLiteral("Слишком много неверных PIN — повторите через 30\u00A0с");
     for (int i = 0; i < 4; ++i)
         EXPECT_EQ(loginError("0000"), wrongPin);
-    // A correct PIN before the fifth mistake clears the count.
+    // A correct PIN clears nothing: the fifth mistake still locks.
     repo->login(QStringLiteral("2793"));
-    for (int i = 0; i < 5; ++i)
-        EXPECT_EQ(loginError("0000"), wrongPin);
-    // Locked: even the right PIN waits.
-    EXPECT_EQ(loginError("2793"), QStringLiteral("Слишком много неверных PIN — повторите через 30\u00A0с"));
-    clock->advanceSeconds(31);
+    EXPECT_EQ(loginError("0000"), wrongPin);
+    // Locked: even the right PIN waits, and no PIN is checked meanwhile.
+    EXPECT_EQ(loginError("2793"), waitHalfMinute);
+    EXPECT_EQ(loginError("0000"), waitHalfMinute);
+    clock->advanceSeconds(30);
+    EXPECT_EQ(loginError("2793"), QString());
     EXPECT_EQ(loginError("0000"), wrongPin);
     EXPECT_EQ(loginError("2793"), QStringLiteral("Слишком много неверных PIN — повторите через 1\u00A0мин"));
 
-    // A restart does not forget it.
-    VildoRepository restarted(*database, clock);
-    EXPECT_EQ(userErrorOf([&] { restarted.login(QStringLiteral("2793")); }),
+    // Another repository on the same file reads the same count: nothing is kept per copy.
+    VildoRepository otherRepo(*database, clock);
+    EXPECT_EQ(userErrorOf([&] { otherRepo.login(QStringLiteral("2793")); }),
               QStringLiteral("Слишком много неверных PIN — повторите через 1\u00A0мин"));
+    clock->advanceSeconds(60);
+    EXPECT_EQ(userErrorOf([&] { otherRepo.login(QStringLiteral("0000")); }), wrongPin);
+    EXPECT_EQ(loginError("2793"), QStringLiteral("Слишком много неверных PIN — повторите через 2\u00A0мин"));
 
-    clock->advanceSeconds(61);
-    EXPECT_NO_THROW(restarted.login(QStringLiteral("2793")));
-    EXPECT_EQ(userErrorOf([&] { restarted.login(QStringLiteral("0000")); }), wrongPin);
-    EXPECT_EQ(userErrorOf([&] { restarted.login(QStringLiteral("2793")); }), QString());
-    // The lock-out counter is bookkeeping, not an audited change.
+    // The mistakes stop counting a day after they were made.
+    clock->advanceSeconds(LoginLockout::windowSeconds);
+    for (int i = 0; i < LoginLockout::freeAttempts - 1; ++i)
+        EXPECT_EQ(loginError("0000"), wrongPin);
+    EXPECT_EQ(loginError("2793"), QString());
+    // The count is the login's own bookkeeping, not an audited change.
     EXPECT_EQ(auditCount(QStringLiteral("settings.changed")), 0);
 }
 
-TEST(LoginLockoutTest, LongestWaitIsFifteenMinutes)
+TEST_F(EmployeesTest, APinTypedInAChangeCostsATryWhateverTheAnswer)
 {
-    LoginLockout lockout;
-    const QDateTime now(QDate(2024, 5, 1), QTime(12, 0));
-    for (int i = 0; i < 40; ++i)
-        lockout.registerFailure(now);
-    EXPECT_EQ(lockout.secondsLeft(now), 15 * 60);
-    EXPECT_EQ(LoginLockout::waitMessage(15 * 60), QStringLiteral("Слишком много неверных PIN — повторите через 15\u00A0мин"));
+    const qint64 vera = addEmployee(QStringLiteral("Вера"), QStringLiteral("cashier"),
+                                    QStringLiteral("sell,manage_employees"));
+    const qint64 boris = addEmployee(QStringLiteral("Борис"), QStringLiteral("cashier"), QStringLiteral("sell"),
+                                     QStringLiteral("4444"));
+    actAs(vera);
+    const auto change = [&](qint64 id, const QString& pin) {
+        return userErrorOf([&] {
+            repo->saveEmployee(id, id == vera ? QStringLiteral("Вера") : QStringLiteral("Борис"),
+                               id == vera ? codes({"sell", "manage_employees"}) : codes({"sell"}), pin,
+                               EmployeeRole::cashier);
+        });
+    };
+    // The answer no longer names an owner, and a free PIN is paid for like a taken one.
+    EXPECT_EQ(change(vera, QStringLiteral("4444")),
+              QStringLiteral("Этот PIN выбрать нельзя — введите другой или нажмите «Предложить»"));
+    EXPECT_EQ(change(vera, QStringLiteral("5001")), QString());
+    EXPECT_EQ(change(boris, QStringLiteral("5002")), QString());
+    EXPECT_EQ(loginError("0000"), wrongPin);
+    EXPECT_EQ(change(vera, QStringLiteral("5003")), QString());
+    const QString locked = QStringLiteral("Слишком много неверных PIN — повторите через 30\u00A0с");
+    EXPECT_EQ(change(vera, QStringLiteral("4444")), locked);
+    EXPECT_EQ(loginError("5003"), locked);
+    // Refused before anything was written: Boris keeps the PIN he was given.
+    EXPECT_EQ(db().scalar(QStringLiteral("SELECT COUNT(*) FROM audit_log WHERE action = 'employee.changed'")).toInt(),
+              3);
+
+    // Saving without a PIN, or with a proposed one, is not a try.
+    EXPECT_EQ(change(boris, QString()), QString());
+    for (int i = 0; i < 2 * LoginLockout::freeAttempts; ++i) {
+        const QString proposed = repo->proposePin();
+        EXPECT_TRUE(QRegularExpression(QStringLiteral("^[1-9][0-9]{5}$")).match(proposed).hasMatch()) << proposed.toStdString();
+        EXPECT_EQ(change(i % 2 ? vera : boris, proposed), QString()) << i;
+    }
+    // A proposal is good once, and only to whoever may manage employees.
+    const QString proposed = repo->proposePin();
+    EXPECT_EQ(change(boris, proposed), QString());
+    EXPECT_EQ(change(boris, proposed), locked);
+    clock->advanceSeconds(30);
+    actAs(boris);
+    EXPECT_EQ(userErrorOf([&] { repo->proposePin(); }), notPermitted);
+
+    // An administrator may set anyone's PIN and holds the backups anyway: his changes are not counted.
+    clock->advanceSeconds(30);
+    actAs(administratorId);
+    for (int i = 0; i < 2 * LoginLockout::freeAttempts; ++i)
+        EXPECT_EQ(userErrorOf([&] {
+                      repo->saveEmployee(boris, QStringLiteral("Борис"), codes({"sell"}), QString::number(6100 + i),
+                                         EmployeeRole::cashier);
+                  }),
+                  QString());
+}
+
+// Vera, who may manage employees, looks for other people's PINs: guesses go in turn through the login and
+// through changes of her own PIN, with her own PIN typed after every four, and a PIN she may try is taken at
+// once. However she mixes them, no more PINs are checked than the lock-out lets through.
+TEST_F(EmployeesTest, TenThousandInterleavedTriesCheckNoMorePinsThanTheLockOutAllows)
+{
+    const qint64 vera = addEmployee(QStringLiteral("Вера"), QStringLiteral("cashier"),
+                                    QStringLiteral("sell,manage_employees"), QStringLiteral("9000"));
+    addEmployee(QStringLiteral("Борис"), QStringLiteral("cashier"), QStringLiteral("sell"), QStringLiteral("0750"));
+    db().run(QStringLiteral("UPDATE employees SET pin = ? WHERE id = ?"),
+             {pin_digest::digest(QStringLiteral("1500")), administratorId});
+    QString ownPin = QStringLiteral("9000");
+    repo->login(ownPin);
+
+    const QString waitPrefix = QStringLiteral("Слишком много неверных PIN");
+    int guess = 0;
+    QList<QDateTime> checked; // when a guess got an answer
+    QStringList found;
+    int ownLogins = 0;
+    for (int attempt = 0; attempt < 10'000; ++attempt) {
+        clock->advanceSeconds(30);
+        if (attempt % 5 == 4) {
+            const QString error = userErrorOf([&] { repo->login(ownPin); });
+            if (error.isEmpty())
+                ++ownLogins;
+            else
+                EXPECT_TRUE(error.startsWith(waitPrefix)) << error.toStdString();
+            continue;
+        }
+        const QString pin = QStringLiteral("%1").arg(guess, 4, 10, QLatin1Char('0'));
+        QString error;
+        if (attempt % 2 == 0) {
+            try {
+                if (repo->login(pin).id() != vera)
+                    found << pin;
+            } catch (const UserError& e) {
+                error = e.message();
+            }
+            // Whoever she got in as, she carries on as herself.
+            if (repo->auditService().actorId() != vera)
+                repo->login(ownPin);
+        } else {
+            error = userErrorOf([&] {
+                repo->saveEmployee(vera, QStringLiteral("Вера"), codes({"sell", "manage_employees"}), pin,
+                                   EmployeeRole::cashier);
+            });
+            if (error.isEmpty())
+                ownPin = pin;
+            else if (error.startsWith(QStringLiteral("Этот PIN выбрать нельзя")))
+                found << pin;
+        }
+        if (error.startsWith(waitPrefix))
+            continue;
+        EXPECT_TRUE(error.isEmpty() || error == wrongPin || found.contains(pin)) << error.toStdString();
+        checked << clock->now();
+        ++guess;
+    }
+
+    // Five at once, five more over the growing waits, then one per quarter of an hour: 106 in any day.
+    const qint64 day = LoginLockout::windowSeconds;
+    const int mostInADay = LoginLockout::freeAttempts + 5 + int(day / LoginLockout::longestLockSeconds);
+    qsizetype first = 0;
+    int busiestDay = 0;
+    for (qsizetype last = 0; last < checked.size(); ++last) {
+        while (checked[first].secsTo(checked[last]) >= day)
+            ++first;
+        busiestDay = std::max(busiestDay, int(last - first + 1));
+    }
+    EXPECT_LE(busiestDay, mostInADay);
+    EXPECT_GE(busiestDay, 90) << "the limit must not stop her much sooner either";
+    // Three and a half days at that pace reach neither Boris's PIN (the 751st) nor the administrator's.
+    EXPECT_LT(guess, 750);
+    EXPECT_TRUE(found.isEmpty()) << found.join(QLatin1Char(' ')).toStdString();
+    EXPECT_GT(ownLogins, 0) << "her own PIN still lets her in between";
 }
 
 TEST_F(EmployeesTest, SavingValidatesAndKeepsThePinWhenLeftEmpty)
@@ -105,7 +234,7 @@ TEST_F(EmployeesTest, SavingValidatesAndKeepsThePinWhenLeftEmpty)
         {std::nullopt, "Вера", "", "PIN должен содержать 4–6 цифр"},
         {std::nullopt, "Вера", "123", "PIN должен содержать 4–6 цифр"},
         {boris, "Борис", "12a4", "PIN должен содержать 4–6 цифр"},
-        {std::nullopt, "Вера", "1234", "Такой PIN уже занят"},
+        {std::nullopt, "Вера", "1234", "Этот PIN выбрать нельзя — введите другой или нажмите «Предложить»"},
         {999, "Никто", "", "Сотрудник не найден"},
     };
     for (const Case& c : cases) {

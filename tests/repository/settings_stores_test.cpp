@@ -99,6 +99,55 @@ TEST_F(SettingsStoresTest, BookkeepingKeysNeedNoRightButNoOtherKeyPassesThatWay)
     EXPECT_EQ(auditCount(), 0);
 }
 
+TEST_F(SettingsStoresTest, OnlyTheLoginWritesItsLockOut)
+{
+    for (int i = 0; i < LoginLockout::freeAttempts; ++i)
+        EXPECT_THROW(repo->login(QStringLiteral("0000")), UserError);
+    const auto before = repo->getSettings();
+    ASSERT_TRUE(repo->loginLockedUntil().isValid());
+    for (const QString& key : {QStringLiteral("login_failed_attempts"), QStringLiteral("login_locked_until")}) {
+        EXPECT_THROW(repo->saveBookkeepingSetting(key, QString()), std::invalid_argument);
+        EXPECT_THROW(repo->saveBookkeepingSettings({{QStringLiteral("report_email_last_error"), QString()}, {key, QString()}}),
+                     std::invalid_argument);
+        // Not even an administrator clears it through the settings.
+        EXPECT_EQ(userErrorOf([&] { repo->saveSettings({{key, QString()}}); }), notPermitted);
+    }
+    EXPECT_EQ(repo->getSettings(), before);
+    EXPECT_TRUE(repo->loginLockedUntil().isValid());
+    EXPECT_EQ(auditCount(), 0);
+}
+
+TEST_F(SettingsStoresTest, ABackupIsMadeByWhoeverMayOpenTheSettings)
+{
+    const qint64 seller = addEmployee(QStringLiteral("Борис"));
+    const qint64 manager = addEmployee(QStringLiteral("Вера"), QStringLiteral("cashier"),
+                                       QStringLiteral("sell,manage_settings"));
+    struct Case
+    {
+        const char* who;
+        std::optional<qint64> employee;
+        bool allowed;
+    };
+    const Case cases[] = {
+        {"nobody", std::nullopt, false},
+        {"a seller", seller, false},
+        {"a settings manager", manager, true},
+        {"an administrator", administratorId, true},
+    };
+    for (const Case& c : cases) {
+        if (c.employee)
+            actAs(*c.employee);
+        else
+            repo->clearActor();
+        const auto backups = repo->listBackups().size();
+        const int created = auditCount(QStringLiteral("backup.created"));
+        EXPECT_EQ(userErrorOf([&] { repo->createBackup(); }), c.allowed ? QString() : notPermitted) << c.who;
+        EXPECT_EQ(repo->listBackups().size(), backups + (c.allowed ? 1 : 0)) << c.who;
+        EXPECT_EQ(auditCount(QStringLiteral("backup.created")), created + (c.allowed ? 1 : 0)) << c.who;
+        clock->advanceSeconds(1); // backups are named by the second
+    }
+}
+
 TEST_F(SettingsStoresTest, NewStoreComesWithOneWarehouseAndOneTill)
 {
     EXPECT_EQ(userErrorOf([&] { repo->saveStore(std::nullopt, QStringLiteral("   "), {}); }),
@@ -165,7 +214,13 @@ TEST_F(SettingsStoresTest, TheMailTokenIsSeededOnceAndNeverShownInTheLog)
 {
     repo->seedSecretSetting(QStringLiteral("report_email_token"), QStringLiteral("built-in-secret"));
     repo->seedSecretSetting(QStringLiteral("report_email_token"), QStringLiteral("other"));
-    EXPECT_EQ(repo->getSettings().value(QStringLiteral("report_email_token")), QStringLiteral("built-in-secret"));
+    EXPECT_EQ(db().scalar(QStringLiteral("SELECT value FROM settings WHERE key = 'report_email_token'")).toString(),
+              QStringLiteral("built-in-secret"));
+    // Whoever reads the settings, logged in or not, never gets it.
+    repo->clearActor();
+    EXPECT_FALSE(repo->getSettings().contains(QStringLiteral("report_email_token")));
+    EXPECT_EQ(repo->getSettings().value(QStringLiteral("shop_name")), QStringLiteral("Магазин"));
+    actAs(administratorId);
     EXPECT_THROW(repo->seedSecretSetting(QStringLiteral("shop_name"), QStringLiteral("x")), std::invalid_argument);
     EXPECT_EQ(auditCount(), 0);
 

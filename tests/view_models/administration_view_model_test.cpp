@@ -278,6 +278,18 @@ TEST_F(AdministrationTest, BackupsAreVerifiedAndADamagedOneNeverReplacesTheLiveD
         << admin->liveCopyLine().toStdString();
 }
 
+TEST_F(AdministrationTest, ABackupIsRefusedToWhoeverMayNotOpenTheSettings)
+{
+    const qint64 seller = addEmployee(QStringLiteral("Борис"));
+    admin->load();
+    QSignalSpy spy(admin.get(), &AdministrationViewModel::changed);
+    EXPECT_EQ(userErrorOf([&] { admin->createBackup(); }), notPermitted) << "nobody logged in";
+    actAs(seller);
+    EXPECT_EQ(userErrorOf([&] { admin->createBackup(); }), notPermitted) << "a seller";
+    EXPECT_TRUE(admin->backups().isEmpty());
+    EXPECT_EQ(spy.count(), 0);
+}
+
 TEST_F(AdministrationTest, AuditPagesFilterByActionEmployeeAndLocalDays)
 {
     const qint64 ivan =

@@ -104,10 +104,12 @@ TEST_F(SessionTest, LockOutIsReadAtStartAndAfterEveryFailureOnTheRepositorysCloc
     EXPECT_EQ(session->lockoutSecondsLeft(), 0);
 }
 
-TEST_F(SessionTest, AnUnreadableLockOutEndMeansNoLockOut)
+TEST_F(SessionTest, AnUnreadableLockOutMeansNoLockOut)
 {
-    for (const char* stored : {"", "завтра", "2024-13-45T99:00:00Z"}) {
-        repo->saveBookkeepingSetting(QStringLiteral("login_locked_until"), QString::fromUtf8(stored));
+    for (const char* stored : {"", "завтра", "7", "2024-13-45T99:00:00Z"}) {
+        db().run(QStringLiteral("INSERT INTO settings (key, value) VALUES ('login_failed_attempts', ?) "
+                                "ON CONFLICT(key) DO UPDATE SET value = excluded.value"),
+                 {QString::fromUtf8(stored)});
         SessionViewModel fresh(*repo);
         fresh.initialize();
         EXPECT_EQ(fresh.lockoutSecondsLeft(), 0) << stored;

@@ -5,6 +5,7 @@
 #include "core/pin_digest.h"
 #include "data/db/records.h"
 
+#include <QRandomGenerator>
 #include <QRegularExpression>
 
 namespace vildo {
@@ -14,7 +15,6 @@ namespace {
 const QString notPermitted = QStringLiteral("Недостаточно прав для этого действия");
 const QString notFound = QStringLiteral("Сотрудник не найден");
 const QString failuresKey = QStringLiteral("login_failed_attempts");
-const QString lockedUntilKey = QStringLiteral("login_locked_until");
 
 bool isPinFormat(const QString& pin)
 {
@@ -45,56 +45,87 @@ QList<qint64> VildoRepository::_employeesWithPin(const QString& pin, std::option
     return matches;
 }
 
-LoginLockout& VildoRepository::_lockout()
+LoginLockout VildoRepository::_readLockout(const QDateTime& now)
 {
-    if (!m_lockout) {
-        const auto settings = getSettings();
-        m_lockout = LoginLockout(settings.value(failuresKey).toInt(),
-                                 QDateTime::fromString(settings.value(lockedUntilKey), Qt::ISODate));
-    }
-    return *m_lockout;
+    return LoginLockout::fromStored(
+        _db().scalar(QStringLiteral("SELECT value FROM settings WHERE key = ?"), {failuresKey}).toString(),
+        now);
 }
 
-void VildoRepository::_storeLockout()
+void VildoRepository::_writeLockout(const LoginLockout& lockout)
 {
-    const LoginLockout& lockout = *m_lockout;
-    saveBookkeepingSetting(failuresKey, QString::number(lockout.failures()));
-    saveBookkeepingSetting(lockedUntilKey, lockout.lockedUntil().isValid()
-                                               ? lockout.lockedUntil().toUTC().toString(Qt::ISODate)
-                                               : QString());
+    _writeSetting(failuresKey, lockout.toStored());
 }
 
 QDateTime VildoRepository::loginLockedUntil()
 {
-    return _lockout().lockedUntil();
+    return _readLockout(m_clock->now()).lockedUntil();
 }
 
 Employee VildoRepository::login(const QString& pin)
 {
-    LoginLockout& lockout = _lockout();
     const QDateTime now = m_clock->now();
-    if (const qint64 wait = lockout.secondsLeft(now); wait > 0)
-        throw UserError(LoginLockout::waitMessage(wait));
+    struct Outcome
+    {
+        std::optional<Employee> employee;
+        QString refusal;
+    };
+    // Read, checked and counted under the write lock, so copies of the program on one file share the count
+    // and none of them checks a PIN while another is locked out.
+    const Outcome outcome = m_databaseService.transaction([&]() -> Outcome {
+        LoginLockout lockout = _readLockout(now);
+        if (const qint64 wait = lockout.secondsLeft(now); wait > 0)
+            return {.refusal = LoginLockout::waitMessage(wait)};
+        const QList<qint64> matches = _employeesWithPin(pin);
+        if (matches.isEmpty()) {
+            lockout.registerFailure(now);
+            _writeLockout(lockout);
+            return {.refusal = QStringLiteral("Неверный PIN")};
+        }
+        // Nobody may enter under another person's name.
+        if (matches.size() > 1)
+            return {.refusal = QStringLiteral(
+                        "Этот PIN совпадает у нескольких сотрудников — обратитесь к администратору")};
+        const Employee employee = *_employeeOrNull(matches.first());
+        m_auditService.setActor(employee.id(), employee.name());
+        m_auditService.record(AuditAction::login, QStringLiteral("employee"), {.entityId = employee.id()});
+        return {.employee = employee};
+    });
+    // Thrown after the commit, so that the failure stays counted.
+    if (!outcome.employee)
+        throw UserError(outcome.refusal);
+    return *outcome.employee;
+}
 
-    const QList<qint64> matches = _employeesWithPin(pin);
-    if (matches.isEmpty()) {
+void VildoRepository::_chargePinTry()
+{
+    const QDateTime now = m_clock->now();
+    const QString refusal = m_databaseService.transaction([&]() -> QString {
+        LoginLockout lockout = _readLockout(now);
+        if (const qint64 wait = lockout.secondsLeft(now); wait > 0)
+            return LoginLockout::waitMessage(wait);
         lockout.registerFailure(now);
-        _storeLockout();
-        throw UserError(QStringLiteral("Неверный PIN"));
-    }
-    // Nobody may enter under another person's name.
-    if (matches.size() > 1)
-        throw UserError(
-            QStringLiteral("Этот PIN совпадает у нескольких сотрудников — обратитесь к администратору"));
+        _writeLockout(lockout);
+        return {};
+    });
+    if (!refusal.isEmpty())
+        throw UserError(refusal);
+}
 
-    if (lockout.failures() > 0) {
-        lockout.reset();
-        _storeLockout();
+QString VildoRepository::proposePin()
+{
+    _requirePermission(QStringLiteral("manage_employees"));
+    // A proposal tells only that one random PIN is free; six digits make a million of them.
+    for (;;) {
+        const QString pin = QString::number(QRandomGenerator::system()->bounded(100000, 1000000));
+        if (!_employeesWithPin(pin).isEmpty())
+            continue;
+        m_proposedPins.removeAll(pin);
+        m_proposedPins.append(pin);
+        while (m_proposedPins.size() > 8)
+            m_proposedPins.removeFirst();
+        return pin;
     }
-    const Employee employee = *_employeeOrNull(matches.first());
-    m_auditService.setActor(employee.id(), employee.name());
-    m_auditService.record(AuditAction::login, QStringLiteral("employee"), {.entityId = employee.id()});
-    return employee;
 }
 
 QList<Employee> VildoRepository::listEmployees()
@@ -131,10 +162,10 @@ Employee VildoRepository::saveEmployee(std::optional<qint64> id, const QString& 
         throw UserError(QStringLiteral("Введите имя"));
     if ((!id && !isPinFormat(trimmedPin)) || (!trimmedPin.isEmpty() && !isPinFormat(trimmedPin)))
         throw UserError(QStringLiteral("PIN должен содержать 4–6 цифр"));
-    if (!trimmedPin.isEmpty() && !_employeesWithPin(trimmedPin, id).isEmpty())
-        throw UserError(QStringLiteral("Такой PIN уже занят"));
 
     const std::optional<Employee> before = id ? _employeeOrNull(*id) : std::nullopt;
+    if (id && !before)
+        throw UserError(notFound);
     const QString newRole = employeeRoleCode(role);
     const bool administrator = role == EmployeeRole::administrator;
     const QString encoded = EmployeePermissions::encode(administrator ? allPermissions() : permissions);
@@ -147,8 +178,22 @@ Employee VildoRepository::saveEmployee(std::optional<qint64> id, const QString& 
         if (touchesAdministrator || changesOwnRights)
             throw UserError(notPermitted);
     }
+    if (before && before->isAdmin() && !administrator)
+        _ensureAnotherAdmin(*id);
+
+    // Every refusal that does not depend on other employees' PINs comes before the PIN is compared, and
+    // the try is paid before the answer is known: a free PIN tells as much as a taken one. An administrator
+    // may set anyone's PIN and holds the backups anyway; a proposed PIN was not chosen by whoever types.
+    if (!trimmedPin.isEmpty()) {
+        const bool proposed = m_proposedPins.removeAll(trimmedPin) > 0;
+        if (!actor.isAdmin() && !proposed)
+            _chargePinTry();
+    }
 
     return m_databaseService.transaction([&] {
+        if (!trimmedPin.isEmpty() && !_employeesWithPin(trimmedPin, id).isEmpty())
+            throw UserError(
+                QStringLiteral("Этот PIN выбрать нельзя — введите другой или нажмите «Предложить»"));
         qint64 savedId = 0;
         if (!id) {
             _db().run(QStringLiteral("INSERT INTO employees (name, pin, role, permissions, created_at) "
@@ -156,12 +201,8 @@ Employee VildoRepository::saveEmployee(std::optional<qint64> id, const QString& 
                       {trimmedName, pin_digest::digest(trimmedPin), newRole, encoded, _nowStamp()});
             savedId = _db().lastInsertId();
         } else {
-            const auto rows = _db().select(QStringLiteral("SELECT * FROM employees WHERE id = ?"), {*id});
-            if (rows.isEmpty())
-                throw UserError(notFound);
-            if (rows.first().value(QStringLiteral("role")).toString() ==
-                    employeeRoleCode(EmployeeRole::administrator) &&
-                !administrator)
+            // Again under the write lock: another copy may have demoted the other administrator meanwhile.
+            if (before->isAdmin() && !administrator)
                 _ensureAnotherAdmin(*id);
             _db().run(QStringLiteral("UPDATE employees SET name = ?, role = ?, permissions = ? WHERE id = ?"),
                       {trimmedName, newRole, encoded, *id});

@@ -11,15 +11,23 @@ namespace {
 const QString costingMethodKey = QStringLiteral("costing_method");
 const QString currentStoreKey = QStringLiteral("current_store_id");
 const QString enterName = QStringLiteral("Введите название");
+const QString notPermitted = QStringLiteral("Недостаточно прав для этого действия");
+
+// Written by the login alone (employees.cpp), never through a settings call.
+bool isLockoutKey(const QString& key)
+{
+    return key == QLatin1String("login_failed_attempts") || key == QLatin1String("login_locked_until");
+}
 
 } // namespace
 
 const QStringList& VildoRepository::bookkeepingKeys()
 {
     static const QStringList keys = {
-        QStringLiteral("report_email_last_period"),     QStringLiteral("report_email_last_sent_at"),
-        QStringLiteral("report_email_last_attempt_at"), QStringLiteral("report_email_last_error"),
-        QStringLiteral("login_failed_attempts"),        QStringLiteral("login_locked_until"),
+        QStringLiteral("report_email_last_period"),
+        QStringLiteral("report_email_last_sent_at"),
+        QStringLiteral("report_email_last_attempt_at"),
+        QStringLiteral("report_email_last_error"),
     };
     return keys;
 }
@@ -30,13 +38,28 @@ const QStringList& VildoRepository::secretKeys()
     return keys;
 }
 
-QMap<QString, QString> VildoRepository::getSettings()
+QMap<QString, QString> VildoRepository::_allSettings()
 {
     QMap<QString, QString> settings;
     for (const auto& row : _db().select(QStringLiteral("SELECT key, value FROM settings")))
         settings.insert(row.value(QStringLiteral("key")).toString(),
                         row.value(QStringLiteral("value")).toString());
     return settings;
+}
+
+QMap<QString, QString> VildoRepository::getSettings()
+{
+    QMap<QString, QString> settings = _allSettings();
+    for (const QString& key : secretKeys())
+        settings.remove(key);
+    return settings;
+}
+
+QString VildoRepository::secretSetting(const QString& key, SecretReader)
+{
+    if (!secretKeys().contains(key))
+        throw std::invalid_argument("not a secret setting: " + key.toStdString());
+    return _db().scalar(QStringLiteral("SELECT value FROM settings WHERE key = ?"), {key}).toString();
 }
 
 void VildoRepository::_writeSetting(const QString& key, const QString& value)
@@ -49,8 +72,10 @@ void VildoRepository::_writeSetting(const QString& key, const QString& value)
 void VildoRepository::saveSettings(const SettingValues& values)
 {
     m_databaseService.transaction([&] {
-        const auto current = getSettings();
+        const auto current = _allSettings();
         for (const auto& [key, value] : values) {
+            if (isLockoutKey(key))
+                throw UserError(notPermitted);
             const bool changed = !current.contains(key) || current.value(key) != value;
             if (!changed)
                 continue;
@@ -203,6 +228,7 @@ Warehouse VildoRepository::saveWarehouse(const QString& name, qint64 storeId)
 
 QString VildoRepository::createBackup()
 {
+    _requirePermission(QStringLiteral("manage_settings"));
     const QString path = m_databaseService.createBackup();
     m_auditService.record(AuditAction::backupCreated, QStringLiteral("backup"), {.newValue = path});
     return path;

@@ -50,6 +50,13 @@ struct ProductPage
 // Settings to save, in the order they are written (and audited).
 using SettingValues = QList<QPair<QString, QString>>;
 
+// The key to the installation's secrets: only the report delivery can make one.
+class SecretReader
+{
+    friend class ReportDeliveryService;
+    SecretReader() = default;
+};
+
 // The one class through which the state holders and the services read and change data.
 // Every business operation runs in one transaction and leaves its audit rows.
 // Rights are checked here, against the logged-in employee as the database has him now.
@@ -72,10 +79,14 @@ public:
     void clearActor();
 
     // --- Settings
+    // Every setting but the secrets (secretKeys), which nobody reads this way.
     QMap<QString, QString> getSettings();
-    // One transaction; one audit row per key whose value changed.
+    // A secret of this installation (the report-mail token); empty when it has none.
+    QString secretSetting(const QString& key, SecretReader);
+    // One transaction; one audit row per key whose value changed. The login lock-out's keys are nobody's:
+    // "Недостаточно прав для этого действия".
     void saveSettings(const SettingValues& values);
-    // The program's own bookkeeping (report delivery marks, the login lock-out); needs no person's right
+    // The report delivery's own bookkeeping (when it last sent, its last error); needs no person's right
     // and cannot touch any other key.
     void saveBookkeepingSetting(const QString& key, const QString& value);
     // Several bookkeeping keys in one transaction, so a report is never marked half sent.
@@ -97,15 +108,29 @@ public:
     QList<Warehouse> listWarehouses(std::optional<qint64> storeId = std::nullopt);
     Warehouse saveWarehouse(const QString& name, qint64 storeId);
 
-    // --- Employees and login
-    // The active employee whose PIN this is; sets him as the actor of the audit log.
+    // --- Employees and login (employees.cpp)
+    // Wrong PINs are limited over time by LoginLockout, whose failures are kept in the settings and read
+    // afresh, counted and written back in one transaction on every try.
+    // The active employee whose PIN this is; sets him as the actor of the audit log. Fails with
+    // "Неверный PIN" (counted), "Слишком много неверных PIN — повторите через …" (no PIN is checked
+    // meanwhile) or "Этот PIN совпадает у нескольких сотрудников — обратитесь к администратору".
     Employee login(const QString& pin);
     // When the lock-out after repeated wrong PINs ends; invalid when there is none.
     QDateTime loginLockedUntil();
     QList<Employee> listEmployees();
-    // An absent or empty PIN keeps the current one when editing.
+    // Needs "manage_employees"; one transaction; "employee.changed", and "employee.permissions" when the
+    // rights changed. An absent or empty PIN keeps the current one when editing. A PIN typed by anyone but
+    // an administrator costs a try of the login lock-out whatever the answer, unless proposePin gave it:
+    // otherwise the answer would tell other employees' PINs faster than the login does. The try is kept
+    // before the save's transaction starts, so it stays counted whatever follows. Fails with
+    // "Введите имя", "PIN должен содержать 4–6 цифр", "Сотрудник не найден", "Нельзя удалить или понизить
+    // последнего администратора", the lock-out's sentence, or "Этот PIN выбрать нельзя — введите другой
+    // или нажмите «Предложить»" when an active employee has it.
     Employee saveEmployee(std::optional<qint64> id, const QString& name, const QSet<QString>& permissions,
                           const QString& pin, EmployeeRole role);
+    // A random six-digit PIN that no active employee has now; saving it costs no try. Needs
+    // "manage_employees". Writes nothing.
+    QString proposePin();
     void archiveEmployee(qint64 id);
     QSet<qint64> employeeStores(qint64 employeeId);
     bool employeeCanWorkAt(qint64 employeeId, qint64 storeId);
@@ -358,7 +383,8 @@ public:
     // Needs "returns". Read-only. Fails with "Продажа не найдена".
     SaleRefund refundOfRest(qint64 saleId);
 
-    // --- Backups
+    // --- Backups (settings_stores.cpp)
+    // Needs "manage_settings", as the settings page that offers it; audit "backup.created".
     QString createBackup();
     RestoreReport restoreBackup(const QString& path);
     QList<BackupFile> listBackups() const;
@@ -398,8 +424,10 @@ private:
     void _ensureAnotherAdmin(qint64 id);
     // Active employees whose stored PIN matches, lowest id first.
     QList<qint64> _employeesWithPin(const QString& pin, std::optional<qint64> except = std::nullopt);
-    LoginLockout& _lockout();
-    void _storeLockout();
+    LoginLockout _readLockout(const QDateTime& now);
+    void _writeLockout(const LoginLockout& lockout);
+    // Counts a typed PIN as a try of the lock-out before it is checked; fails with the lock-out's sentence.
+    void _chargePinTry();
 
     void _recordCash(Money amount, std::optional<qint64> employeeId, const QString& note,
                      std::optional<qint64> shiftId, CashMovementType type, const QString& refType = {},
@@ -447,6 +475,8 @@ private:
     QString _writeExport(const QString& fileName, const QString& text);
 
     void _writeSetting(const QString& key, const QString& value);
+    // Every setting, secrets included.
+    QMap<QString, QString> _allSettings();
     QDateTime _dateTime(const QVariant& value) const;
     QString _todayStamp() const;
     // The moment an operation writes, as stored UTC text: every row is stamped by the one clock.
@@ -457,7 +487,8 @@ private:
     AuditService m_auditService;
     CostingService m_costingService;
     TaxService m_taxService{[this]() -> db::Connection& { return m_databaseService.connection(); }, m_clock};
-    std::optional<LoginLockout> m_lockout;
+    // PINs proposePin gave out and nobody has saved yet.
+    QStringList m_proposedPins;
 };
 
 } // namespace vildo

@@ -294,9 +294,9 @@ ReportLetter ReportDeliveryService::buildLetter(const QString& periodLabel, cons
     return letter;
 }
 
-QString ReportDeliveryService::_token(const QMap<QString, QString>& settings)
+QString ReportDeliveryService::_token()
 {
-    const QString stored = settings.value(tokenKey).trimmed();
+    const QString stored = m_repository.secretSetting(tokenKey, SecretReader()).trimmed();
     if (!stored.isEmpty())
         return stored;
     const QString seed = m_config.builtInToken.trimmed();
@@ -345,7 +345,7 @@ void ReportDeliveryService::checkSchedule()
         m_cached.reset();
         return;
     }
-    failure = withoutSecret(failure, _token(settings));
+    failure = withoutSecret(failure, _token());
     qWarning("report mail: scheduled letter not sent: %s", qUtf8Printable(failure));
     m_repository.saveBookkeepingSetting(keyLastError, failure);
     if (!retry) {
@@ -366,8 +366,7 @@ void ReportDeliveryService::sendNow(const QDate& from, const QDate& to, const QL
         _deliver(from, to, label, sections, false);
     } catch (const std::exception& e) {
         const auto* user = dynamic_cast<const UserError*>(&e);
-        const QString message = withoutSecret(user ? user->message() : QString::fromUtf8(e.what()),
-                                              _token(m_repository.getSettings()));
+        const QString message = withoutSecret(user ? user->message() : QString::fromUtf8(e.what()), _token());
         qWarning("report mail: letter not sent: %s", qUtf8Printable(message));
         m_repository.saveBookkeepingSetting(keyLastError, message);
         throw UserError(message);
@@ -380,7 +379,7 @@ void ReportDeliveryService::_deliver(const QDate& from, const QDate& to, const Q
                                      const QList<ReportSection>& sections, bool reuseContent)
 {
     const auto settings = m_repository.getSettings();
-    const QString token = _token(settings);
+    const QString token = _token();
     if (m_config.baseUrl.isEmpty() || token.isEmpty() || !isAcceptedServiceAddress(m_config.baseUrl))
         throw UserError(notConnected);
     const QStringList recipients = parseRecipients(settings.value(keyRecipients));

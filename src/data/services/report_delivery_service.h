@@ -152,7 +152,8 @@ private:
     QDateTime m_nextAttemptAt;
     std::optional<CachedContent> m_cached;
 
-    QString _token(const QMap<QString, QString>& settings);
+    // The installation's token, read apart from the other settings, which never carry it.
+    QString _token();
     void _deliver(const QDate& from, const QDate& to, const QString& label,
                   const QList<ReportSection>& sections, bool reuseContent);
 };

@@ -63,6 +63,8 @@ public:
     bool pinChangeDue() const;
     // Gives the logged-in employee a new PIN and keeps everything else.
     void changeOwnPin(const QString& pin);
+    // A free random PIN for the PIN fields; saving it costs no try of the login lock-out.
+    QString proposePin() { return m_repository.proposePin(); }
 
     // --- Settings
     void saveSettings(const SettingValues& values);

@@ -35,7 +35,7 @@ void SessionViewModel::login(const QString& pin)
 
 qint64 SessionViewModel::lockoutSecondsLeft() const
 {
-    return LoginLockout(0, m_lockedUntil).secondsLeft(m_repository.clock().now());
+    return LoginLockout::secondsLeft(m_lockedUntil, m_repository.clock().now());
 }
 
 void SessionViewModel::readLockout()

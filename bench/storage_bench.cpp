@@ -14,17 +14,28 @@ namespace vildo::bench {
 
 namespace {
 
-// Opening runs the migration check, the seed and the administrator check; nothing is pending.
+// Opening runs the migration check, the seed and the administrator check; nothing is pending. The working
+// copy's folder belongs to the shop the other cases hold open, and one folder takes one program, so the same
+// file is opened from a folder of its own.
 void openDatabase(benchmark::State& state)
 {
     BenchShop& shop = BenchShop::instance();
+    rawExecute(shop.raw(), "PRAGMA wal_checkpoint(TRUNCATE)");
+    const QString folder = QDir(cacheRoot()).filePath(QStringLiteral("work-open"));
+    QDir(folder).removeRecursively();
+    QDir().mkpath(folder);
+    QFile::copy(QDir(shop.workFolder()).filePath(QStringLiteral("vildo.db")),
+                QDir(folder).filePath(QStringLiteral("vildo.db")));
+    DatabaseOptions options = shop.options();
+    options.homeFolder = folder;
     for (auto _ : state) {
-        auto database = DatabaseService::open(shop.workFolder(), shop.options());
+        auto database = DatabaseService::open(folder, options);
         benchmark::DoNotOptimize(database->schemaVersion());
         state.PauseTiming();
         database.reset();
         state.ResumeTiming();
     }
+    QDir(folder).removeRecursively();
 }
 
 // A first-generation database (version 0: money in roubles, PINs in the clear) with the fixture's rows and

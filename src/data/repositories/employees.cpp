@@ -67,8 +67,8 @@ Employee VildoRepository::login(const QString& pin)
     const QDateTime now = m_clock->now();
     struct Outcome
     {
-        std::optional<Employee> employee;
-        QString refusal;
+        std::optional<Employee> employee = {};
+        QString refusal = {};
     };
     // Read, checked and counted under the write lock, so copies of the program on one file share the count
     // and none of them checks a PIN while another is locked out.

@@ -4,6 +4,7 @@
 #include "data/services/printing_service.h"
 #include "data/services/receipt_service.h"
 #include "fixtures/fake_print_platform.h"
+#include "fixtures/faults.h"
 #include "fixtures/pdf_pages.h"
 #include "fixtures/repository_fixture.h"
 #include "ui/core/app_theme.h"
@@ -19,6 +20,7 @@
 
 #include <QApplication>
 #include <QDialog>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
@@ -188,6 +190,31 @@ protected:
         QTest::keyClick(target, Qt::Key_Return);
         settle();
     }
+    // Keys stamped `gapMs` apart by their own clock, after a pause, as a hand or a scanner sends them.
+    quint64 keyClock = 1000000;
+    void sendKey(int key, const QString& text)
+    {
+        QWidget* target = focused() ? focused() : search();
+        QKeyEvent pressed(QEvent::KeyPress, key, Qt::NoModifier, text);
+        pressed.setTimestamp(keyClock);
+        QApplication::sendEvent(target, &pressed);
+        QKeyEvent released(QEvent::KeyRelease, key, Qt::NoModifier, text);
+        released.setTimestamp(keyClock);
+        QApplication::sendEvent(target, &released);
+    }
+    void keysAt(const QString& text, int gapMs, bool enter)
+    {
+        keyClock += 2000;
+        for (const QChar ch : text) {
+            keyClock += quint64(gapMs);
+            sendKey(Qt::Key_unknown, QString(ch));
+        }
+        if (enter) {
+            keyClock += quint64(gapMs);
+            sendKey(Qt::Key_Return, QStringLiteral("\r"));
+        }
+        settle();
+    }
     void press(Qt::Key key)
     {
         QWidget* target = focused() ? focused() : page;
@@ -305,6 +332,54 @@ TEST_F(PosViewTest, EnterOnTypedTextAddsTheOnlyMatchListsSeveralAndSaysWhenNothi
     }
     EXPECT_EQ(child<QLabel>(page, "nothingFound")->isVisible(), true);
     EXPECT_EQ(pos->cart().first().product().id(), sugar.id());
+}
+
+TEST_F(PosViewTest, AFailedBarcodeLookupIsShownAndNeverTurnsIntoASearch)
+{
+    const QString code = QStringLiteral("4601234567890");
+    product(QStringLiteral("Чай «Краснодарский»"), 15000, 5, code);
+    openPage();
+    scan(code);
+    {
+        test::FailNextStatement fault(db());
+        scan(code);
+        EXPECT_TRUE(fault.fired());
+    }
+    // Searched instead, the code would have found the tea and added it a second time.
+    EXPECT_EQ(cartQuantities(), (QList<double>{1}));
+    EXPECT_EQ(snack(), QStringLiteral("interrupted"));
+    EXPECT_EQ(search()->selectedText(), code);
+    EXPECT_EQ(focused(), search());
+    scan(code);
+    EXPECT_EQ(cartQuantities(), (QList<double>{2}));
+}
+
+TEST_F(PosViewTest, AScanNeverLandsOnTheEndOfWhatTheFieldHeld)
+{
+    const QString code = QStringLiteral("4602007778881");
+    product(QStringLiteral("Молоко «Домик в деревне» 3,2%"), 8900, 10, code);
+    openPage();
+    // A text that found nothing stays selected: the next keys replace it, even typed by hand.
+    keysAt(QStringLiteral("3*4607001234562"), 150, true);
+    EXPECT_EQ(snack(), QStringLiteral("Товар не найден"));
+    EXPECT_EQ(search()->selectedText(), QStringLiteral("3*4607001234562"));
+    keysAt(code, 150, true);
+    EXPECT_EQ(cartQuantities(), (QList<double>{1}));
+    EXPECT_TRUE(search()->text().isEmpty());
+
+    // A scanner's burst replaces a half-typed search; the same keys typed by hand stay as typed.
+    struct Case
+    {
+        int gapMs;
+        double quantity;
+        QString left;
+    };
+    for (const Case& c : {Case{5, 2, {}}, Case{150, 2, QStringLiteral("мол") + code}}) {
+        keysAt(QStringLiteral("мол"), 150, false);
+        keysAt(code, c.gapMs, true);
+        EXPECT_EQ(cartQuantities(), (QList<double>{c.quantity})) << c.gapMs;
+        EXPECT_EQ(search()->text(), c.left) << c.gapMs;
+    }
 }
 
 TEST_F(PosViewTest, AProductWithoutStockIsShownButCannotBeTappedOrScanned)

@@ -9,6 +9,7 @@
 #include "ui/features/pos/close_shift_dialog.h"
 #include "ui/features/pos/product_tile.h"
 #include "ui/features/pos/receipt_dialog.h"
+#include "ui/features/pos/scan_field.h"
 #include "ui/view_models/pos_view_model.h"
 #include "ui/view_models/session_view_model.h"
 
@@ -81,7 +82,7 @@ PosView::PosView(SessionViewModel& session, PosViewModel& pos, Hooks hooks, QWid
     auto* pane = new QVBoxLayout(m_productPane);
     pane->setContentsMargins(0, 0, 0, 0);
     pane->setSpacing(12);
-    m_search = new QLineEdit(m_productPane);
+    m_search = new ScanField(m_productPane);
     m_search->setObjectName(QStringLiteral("posSearch"));
     m_search->setPlaceholderText(QStringLiteral("Сканируйте штрихкод или найдите товар"));
     m_search->setToolTip(QStringLiteral("Поиск и сканер (F2)"));
@@ -242,6 +243,7 @@ bool PosView::redirectToSearch(QWidget* receiver, QEvent* event)
     m_search->end(false);
     // Delivered at once, in order: the rest of a fast scan arrives after the focus has moved.
     QKeyEvent copy(key->type(), key->key(), key->modifiers(), key->text(), key->isAutoRepeat(), key->count());
+    copy.setTimestamp(key->timestamp()); // the field tells a scan by the pauses between keys
     QCoreApplication::sendEvent(m_search, &copy);
     return true;
 }
@@ -296,14 +298,21 @@ void PosView::enterPressed()
         focusSearch();
         return;
     }
+    std::optional<Product> scanned;
     try {
-        m_pos.addByBarcode(text);
+        scanned = m_pos.addScanned(text);
+    } catch (const std::exception& error) {
+        // A failed lookup or a product without stock: searching the text would hide why.
+        showError(this, error);
+        focusSearch();
+        return;
+    }
+    if (scanned) {
         m_search->clear();
         focusSearch();
         return;
-    } catch (const std::exception&) {
-        // Not a barcode in stock: the text is searched as typed.
     }
+    // No such barcode: the text is searched as typed.
     try {
         const ProductPage page = m_pos.searchPage(text, tileLimit);
         showPage(page);
@@ -314,7 +323,8 @@ void PosView::enterPressed()
     } catch (const std::exception& error) {
         showError(this, error);
     }
-    m_search->setFocus(Qt::OtherFocusReason);
+    // Whatever is left is selected, so the next scan or search replaces it instead of adding to it.
+    focusSearch();
 }
 
 void PosView::addProduct(const Product& product)

@@ -26,8 +26,9 @@ class SessionViewModel;
 
 // «Касса»: the search field that also takes scans, the product tiles and the cart. Built for a queue
 // and a scanner: whatever is typed on the page lands in the search field, Enter there goes straight to
-// the barcode lookup, typing is searched only once it pauses, and a sale reads back only the sold
-// products. F2 search, F9 pay, F4 open or close the shift, F6 the cash dialog.
+// the barcode lookup (only a code no product has is searched as text; a text left after Enter stays
+// selected for the next scan to replace), typing is searched only once it pauses, and a sale reads back
+// only the sold products. F2 search, F9 pay, F4 open or close the shift, F6 the cash dialog.
 class PosView : public QWidget
 {
     Q_OBJECT

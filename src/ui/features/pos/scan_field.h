@@ -1,0 +1,39 @@
+#pragma once
+// Screens layer: the till's search field.
+
+#include <QLineEdit>
+#include <QString>
+
+class QKeyEvent;
+
+namespace vildo {
+
+// The till's search field, which a barcode scanner types into as a fast run of keys closed by Enter.
+// Such a run is a scan: at Enter it replaces whatever the field held before it, so a code never lands on
+// the end of a half-typed search or of a code that was not found. Pauses are read from the keys' own
+// timestamps, so a busy page does not make typing look fast.
+class ScanField : public QLineEdit
+{
+    Q_OBJECT
+
+public:
+    // The longest pause between two keys of one scan.
+    static constexpr quint64 scanGapMs = 50;
+    // A shorter fast run is a quick typist, not a scanner.
+    static constexpr int scanMinLength = 6;
+
+    explicit ScanField(QWidget* parent = nullptr);
+
+protected:
+    void keyPressEvent(QKeyEvent* event) override;
+
+private:
+    void forgetRun();
+
+    // The characters of the latest run of keys without a pause, and when its last key came.
+    QString m_run;
+    quint64 m_lastKeyAt = 0;
+    bool m_inKey = false;
+};
+
+} // namespace vildo

@@ -15,6 +15,7 @@
 #include <QDialog>
 #include <QDir>
 #include <QElapsedTimer>
+#include <QHeaderView>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
@@ -281,6 +282,48 @@ TEST_F(ProductsViewTest, EditsAProductFromTheRowMenuWithItsStoredValues)
     EXPECT_EQ(saved.stock(), 3.45);
 }
 
+TEST_F(ProductsViewTest, TheCardSavesQuantitiesAsStoredUnlessEditedAndTakesThreeDecimals)
+{
+    ProductFields fields;
+    fields.name = QStringLiteral("Сыр «Гауда» весовой");
+    fields.unit = QStringLiteral("кг");
+    fields.price = Money::fromMinor(89900);
+    fields.stock = 2;
+    fields.minStock = 0.0625; // finer than the card shows
+    fields.maxStock = 0.375;
+    const qint64 id = repo->saveProduct(fields).id();
+    openPage();
+    const auto stored = [&] { return repo->productsByIds({id}).value(0); };
+
+    answers << [&](QDialog& d) {
+        EXPECT_EQ(child<QLineEdit>(&d, "productMaxStock")->text(), QStringLiteral("0.375"));
+        click(d, "productSave");
+    };
+    menuOf(fields.name, QStringLiteral("menuEdit"));
+    EXPECT_EQ(stored().maxStock(), 0.375);
+    EXPECT_EQ(stored().minStock(), 0.0625);
+
+    // A fourth decimal is refused as it is typed.
+    answers << [&](QDialog& d) {
+        replaceText(child<QLineEdit>(&d, "productMaxStock"), QStringLiteral("0,4567"));
+        EXPECT_EQ(child<QLineEdit>(&d, "productMaxStock")->text(), QStringLiteral("0,456"));
+        replaceText(child<QLineEdit>(&d, "productMinStock"), QStringLiteral("0,125"));
+        click(d, "productSave");
+    };
+    menuOf(fields.name, QStringLiteral("menuEdit"));
+    EXPECT_DOUBLE_EQ(stored().maxStock(), 0.456);
+    EXPECT_DOUBLE_EQ(stored().minStock(), 0.125);
+
+    answers << [&](QDialog& d) {
+        typeInto(child(&d, "productName"), QStringLiteral("Творог весовой"));
+        replaceText(child<QLineEdit>(&d, "productOpening"), QStringLiteral("1,2505"));
+        click(d, "productSave");
+    };
+    onPage<QPushButton>("productsNew")->click();
+    settle();
+    EXPECT_DOUBLE_EQ(repo->listProducts(QStringLiteral("Творог")).value(0).stock(), 1.25);
+}
+
 TEST_F(ProductsViewTest, ArchivesAfterConfirmationAndRestoresWithoutAsking)
 {
     product(QStringLiteral("Кефир 1% 900 мл"), 7990, 10);
@@ -473,6 +516,39 @@ TEST_F(ProductsViewTest, EachRightShowsOnlyWhatItAllows)
 }
 
 // A large catalogue filters in memory: five typed letters, each applied at once, without a query.
+TEST_F(ProductsViewTest, AtTheUsualWidthNamesAreWholeAndTheOtherColumnsFitTheirTexts)
+{
+    product(QStringLiteral("Вода минеральная «Ессентуки № 4» газированная 0,5 л"), 7990, 48,
+            QStringLiteral("4603934000793"), QStringLiteral("Напитки"));
+    product(QStringLiteral("Сыр «Российский» весовой"), 79900, 3.45, {}, QStringLiteral("Молочные продукты"), 5,
+            QStringLiteral("кг"));
+    product(QStringLiteral("Кофе в зёрнах «Жокей» 1 кг"), 129900, 1250, QStringLiteral("4600935005678"),
+            QStringLiteral("Чай и кофе"));
+    openInShell(1280, 800);
+    ASSERT_NE(page, nullptr);
+    const QTableView* table = onPage<QTableView>("productsTable");
+    QFont bold = table->font();
+    bold.setBold(true);
+    using Column = ProductsTableModel::Column;
+    for (int section = 0; section < page->model()->columnCount(); ++section) {
+        const Column column = page->model()->columnAt(section);
+        if (column == Column::Check || column == Column::Menu)
+            continue;
+        // Names are bold, and so is the stock of the cheese, below its minimum.
+        const QFontMetrics metrics(column == Column::Name || column == Column::Stock ? bold : table->font());
+        int widest = 0;
+        for (int row = 0; row < page->model()->rowCount(); ++row)
+            widest = std::max(widest, metrics.horizontalAdvance(page->model()->index(row, section).data().toString()));
+        const int heading = QFontMetrics(table->horizontalHeader()->font()).horizontalAdvance(headers().value(section));
+        if (column != Column::Name)
+            widest = std::max(widest, heading);
+        const int width = table->columnWidth(section);
+        EXPECT_GE(width, widest + 8) << headers().value(section).toStdString() << " cuts its text";
+        if (column != Column::Name)
+            EXPECT_LE(width, widest + 40) << headers().value(section).toStdString() << " wider than its text";
+    }
+}
+
 TEST_F(ProductsViewTest, FiftyThousandProductsFilterAsLettersAreTyped)
 {
     const QStringList words = {QStringLiteral("Молоко"), QStringLiteral("Хлеб"), QStringLiteral("Сыр"),

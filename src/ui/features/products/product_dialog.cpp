@@ -10,9 +10,12 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QRegularExpressionValidator>
 #include <QScrollArea>
 #include <QToolButton>
 #include <QVBoxLayout>
+
+#include <cmath>
 
 namespace vildo {
 
@@ -34,6 +37,32 @@ QString plainMoney(const Money& amount)
 }
 
 } // namespace
+
+QString ProductDialog::quantityShown(double value)
+{
+    if (value == std::trunc(value))
+        return QString::number(value, 'f', 0);
+    QString text = QString::number(value, 'f', 3);
+    if (text.endsWith(QLatin1Char('0')))
+        text.chop(1);
+    return text;
+}
+
+ProductDialog::QuantityField ProductDialog::quantityField(const QString& objectName, double loaded,
+                                                          const QString& shown, QWidget* parent)
+{
+    auto* edit = textField(objectName, shown, parent);
+    // Weighed goods are counted to the gram.
+    static const QRegularExpression pattern(QStringLiteral("^[0-9 \\x{00A0}]{0,12}([.,][0-9]{0,3})?$"));
+    edit->setValidator(new QRegularExpressionValidator(pattern, edit));
+    edit->setInputMethodHints(Qt::ImhFormattedNumbersOnly);
+    return {edit, shown, loaded};
+}
+
+double ProductDialog::QuantityField::value() const
+{
+    return edit->text() == shown ? loaded : numberFrom(edit->text());
+}
 
 QString ProductDialog::decimalText(double value)
 {
@@ -108,12 +137,12 @@ ProductDialog::ProductDialog(InventoryViewModel& inventory, const ProductsAccess
         place(QStringLiteral("Закупочная цена, ₽"), m_cost);
     }
     if (!editing) {
-        m_opening = textField(QStringLiteral("productOpening"), QStringLiteral("0"), this);
-        place(QStringLiteral("Начальный остаток"), m_opening);
+        m_opening = quantityField(QStringLiteral("productOpening"), 0, QStringLiteral("0"), this);
+        place(QStringLiteral("Начальный остаток"), m_opening.edit);
     }
-    m_minStock = textField(QStringLiteral("productMinStock"),
-                           editing ? decimalText(p.minStock()) : QStringLiteral("0"), this);
-    place(QStringLiteral("Минимальный остаток"), m_minStock);
+    m_minStock = quantityField(QStringLiteral("productMinStock"), editing ? p.minStock() : 0,
+                               editing ? decimalText(p.minStock()) : QStringLiteral("0"), this);
+    place(QStringLiteral("Минимальный остаток"), m_minStock.edit);
     layout->addLayout(grid);
     if (editing) {
         auto* current = textField(
@@ -134,7 +163,9 @@ ProductDialog::ProductDialog(InventoryViewModel& inventory, const ProductsAccess
     extra->setVerticalSpacing(12);
     m_wholesale = pos::amountField(QStringLiteral("productWholesale"), m_extra);
     m_minPrice = pos::amountField(QStringLiteral("productMinPrice"), m_extra);
-    m_maxStock = textField(QStringLiteral("productMaxStock"), QString(), m_extra);
+    m_maxStock =
+        quantityField(QStringLiteral("productMaxStock"), p.maxStock(),
+                      editing && p.maxStock() > 0 ? quantityShown(p.maxStock()) : QString(), m_extra);
     m_manufacturer = textField(QStringLiteral("productManufacturer"), p.manufacturer(), m_extra);
     m_country = textField(QStringLiteral("productCountry"), p.country(), m_extra);
     m_storage = textField(QStringLiteral("productStorage"), p.storagePlace(), m_extra);
@@ -143,8 +174,6 @@ ProductDialog::ProductDialog(InventoryViewModel& inventory, const ProductsAccess
             m_wholesale->setText(plainMoney(p.wholesalePriceMoney()));
         if (p.minPriceMoney().minor() != 0)
             m_minPrice->setText(plainMoney(p.minPriceMoney()));
-        if (p.maxStock() > 0)
-            m_maxStock->setText(quantity(p.maxStock()));
     }
     extra->addWidget(
         pos::labelled(QStringLiteral("Оптовая цена, ₽"), m_wholesale, nullptr, m_extra), 0, 0);
@@ -155,8 +184,8 @@ ProductDialog::ProductDialog(InventoryViewModel& inventory, const ProductsAccess
                                      m_extra),
                       m_extra),
         0, 1);
-    extra->addWidget(pos::labelled(QStringLiteral("Максимальный остаток"), m_maxStock, nullptr, m_extra), 1,
-                     0);
+    extra->addWidget(pos::labelled(QStringLiteral("Максимальный остаток"), m_maxStock.edit, nullptr, m_extra),
+                     1, 0);
     extra->addWidget(pos::labelled(QStringLiteral("Производитель"), m_manufacturer, nullptr, m_extra), 1, 1);
     extra->addWidget(pos::labelled(QStringLiteral("Страна"), m_country, nullptr, m_extra), 2, 0);
     extra->addWidget(pos::labelled(QStringLiteral("Место хранения"), m_storage, nullptr, m_extra), 2, 1);
@@ -225,10 +254,10 @@ void ProductDialog::save(bool print)
     fields.price = moneyFrom(m_price->text());
     if (m_cost)
         fields.cost = moneyFrom(m_cost->text());
-    if (m_opening)
-        fields.stock = numberFrom(m_opening->text());
-    fields.minStock = numberFrom(m_minStock->text());
-    fields.maxStock = numberFrom(m_maxStock->text());
+    if (m_opening.edit)
+        fields.stock = m_opening.value();
+    fields.minStock = m_minStock.value();
+    fields.maxStock = m_maxStock.value();
     fields.wholesalePrice = moneyFrom(m_wholesale->text());
     fields.minPrice = moneyFrom(m_minPrice->text());
     fields.manufacturer = m_manufacturer->text().trimmed();

@@ -34,8 +34,23 @@ public:
 
     // Shortest decimal with at least one decimal: 150 as "150.0", 89.9 as "89.9".
     static QString decimalText(double value);
+    // A quantity to three decimals at most: 2 as "2", 2.5 as "2.50", 0.375 as "0.375".
+    static QString quantityShown(double value);
 
 private:
+    // A quantity field and the value it was filled with. Left as shown it saves that value exactly, not
+    // the value of its shorter text.
+    struct QuantityField
+    {
+        QLineEdit* edit = nullptr;
+        QString shown;
+        double loaded = 0;
+
+        double value() const;
+    };
+    static QuantityField quantityField(const QString& objectName, double loaded, const QString& shown,
+                                       QWidget* parent);
+
     void setExtraShown(bool shown);
     void generateCode();
     void save(bool print);
@@ -55,13 +70,13 @@ private:
     QLineEdit* m_unit = nullptr;
     QLineEdit* m_price = nullptr;
     QLineEdit* m_cost = nullptr;
-    QLineEdit* m_opening = nullptr;
-    QLineEdit* m_minStock = nullptr;
+    QuantityField m_opening;
+    QuantityField m_minStock;
     QPushButton* m_toggle = nullptr;
     QWidget* m_extra = nullptr;
     QLineEdit* m_wholesale = nullptr;
     QLineEdit* m_minPrice = nullptr;
-    QLineEdit* m_maxStock = nullptr;
+    QuantityField m_maxStock;
     QLineEdit* m_manufacturer = nullptr;
     QLineEdit* m_country = nullptr;
     QLineEdit* m_storage = nullptr;

@@ -31,6 +31,7 @@
 #include <QListWidget>
 #include <QProgressBar>
 #include <QPushButton>
+#include <QRegularExpression>
 #include <QScrollArea>
 #include <QTableView>
 #include <QTest>
@@ -223,6 +224,11 @@ TEST_F(AdministrationScreensTest, AnEmployeeCreatedWithTwoPermissionsSeesOnlyThe
         auto* editor = qobject_cast<EmployeeDialog*>(dialog);
         EXPECT_NE(editor, nullptr);
         type(editor->nameField(), QStringLiteral("Светлана"));
+        // A proposal is shown in the clear; the administrator may still type his own.
+        editor->proposeButton()->click();
+        EXPECT_EQ(editor->pinField()->text().size(), 6);
+        EXPECT_EQ(editor->pinField()->echoMode(), QLineEdit::Normal);
+        editor->pinField()->clear();
         type(editor->pinField(), QStringLiteral("4821"));
         EXPECT_TRUE(editor->permissionBox(QStringLiteral("sell"))->isChecked());
         EXPECT_FALSE(editor->permissionBox(QStringLiteral("sell"))->isEnabled());
@@ -618,14 +624,19 @@ TEST_F(AdministrationScreensTest, TheFirstPinIsAskedToBeChangedAtEveryLoginUntil
     logInWith(QStringLiteral("2793"));
     EXPECT_EQ(pinPrompts, 2);
 
+    QString proposed;
     answers.push_back([&](QDialog* dialog) {
         auto* prompt = qobject_cast<PinChangeDialog*>(dialog);
         type(prompt->pinField(), QStringLiteral("6024"));
         type(prompt->repeatField(), QStringLiteral("6025"));
         prompt->save();
         EXPECT_EQ(snackIn(prompt), QStringLiteral("PIN-коды не совпадают"));
-        prompt->repeatField()->clear();
-        type(prompt->repeatField(), QStringLiteral("6024"));
+        // A proposed PIN fills both fields in the clear, so it can be learnt before it is saved.
+        prompt->proposeButton()->click();
+        proposed = prompt->pinField()->text();
+        EXPECT_TRUE(QRegularExpression(QStringLiteral("^[0-9]{6}$")).match(proposed).hasMatch());
+        EXPECT_EQ(prompt->repeatField()->text(), proposed);
+        EXPECT_EQ(prompt->pinField()->echoMode(), QLineEdit::Normal);
         prompt->save();
         return prompt->result();
     });
@@ -633,7 +644,7 @@ TEST_F(AdministrationScreensTest, TheFirstPinIsAskedToBeChangedAtEveryLoginUntil
     EXPECT_EQ(pinPrompts, 3);
     EXPECT_TRUE(answers.empty());
 
-    logInWith(QStringLiteral("6024"));
+    logInWith(proposed);
     EXPECT_TRUE(session->employee()->isAdmin());
     EXPECT_EQ(pinPrompts, 3);
     logInWith(QStringLiteral("2793"));

@@ -55,6 +55,16 @@ EmployeeDialog::EmployeeDialog(AdministrationViewModel& admin, std::optional<Emp
         new QRegularExpressionValidator(QRegularExpression(QStringLiteral("[0-9]{0,6}")), m_pin));
     m_pin->setInputMethodHints(Qt::ImhDigitsOnly);
     m_pin->addAction(materialIcon(QStringLiteral("pin"), AppTheme::muted()), QLineEdit::LeadingPosition);
+    // Shown as it is proposed, so it can be told to the employee.
+    m_propose = new QPushButton(QStringLiteral("Предложить"));
+    m_propose->setObjectName(QStringLiteral("proposePin"));
+    m_propose->setFlat(true);
+    m_propose->setToolTip(QStringLiteral("Свободный PIN из 6 цифр"));
+    connect(m_propose, &QPushButton::clicked, this, &EmployeeDialog::proposePin);
+    auto* pinRow = new QHBoxLayout;
+    pinRow->setContentsMargins(0, 0, 0, 0);
+    pinRow->addWidget(m_pin, 1);
+    pinRow->addWidget(m_propose);
 
     m_role = new QComboBox;
     m_role->setObjectName(QStringLiteral("employeeRole"));
@@ -112,7 +122,7 @@ EmployeeDialog::EmployeeDialog(AdministrationViewModel& admin, std::optional<Emp
     form->addRow(caption(QStringLiteral("Имя")), m_name);
     form->addRow(caption(m_employee ? QStringLiteral("Новый PIN (оставьте пустым, чтобы не менять)")
                                     : QStringLiteral("PIN, 4–6 цифр")),
-                 m_pin);
+                 pinRow);
     form->addRow(caption(QStringLiteral("Роль")), m_role);
 
     auto* buttons = new QDialogButtonBox;
@@ -126,8 +136,8 @@ EmployeeDialog::EmployeeDialog(AdministrationViewModel& admin, std::optional<Emp
     connect(m_save, &QPushButton::clicked, this, &EmployeeDialog::save);
 
     if (!rights.editable) {
-        for (QWidget* w :
-             {static_cast<QWidget*>(m_name), static_cast<QWidget*>(m_pin), static_cast<QWidget*>(m_save)}) {
+        for (QWidget* w : {static_cast<QWidget*>(m_name), static_cast<QWidget*>(m_pin),
+                           static_cast<QWidget*>(m_propose), static_cast<QWidget*>(m_save)}) {
             w->setEnabled(false);
             w->setToolTip(rights.whyNotEditable);
         }
@@ -156,6 +166,17 @@ EmployeeDialog::EmployeeDialog(AdministrationViewModel& admin, std::optional<Emp
 void EmployeeDialog::showRole()
 {
     m_access->setCurrentIndex(m_role->currentData().toString() == QLatin1String("admin") ? 1 : 0);
+}
+
+void EmployeeDialog::proposePin()
+{
+    try {
+        m_pin->setText(m_admin.proposePin());
+    } catch (const std::exception& error) {
+        showError(this, error);
+        return;
+    }
+    m_pin->setEchoMode(QLineEdit::Normal);
 }
 
 void EmployeeDialog::save()

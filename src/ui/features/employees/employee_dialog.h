@@ -33,6 +33,9 @@ public:
     QLineEdit* pinField() const { return m_pin; }
     QComboBox* roleBox() const { return m_role; }
     QCheckBox* permissionBox(const QString& code) const { return m_boxes.value(code); }
+    QPushButton* proposeButton() const { return m_propose; }
+    // Fills the PIN field with a free PIN and shows it.
+    void proposePin();
     void save();
 
 private:
@@ -42,6 +45,7 @@ private:
     std::optional<Employee> m_employee;
     QLineEdit* m_name;
     QLineEdit* m_pin;
+    QPushButton* m_propose;
     QComboBox* m_role;
     QStackedWidget* m_access;
     QHash<QString, QCheckBox*> m_boxes;

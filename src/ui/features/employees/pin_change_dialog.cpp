@@ -9,6 +9,7 @@
 
 #include <QDialogButtonBox>
 #include <QFormLayout>
+#include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPointer>
@@ -51,8 +52,18 @@ PinChangeDialog::PinChangeDialog(AdministrationViewModel& admin, QWidget* parent
     note->setWordWrap(true);
     AppTheme::setTone(note, AppTheme::mutedTone);
 
+    m_propose = new QPushButton(QStringLiteral("Предложить"));
+    m_propose->setObjectName(QStringLiteral("proposePin"));
+    m_propose->setFlat(true);
+    m_propose->setToolTip(QStringLiteral("Свободный PIN из 6 цифр"));
+    connect(m_propose, &QPushButton::clicked, this, &PinChangeDialog::proposePin);
+    auto* pinRow = new QHBoxLayout;
+    pinRow->setContentsMargins(0, 0, 0, 0);
+    pinRow->addWidget(m_pin, 1);
+    pinRow->addWidget(m_propose);
+
     auto* form = new QFormLayout;
-    form->addRow(QStringLiteral("Новый PIN"), m_pin);
+    form->addRow(QStringLiteral("Новый PIN"), pinRow);
     form->addRow(QStringLiteral("Повторите PIN"), m_repeat);
 
     auto* buttons = new QDialogButtonBox;
@@ -73,6 +84,22 @@ PinChangeDialog::PinChangeDialog(AdministrationViewModel& admin, QWidget* parent
     layout->addLayout(form);
     layout->addWidget(buttons);
     m_pin->setFocus();
+}
+
+void PinChangeDialog::proposePin()
+{
+    QString pin;
+    try {
+        pin = m_admin.proposePin();
+    } catch (const std::exception& error) {
+        showError(this, error);
+        return;
+    }
+    // Shown, so it can be learnt before it is saved.
+    for (QLineEdit* field : {m_pin, m_repeat}) {
+        field->setText(pin);
+        field->setEchoMode(QLineEdit::Normal);
+    }
 }
 
 void PinChangeDialog::save()

@@ -7,6 +7,7 @@
 #include <memory>
 
 class QLineEdit;
+class QPushButton;
 class QWidget;
 
 namespace vildo {
@@ -24,12 +25,16 @@ public:
 
     QLineEdit* pinField() const { return m_pin; }
     QLineEdit* repeatField() const { return m_repeat; }
+    QPushButton* proposeButton() const { return m_propose; }
+    // Fills both fields with a free PIN and shows it.
+    void proposePin();
     void save();
 
 private:
     AdministrationViewModel& m_admin;
     QLineEdit* m_pin;
     QLineEdit* m_repeat;
+    QPushButton* m_propose;
 };
 
 // After every log-in, once the shell is on screen, shows the dialog to an administrator who still has the

@@ -83,7 +83,7 @@ struct RestoreKillTest : ::testing::Test
         timer.start();
         service->restore(goodCopy);
         longestRestoreNs = std::max(longestRestoreNs, timer.nsecsElapsed());
-        for (int start = 0; start < 2; ++start) {
+        for (int start = 0;; ++start) {
             auto& restored = service->connection();
             expectWhole(restored, where);
             EXPECT_EQ(markOf(restored), QStringLiteral("good")) << where.toStdString();
@@ -92,10 +92,11 @@ struct RestoreKillTest : ::testing::Test
                     .toInt(),
                 0)
                 << where.toStdString();
+            if (start == 1)
+                return found;
             service.reset();
             service = open();
         }
-        return found;
     }
 };
 
@@ -121,7 +122,7 @@ TEST_F(RestoreKillTest, KilledBetweenAnyTwoStepsTheNextStartAndRestoreFindAWhole
         const QString step = QString::fromUtf8(channel.receive());
         const test::ChildEnd end = test::waitForChild(child);
         if (!end.killed) {
-            // The restore ran to its end before step `stop`: every step has been a place of death.
+            // The restore ran to its end before step `stop`: every step has had its kill.
             EXPECT_EQ(end.exitCode, 0);
             break;
         }

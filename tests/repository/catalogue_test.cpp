@@ -70,6 +70,9 @@ TEST_F(CatalogueTest, SearchFoldsCyrillicAndLatinCaseAndSortsByFoldedName)
         // Typed characters are taken literally, not as patterns.
         {QStringLiteral("%"), {QStringLiteral("Молоко 3,2%")}},
         {QStringLiteral("_"), {}},
+        // A NUL lists nothing rather than everything, and a very long search is no engine error.
+        {QChar(0) + QStringLiteral("zz"), {}},
+        {QString(100000, u'м'), {}},
         // A search of spaces lists everything; "банан" comes before "Яблоко" once case is folded.
         {QStringLiteral("   "),
          {QStringLiteral("Milk"), QStringLiteral("банан"), QStringLiteral("Молоко 3,2%"),

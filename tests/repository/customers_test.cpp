@@ -115,8 +115,18 @@ TEST_F(CustomersTest, SearchFindsNameOrPhoneInAnyCaseAndArchivedCustomersAreHidd
     EXPECT_EQ(names(QStringLiteral("АНТОН")), QStringList{QStringLiteral("антон")});
     EXPECT_EQ(names(QStringLiteral("912")), QStringList{QStringLiteral("Молочная ферма")});
     EXPECT_EQ(names(QStringLiteral("borIS")), QStringList{QStringLiteral("Boris 100%")});
-    // What the user types is looked for as it is: "%" is no wildcard.
+    // What the user types is looked for as it is: "%" and "_" are no wildcards.
     EXPECT_EQ(names(QStringLiteral("0%")), QStringList{QStringLiteral("Boris 100%")});
+    EXPECT_TRUE(names(QStringLiteral("_")).isEmpty());
+    // The engine reads a pattern up to a NUL only, so "\0…" once matched everybody; controls are dropped.
+    EXPECT_EQ(names(QChar(0) + QStringLiteral("антон")), QStringList{QStringLiteral("антон")});
+    EXPECT_EQ(names(QStringLiteral("ант\u202Eон")), QStringList{QStringLiteral("антон")});
+    // A search of any length runs (the engine refuses LIKE patterns of 50 000 characters); only its first
+    // hundred characters count.
+    EXPECT_TRUE(names(QString(100000, u'я')).isEmpty());
+    const QString longName = QString(150, u'ы');
+    save(longName);
+    EXPECT_EQ(names(QString(100, u'ы') + QString(99900, u'я')), QStringList{longName});
     EXPECT_TRUE(names(QStringLiteral("Мария")).isEmpty());
     EXPECT_TRUE(repo->customerById(gone.id()).has_value());
     EXPECT_EQ(repo->customerById(milk.id())->name(), QStringLiteral("Молочная ферма"));

@@ -3,6 +3,7 @@
 
 #include "core/errors.h"
 #include "core/period.h"
+#include "core/text_cleaning.h"
 #include "data/db/records.h"
 
 namespace vildo {
@@ -19,13 +20,13 @@ QVariant textOrNull(const QString& text)
     return text.isEmpty() ? QVariant() : QVariant(text);
 }
 
-// The card's texts as they are stored.
+// The card's texts as they are stored; the name loses what would garble it on lists, labels and receipts.
 struct CleanFields
 {
     QString name, barcode, sku, category, unit, manufacturer, country, storagePlace;
 
     explicit CleanFields(const ProductFields& fields)
-        : name(fields.name.trimmed()), barcode(fields.barcode.trimmed()), sku(fields.sku.trimmed()),
+        : name(cleanName(fields.name)), barcode(fields.barcode.trimmed()), sku(fields.sku.trimmed()),
           category(fields.category.trimmed()), unit(fields.unit.trimmed()),
           manufacturer(fields.manufacturer.trimmed()), country(fields.country.trimmed()),
           storagePlace(fields.storagePlace.trimmed())

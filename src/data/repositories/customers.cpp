@@ -3,6 +3,7 @@
 
 #include "core/errors.h"
 #include "core/period.h"
+#include "core/text_cleaning.h"
 #include "data/db/records.h"
 
 #include <QHash>
@@ -43,7 +44,9 @@ void VildoRepository::setCustomersEnabled(bool enabled)
 
 QList<Customer> VildoRepository::listCustomers(const QString& search)
 {
-    const QString text = search.trimmed();
+    // Cleaned and cut first: the engine reads a pattern only up to a NUL, so "\0…" matched everybody, and
+    // it refuses patterns of many thousands of characters.
+    const QString text = cleanSearch(search);
     if (text.isEmpty()) {
         return db::selectRecords<Customer>(
             _db(),
@@ -69,7 +72,7 @@ Customer VildoRepository::saveCustomer(std::optional<qint64> id, const QString& 
                                        Money creditLimit, const QString& note)
 {
     _requirePermission(QStringLiteral("manage_customers"));
-    const QString trimmedName = name.trimmed();
+    const QString trimmedName = cleanName(name);
     if (trimmedName.isEmpty())
         throw UserError(QStringLiteral("Введите имя"));
     // Written so that NaN is refused too.

@@ -3,6 +3,7 @@
 
 #include "core/errors.h"
 #include "core/period.h"
+#include "core/text_cleaning.h"
 #include "data/db/records.h"
 
 #include <QHash>
@@ -124,7 +125,7 @@ Supplier VildoRepository::saveSupplier(std::optional<qint64> id, const QString& 
                                        const QString& phone, const SupplierRequisites& requisites)
 {
     _requirePermission(manageSuppliers);
-    const QString trimmedName = name.trimmed();
+    const QString trimmedName = cleanName(name);
     if (trimmedName.isEmpty())
         throw UserError(QStringLiteral("Введите поставщика"));
     const QString inn = requisites.inn().trimmed();
@@ -142,7 +143,7 @@ Supplier VildoRepository::saveSupplier(std::optional<qint64> id, const QString& 
         trimmedName,
         phone.trimmed(),
         note.trimmed(),
-        r.fullName().trimmed(),
+        cleanName(r.fullName()),
         inn,
         r.kpp().trimmed(),
         r.ogrn().trimmed(),

@@ -51,12 +51,12 @@ TEST(CatalogueCsv, ParsesQuotesSeparatorsLineEndsAndTheByteOrderMark)
 
 TEST(CatalogueCsv, ReadsAHeadingInAnyOrderAndMoneyAsTyped)
 {
-    const CatalogueImportFile file =
-        readCatalogueCsv(utf8("Остаток;Цена, ₽;Название *;Штрихкод;Закупочная "
-                              "цена;Ед.;Категория;Артикул;Производитель\n"
-                              "24;\"1 234,50\";Молоко 3,2%;4607053470012;61.20 "
-                              "₽;л;Молочные;MLK-1;Игнорируется\n"
-                              ";;Соль;;;;;\n"));
+    const CatalogueImportFile file = readCatalogueCsv(
+        utf8("Остаток;Цена, ₽;Название *;Штрихкод;Закупочная "
+             "цена;Ед.;Категория;Артикул;Производитель\n"
+             "24;\"1 234,50\";Молоко 3,2%;4607053470012;61.20 "
+             "₽;л;Молочные;MLK-1;Игнорируется\n"
+             ";;Соль;;;;;\n"));
     ASSERT_TRUE(file.errors.isEmpty()) << file.errors.value(0).text().toStdString();
     ASSERT_EQ(file.rows.size(), 2);
     const ProductFields& milk = file.rows[0].fields;
@@ -131,5 +131,79 @@ TEST(CatalogueCsv, RefusesWholeFilesItCannotRead)
         EXPECT_TRUE(file.rows.isEmpty()) << c.what;
         ASSERT_EQ(file.errors.size(), 1) << c.what;
         EXPECT_EQ(file.errors[0].text(), c.error) << c.what;
+    }
+}
+
+TEST(CatalogueCsv, RefusesHostileLinesByNumberAndKeepsTheOthers)
+{
+    const QByteArray name250 = QString(250, u'я').toUtf8();
+    const QByteArray longDigits(5000, '7');
+    struct Case
+    {
+        const char* what;
+        QByteArray bytes;
+        QStringList errors;
+        QStringList rows; // "line name"
+    };
+    const QList<Case> cases = {
+        {"a quote never closed stays on its line instead of swallowing the file",
+         utf8("Название;Остаток\r\n\"Молоко;10\r\nХлеб;20\r\nСок \"\"Добрый\"\";5\r\n"),
+         {QStringLiteral("Строка 2: Кавычка в строке не закрыта")},
+         {QStringLiteral("3 Хлеб"), QStringLiteral("4 Сок \"\"Добрый\"\"")}},
+        {"text after a closing quote",
+         utf8("Название;Цена\n\"Сок \"Добрый\"\";10\nХлеб;20\n"),
+         {QStringLiteral("Строка 2: Кавычки в строке не парные")},
+         {QStringLiteral("3 Хлеб")}},
+        {"a broken first line leaves the columns unknown",
+         utf8("\"Название;Цена\nХлеб;20\n"),
+         {QStringLiteral("Строка 1: Кавычка в строке не закрыта")},
+         {}},
+        {"a NUL in a cell",
+         QByteArray("\xD0\x9C\x00x;10\n\xD0\xA5;20\n", 14),
+         {QStringLiteral("Строка 1: В строке есть нулевой символ")},
+         {QStringLiteral("2 Х")}},
+        {"a name of a million characters",
+         QByteArray(1'000'000, 'x') + utf8(";10\nХлеб;20\n"),
+         {QStringLiteral("Строка 1: Название длиннее 250 символов")},
+         {QStringLiteral("2 Хлеб")}},
+        {"250 characters are a name, 251 are not",
+         name250 + utf8(";1\n") + name250 + utf8("я;1\n"),
+         {QStringLiteral("Строка 2: Название длиннее 250 символов")},
+         {QStringLiteral("1 ") + QString::fromUtf8(name250)}},
+        {"a name is counted once cleaned",
+         utf8("  Чай  \t\t зелёный \xE2\x80\xAE ;1\n"),
+         {},
+         {QStringLiteral("1 Чай зелёный")}},
+        {"other texts have the same limit",
+         utf8("Чай;") + QByteArray(251, '4') + utf8("\n"),
+         {QStringLiteral("Строка 1: Штрихкод длиннее 250 символов")},
+         {}},
+        {"stocks are plain decimals within ten million",
+         utf8("Название;Остаток\nА;1e300\nБ;inf\nВ;nan\nГ;1E3\nД;0x10\nЕ;10000001\nЖ;10 000 000\nЗ;0,125\n"),
+         {QStringLiteral("Строка 2: Остаток «1e300» не похож на число"),
+          QStringLiteral("Строка 3: Остаток «inf» не похож на число"),
+          QStringLiteral("Строка 4: Остаток «nan» не похож на число"),
+          QStringLiteral("Строка 5: Остаток «1E3» не похож на число"),
+          QStringLiteral("Строка 6: Остаток «0x10» не похож на число"),
+          QStringLiteral("Строка 7: Остаток «10000001» слишком велик")},
+         {QStringLiteral("8 Ж"), QStringLiteral("9 З")}},
+        {"prices are plain decimals within a billion roubles",
+         utf8("Название;Цена;Закупка\nА;1e3;\nБ;;1 000 000 000,01\nВ;") + longDigits +
+             utf8(";\nГ;1 000 000 000,00 ₽;999,99 руб.\n"),
+         {QStringLiteral("Строка 2: Цена «1e3» не похожа на сумму"),
+          QStringLiteral("Строка 3: Закупочная цена «1 000 000 000,01» слишком велика"),
+          QStringLiteral("Строка 4: Цена «777777777777777777777777777777…» не похожа на сумму")},
+         {QStringLiteral("5 Г")}},
+    };
+    for (const Case& c : cases) {
+        const CatalogueImportFile file = readCatalogueCsv(c.bytes);
+        QStringList errors;
+        for (const ImportLineError& error : file.errors)
+            errors << error.text();
+        QStringList rows;
+        for (const CatalogueImportRow& row : file.rows)
+            rows << QStringLiteral("%1 %2").arg(row.line).arg(row.fields.name);
+        EXPECT_EQ(errors, c.errors) << c.what;
+        EXPECT_EQ(rows, c.rows) << c.what;
     }
 }

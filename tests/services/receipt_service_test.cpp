@@ -2,8 +2,10 @@
 #include "fixtures/fake_print_platform.h"
 #include "fixtures/pdf_pages.h"
 
+#include <QBuffer>
 #include <QCoreApplication>
 #include <QDir>
+#include <QPdfDocument>
 #include <QRegularExpression>
 
 #include <gtest/gtest.h>
@@ -123,6 +125,40 @@ TEST_F(ReceiptServiceTest, LinesTotalsPaymentChangeAndFooter)
     const QString cash = plain(build(receipt).allText());
     for (const char* expected : {"Магазин", "наличными", "Сдача", "12,50 руб.", "Спасибо за покупку!"})
         EXPECT_TRUE(cash.contains(QString::fromUtf8(expected))) << expected;
+}
+
+TEST_F(ReceiptServiceTest, WordsWiderThanTheRollBreakAcrossLinesAndLoseNothing)
+{
+    const QString product = QStringLiteral("Сверхпрочнаятермоусадочнаяплёнкадляупаковкиподарков");
+    const QString shop = QStringLiteral("Хозтоварыистройматериалы");
+    const QString site = QStringLiteral("https://example.com/отзывы/магазин-у-дома/оставить-отзыв-о-покупке");
+    ReceiptData receipt = sale(1, {{QStringLiteral("receipt_width_mm"), QStringLiteral("58")},
+                                   {QStringLiteral("shop_name"), shop},
+                                   {QStringLiteral("receipt_footer"), site}});
+    // A right-to-left override left in an old sale's name would print it backwards.
+    receipt.lines[0].name = QChar(0x202E) + product;
+    const QByteArray pdf = receipts.buildReceipt(receipt, ReceiptService::requestedFormat(receipt.settings));
+    const auto pages = test::readPdf(pdf);
+    ASSERT_EQ(pages.count(), 1);
+    const QString text = plain(pages.allText());
+    // The lines joined again; the PDF reader reports a hyphen that ends a line as U+FFFE.
+    QString joined = text;
+    joined.remove(QRegularExpression(QStringLiteral("\\s"))).replace(QChar(0xFFFE), QLatin1Char('-'));
+    for (const QString& word : {product, shop, site})
+        EXPECT_TRUE(joined.contains(word)) << word.toStdString() << "\n" << text.toStdString();
+    EXPECT_FALSE(text.contains(product)) << "the name should go over several lines";
+
+    // Nothing runs past the right margin, off the paper.
+    QBuffer buffer;
+    buffer.setData(pdf);
+    buffer.open(QIODevice::ReadOnly);
+    QPdfDocument document;
+    document.load(&buffer);
+    double right = 0;
+    for (const QPolygonF& bounds : document.getAllText(0).bounds())
+        right = std::max(right, bounds.boundingRect().right());
+    EXPECT_GT(right, units::mm(40));
+    EXPECT_LE(right, units::mm(58 - 5) + 1);
 }
 
 TEST_F(ReceiptServiceTest, PrintsDirectWhenTheSettingsSaySoAndSavesAPicture)

@@ -1,9 +1,11 @@
 #include "data/services/receipt_service.h"
 
 #include "core/formatters.h"
+#include "core/text_cleaning.h"
 #include "data/services/pdf_canvas.h"
 
 #include <QFontMetricsF>
+#include <QTextOption>
 
 #include <algorithm>
 #include <cmath>
@@ -33,11 +35,10 @@ public:
     void text(const QString& line, double size, bool bold, Qt::Alignment alignment)
     {
         useFont(size, bold);
-        const QRectF bounds = m_painter.boundingRect(QRectF(m_margin, 0, width(), 1e6),
-                                                     int(alignment | Qt::TextWordWrap), line);
+        const QTextOption option = wrapping(alignment);
+        const QRectF bounds = m_painter.boundingRect(QRectF(m_margin, 0, width(), 1e6), line, option);
         fit(bounds.height());
-        m_painter.drawText(QRectF(m_margin, m_y, width(), bounds.height()), int(alignment | Qt::TextWordWrap),
-                           line);
+        m_painter.drawText(QRectF(m_margin, m_y, width(), bounds.height()), line, option);
         m_y += bounds.height();
     }
 
@@ -48,12 +49,12 @@ public:
         const double rightWidth =
             QFontMetricsF(m_painter.font(), m_painter.device()).horizontalAdvance(right) + 1;
         useFont(size, bold);
-        const QRectF leftBounds = m_painter.boundingRect(QRectF(m_margin, 0, width() - rightWidth - 4, 1e6),
-                                                         int(Qt::AlignLeft | Qt::TextWordWrap), left);
+        const QTextOption option = wrapping(Qt::AlignLeft | Qt::AlignTop);
+        const QRectF leftBounds =
+            m_painter.boundingRect(QRectF(m_margin, 0, width() - rightWidth - 4, 1e6), left, option);
         const double height = std::max(leftBounds.height(), lineHeight());
         fit(height);
-        m_painter.drawText(QRectF(m_margin, m_y, width() - rightWidth - 4, height),
-                           int(Qt::AlignLeft | Qt::AlignTop | Qt::TextWordWrap), left);
+        m_painter.drawText(QRectF(m_margin, m_y, width() - rightWidth - 4, height), left, option);
         useFont(size, bold || rightBold);
         m_painter.drawText(QRectF(m_margin, m_y, width(), height), int(Qt::AlignRight | Qt::AlignBottom),
                            right);
@@ -100,18 +101,27 @@ public:
     void framed(const QString& line, double size)
     {
         useFont(size, true);
-        const int flags = int(Qt::AlignCenter | Qt::TextWordWrap);
+        const QTextOption option = wrapping(Qt::AlignCenter);
         const double inner = width() - 2 * (1 + 4);
-        const double textHeight = m_painter.boundingRect(QRectF(0, 0, inner, 1e6), flags, line).height();
+        const double textHeight = m_painter.boundingRect(QRectF(0, 0, inner, 1e6), line, option).height();
         const double height = textHeight + 2 * (1 + 4);
         fit(height);
         m_painter.setPen(QPen(Qt::black, 1));
         m_painter.drawRect(QRectF(m_margin + 0.5, m_y + 0.5, width() - 1, height - 1));
-        m_painter.drawText(QRectF(m_margin + 5, m_y + 5, inner, textHeight), flags, line);
+        m_painter.drawText(QRectF(m_margin + 5, m_y + 5, inner, textHeight), line, option);
         m_y += height;
     }
 
 private:
+    // Lines break between words, and a word wider than the roll breaks across lines rather than running
+    // off the paper.
+    static QTextOption wrapping(Qt::Alignment alignment)
+    {
+        QTextOption option(alignment);
+        option.setWrapMode(QTextOption::WrapAtWordBoundaryOrAnywhere);
+        return option;
+    }
+
     void useFont(double size, bool bold)
     {
         QFont font = bold ? m_bold : m_regular;
@@ -221,7 +231,8 @@ QByteArray ReceiptService::buildReceipt(const ReceiptData& receipt, const PageFo
 
     int number = 0;
     for (const ReceiptLine& line : receipt.lines) {
-        out.text(QStringLiteral("%1. %2").arg(++number).arg(line.name), 9, false, Qt::AlignLeft);
+        // Names are cleaned when saved; sales made before that may still carry marks that reorder them.
+        out.text(QStringLiteral("%1. %2").arg(++number).arg(cleanName(line.name)), 9, false, Qt::AlignLeft);
         out.row(quantityText(line.quantity) + QStringLiteral(" × ") + moneyText(line.unitPrice),
                 moneyText(line.unitPrice.multiply(line.quantity)), 8.5, false, true);
         out.gap(4);

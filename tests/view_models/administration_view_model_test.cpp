@@ -238,8 +238,15 @@ TEST_F(AdministrationTest, TheKnownFirstPinMustBeChangedByItsAdministrator)
               QStringLiteral("Выберите PIN, отличный от начального"));
     EXPECT_EQ(userErrorOf([&] { admin->changeOwnPin(QStringLiteral("12a4")); }),
               QStringLiteral("PIN должен содержать 4–6 цифр"));
+    const qint64 lastAuditId = db().scalar(QStringLiteral("SELECT MAX(id) FROM audit_log")).toLongLong();
     admin->changeOwnPin(QStringLiteral("480615"));
     EXPECT_FALSE(admin->pinChangeDue());
+    // The journal says what he did: a new PIN, and no change of rights that nobody made.
+    const auto rows = db().select(QStringLiteral("SELECT action, new_value FROM audit_log WHERE id > ? ORDER BY id"),
+                                  {lastAuditId});
+    ASSERT_EQ(rows.size(), 1);
+    EXPECT_EQ(rows[0].value(QStringLiteral("action")).toString(), QStringLiteral("employee.changed"));
+    EXPECT_TRUE(rows[0].value(QStringLiteral("new_value")).toString().endsWith(QStringLiteral(": изменён PIN")));
     EXPECT_TRUE(repo->login(QStringLiteral("480615")).isAdmin());
     EXPECT_TRUE(repo->loggedInEmployee()->isAdmin());
 

@@ -213,10 +213,21 @@ Employee VildoRepository::saveEmployee(std::optional<qint64> id, const QString& 
         }
 
         const Employee saved = *_employeeOrNull(savedId);
-        m_auditService.record(
-            AuditAction::employeeChanged, QStringLiteral("employee"),
-            {.entityId = savedId, .newValue = saved.name() + QStringLiteral(", ") + saved.role()});
-        const QString oldEncoded = before ? EmployeePermissions::encode(before->permissions()) : QString();
+        // An administrator holds every right whatever his row lists, so giving him the full list changes
+        // nothing that the journal should show.
+        const QString oldEncoded =
+            before ? EmployeePermissions::encode(before->isAdmin() ? allPermissions() : before->permissions())
+                   : QString();
+        const bool pinChanged = before && !trimmedPin.isEmpty();
+        const bool onlyPin = pinChanged && before->name() == saved.name() && before->role() == saved.role() &&
+                             oldEncoded == encoded;
+        const QString pinNote = QStringLiteral("изменён PIN");
+        QString changed = onlyPin ? saved.name() + QStringLiteral(": ") + pinNote
+                                  : saved.name() + QStringLiteral(", ") + saved.role();
+        if (pinChanged && !onlyPin)
+            changed += QStringLiteral("; ") + pinNote;
+        m_auditService.record(AuditAction::employeeChanged, QStringLiteral("employee"),
+                              {.entityId = savedId, .newValue = changed});
         if (before && oldEncoded != encoded) {
             m_auditService.record(
                 AuditAction::employeePermissions, QStringLiteral("employee"),

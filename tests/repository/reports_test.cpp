@@ -254,7 +254,7 @@ TEST_F(ReportsTest, AbcClassesOfKnownShares)
     EXPECT_TRUE(repo->abcAnalysis(at(3, 11), at(3, 11)).isEmpty());
 }
 
-TEST_F(ReportsTest, TopProductsAndAbcCountRevenueAsTheCustomersPaidIt)
+TEST_F(ReportsTest, TopProductsAndAbcCountWhatTheCustomersPaidAndKept)
 {
     const qint64 tea = rows.product(QStringLiteral("Чай"));
     const qint64 coffee = rows.product(QStringLiteral("Кофе"));
@@ -266,7 +266,7 @@ TEST_F(ReportsTest, TopProductsAndAbcCountRevenueAsTheCustomersPaidIt)
                            "AND name = ?"),
             {discountMinor, returned, sale, name});
     };
-    // Tea 4 × 100 less 40 of line and receipt discount, one of four brought back: 270 paid.
+    // Tea 4 × 100 less 40 of line and receipt discount, one of four brought back: 3 kept, 270 paid.
     const qint64 first = rows.sale(at(3, 2, 0, 30), rub(650).minor());
     rows.line(first, tea, QStringLiteral("Чай"), 4, rub(100).minor(), rub(60).minor());
     rows.line(first, coffee, QStringLiteral("Кофе"), 1, rub(300).minor(), rub(200).minor());
@@ -281,21 +281,25 @@ TEST_F(ReportsTest, TopProductsAndAbcCountRevenueAsTheCustomersPaidIt)
     EXPECT_EQ(summary.topProducts[0].revenueMoney, rub(290));
     EXPECT_EQ(summary.topProducts[1].name, QStringLiteral("Чай"));
     EXPECT_EQ(summary.topProducts[1].revenueMoney, rub(270));
+    EXPECT_DOUBLE_EQ(summary.topProducts[1].quantity, 3);
     EXPECT_EQ(summary.topProducts[2].revenueMoney, rub(100));
+    EXPECT_DOUBLE_EQ(summary.topProducts[2].quantity, 2);
 
     const QList<AbcRow> abc = repo->abcAnalysis(at(3, 2), at(3, 3));
     ASSERT_EQ(abc.size(), 3);
     struct Expected
     {
         const char* name;
+        double quantity;
         Money revenue, profit;
         const char* abcClass;
     };
-    const Expected expected[] = {{"Кофе", rub(290), rub(90), "A"},
-                                 {"Чай", rub(270), rub(90), "A"}, // three kept at 60 each
-                                 {"Сахар", rub(100), rub(20), "B"}};
+    const Expected expected[] = {{"Кофе", 1, rub(290), rub(90), "A"},
+                                 {"Чай", 3, rub(270), rub(90), "A"}, // three kept at 60 each
+                                 {"Сахар", 2, rub(100), rub(20), "B"}};
     for (int i = 0; i < 3; ++i) {
         EXPECT_EQ(abc[i].name, QString::fromUtf8(expected[i].name)) << i;
+        EXPECT_DOUBLE_EQ(abc[i].quantity, expected[i].quantity) << i;
         EXPECT_EQ(abc[i].revenue, expected[i].revenue) << i;
         EXPECT_EQ(abc[i].profit, expected[i].profit) << i;
         EXPECT_EQ(abc[i].abcClass, QString::fromUtf8(expected[i].abcClass)) << i;

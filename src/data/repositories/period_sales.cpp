@@ -49,8 +49,9 @@ public:
         groups.reserve(m_records.size());
         for (const qint64 at : m_records) {
             const Record& record = recordAt(at);
-            groups.push_back({record.productId, std::string(nameOf(at)), record.quantity, record.revenue,
-                              record.profit, record.kept, record.keptQuantity, record.keptRevenue});
+            groups.push_back({record.productId, std::string(nameOf(at)), record.quantity, record.netQuantity,
+                              record.revenue, record.profit, record.kept, record.keptQuantity,
+                              record.keptRevenue});
         }
         return groups;
     }
@@ -71,6 +72,7 @@ private:
     struct Record
     {
         double quantity = 0;
+        double netQuantity = 0;
         double revenue = 0;
         double profit = 0;
         double keptQuantity = 0;
@@ -126,11 +128,12 @@ private:
                 ? (line.quantity * double(line.price) - double(line.discount)) * keptQuantity / line.quantity
                 : 0.0;
         record.quantity += line.quantity;
+        record.netQuantity += keptQuantity;
         record.revenue += revenue;
         record.profit += revenue - keptQuantity * double(line.cost);
         if (line.kept) {
             record.kept = true;
-            record.keptQuantity += line.quantity;
+            record.keptQuantity += keptQuantity;
             record.keptRevenue += revenue;
         }
     }

@@ -18,10 +18,11 @@ struct LineGroup
 {
     qint64 productId = -1; // -1 when the product is gone
     std::string name{};
-    double quantity = 0;
-    double revenue = 0; // kopecks, as paid: discounts and returned quantities are off
+    double quantity = 0;    // as sold, returned quantities included
+    double netQuantity = 0; // what the customers kept: returned quantities are off
+    double revenue = 0;     // kopecks, as paid: discounts and returned quantities are off
     double profit = 0;
-    // The same over the sales not marked returned.
+    // The same over the sales not marked returned, net of returned quantities.
     bool kept = false;
     double keptQuantity = 0;
     double keptRevenue = 0;

@@ -35,7 +35,8 @@ QVariantList limited(const Period& period)
     return {period.sqlStart(), period.sqlEnd(), controlReportRowLimit};
 }
 
-// Up to ten names of the lines of sales not returned, by revenue; equal revenues by name.
+// Up to ten names of the lines of sales not returned, by revenue; equal revenues by name. Quantities, like
+// revenues, leave out what was brought back.
 QList<TopProduct> topProductsOf(const std::vector<LineGroup>& groups)
 {
     struct Sums
@@ -274,7 +275,8 @@ QList<Product> VildoRepository::_firstActiveProductsByName(int limit)
 
 QList<AbcRow> VildoRepository::abcAnalysis(const QDateTime& from, const QDateTime& to)
 {
-    // Every sale of the period counts here, returned or not. Equal revenues keep the order by product.
+    // Every sale of the period counts here, returned or not, each for what its customer kept. Equal revenues
+    // keep the order by product.
     std::vector<LineGroup> groups = PeriodSales(_db(), Period::days(from, to)).lineGroups(_db());
     std::sort(groups.begin(), groups.end(), [](const LineGroup& a, const LineGroup& b) {
         return a.productId != b.productId ? a.productId < b.productId : a.name < b.name;
@@ -284,7 +286,7 @@ QList<AbcRow> VildoRepository::abcAnalysis(const QDateTime& from, const QDateTim
     QList<AbcInput> rows;
     rows.reserve(qsizetype(groups.size()));
     for (const LineGroup& group : groups)
-        rows.append({QString::fromStdString(group.name), group.quantity, group.revenue, group.profit});
+        rows.append({QString::fromStdString(group.name), group.netQuantity, group.revenue, group.profit});
     return abcClassify(rows);
 }
 

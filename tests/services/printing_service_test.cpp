@@ -13,9 +13,9 @@ using namespace vildo;
 
 namespace {
 
-QByteArray onePage(const PageFormat& format)
+QByteArray onePage(const PageFormat& format, QPrinter* printer)
 {
-    PdfCanvas canvas(format, QStringLiteral("проба"));
+    PdfCanvas canvas(format, QStringLiteral("проба"), printer);
     canvas.painter().drawText(QPointF(10, 20), QStringLiteral("Проба"));
     return canvas.finish();
 }

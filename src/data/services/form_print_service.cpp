@@ -387,13 +387,15 @@ bool FormPrintService::printForm(const PrintableForm& form, const QMap<QString, 
 {
     return m_printing.printDocument(
         PageFormat::a4(units::mm(20)), jobName(form),
-        [this, form](const PageFormat& format) { return build(form, format); }, settings);
+        [this, form](const PageFormat& format, QPrinter* printer) { return build(form, format, printer); },
+        settings);
 }
 
-QByteArray FormPrintService::build(const PrintableForm& form, const PageFormat& pageFormat) const
+QByteArray FormPrintService::build(const PrintableForm& form, const PageFormat& pageFormat,
+                                   QPrinter* printer) const
 {
     const Fonts fonts(m_printing);
-    PdfCanvas canvas(pageFormat, jobName(form));
+    PdfCanvas canvas(pageFormat, jobName(form), printer);
     Layout layout(canvas.painter(), form, pageFormat, fonts);
     return layout.render(canvas);
 }

@@ -188,10 +188,12 @@ bool LabelPrintService::printLabels(const QList<Product>& products, const QMap<Q
     const bool direct = !settings.value(QStringLiteral("printer_url")).isEmpty();
     return m_printing.printDocument(
         pageFormat(t), QStringLiteral("QR-этикетки товаров"),
-        [this, products, t](const PageFormat&) { return buildLabels(products, t); }, settings, direct, false);
+        [this, products, t](const PageFormat&, QPrinter* printer) { return buildLabels(products, t, printer); },
+        settings, direct, false);
 }
 
-QByteArray LabelPrintService::buildLabels(const QList<Product>& products, const LabelTemplate& t) const
+QByteArray LabelPrintService::buildLabels(const QList<Product>& products, const LabelTemplate& t,
+                                          QPrinter* printer) const
 {
     checkTemplate(t);
     const QFont regular = m_printing.font(false);
@@ -209,7 +211,7 @@ QByteArray LabelPrintService::buildLabels(const QList<Product>& products, const 
         sheet.append(nullptr);
 
     const PageFormat format = pageFormat(t);
-    PdfCanvas canvas(format, QStringLiteral("QR-этикетки товаров"));
+    PdfCanvas canvas(format, QStringLiteral("QR-этикетки товаров"), printer);
     QPainter& painter = canvas.painter();
     const double w = units::mm(t.width);
     const double h = units::mm(t.height);

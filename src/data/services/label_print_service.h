@@ -35,7 +35,8 @@ public:
                      const LabelTemplate& labelTemplate);
     // The whole sheet: start position, copies, pages of columns × rows, empty slots to fill the last page.
     // Refuses a template outside the limits as printLabels does, so no caller gets a page metres wide.
-    QByteArray buildLabels(const QList<Product>& products, const LabelTemplate& labelTemplate) const;
+    QByteArray buildLabels(const QList<Product>& products, const LabelTemplate& labelTemplate,
+                           QPrinter* printer = nullptr) const;
 
     // The page one sheet is printed on, in points, without margins of its own.
     static PageFormat pageFormat(const LabelTemplate& labelTemplate);

@@ -1,5 +1,5 @@
 #pragma once
-// Output services layer: a PDF drawn in points, shared by every printed document.
+// Output services layer: a document drawn in points, into PDF bytes or straight onto a printer.
 
 #include "data/services/printing_service.h"
 
@@ -10,14 +10,17 @@
 
 #include <memory>
 
+class QPagedPaintDevice;
+
 namespace vildo {
 
-// One PDF being drawn: the painter's unit is the PDF point, the origin the page's top-left corner (the
-// page format's margins are the caller's to keep). Fonts are embedded by the writer.
+// One document being drawn: the painter's unit is the PDF point, the origin the page's top-left corner
+// (the page format's margins are the caller's to keep). Without a printer the pages go into a PDF, fonts
+// embedded; with one they go onto that printer as vector pages, each page sized as the document says.
 class PdfCanvas
 {
 public:
-    PdfCanvas(const PageFormat& format, const QString& title);
+    PdfCanvas(const PageFormat& format, const QString& title, QPrinter* printer = nullptr);
     ~PdfCanvas();
     PdfCanvas(const PdfCanvas&) = delete;
     PdfCanvas& operator=(const PdfCanvas&) = delete;
@@ -27,13 +30,15 @@ public:
     // Starts the next page; a different format changes the size of that page and the ones after it.
     void newPage();
     void newPage(const PageFormat& format);
-    // Ends the document and returns its bytes.
+    // Ends the document; the PDF's bytes, or nothing when it went to a printer.
     QByteArray finish();
 
 private:
     PageFormat m_format;
     QBuffer m_buffer;
     std::unique_ptr<QPdfWriter> m_writer;
+    QPagedPaintDevice* m_device = nullptr;
+    bool m_toPrinter = false;
     QPainter m_painter;
 };
 

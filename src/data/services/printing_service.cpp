@@ -1,18 +1,15 @@
 #include "data/services/printing_service.h"
 
-#include <QBuffer>
 #include <QFile>
 #include <QFontDatabase>
 #include <QHash>
-#include <QImage>
-#include <QPainter>
-#include <QPdfDocument>
-#include <QPrintDialog>
+#include <QPageLayout>
 #include <QPrintPreviewDialog>
 #include <QPrinter>
 #include <QPrinterInfo>
 
 #include <algorithm>
+#include <exception>
 
 namespace vildo {
 
@@ -39,55 +36,6 @@ std::optional<QString> familyOf(const QString& path)
         return std::nullopt;
     loaded.insert(path, families.first());
     return families.first();
-}
-
-QPageLayout layoutOf(const PageFormat& format)
-{
-    return QPageLayout(
-        QPageSize(QSizeF(format.width, format.height), QPageSize::Point), QPageLayout::Portrait,
-        QMarginsF(format.marginLeft, format.marginTop, format.marginRight, format.marginBottom),
-        QPageLayout::Point);
-}
-
-PageFormat formatOf(const QPageLayout& layout)
-{
-    const QSizeF size = layout.fullRect(QPageLayout::Point).size();
-    const QMarginsF margins = layout.margins(QPageLayout::Point);
-    return {size.width(), size.height(), margins.left(), margins.top(), margins.right(), margins.bottom()};
-}
-
-// Draws each page of the PDF onto the printer at the printer's own resolution.
-bool renderToPrinter(QPrinter& printer, const QByteArray& pdf)
-{
-    QBuffer buffer;
-    buffer.setData(pdf);
-    buffer.open(QIODevice::ReadOnly);
-    QPdfDocument document;
-    document.load(&buffer);
-    if (document.status() != QPdfDocument::Status::Ready)
-        return false;
-    QPainter painter;
-    if (!painter.begin(&printer))
-        return false;
-    const QRect target = printer.pageLayout().fullRectPixels(printer.resolution());
-    for (int page = 0; page < document.pageCount(); ++page) {
-        if (page > 0)
-            printer.newPage();
-        const QImage image = document.render(page, target.size());
-        painter.drawImage(QRect(QPoint(0, 0), target.size()), image);
-    }
-    painter.end();
-    return true;
-}
-
-void prepare(QPrinter& printer, const QString& jobName, const PageFormat& format, bool usePrinterSettings)
-{
-    printer.setDocName(jobName);
-    printer.setFullPage(true);
-    if (!usePrinterSettings)
-        printer.setPageLayout(layoutOf(format));
-    else if (printer.pageLayout().fullRect(QPageLayout::Point).isEmpty())
-        printer.setPageLayout(layoutOf(format));
 }
 
 } // namespace
@@ -118,30 +66,64 @@ std::optional<QList<PrinterInfo>> QtPrintPlatform::printers()
 }
 
 bool QtPrintPlatform::printDirect(const PrinterInfo& printerInfo, const QString& jobName,
-                                  const PageFormat& format, const LayoutCallback& layout,
-                                  bool usePrinterSettings)
+                                  const PageFormat& format, const LayoutCallback& layout, bool)
 {
     // An unknown name would be ignored silently and the job would go to the default printer.
     const QPrinterInfo info = QPrinterInfo::printerInfo(printerInfo.url);
     if (info.isNull())
         return false;
     QPrinter printer(info, QPrinter::HighResolution);
-    prepare(printer, jobName, format, usePrinterSettings);
-    return renderToPrinter(printer, layout(formatOf(printer.pageLayout())));
+    return send(printer, jobName, format, layout);
 }
 
 bool QtPrintPlatform::printWithDialog(const QString& jobName, const PageFormat& format,
-                                      const LayoutCallback& layout, bool usePrinterSettings)
+                                      const LayoutCallback& layout, bool)
 {
     QPrinter printer(QPrinter::HighResolution);
-    prepare(printer, jobName, format, usePrinterSettings);
+    prepare(printer, jobName, format);
     QPrintPreviewDialog dialog(&printer);
     dialog.setWindowTitle(jobName);
     bool printed = false;
-    QObject::connect(&dialog, &QPrintPreviewDialog::paintRequested, [&](QPrinter* target) {
-        printed = renderToPrinter(*target, layout(formatOf(target->pageLayout())));
+    std::exception_ptr failure;
+    QObject::connect(&dialog, &QPrintPreviewDialog::paintRequested, &dialog, [&](QPrinter* target) {
+        // Nothing may be thrown through Qt's signal: the dialog closes and the failure goes on after it.
+        try {
+            printed = paint(*target, format, layout);
+        } catch (...) {
+            failure = std::current_exception();
+            QMetaObject::invokeMethod(&dialog, &QDialog::reject, Qt::QueuedConnection);
+        }
     });
-    return dialog.exec() == QDialog::Accepted && printed;
+    const bool accepted = dialog.exec() == QDialog::Accepted;
+    if (failure)
+        std::rethrow_exception(failure);
+    return accepted && printed;
+}
+
+void QtPrintPlatform::prepare(QPrinter& printer, const QString& jobName, const PageFormat& format)
+{
+    printer.setDocName(jobName);
+    printer.setFullPage(true);
+    // Set before the dialog too, so the preview and the printer's properties show the document's paper.
+    QPageLayout layout(QPageSize(QSizeF(format.width, format.height), QPageSize::Point), QPageLayout::Portrait,
+                       QMarginsF(), QPageLayout::Point);
+    layout.setMode(QPageLayout::FullPageMode);
+    printer.setPageLayout(layout);
+}
+
+bool QtPrintPlatform::send(QPrinter& printer, const QString& jobName, const PageFormat& format,
+                           const LayoutCallback& layout)
+{
+    prepare(printer, jobName, format);
+    return paint(printer, format, layout);
+}
+
+bool QtPrintPlatform::paint(QPrinter& printer, const PageFormat& format, const LayoutCallback& layout)
+{
+    if (!printer.isValid())
+        return false;
+    layout(format, &printer);
+    return printer.printerState() != QPrinter::Error && printer.printerState() != QPrinter::Aborted;
 }
 
 PrintingService::PrintingService(std::shared_ptr<PrintPlatform> platform,

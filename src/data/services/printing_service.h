@@ -12,6 +12,8 @@
 #include <memory>
 #include <optional>
 
+class QPrinter;
+
 namespace vildo {
 
 namespace units {
@@ -51,8 +53,9 @@ struct PageFormat
     double contentHeight() const { return height - marginTop - marginBottom; }
 };
 
-// Given the page format the platform settled on, the bytes of the PDF to print.
-using LayoutCallback = std::function<QByteArray(const PageFormat&)>;
+// Draws the document on the page format given: into PDF bytes, returned, when printer is null; otherwise
+// straight onto that printer (nothing returned), each page sized as the document's own.
+using LayoutCallback = std::function<QByteArray(const PageFormat& format, QPrinter* printer)>;
 
 // The operating system's print services, behind a seam so that tests answer for them.
 class PrintPlatform
@@ -61,7 +64,9 @@ public:
     virtual ~PrintPlatform() = default;
     // Absent when the platform cannot list printers at all.
     virtual std::optional<QList<PrinterInfo>> printers() = 0;
-    // Sends the document straight to the printer; true when the job was handed over.
+    // Sends the document straight to the printer; true when the job was handed over. The page is the
+    // document's own on every path; usePrinterSettings leaves the printer's other settings (tray, copies,
+    // sides) as the printer has them.
     virtual bool printDirect(const PrinterInfo& printer, const QString& jobName, const PageFormat& format,
                              const LayoutCallback& layout, bool usePrinterSettings) = 0;
     // The system print dialog with a preview; false when the user cancelled.
@@ -69,8 +74,8 @@ public:
                                  const LayoutCallback& layout, bool usePrinterSettings) = 0;
 };
 
-// The platform through Qt Print Support: QPrinterInfo for the list; a PDF goes to a printer page by page,
-// rendered at the printer's resolution.
+// The platform through Qt Print Support: QPrinterInfo for the list; the document is drawn onto the
+// QPrinter itself, so the printer gets vector pages with text, of the document's own size.
 class QtPrintPlatform : public PrintPlatform
 {
 public:
@@ -79,6 +84,16 @@ public:
                      const LayoutCallback& layout, bool usePrinterSettings) override;
     bool printWithDialog(const QString& jobName, const PageFormat& format, const LayoutCallback& layout,
                          bool usePrinterSettings) override;
+
+    // The steps both paths take, open to tests with a printer that writes a PDF file.
+    // The job's name and the document's own page, whatever paper the printer had.
+    static void prepare(QPrinter& printer, const QString& jobName, const PageFormat& format);
+    // Draws the document onto the printer: what the preview asks for and what the direct path sends.
+    // False when the printer failed; a failure of the layout is passed on.
+    static bool paint(QPrinter& printer, const PageFormat& format, const LayoutCallback& layout);
+    // The direct path once the printer is found: prepare, then paint.
+    static bool send(QPrinter& printer, const QString& jobName, const PageFormat& format,
+                     const LayoutCallback& layout);
 };
 
 // Lists printers, prints a PDF straight to the chosen printer or through the dialog, and gives the fonts

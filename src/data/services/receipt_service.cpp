@@ -195,24 +195,29 @@ bool ReceiptService::printReceipt(const ReceiptData& receipt)
 {
     const bool direct = receipt.settings.value(QStringLiteral("receipt_direct_print")) == QLatin1String("1");
     return m_printing.printDocument(
-        requestedFormat(receipt.settings), QStringLiteral("Товарный чек"),
-        [this, receipt](const PageFormat& format) { return buildReceipt(receipt, format); }, receipt.settings,
-        direct, true);
+        pageFormat(receipt, requestedFormat(receipt.settings)), QStringLiteral("Товарный чек"),
+        [this, receipt](const PageFormat& format, QPrinter* printer) {
+            return buildReceipt(receipt, format, printer);
+        },
+        receipt.settings, direct, true);
 }
 
-QByteArray ReceiptService::buildReceipt(const ReceiptData& receipt, const PageFormat& format) const
+PageFormat ReceiptService::pageFormat(const ReceiptData& receipt, const PageFormat& format)
+{
+    if (format.width > rollLimit)
+        return PageFormat::withMargins(format.width, format.height, units::mm(14));
+    // A roll is cut to its content: 15 mm a line and 100 mm for the rest, within 130 and 520 mm.
+    const double heightMm = std::clamp(15.0 * double(receipt.lines.size()) + 100.0, 130.0, 520.0);
+    return PageFormat::withMargins(format.width, units::mm(heightMm), units::mm(5));
+}
+
+QByteArray ReceiptService::buildReceipt(const ReceiptData& receipt, const PageFormat& format,
+                                        QPrinter* printer) const
 {
     const QMap<QString, QString>& settings = receipt.settings;
-    PageFormat page = format;
-    double margin = units::mm(14);
-    if (format.width <= rollLimit) {
-        // A roll is cut to its content: 15 mm a line and 100 mm for the rest, within 130 and 520 mm.
-        const double heightMm = std::clamp(15.0 * double(receipt.lines.size()) + 100.0, 130.0, 520.0);
-        margin = units::mm(5);
-        page = PageFormat::withMargins(format.width, units::mm(heightMm), margin);
-    }
-    PdfCanvas canvas(page, QStringLiteral("Товарный чек № %1").arg(receipt.saleId));
-    ReceiptWriter out(canvas, m_printing.font(false), m_printing.font(true), margin);
+    const PageFormat page = pageFormat(receipt, format);
+    PdfCanvas canvas(page, QStringLiteral("Товарный чек № %1").arg(receipt.saleId), printer);
+    ReceiptWriter out(canvas, m_printing.font(false), m_printing.font(true), page.marginLeft);
 
     const QString shopName = settings.value(QStringLiteral("shop_name"));
     out.text(shopName.isEmpty() ? QStringLiteral("Магазин") : shopName, 14, true, Qt::AlignHCenter);

@@ -52,14 +52,18 @@ public:
 
     // Straight to the chosen printer when "receipt_direct_print" is "1", else through the print dialog.
     bool printReceipt(const ReceiptData& receipt);
-    // The PDF for the page format the platform settled on. A roll is as long as its lines need, up to
-    // 520 mm a page; a longer receipt goes on over further pages of the same width and loses nothing.
-    QByteArray buildReceipt(const ReceiptData& receipt, const PageFormat& format) const;
+    // The PDF for the page format given, or, with a printer, the same pages drawn onto it. A roll is as
+    // long as its lines need, up to 520 mm a page; a longer receipt goes on over further pages of the same
+    // width and loses nothing.
+    QByteArray buildReceipt(const ReceiptData& receipt, const PageFormat& format,
+                            QPrinter* printer = nullptr) const;
 
     // "receipt_width_mm" held within 40 and 120; 80 when missing or unreadable.
     static double widthMm(const QMap<QString, QString>& settings);
     // The roll asked for: that width, 220 mm high, no margins.
     static PageFormat requestedFormat(const QMap<QString, QString>& settings);
+    // The page the receipt is printed on: on a roll, cut to its lines; a sheet as it is.
+    static PageFormat pageFormat(const ReceiptData& receipt, const PageFormat& format);
     // "1 234,50 руб.", with no-break spaces.
     static QString moneyText(Money amount);
     // 2 for a whole quantity, "1,50" otherwise.

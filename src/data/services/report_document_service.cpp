@@ -338,9 +338,9 @@ QString ReportDocumentService::quantityText(double quantity)
 QByteArray ReportDocumentService::buildReport(const ControlReport& report,
                                               const QList<ReportSection>& sections,
                                               const QMap<QString, QString>& settings,
-                                              const PageFormat& format) const
+                                              const PageFormat& format, QPrinter* printer) const
 {
-    PdfCanvas canvas(format, QStringLiteral("Контрольный отчёт"));
+    PdfCanvas canvas(format, QStringLiteral("Контрольный отчёт"), printer);
     ReportLayout layout(canvas.painter(), format, m_printing.font(false), m_printing.font(true));
     PdfFlow& flow = layout.flow();
 
@@ -396,8 +396,8 @@ bool ReportDocumentService::printReport(const ControlReport& report, const QList
 {
     return m_printing.printDocument(
         PageFormat::a4(units::mm(20)), QStringLiteral("Контрольный отчёт"),
-        [this, report, sections, settings](const PageFormat& format) {
-            return buildReport(report, sections, settings, format);
+        [this, report, sections, settings](const PageFormat& format, QPrinter* printer) {
+            return buildReport(report, sections, settings, format, printer);
         },
         settings, false, true);
 }

@@ -22,10 +22,12 @@ public:
     explicit ReportDocumentService(PrintingService& printing,
                                    std::shared_ptr<const AppClock> clock = std::make_shared<AppClock>());
 
-    // The document; the page's own margins are those of the report, whatever the format says.
+    // The document; the page's own margins are those of the report, whatever the format says. With a
+    // printer the pages are drawn onto it and nothing is returned.
     QByteArray buildReport(const ControlReport& report, const QList<ReportSection>& sections,
                            const QMap<QString, QString>& settings,
-                           const PageFormat& format = PageFormat::a4(units::mm(20))) const;
+                           const PageFormat& format = PageFormat::a4(units::mm(20)),
+                           QPrinter* printer = nullptr) const;
     // Through the print dialog; false when the user cancelled it.
     bool printReport(const ControlReport& report, const QList<ReportSection>& sections,
                      const QMap<QString, QString>& settings);

@@ -390,6 +390,93 @@ TEST_F(CostingTest, StockValueCountsOpenBatchesOnly)
     EXPECT_EQ(costing.stockValue().minor(), 3001);
 }
 
+TEST_F(CostingTest, StockValueRoundsEachBatchAndLeavesOutArchivedAndDeletedGoods)
+{
+    const qint64 cheese = addProduct();
+    const qint64 sausage = addProduct();
+    // 1.125 × 818.27 = 920.55375 and 3.7 × 107.49 = 397.713: each batch rounds on its own.
+    costing.receive(Money::fromMinor(81827), cheese, 1.125);
+    costing.receive(Money::fromMinor(10749), cheese, 3.7);
+    costing.receive(Money::fromMinor(77175), sausage, 0.333);
+    const qint64 archived = addProduct();
+    costing.receive(rub(100.00), archived, 2);
+    db().run(QStringLiteral("UPDATE products SET archived = 1 WHERE id = ?"), {archived});
+    const qint64 deleted = addProduct();
+    costing.receive(rub(100.00), deleted, 2);
+    db().run(QStringLiteral("UPDATE stock_batches SET product_id = NULL WHERE product_id = ?"), {deleted});
+
+    Money batches;
+    for (const qint64 product : {cheese, sausage}) {
+        for (const Batch& batch : costing.batchesOf(product))
+            batches = batches + batch.valueMoney();
+    }
+    EXPECT_EQ(batches.minor(), 92055 + 39771 + 25699);
+    EXPECT_EQ(costing.stockValue(), batches);
+
+    const QHash<qint64, StockHolding> held = costing.holdings();
+    EXPECT_EQ(held.keys().size(), 2);
+    EXPECT_DOUBLE_EQ(held.value(cheese).quantity, 4.825);
+    EXPECT_EQ(held.value(cheese).valueMoney.minor(), 92055 + 39771);
+    // The average is reckoned as the cached one is: from the unrounded value.
+    EXPECT_EQ(held.value(cheese).averageMoney(), Money::fromMinor(cachedAverage(cheese)));
+    EXPECT_EQ(StockHolding{}.averageMoney(), std::nullopt);
+}
+
+TEST_F(CostingTest, HoldingsOfAPastMomentAreTheBatchesAsTheyStoodThen)
+{
+    setMethod(QStringLiteral("fifo"));
+    const qint64 product = addProduct();
+    const QDateTime start = clock->now();
+    auto at = [&](int hour) { return start.addSecs(hour * 3600); };
+
+    clock->set(at(1));
+    costing.receive(rub(10.00), product, 3);
+    clock->set(at(2));
+    costing.issue(product, 1, QStringLiteral("sale"), 2);
+    clock->set(at(3));
+    costing.receive(rub(12.00), product, 5);
+    clock->set(at(4));
+    costing.issue(product, 2, QStringLiteral("document"), 4); // 1 at 10.00, 3 at 12.00
+    clock->set(at(5));
+    costing.returnConsumption(QStringLiteral("document"), 2);
+    clock->set(at(6));
+    db().run(QStringLiteral("INSERT INTO documents (type) VALUES ('receipt')"));
+    const qint64 document = db().lastInsertId();
+    costing.receive(rub(20.00), product, 1, {}, document);
+    clock->set(at(7));
+    ASSERT_TRUE(costing.withdrawReceived(document));
+    clock->set(at(8));
+
+    struct Case
+    {
+        QDateTime moment;
+        double quantity;
+        qint64 valueMinor;
+        qint64 averageMinor;
+    };
+    const Case cases[] = {
+        {at(1), 0, 0, 0}, // a batch received at the moment itself is not yet there
+        {at(1).addSecs(1), 3, 3000, 1000},
+        {at(2).addSecs(1), 1, 1000, 1000},
+        {at(3).addSecs(1), 6, 7000, 1167},
+        {at(4).addSecs(1), 2, 2400, 1200},
+        {at(5).addSecs(1), 6, 7000, 1167},
+        {at(6).addSecs(1), 7, 9000, 1286},
+        {at(7).addSecs(1), 6, 7000, 1167},
+        {at(9), 6, 7000, 1167},
+    };
+    for (const Case& c : cases) {
+        const StockHolding held = costing.holdings(c.moment).value(product);
+        EXPECT_DOUBLE_EQ(held.quantity, c.quantity) << c.moment.toString(Qt::ISODate).toStdString();
+        EXPECT_EQ(held.valueMoney.minor(), c.valueMinor) << c.moment.toString(Qt::ISODate).toStdString();
+        EXPECT_EQ(held.averageMoney().value_or(Money()).minor(), c.averageMinor)
+            << c.moment.toString(Qt::ISODate).toStdString();
+        EXPECT_EQ(costing.stockValue(c.moment), held.valueMoney);
+    }
+    // Now, reckoned back from the batches' history, is the batches as they are.
+    EXPECT_EQ(costing.holdings(at(8).addSecs(-1)).value(product).valueMoney, costing.stockValue());
+}
+
 TEST_F(CostingTest, ExpiringHoldsOpenBatchesWithinThirtyDaysAndThosePast)
 {
     const qint64 product = addProduct();

@@ -24,18 +24,17 @@ TEST(StockControlRecordsTest, DiscrepancyBeyondAMillionth)
               QStringLiteral("Молоко: остаток 8.0, по движениям 10.5"));
 }
 
-TEST(StockControlRecordsTest, TurnoverClosingValuesAndEmptiness)
+TEST(StockControlRecordsTest, TurnoverClosingAndEmptiness)
 {
-    const TurnoverRow row{
-        .opening = 10, .incoming = 5, .outgoing = 3.5, .avgCostMoney = Money::fromMinor(3333)};
+    const TurnoverRow row{.opening = 10, .incoming = 5, .outgoing = 3.5};
     EXPECT_DOUBLE_EQ(row.closing(), 11.5);
-    EXPECT_EQ(row.openingValueMoney(), Money::fromMinor(33330));
-    // 33.33 × 11.5 = 383.295, half up.
-    EXPECT_EQ(row.closingValueMoney(), Money::fromMinor(38330));
     EXPECT_FALSE(row.isEmpty());
     EXPECT_TRUE(TurnoverRow{}.isEmpty());
     // Goods that came and went within the period are movement, not emptiness.
     EXPECT_FALSE((TurnoverRow{.incoming = 2, .outgoing = 2}.isEmpty()));
+    // Goods in batches that the journal does not know of are not hidden either.
+    EXPECT_FALSE((TurnoverRow{.closingValue = Money::fromMinor(1)}.isEmpty()));
+    EXPECT_FALSE((TurnoverRow{.openingValue = Money::fromMinor(1)}.isEmpty()));
 }
 
 } // namespace

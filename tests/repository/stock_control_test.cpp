@@ -239,7 +239,7 @@ TEST_F(StockControlTest, QuantityPerWarehouseFollowsTransfersDefaultFirst)
     EXPECT_TRUE(repo->stockByWarehouse(milk.id()).isEmpty());
 }
 
-TEST_F(StockControlTest, TurnoverCountsWholeLocalDaysWithTodaysAverageCost)
+TEST_F(StockControlTest, TurnoverCountsWholeLocalDays)
 {
     // 30 April 12:00 local: the opening stock.
     clock->set(QDateTime(QDate(2024, 4, 30), QTime(12, 0)));
@@ -290,4 +290,51 @@ TEST_F(StockControlTest, TurnoverCountsWholeLocalDaysWithTodaysAverageCost)
     setBalance(bread, 4); // the journal says 3
     repo->reconcileStock(bread.id(), QStringLiteral("нашли"));
     EXPECT_DOUBLE_EQ(repo->turnoverReport(clock->now(), clock->now())[1].incoming, 1);
+}
+
+TEST_F(StockControlTest, TurnoverValuesEachEndByTheBatchesAsTheyStoodThen)
+{
+    clock->set(QDateTime(QDate(2024, 4, 30), QTime(12, 0)));
+    const Product cheese = repo->saveProduct({.name = QStringLiteral("Сыр"),
+                                              .unit = QStringLiteral("кг"),
+                                              .price = rub(900),
+                                              .cost = Money::fromMinor(67830),
+                                              .stock = 5});
+    auto receive = [&](const QDateTime& at, double quantity, Money cost) {
+        clock->set(at);
+        repo->createDocument({{.product = cheese, .quantity = quantity, .cost = cost}}, {}, std::nullopt,
+                             std::nullopt, DocumentType::receipt);
+    };
+    auto writeOff = [&](const QDateTime& at, double quantity) {
+        clock->set(at);
+        create(DocumentType::writeoff, cheese, quantity);
+    };
+    // Between midnight and three local time: the previous day in UTC, the local day here.
+    writeOff(QDateTime(QDate(2024, 5, 1), QTime(1, 30)), 0.75);
+    receive(QDateTime(QDate(2024, 5, 2), QTime(2, 0)), 2.5, Money::fromMinor(60001));
+
+    const QDateTime mayFirst(QDate(2024, 5, 1), QTime(9, 0));
+    const QDateTime maySecond(QDate(2024, 5, 2), QTime(9, 0));
+    auto values = [&](const QDateTime& from, const QDateTime& to) {
+        const TurnoverRow row = repo->turnoverReport(from, to).value(0);
+        return QList<qint64>{row.openingValueMoney().minor(), row.closingValueMoney().minor(),
+                             row.avgCostMoney.minor()};
+    };
+    const QList<qint64> first = values(mayFirst, mayFirst);
+    const QList<qint64> second = values(maySecond, maySecond);
+    // 5 × 678.30; 4.25 × 678.30 = 2882.775; that plus 2.5 × 600.01 = 1500.025, each batch half up; the
+    // average of 4382.80 over 6.75.
+    EXPECT_EQ(first, (QList<qint64>{339150, 288278, 67830}));
+    EXPECT_EQ(second, (QList<qint64>{288278, 288278 + 150003, 64930}));
+
+    // Today a receipt at another cost moves the average, and goods leave: the past days stay as they were.
+    receive(QDateTime(QDate(2024, 5, 3), QTime(0, 30)), 10, rub(500));
+    writeOff(QDateTime(QDate(2024, 5, 3), QTime(1, 0)), 3);
+    EXPECT_EQ(values(mayFirst, mayFirst), first);
+    EXPECT_EQ(values(maySecond, maySecond), second);
+    // Today's end is the stock as it is, the figure every other report shows.
+    const QList<qint64> today = values(clock->now(), clock->now());
+    EXPECT_EQ(today[0], second[1]);
+    EXPECT_EQ(today[1], repo->reportSummary(clock->now(), clock->now()).stockValue.minor());
+    EXPECT_EQ(values(mayFirst, clock->now()), (QList<qint64>{first[0], today[1], today[2]}));
 }

@@ -1,6 +1,8 @@
 #include "data/services/report_document_service.h"
+#include "data/services/report_mail_content.h"
 #include "fixtures/fake_print_platform.h"
 #include "fixtures/pdf_pages.h"
+#include "fixtures/repository_fixture.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -143,6 +145,55 @@ TEST_F(ReportDocumentTest, QuantitiesAndAmountsAndThePrintJob)
     EXPECT_EQ(platform->jobs[0].jobName, QStringLiteral("Контрольный отчёт"));
     EXPECT_TRUE(
         test::readPdf(platform->jobs[0].pdf).allText().contains(QStringLiteral("1. Основные показатели")));
+}
+
+class StockValueEverywhereTest : public test::RepositoryTest
+{
+protected:
+    std::shared_ptr<test::FakePrintPlatform> platform = std::make_shared<test::FakePrintPlatform>();
+    PrintingService printing{platform, QStringList{}, QStringList{}};
+    std::unique_ptr<ReportDocumentService> documents;
+
+    void SetUp() override
+    {
+        RepositoryTest::SetUp();
+        documents = std::make_unique<ReportDocumentService>(printing, clock);
+        actAs(administratorId);
+    }
+    Product kilos(const QString& name, qint64 costMinor, double stock)
+    {
+        return repo->saveProduct({.name = name,
+                                  .unit = QStringLiteral("кг"),
+                                  .price = Money::fromMinor(costMinor * 2),
+                                  .cost = Money::fromMinor(costMinor),
+                                  .stock = stock});
+    }
+};
+
+TEST_F(StockValueEverywhereTest, DashboardStockReportDocumentAndMailShowOneFigure)
+{
+    // Fractional kilos at odd-kopeck costs: the sum rounded once (2 550,07), each product at its rounded
+    // average (2 550,10) and each batch on its own (2 550,06) all differ.
+    const Product cheese = kilos(QStringLiteral("Сыр «Российский»"), 81827, 1.125);
+    const Product sausage = kilos(QStringLiteral("Колбаса «Докторская»"), 77175, 0.333);
+    repo->createDocument({{.product = cheese, .quantity = 3.7, .cost = Money::fromMinor(10749)},
+                          {.product = sausage, .quantity = 1.25, .cost = Money::fromMinor(77985)}},
+                         {}, std::nullopt, std::nullopt, DocumentType::receipt);
+
+    const QDateTime now = clock->now();
+    const Money dashboard = repo->reportSummary(now, now).stockValue;
+    Money stockReport;
+    for (const TurnoverRow& row : repo->turnoverReport(now, now))
+        stockReport = stockReport + row.closingValueMoney();
+    const ReportMailContent mail = reportMailContent(
+        *repo, *documents, {.from = now.date(), .to = now.date(), .sections = {ReportSection::summary}});
+
+    EXPECT_EQ(dashboard, Money::fromMinor(255006));
+    EXPECT_EQ(stockReport, dashboard);
+    EXPECT_EQ(mail.figures.stockValue, dashboard);
+    const QString text = squeezed(plain(test::readPdf(mail.pdf).allText()));
+    EXPECT_TRUE(text.contains(squeezed(QStringLiteral("Стоимость остатков 2 550,06 руб."))))
+        << text.toStdString();
 }
 
 } // namespace

@@ -148,7 +148,7 @@ QList<TurnoverRow> VildoRepository::turnoverReport(const std::optional<QDateTime
 {
     const Period period = Period::range(from, to.value_or(m_clock->now()));
     // Every movement counts, reversals and reconciliations too. ?1 is the start, ?2 the end.
-    return db::selectRecords<TurnoverRow>(
+    QList<TurnoverRow> rows = db::selectRecords<TurnoverRow>(
         _db(),
         QStringLiteral("SELECT p.id, p.name, p.unit, p.avg_cost_minor, "
                        "COALESCE(SUM(CASE WHEN m.created_at < ?1 THEN m.qty END), 0) AS opening, "
@@ -161,6 +161,19 @@ QList<TurnoverRow> VildoRepository::turnoverReport(const std::optional<QDateTime
                        "FROM products p LEFT JOIN stock_movements m ON m.product_id = p.id "
                        "WHERE p.archived = 0 GROUP BY p.id ORDER BY p.name COLLATE CASEFOLD, p.id"),
         {period.sqlStart(), period.sqlEnd()});
+    // Each end is valued by the batches as they stood then, so a later receipt at another cost leaves a
+    // past period's figures alone, and one period's end is the next one's start. Without a start there is
+    // nothing before it.
+    const QHash<qint64, StockHolding> opening =
+        from ? m_costingService.holdings(period.start()) : QHash<qint64, StockHolding>();
+    const QHash<qint64, StockHolding> closing = m_costingService.holdings(period.end());
+    for (TurnoverRow& row : rows) {
+        row.openingValue = opening.value(row.id).valueMoney;
+        const StockHolding held = closing.value(row.id);
+        row.closingValue = held.valueMoney;
+        row.avgCostMoney = held.averageMoney().value_or(row.avgCostMoney);
+    }
+    return rows;
 }
 
 } // namespace vildo

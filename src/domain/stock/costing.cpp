@@ -247,12 +247,57 @@ void CostingService::_refreshAverage(qint64 productId)
                      {average.minor(), productId});
 }
 
-Money CostingService::stockValue() const
+std::optional<Money> StockHolding::averageMoney() const
 {
-    const QVariant value = m_database().scalar(
-        QStringLiteral("SELECT COALESCE(SUM(qty_left * cost_minor), 0) AS value FROM stock_batches "
-                       "WHERE qty_left > 0"));
-    return Money::fromMinor(roundToInt(value.toDouble(), Rounding::halfUp));
+    if (!(quantity > kQuantityEpsilon))
+        return std::nullopt;
+    return Money::fromMinor(roundToInt(exactMinor / quantity, Rounding::halfUp));
+}
+
+void CostingService::_eachBatchAt(const std::optional<QDateTime>& moment,
+                                  const std::function<void(qint64, Money, double)>& visit) const
+{
+    db::Connection& db = m_database();
+    // Nothing is received or consumed later than now, so past now the batches as they are answer at once.
+    // A moment of exactly now still leaves out what arrived in this very second.
+    const bool current = !moment || *moment > m_clock->now();
+    db::Statement statement = db.prepare(
+        current ? QStringLiteral("SELECT b.product_id, b.cost_minor, b.qty_left FROM stock_batches b "
+                                 "JOIN products p ON p.id = b.product_id "
+                                 "WHERE b.qty_left > 0 AND p.archived = 0")
+                // Back from today: what left each batch at or after the moment returns to it.
+                : QStringLiteral("SELECT b.product_id, b.cost_minor, b.qty_left + COALESCE(c.back, 0) "
+                                 "FROM stock_batches b JOIN products p ON p.id = b.product_id "
+                                 "LEFT JOIN (SELECT batch_id, SUM(qty) AS back FROM stock_batch_consumption "
+                                 "WHERE created_at >= ?1 GROUP BY batch_id) c ON c.batch_id = b.id "
+                                 "WHERE b.received_at < ?1 AND p.archived = 0"));
+    if (!current)
+        statement.bind(1, Period::formatForSql(*moment));
+    while (statement.step()) {
+        const double left = statement.columnDouble(2);
+        if (left > kQuantityEpsilon)
+            visit(statement.columnInt64(0), Money::fromMinor(statement.columnInt64(1)), left);
+    }
+}
+
+QHash<qint64, StockHolding> CostingService::holdings(const std::optional<QDateTime>& moment) const
+{
+    QHash<qint64, StockHolding> held;
+    _eachBatchAt(moment, [&held](qint64 productId, Money cost, double left) {
+        StockHolding& holding = held[productId];
+        holding.quantity += left;
+        holding.exactMinor += static_cast<double>(cost.minor()) * left;
+        holding.valueMoney = holding.valueMoney + cost.multiply(left);
+    });
+    return held;
+}
+
+Money CostingService::stockValue(const std::optional<QDateTime>& moment) const
+{
+    // The holdings' values added up, without building them: the summary asks for this on every load.
+    Money total;
+    _eachBatchAt(moment, [&total](qint64, Money cost, double left) { total = total + cost.multiply(left); });
+    return total;
 }
 
 QList<Batch> CostingService::batchesOf(qint64 productId) const

@@ -4,6 +4,7 @@
 #include "core/money.h"
 
 #include <QDateTime>
+#include <QHash>
 #include <QList>
 #include <QString>
 #include <QVariantMap>
@@ -60,6 +61,18 @@ struct CostOfGoods
     friend bool operator==(const CostOfGoods&, const CostOfGoods&) = default;
 };
 
+// One product's goods at a moment: what its batches held then, each batch at its own cost.
+struct StockHolding
+{
+    double quantity = 0;
+    Money valueMoney;      // each batch's part rounded to the kopeck on its own, then added up
+    double exactMinor = 0; // the same before rounding, which the average is taken from
+
+    // As averageCost reckons it: the unrounded value over the quantity, to the kopeck, halves up; none when
+    // the batches held nothing.
+    std::optional<Money> averageMoney() const;
+};
+
 // Stock as batches: receiving, issuing oldest first, the cost of what left, averages and expiry.
 // Opens no transaction: every call runs inside the caller's, so a later failure undoes the batch changes too.
 class CostingService
@@ -90,8 +103,13 @@ public:
 
     // The average of the open batches; without any, the last cached average, else the product's cost.
     Money averageCost(qint64 productId) const;
-    // All open batches at their own costs.
-    Money stockValue() const;
+    // The goods of every active product as they stood just before `moment` (now when absent), by product id.
+    // Batches received since are left out and what left them since is put back, so the figure for a past
+    // moment stays put whatever happens later. Goods of archived and deleted products count nowhere.
+    // Every stock value the program shows is made from this.
+    QHash<qint64, StockHolding> holdings(const std::optional<QDateTime>& moment = std::nullopt) const;
+    // The sum of the holdings' values.
+    Money stockValue(const std::optional<QDateTime>& moment = std::nullopt) const;
     // Every batch of the product, exhausted ones too, oldest first.
     QList<Batch> batchesOf(qint64 productId) const;
     // Open batches expiring within 30 days or already expired, soonest first.
@@ -100,6 +118,10 @@ public:
 private:
     void _refreshAverage(qint64 productId);
     QList<Batch> _batches(const QString& sql, const QVariantList& params) const;
+    // Every batch of an active product with goods in it just before the moment (now when absent): its
+    // product, unit cost and the quantity it held.
+    void _eachBatchAt(const std::optional<QDateTime>& moment,
+                      const std::function<void(qint64, Money, double)>& visit) const;
 
     std::function<db::Connection&()> m_database;
     std::shared_ptr<const AppClock> m_clock;

@@ -47,7 +47,8 @@ struct WarehouseStock
     double quantity = 0;
 };
 
-// One product in the turnover statement. Values use today's average cost for both ends of the period.
+// One product in the turnover statement. Quantities come from the movement journal; values are what the
+// product's batches held at each end of the period, at their own costs.
 struct TurnoverRow
 {
     qint64 id = 0;
@@ -55,13 +56,20 @@ struct TurnoverRow
     QString unit = {};
     double opening = 0;
     double incoming = 0;
-    double outgoing = 0; // positive
-    Money avgCostMoney = {};
+    double outgoing = 0;     // positive
+    Money avgCostMoney = {}; // of the batches at the period's end; the last known average without any
+    Money openingValue = {};
+    Money closingValue = {};
 
     double closing() const { return opening + incoming - outgoing; }
-    Money openingValueMoney() const { return avgCostMoney.multiply(opening); }
-    Money closingValueMoney() const { return avgCostMoney.multiply(closing()); }
-    bool isEmpty() const { return opening == 0 && incoming == 0 && outgoing == 0 && closing() == 0; }
+    Money openingValueMoney() const { return openingValue; }
+    Money closingValueMoney() const { return closingValue; }
+    // Nothing held, nothing moved, and no goods in batches either.
+    bool isEmpty() const
+    {
+        return opening == 0 && incoming == 0 && outgoing == 0 && closing() == 0 && openingValue == Money() &&
+               closingValue == Money();
+    }
     static TurnoverRow fromMap(const QVariantMap& row);
 };
 

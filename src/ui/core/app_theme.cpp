@@ -158,6 +158,8 @@ QLineEdit:focus, QPlainTextEdit:focus, QTextEdit:focus {
 }
 QLineEdit:disabled, QPlainTextEdit:disabled, QTextEdit:disabled { background: %6; border-color: %7; }
 QLineEdit[readOnly="true"] { background: %6; }
+/* Qt's print preview packs its zoom and page fields into a toolbar, where a field's padding hides the digits. */
+QPrintPreviewDialog QLineEdit, QPrintPreviewDialog QLineEdit:focus { padding: 0px 2px; border-radius: 4px; }
 
 QFrame[card="true"] {
     background: %8;

@@ -87,20 +87,38 @@ TEST_F(PrinterOutputTest, BothPathsGiveThePrinterTheDocumentsOwnPagesAsText)
     const ReceiptData shortDirect = sale(2, roll("80", true));
     const ReceiptData longDialog = sale(80, roll("80", false));
     const Case cases[] = {
-        {"label, dialog", [&] { return labels.printLabels(goods, {}, label); },
-         [&] { return labels.buildLabels(goods, label); }, {49, 64}, 1},
-        {"label, direct", [&] { return labels.printLabels(goods, toFile, label); },
-         [&] { return labels.buildLabels(goods, label); }, {49, 64}, 1},
-        {"58 mm receipt, dialog", [&] { return receipts.printReceipt(shortDialog); },
-         [&] { return receipts.buildReceipt(shortDialog, ReceiptService::requestedFormat(shortDialog.settings)); },
-         {58, 145}, 1},
-        {"80 mm receipt, direct", [&] { return receipts.printReceipt(shortDirect); },
-         [&] { return receipts.buildReceipt(shortDirect, ReceiptService::requestedFormat(shortDirect.settings)); },
-         {80, 130}, 1},
+        {"label, dialog",
+         [&] { return labels.printLabels(goods, {}, label); },
+         [&] { return labels.buildLabels(goods, label); },
+         {49, 64},
+         1},
+        {"label, direct",
+         [&] { return labels.printLabels(goods, toFile, label); },
+         [&] { return labels.buildLabels(goods, label); },
+         {49, 64},
+         1},
+        {"58 mm receipt, dialog",
+         [&] { return receipts.printReceipt(shortDialog); },
+         [&] {
+             return receipts.buildReceipt(shortDialog, ReceiptService::requestedFormat(shortDialog.settings));
+         },
+         {58, 145},
+         1},
+        {"80 mm receipt, direct",
+         [&] { return receipts.printReceipt(shortDirect); },
+         [&] {
+             return receipts.buildReceipt(shortDirect, ReceiptService::requestedFormat(shortDirect.settings));
+         },
+         {80, 130},
+         1},
         // Longer than the longest roll piece: further pages of the same size, on the printer too.
-        {"long receipt, dialog", [&] { return receipts.printReceipt(longDialog); },
-         [&] { return receipts.buildReceipt(longDialog, ReceiptService::requestedFormat(longDialog.settings)); },
-         {80, 520}, 2},
+        {"long receipt, dialog",
+         [&] { return receipts.printReceipt(longDialog); },
+         [&] {
+             return receipts.buildReceipt(longDialog, ReceiptService::requestedFormat(longDialog.settings));
+         },
+         {80, 520},
+         2},
     };
     for (const Case& c : cases) {
         QFile::remove(output);
@@ -143,8 +161,9 @@ TEST(QtPrintPlatformTest, ALayoutFailureInThePreviewClosesTheDialogAndIsPassedOn
     const LayoutCallback failing = [](const PageFormat&, QPrinter*) -> QByteArray {
         throw UserError(QStringLiteral("Шаблон этикетки не подходит к листу."));
     };
-    EXPECT_THROW(platform.printWithDialog(QStringLiteral("QR-этикетки товаров"), PageFormat::a4(0), failing, false),
-                 UserError);
+    EXPECT_THROW(
+        platform.printWithDialog(QStringLiteral("QR-этикетки товаров"), PageFormat::a4(0), failing, false),
+        UserError);
 }
 
 } // namespace

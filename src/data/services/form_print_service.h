@@ -24,7 +24,8 @@ public:
     bool printForm(const PrintableForm& form, const QMap<QString, QString>& settings);
     // The PDF on the page size given, or the same pages drawn onto the printer; the flow keeps 28-point
     // margins of its own.
-    QByteArray build(const PrintableForm& form, const PageFormat& pageFormat, QPrinter* printer = nullptr) const;
+    QByteArray build(const PrintableForm& form, const PageFormat& pageFormat,
+                     QPrinter* printer = nullptr) const;
 
     static QString jobName(const PrintableForm& form);
     static QString moneyInWords(const Money& amount);

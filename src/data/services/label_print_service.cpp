@@ -188,7 +188,9 @@ bool LabelPrintService::printLabels(const QList<Product>& products, const QMap<Q
     const bool direct = !settings.value(QStringLiteral("printer_url")).isEmpty();
     return m_printing.printDocument(
         pageFormat(t), QStringLiteral("QR-этикетки товаров"),
-        [this, products, t](const PageFormat&, QPrinter* printer) { return buildLabels(products, t, printer); },
+        [this, products, t](const PageFormat&, QPrinter* printer) {
+            return buildLabels(products, t, printer);
+        },
         settings, direct, false);
 }
 

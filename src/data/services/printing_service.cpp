@@ -105,8 +105,8 @@ void QtPrintPlatform::prepare(QPrinter& printer, const QString& jobName, const P
     printer.setDocName(jobName);
     printer.setFullPage(true);
     // Set before the dialog too, so the preview and the printer's properties show the document's paper.
-    QPageLayout layout(QPageSize(QSizeF(format.width, format.height), QPageSize::Point), QPageLayout::Portrait,
-                       QMarginsF(), QPageLayout::Point);
+    QPageLayout layout(QPageSize(QSizeF(format.width, format.height), QPageSize::Point),
+                       QPageLayout::Portrait, QMarginsF(), QPageLayout::Point);
     layout.setMode(QPageLayout::FullPageMode);
     printer.setPageLayout(layout);
 }

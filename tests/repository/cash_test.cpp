@@ -146,6 +146,61 @@ TEST_F(CashTest, SummaryCountsTodayAndTheDrawerCountsEverything)
     EXPECT_EQ(summary.deposited, Money());
 }
 
+TEST_F(CashTest, WhileAShiftAwaitsItsBlindCountTheDrawerTotalIsForReportReadersOnly)
+{
+    repo->moveCash(rub(6323), {}, CashMovementType::deposit);
+    const qint64 reader = addEmployee(QStringLiteral("Инна"), QStringLiteral("cashier"),
+                                      QStringLiteral("sell,cash,view_reports"));
+    const qint64 other =
+        addEmployee(QStringLiteral("Галина"), QStringLiteral("cashier"), QStringLiteral("sell,cash"));
+
+    struct Case
+    {
+        const char* who;
+        std::optional<qint64> employee; // none: nobody logged in
+        bool shownDuringShift;
+    };
+    const QList<Case> cases = {
+        {"the cashier who will count", cashier, false},
+        // The drawer is shared: a colleague could tell the counting cashier.
+        {"another cashier", other, false},
+        {"a holder of the reports right", reader, true},
+        {"an administrator", administratorId, true},
+        {"nobody", std::nullopt, false},
+    };
+    const auto onHandFor = [&](const Case& c) {
+        if (c.employee)
+            actAs(*c.employee);
+        else
+            repo->clearActor();
+        return repo->cashSummary().onHand;
+    };
+    // With no shift open there is no count to keep blind.
+    for (const Case& c : cases)
+        EXPECT_EQ(onHandFor(c), std::optional<Money>(rub(6323))) << c.who;
+    actAs(cashier);
+    repo->openShift(cashier);
+    for (const Case& c : cases) {
+        const std::optional<Money> shown = onHandFor(c);
+        EXPECT_EQ(shown.has_value(), c.shownDuringShift) << c.who;
+        if (shown) {
+            EXPECT_EQ(*shown, rub(6323)) << c.who;
+        }
+    }
+
+    // Nor does a collection above the drawer's content give the figure away.
+    actAs(cashier);
+    EXPECT_EQ(userErrorOf([&] { repo->moveCash(rub(9000), {}, CashMovementType::collection); }),
+              QStringLiteral("В кассе недостаточно наличных"));
+    actAs(administratorId);
+    EXPECT_EQ(userErrorOf([&] { repo->moveCash(rub(9000), {}, CashMovementType::collection); }),
+              QStringLiteral("В кассе только 6\u00A0323,00\u00A0₽"));
+    // Once the shift is closed the cashier sees the drawer again.
+    actAs(cashier);
+    repo->closeShift(cashier, {}, rub(6323));
+    EXPECT_EQ(repo->cashSummary().onHand, std::optional<Money>(rub(6323)));
+}
+
 TEST_F(CashTest, ExpensesAreRecordedPaidAndDeletedWithTheirAuditRows)
 {
     db().run(QStringLiteral("UPDATE employees SET permissions = 'sell,cash,manage_expenses' WHERE id = ?"),

@@ -138,6 +138,25 @@ Money VildoRepository::cashOnHand()
         _db().scalar(QStringLiteral("SELECT COALESCE(SUM(amount_minor), 0) AS total FROM cash_movements")));
 }
 
+bool VildoRepository::_drawerTotalShownTo(const std::optional<Employee>& employee)
+{
+    // The right that already shows every cash movement of a day; a cashier counting blind lacks it.
+    if (employee && employee->can(QStringLiteral("view_reports")))
+        return true;
+    return _db()
+               .scalar(QStringLiteral("SELECT EXISTS (SELECT 1 FROM shifts WHERE closed_at IS NULL)"))
+               .toInt() == 0;
+}
+
+bool VildoRepository::drawerTotalShown()
+{
+    std::optional<Employee> reader;
+    if (const auto actor = m_auditService.actorId())
+        reader = db::selectRecord<Employee>(
+            _db(), QStringLiteral("SELECT * FROM employees WHERE id = ? AND archived = 0"), {*actor});
+    return _drawerTotalShownTo(reader);
+}
+
 CashSummary VildoRepository::cashSummary()
 {
     const Period today = Period::day(m_clock->now());
@@ -155,7 +174,7 @@ CashSummary VildoRepository::cashSummary()
                 {today.sqlStart(), today.sqlEnd()})
             .first();
     return {
-        .onHand = cashOnHand(),
+        .onHand = drawerTotalShown() ? std::optional<Money>(cashOnHand()) : std::nullopt,
         .cashSales = readMoney(sums, QStringLiteral("cash_sales")),
         .refunded = readMoney(sums, QStringLiteral("refunded")),
         .collected = readMoney(sums, QStringLiteral("collected")),
@@ -187,8 +206,11 @@ void VildoRepository::moveCash(Money amount, const QString& note, CashMovementTy
     m_databaseService.transaction([&] {
         // Checked inside the transaction, so nothing can take the cash out in between.
         const Money onHand = cashOnHand();
-        if (collection && onHand < amount)
-            throw UserError(QStringLiteral("В кассе только ") + onHand.toString());
+        if (collection && onHand < amount) {
+            // The refusal must not tell a blind-counting cashier what the drawer holds.
+            throw UserError(_drawerTotalShownTo(actor) ? QStringLiteral("В кассе только ") + onHand.toString()
+                                                       : QStringLiteral("В кассе недостаточно наличных"));
+        }
         _recordCash(collection ? -amount : amount, actor.id(), trimmedNote, _openShiftId(actor.id()), type);
         m_auditService.record(
             AuditAction::cashMoved, QStringLiteral("cash"),

@@ -148,10 +148,15 @@ public:
 
     // --- Cash drawer (cash.cpp)
     Money cashOnHand();
+    // Whether the logged-in employee may know what the drawer holds now. While any shift is open its count
+    // is blind: only "view_reports" (administrators hold every right) shows it then. Reads only.
+    bool drawerTotalShown();
+    // Today's figures; the drawer's total only where drawerTotalShown. Reads only.
     CashSummary cashSummary();
     // Cash put in (deposit) or taken out (collection) by the logged-in employee, in his open shift if he
     // has one. Needs "cash"; one transaction; "cash.moved". Fails with "Неверный тип операции",
-    // "Введите сумму" or "В кассе только …".
+    // "Введите сумму" or "В кассе только …" (to whom cashSummary would not show the total,
+    // "В кассе недостаточно наличных").
     void moveCash(Money amount, const QString& note, CashMovementType type);
 
     // --- Expenses (cash.cpp)
@@ -433,6 +438,8 @@ private:
                      std::optional<qint64> shiftId, CashMovementType type, const QString& refType = {},
                      std::optional<qint64> refId = std::nullopt);
     std::optional<qint64> _openShiftId(qint64 employeeId);
+    // False while some shift is open and the employee (none: nobody logged in) lacks "view_reports".
+    bool _drawerTotalShownTo(const std::optional<Employee>& employee);
 
     // Catalogue
     std::optional<Product> _productOrNull(qint64 id);

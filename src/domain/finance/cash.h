@@ -56,7 +56,8 @@ struct Shift
 // Today's drawer figures; the amounts that go out are positive.
 struct CashSummary
 {
-    Money onHand = {};
+    // What the drawer holds; absent for a reader who may not know it while a shift awaits its blind count.
+    std::optional<Money> onHand = {};
     Money cashSales = {};
     Money refunded = {};
     Money collected = {};

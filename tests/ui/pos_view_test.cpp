@@ -12,8 +12,10 @@
 #include "ui/features/pos/cart_panel.h"
 #include "ui/features/pos/checkout_dialog.h"
 #include "ui/features/pos/close_shift_dialog.h"
+#include "ui/features/pos/key_button.h"
 #include "ui/features/pos/pos_view.h"
 #include "ui/features/pos/product_tile.h"
+#include "ui/features/pos/scan_field.h"
 #include "ui/view_models/inventory_view_model.h"
 #include "ui/view_models/pos_view_model.h"
 #include "ui/view_models/session_view_model.h"
@@ -24,6 +26,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QShortcut>
 #include <QTest>
 #include <QToolButton>
 #include <QVBoxLayout>
@@ -578,14 +581,24 @@ TEST_F(PosViewTest, TheReceiptDialogPrintsThroughTheReceiptService)
         QTest::keyClick(cash, Qt::Key_Return);
     };
     QString change;
+    QString told;
     answers << [&](QDialog& d) {
         change = d.findChild<QLabel*>(QStringLiteral("receiptChange"))->text();
-        QTest::mouseClick(d.findChild<QPushButton*>(QStringLiteral("receiptPrint")), Qt::LeftButton);
+        auto* print = d.findChild<KeyButton*>(QStringLiteral("receiptPrint"));
+        EXPECT_EQ(print->key(), QKeySequence(QKeySequence::Print).toString(QKeySequence::NativeText));
+        auto* shortcut = d.findChild<QShortcut*>();
+        EXPECT_EQ(shortcut->key().toString(QKeySequence::NativeText), print->key());
+        // A cashier who sees nothing happen presses again: one receipt all the same.
+        QApplication::setActiveWindow(&d);
+        QTest::keyClick(&d, Qt::Key_P, Qt::ControlModifier);
+        told = snack();
+        QTest::keyClick(&d, Qt::Key_P, Qt::ControlModifier);
         EXPECT_TRUE(d.isVisible()); // printing leaves it open
         d.accept();
     };
     press(Qt::Key_F9);
     EXPECT_EQ(change, QStringLiteral("10,20\u00A0₽"));
+    EXPECT_EQ(told, QStringLiteral("Отправлено на принтер"));
     ASSERT_EQ(platform->jobs.size(), 1);
     EXPECT_FALSE(platform->jobs.first().direct); // the settings ask for the print dialog
     const QString text = test::readPdf(platform->jobs.first().pdf).allText();
@@ -646,6 +659,67 @@ TEST_F(PosViewTest, CashInAndOutWithTheirChecks)
     EXPECT_EQ(repo->cashOnHand(), Money::fromMinor(250000));
     EXPECT_EQ(opened.count(QStringLiteral("cashDialog")), cases.size() + 1);
     EXPECT_EQ(child<QPushButton>(page, "cashButton")->toolTip(), QStringLiteral("Наличные в кассе (F6)"));
+}
+
+TEST_F(PosViewTest, TheTillKeepsTheDrawerTotalFromTheCashierWhoWillCountIt)
+{
+    pos->moveCash(Money::fromMinor(632300), {}, CashMovementType::deposit);
+    addEmployee(QStringLiteral("Мария Иванова"), QStringLiteral("cashier"), QStringLiteral("sell,cash"),
+                QStringLiteral("4321"));
+    struct Case
+    {
+        const char* pin;
+        QString onHand; // empty: no figure at all
+        bool mayReveal;
+    };
+    // The cashier's shift stays open while the administrator opens his own.
+    for (const Case& c :
+         {Case{"4321", {}, false}, Case{"2793", QStringLiteral("6\u00A0323,00\u00A0₽"), true}}) {
+        session->logout();
+        session->login(QString::fromLatin1(c.pin));
+        openPage();
+        openShiftFromHeader();
+        QString onHand = QStringLiteral("no dialog");
+        bool mayReveal = false;
+        bool blind = false;
+        answers << [&onHand](QDialog& d) {
+            auto* figure = d.findChild<QLabel*>(QStringLiteral("cashOnHand"));
+            onHand = figure && figure->isVisible() ? figure->text() : QString();
+            d.reject();
+        } << [&](QDialog& d) {
+            mayReveal = d.findChild<QPushButton*>(QStringLiteral("shiftReveal")) != nullptr;
+            blind = !d.findChild<QWidget*>(QStringLiteral("shiftExpected"))->isVisible();
+            d.reject();
+        };
+        press(Qt::Key_F6);
+        press(Qt::Key_F4);
+        EXPECT_EQ(onHand, c.onHand) << c.pin;
+        EXPECT_EQ(mayReveal, c.mayReveal) << c.pin;
+        EXPECT_TRUE(blind) << c.pin;
+    }
+}
+
+TEST_F(PosViewTest, EveryTillKeyIsShownOnWhatItPresses)
+{
+    openPage();
+    for (const int width : {1366, 800}) {
+        window->resize(width, 768);
+        settle();
+        const QList<QShortcut*> shortcuts = page->findChildren<QShortcut*>();
+        ASSERT_EQ(shortcuts.size(), 4);
+        for (QShortcut* shortcut : shortcuts) {
+            const QString key = shortcut->key().toString(QKeySequence::NativeText);
+            bool shown = static_cast<ScanField*>(search())->keyHint() == key;
+            for (KeyButton* button : page->findChildren<KeyButton*>()) {
+                if (button->key() != key || !button->isVisible())
+                    continue;
+                shown = true;
+                // Squeezed below its size, the key would run into the label.
+                EXPECT_GE(button->width(), button->sizeHint().width()) << key.toStdString() << " " << width;
+            }
+            EXPECT_TRUE(shown) << key.toStdString() << " " << width;
+        }
+    }
 }
 
 TEST_F(PosViewTest, TheShiftIsClosedWithABlindCountAndAShortageIsExplainedAndBooked)
@@ -877,7 +951,8 @@ TEST_F(PosViewTest, ScreenshotsOfTheTillAndItsDialogs)
         settle();
         EXPECT_TRUE(d.grab().save(path(QStringLiteral("pos-close-shift"))));
         typeInto(d.findChild<QLineEdit*>(QStringLiteral("shiftCounted")), QStringLiteral("1500"));
-        d.findChild<QPushButton*>(QStringLiteral("shiftReveal"))->click();
+        // A cashier sees what was expected once her count is in.
+        d.findChild<QPushButton*>(QStringLiteral("shiftClose"))->click();
         settle();
         EXPECT_TRUE(d.grab().save(path(QStringLiteral("pos-close-shift-revealed"))));
         d.reject();

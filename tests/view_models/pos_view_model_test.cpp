@@ -1,4 +1,6 @@
 #include "data/db/sqlite.h"
+#include "data/services/receipt_service.h"
+#include "fixtures/fake_print_platform.h"
 #include "fixtures/faults.h"
 #include "fixtures/repository_fixture.h"
 #include "ui/view_models/inventory_view_model.h"
@@ -43,6 +45,25 @@ protected:
         for (const CartItem& item : pos->cart())
             result << item.quantity();
         return result;
+    }
+};
+
+// The print dialog runs its own loop, so the till's keys can come in while a receipt is being sent.
+// Jobs are counted without drawing them: drawing needs the GUI application these tests do not start.
+class PrintingPlatform : public test::FakePrintPlatform
+{
+public:
+    std::function<void()> whilePrinting;
+
+    bool printWithDialog(const QString& jobName, const PageFormat& format, const LayoutCallback&,
+                         bool usePrinterSettings) override
+    {
+        if (whilePrinting)
+            whilePrinting();
+        if (!dialogAccepts)
+            return false;
+        jobs.append({false, {}, jobName, format, usePrinterSettings, {}});
+        return true;
     }
 };
 
@@ -251,4 +272,43 @@ TEST_F(PosStateTest, StockStateFiltersEmptyRowsWithoutAQueryAndSeesProblems)
     stock.load();
     EXPECT_EQ(stock.discrepancies().size(), 1);
     EXPECT_TRUE(stock.hasProblems());
+}
+
+TEST_F(PosStateTest, TwoPrintPressesInARowSendOneReceipt)
+{
+    const Product bread = product(QStringLiteral("Хлеб"), 4550, 10);
+    repo->openShift(administratorId);
+    pos->add(bread);
+    const SaleDetails details = pos->saleDetails(pos->checkout(Money::fromMinor(5000), {}, {}, {}).id());
+    const auto platform = std::make_shared<PrintingPlatform>();
+    PrintingService printing(platform);
+    ReceiptService receipts(printing, clock);
+
+    bool busyMeanwhile = false;
+    platform->whilePrinting = [&] {
+        busyMeanwhile = pos->printing();
+        EXPECT_EQ(pos->printReceipt(receipts, details), ReceiptPrint::ignored);
+    };
+    EXPECT_EQ(pos->printReceipt(receipts, details), ReceiptPrint::sent);
+    EXPECT_TRUE(busyMeanwhile);
+    EXPECT_FALSE(pos->printing());
+    platform->whilePrinting = {};
+    // The press that waited behind the job comes in right after it.
+    EXPECT_EQ(pos->printReceipt(receipts, details), ReceiptPrint::ignored);
+    EXPECT_EQ(platform->jobs.size(), 1);
+
+    // After the pause a press is a second copy on purpose; a cancelled or failed print starts no pause.
+    clock->advanceSeconds(3);
+    EXPECT_EQ(pos->printReceipt(receipts, details), ReceiptPrint::sent);
+    clock->advanceSeconds(3);
+    platform->dialogAccepts = false;
+    EXPECT_EQ(pos->printReceipt(receipts, details), ReceiptPrint::cancelled);
+    platform->dialogAccepts = true;
+    platform->whilePrinting = [] { throw UserError(QStringLiteral("Принтер не отвечает")); };
+    EXPECT_EQ(userErrorOf([&] { pos->printReceipt(receipts, details); }),
+              QStringLiteral("Принтер не отвечает"));
+    EXPECT_FALSE(pos->printing());
+    platform->whilePrinting = {};
+    EXPECT_EQ(pos->printReceipt(receipts, details), ReceiptPrint::sent);
+    EXPECT_EQ(platform->jobs.size(), 3);
 }

@@ -1,7 +1,10 @@
 #include "ui/view_models/pos_view_model.h"
 
 #include "core/errors.h"
+#include "data/services/receipt_service.h"
 #include "ui/view_models/inventory_view_model.h"
+
+#include <QScopedValueRollback>
 
 namespace vildo {
 
@@ -137,9 +140,36 @@ SaleDetails PosViewModel::saleDetails(qint64 saleId)
     return m_repository.saleDetails(saleId);
 }
 
+ReceiptPrint PosViewModel::printReceipt(ReceiptService& receipts, const SaleDetails& details)
+{
+    if (m_printing)
+        return ReceiptPrint::ignored;
+    const qint64 saleId = details.sale.id();
+    const QDateTime now = m_repository.clock().now();
+    if (m_printedSale == saleId && m_printedAt.isValid() && now >= m_printedAt &&
+        m_printedAt.msecsTo(now) < repeatPauseMs)
+        return ReceiptPrint::ignored;
+    bool sent = false;
+    {
+        const QScopedValueRollback<bool> busy(m_printing, true);
+        sent = receipts.printReceipt(ReceiptData::of(details));
+    }
+    if (!sent)
+        return ReceiptPrint::cancelled;
+    m_printedSale = saleId;
+    // Counted from the hand-over, not the press: a slow printer must not let the queued press through.
+    m_printedAt = m_repository.clock().now();
+    return ReceiptPrint::sent;
+}
+
 CashSummary PosViewModel::cash()
 {
     return m_repository.cashSummary();
+}
+
+bool PosViewModel::drawerTotalShown()
+{
+    return m_repository.drawerTotalShown();
 }
 
 void PosViewModel::moveCash(Money amount, const QString& note, CashMovementType type)

@@ -7,6 +7,7 @@
 #include "domain/models/models.h"
 #include "domain/sales/sale_rules.h"
 
+#include <QDateTime>
 #include <QList>
 #include <QObject>
 #include <QString>
@@ -16,6 +17,15 @@
 namespace vildo {
 
 class InventoryViewModel;
+class ReceiptService;
+
+// What came of a press of the receipt's print key.
+enum class ReceiptPrint
+{
+    sent,      // handed over to the printer
+    cancelled, // the print dialog was cancelled
+    ignored,   // taken for a repeat of the press before it: nothing printed
+};
 
 // The cart between the first scan and the recorded sale: one line per product, in the order products
 // were first added, each checked against the stock its product showed when picked. The database makes
@@ -52,7 +62,17 @@ public:
     Sale checkout(Money cashHanded, Money cashless, Money receiptDiscount, const QString& discountReason);
     SaleDetails saleDetails(qint64 saleId);
 
+    // Sends the sale's goods receipt. A press while it is being sent, or within repeatPauseMs after it was
+    // handed over, is the same press again (the keys a cashier pressed while the printer took the job
+    // arrive afterwards): it prints nothing, so two presses give one receipt. Printing errors go to the
+    // caller, and the press after a failure prints.
+    ReceiptPrint printReceipt(ReceiptService& receipts, const SaleDetails& details);
+    bool printing() const { return m_printing; }
+    static constexpr qint64 repeatPauseMs = 2000;
+
     CashSummary cash();
+    // Whether the logged-in employee may know what the drawer should hold while shifts are open.
+    bool drawerTotalShown();
     void moveCash(Money amount, const QString& note, CashMovementType type);
 
     // "В наличии только 2.5 кг": the stock as a decimal number with a point.
@@ -69,6 +89,10 @@ private:
     VildoRepository& m_repository;
     InventoryViewModel& m_inventory;
     QList<CartItem> m_cart;
+    bool m_printing = false;
+    // The receipt last handed over and when.
+    qint64 m_printedSale = 0;
+    QDateTime m_printedAt;
 };
 
 } // namespace vildo

@@ -94,7 +94,6 @@ CartPanel::CartPanel(PosViewModel& pos, QWidget* parent) : QFrame(parent), m_pos
 
     m_pay = pos::filledButton(QStringLiteral("К оплате"), QStringLiteral("payments"),
                               QStringLiteral("payButton"), this);
-    m_pay->setToolTip(QStringLiteral("Оплата (F9)"));
     m_pay->setMinimumHeight(48);
     m_pay->setFocusPolicy(Qt::NoFocus);
     connect(m_pay, &QPushButton::clicked, this, &CartPanel::payRequested);

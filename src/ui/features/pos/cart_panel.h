@@ -10,6 +10,7 @@ class QVBoxLayout;
 
 namespace vildo {
 
+class KeyButton;
 class PosViewModel;
 
 // "Чек": the cart's lines with minus and plus, the total and the payment button. Rebuilt from the
@@ -21,7 +22,7 @@ class CartPanel : public QFrame
 public:
     explicit CartPanel(PosViewModel& pos, QWidget* parent = nullptr);
 
-    QPushButton* payButton() const { return m_pay; }
+    KeyButton* payButton() const { return m_pay; }
     void setShiftOpen(bool open);
     void refresh();
 
@@ -39,7 +40,7 @@ private:
     QVBoxLayout* m_linesLayout = nullptr;
     QWidget* m_empty = nullptr;
     QLabel* m_total = nullptr;
-    QPushButton* m_pay = nullptr;
+    KeyButton* m_pay = nullptr;
 };
 
 } // namespace vildo

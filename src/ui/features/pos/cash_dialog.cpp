@@ -29,19 +29,24 @@ CashDialog::CashDialog(PosViewModel& pos, QWidget* messages, QWidget* parent)
     auto* title = new QLabel(QStringLiteral("Наличные в кассе"), this);
     AppTheme::setTextStyle(title, AppTheme::TextStyle::Heading);
     layout->addWidget(title);
-    auto* caption = new QLabel(QStringLiteral("Сейчас в кассе"), this);
-    AppTheme::setTone(caption, AppTheme::mutedTone);
-    layout->addWidget(caption);
-    auto* onHand = new QLabel(this);
-    onHand->setObjectName(QStringLiteral("cashOnHand"));
-    AppTheme::setTextStyle(onHand, AppTheme::TextStyle::Title);
+    // A cashier whose shift awaits a blind count is not told what the drawer should hold.
+    std::optional<Money> onHandMoney;
+    bool failed = false;
     try {
-        onHand->setText(moneyText(m_pos.cash().onHand));
+        onHandMoney = m_pos.cash().onHand;
     } catch (const std::exception& error) {
-        onHand->setText(QStringLiteral("—"));
+        failed = true;
         showError(m_messages, error);
     }
-    layout->addWidget(onHand);
+    if (onHandMoney || failed) {
+        auto* caption = new QLabel(QStringLiteral("Сейчас в кассе"), this);
+        AppTheme::setTone(caption, AppTheme::mutedTone);
+        layout->addWidget(caption);
+        auto* onHand = new QLabel(onHandMoney ? moneyText(*onHandMoney) : QStringLiteral("—"), this);
+        onHand->setObjectName(QStringLiteral("cashOnHand"));
+        AppTheme::setTextStyle(onHand, AppTheme::TextStyle::Title);
+        layout->addWidget(onHand);
+    }
 
     m_collection = pos::segment(QStringLiteral("Инкассация"), QStringLiteral("cashCollection"), this);
     m_deposit = pos::segment(QStringLiteral("Внесение"), QStringLiteral("cashDeposit"), this);
@@ -64,8 +69,7 @@ CashDialog::CashDialog(PosViewModel& pos, QWidget* messages, QWidget* parent)
     connect(cancel, &QPushButton::clicked, this, &QDialog::reject);
     buttons->addWidget(cancel);
     auto* save = pos::filledButton(QStringLiteral("Записать"), QStringLiteral("save"),
-                                   QStringLiteral("cashSave"), this);
-    save->setToolTip(QStringLiteral("Enter"));
+                                   QStringLiteral("cashSave"), this, pos::enterKey());
     connect(save, &QPushButton::clicked, this, &CashDialog::save);
     buttons->addWidget(save);
     layout->addLayout(buttons);

@@ -113,8 +113,7 @@ CheckoutDialog::CheckoutDialog(PosViewModel& pos, bool canDiscount, QWidget* mes
     connect(cancel, &QPushButton::clicked, this, &QDialog::reject);
     buttons->addWidget(cancel);
     auto* confirm = pos::filledButton(QStringLiteral("Завершить продажу"), QStringLiteral("check"),
-                                      QStringLiteral("checkoutConfirm"), this);
-    confirm->setToolTip(QStringLiteral("Enter"));
+                                      QStringLiteral("checkoutConfirm"), this, pos::enterKey());
     connect(confirm, &QPushButton::clicked, this, &CheckoutDialog::complete);
     buttons->addWidget(confirm);
     layout->addLayout(buttons);

@@ -4,6 +4,7 @@
 #include "ui/core/app_theme.h"
 #include "ui/core/widgets.h"
 #include "ui/features/pos/pos_widgets.h"
+#include "ui/view_models/pos_view_model.h"
 #include "ui/view_models/session_view_model.h"
 
 #include <QHBoxLayout>
@@ -14,7 +15,8 @@
 
 namespace vildo {
 
-CloseShiftDialog::CloseShiftDialog(SessionViewModel& session, QWidget* messages, QWidget* parent)
+CloseShiftDialog::CloseShiftDialog(SessionViewModel& session, PosViewModel& pos, QWidget* messages,
+                                   QWidget* parent)
     : QDialog(parent), m_session(session), m_messages(messages)
 {
     setObjectName(QStringLiteral("closeShiftDialog"));
@@ -28,8 +30,10 @@ CloseShiftDialog::CloseShiftDialog(SessionViewModel& session, QWidget* messages,
     AppTheme::setTextStyle(title, AppTheme::TextStyle::Heading);
     layout->addWidget(title);
 
+    bool mayReveal = false;
     try {
         m_report = m_session.currentShiftReport();
+        mayReveal = m_report && pos.drawerTotalShown();
     } catch (const std::exception& error) {
         showError(m_messages, error);
     }
@@ -105,9 +109,12 @@ CloseShiftDialog::CloseShiftDialog(SessionViewModel& session, QWidget* messages,
     layout->addWidget(
         pos::hintLabel(QStringLiteral("Внутренний отчёт магазина. Не является фискальным Z-отчётом."), this));
 
-    m_reveal = pos::textButton(QStringLiteral("Показать ожидаемое"), QStringLiteral("shiftReveal"), this);
-    connect(m_reveal, &QPushButton::clicked, this, &CloseShiftDialog::reveal);
-    buttons->addWidget(m_reveal);
+    // A cashier learns the expected amount only once his count is in.
+    if (mayReveal) {
+        m_reveal = pos::textButton(QStringLiteral("Показать ожидаемое"), QStringLiteral("shiftReveal"), this);
+        connect(m_reveal, &QPushButton::clicked, this, &CloseShiftDialog::reveal);
+        buttons->addWidget(m_reveal);
+    }
     auto* close = pos::filledButton(QStringLiteral("Закрыть смену"), QStringLiteral("stop"),
                                     QStringLiteral("shiftClose"), this);
     connect(close, &QPushButton::clicked, this, &CloseShiftDialog::closeShift);
@@ -130,7 +137,8 @@ void CloseShiftDialog::reveal()
     m_revealed = true;
     m_figures->setVisible(true);
     m_expected->setVisible(true);
-    m_reveal->setVisible(false);
+    if (m_reveal)
+        m_reveal->setVisible(false);
     adjustSize();
 }
 

@@ -13,17 +13,20 @@ class QPushButton;
 
 namespace vildo {
 
+class PosViewModel;
 class SessionViewModel;
 
 // «Закрытие смены». The count is blind: the shift's figures add up to what the program expects, so
-// they stay hidden with the expected amount until "Показать ожидаемое" or a failed close reveals them.
-// Until then the cashier sees only the count field, the comment and the note.
+// they stay hidden with the expected amount until a failed close reveals them, or "Показать ожидаемое",
+// which only those who may know the drawer's total have. Until then the cashier sees only the count
+// field, the comment and the note.
 class CloseShiftDialog : public QDialog
 {
     Q_OBJECT
 
 public:
-    CloseShiftDialog(SessionViewModel& session, QWidget* messages, QWidget* parent = nullptr);
+    CloseShiftDialog(SessionViewModel& session, PosViewModel& pos, QWidget* messages,
+                     QWidget* parent = nullptr);
 
     bool revealed() const { return m_revealed; }
     void reveal();

@@ -7,6 +7,7 @@
 #include "ui/features/pos/cash_dialog.h"
 #include "ui/features/pos/checkout_dialog.h"
 #include "ui/features/pos/close_shift_dialog.h"
+#include "ui/features/pos/key_button.h"
 #include "ui/features/pos/product_tile.h"
 #include "ui/features/pos/receipt_dialog.h"
 #include "ui/features/pos/scan_field.h"
@@ -37,6 +38,17 @@ namespace {
 
 constexpr int kTileSpacing = 10;
 
+// The till's keys. Each is shown on what it presses, in the words the keyboard has.
+constexpr Qt::Key kSearchKey = Qt::Key_F2;
+constexpr Qt::Key kShiftKey = Qt::Key_F4;
+constexpr Qt::Key kCashKey = Qt::Key_F6;
+constexpr Qt::Key kPayKey = Qt::Key_F9;
+
+QString keyText(Qt::Key key)
+{
+    return QKeySequence(key).toString(QKeySequence::NativeText);
+}
+
 bool takesText(const QWidget* widget)
 {
     return qobject_cast<const QLineEdit*>(widget) || qobject_cast<const QAbstractSpinBox*>(widget) ||
@@ -56,15 +68,15 @@ PosView::PosView(SessionViewModel& session, PosViewModel& pos, Hooks hooks, QWid
     outer->setContentsMargins(24, 20, 24, 20);
     outer->setSpacing(16);
 
-    m_cashButton = new QPushButton(QStringLiteral("Касса"), this);
+    m_cashButton = new KeyButton(QStringLiteral("Касса"), keyText(kCashKey), this);
     m_cashButton->setObjectName(QStringLiteral("cashButton"));
     m_cashButton->setFlat(true);
     m_cashButton->setAutoDefault(false);
     m_cashButton->setFocusPolicy(Qt::NoFocus);
     m_cashButton->setIcon(materialIcon(QStringLiteral("account_balance_wallet"), AppTheme::primary(), 20));
-    m_cashButton->setToolTip(QStringLiteral("Наличные в кассе (F6)"));
+    m_cashButton->setToolTip(QStringLiteral("Наличные в кассе (%1)").arg(keyText(kCashKey)));
     connect(m_cashButton, &QPushButton::clicked, this, &PosView::openCashDialog);
-    m_shiftButton = new QPushButton(this);
+    m_shiftButton = new KeyButton({}, keyText(kShiftKey), this);
     m_shiftButton->setObjectName(QStringLiteral("shiftButton"));
     m_shiftButton->setAutoDefault(false);
     m_shiftButton->setFocusPolicy(Qt::NoFocus);
@@ -82,10 +94,12 @@ PosView::PosView(SessionViewModel& session, PosViewModel& pos, Hooks hooks, QWid
     auto* pane = new QVBoxLayout(m_productPane);
     pane->setContentsMargins(0, 0, 0, 0);
     pane->setSpacing(12);
-    m_search = new ScanField(m_productPane);
+    auto* scanField = new ScanField(m_productPane);
+    m_search = scanField;
     m_search->setObjectName(QStringLiteral("posSearch"));
     m_search->setPlaceholderText(QStringLiteral("Сканируйте штрихкод или найдите товар"));
-    m_search->setToolTip(QStringLiteral("Поиск и сканер (F2)"));
+    m_search->setToolTip(QStringLiteral("Поиск и сканер (%1)").arg(keyText(kSearchKey)));
+    scanField->setKeyHint(keyText(kSearchKey));
     m_search->setClearButtonEnabled(true);
     m_search->addAction(materialIcon(QStringLiteral("qr_code_scanner"), AppTheme::muted(), 20),
                         QLineEdit::LeadingPosition);
@@ -126,6 +140,8 @@ PosView::PosView(SessionViewModel& session, PosViewModel& pos, Hooks hooks, QWid
     pane->addWidget(m_nothing, 1);
 
     m_cart = new CartPanel(m_pos, body);
+    m_cart->payButton()->setKey(keyText(kPayKey));
+    m_cart->payButton()->setToolTip(QStringLiteral("Оплата (%1)").arg(keyText(kPayKey)));
     connect(m_cart, &CartPanel::payRequested, this, &PosView::pay);
     m_body->addWidget(m_productPane, 1);
     m_body->addWidget(m_cart);
@@ -145,10 +161,10 @@ void PosView::buildShortcuts()
         shortcut->setContext(Qt::WindowShortcut);
         connect(shortcut, &QShortcut::activated, this, slot);
     };
-    add(Qt::Key_F2, &PosView::focusSearch);
-    add(Qt::Key_F9, &PosView::pay);
-    add(Qt::Key_F4, &PosView::toggleShift);
-    add(Qt::Key_F6, &PosView::openCashDialog);
+    add(kSearchKey, &PosView::focusSearch);
+    add(kPayKey, &PosView::pay);
+    add(kShiftKey, &PosView::toggleShift);
+    add(kCashKey, &PosView::openCashDialog);
 }
 
 QList<ProductTile*> PosView::visibleTiles() const
@@ -171,8 +187,9 @@ void PosView::refreshHeader()
     m_shiftButton->setText(open ? QStringLiteral("Закрыть смену") : QStringLiteral("Открыть смену"));
     m_shiftButton->setIcon(materialIcon(open ? QStringLiteral("stop") : QStringLiteral("play_arrow"),
                                         AppTheme::onPrimary(), 20));
-    m_shiftButton->setToolTip(open ? QStringLiteral("Закрыть смену (F4)")
-                                   : QStringLiteral("Открыть смену (F4)"));
+    m_shiftButton->setToolTip(
+        (open ? QStringLiteral("Закрыть смену (%1)") : QStringLiteral("Открыть смену (%1)"))
+            .arg(keyText(kShiftKey)));
     m_cart->setShiftOpen(open);
 }
 
@@ -444,7 +461,7 @@ void PosView::openCashDialog()
 
 void PosView::openCloseShiftDialog()
 {
-    CloseShiftDialog dialog(m_session, this, this);
+    CloseShiftDialog dialog(m_session, m_pos, this, this);
     m_hooks.runDialog(dialog);
     focusSearch();
 }
@@ -468,7 +485,7 @@ void PosView::pay()
     if (sale) {
         try {
             const SaleDetails details = m_pos.saleDetails(sale->id());
-            ReceiptDialog receipt(details, m_hooks.receipts, this, this);
+            ReceiptDialog receipt(m_pos, details, m_hooks.receipts, this, this);
             m_hooks.runDialog(receipt);
         } catch (const std::exception& error) {
             // The sale is recorded whatever happens to its on-screen receipt.

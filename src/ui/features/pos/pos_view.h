@@ -18,6 +18,7 @@ class QTimer;
 namespace vildo {
 
 class CartPanel;
+class KeyButton;
 class PageHeader;
 class PosViewModel;
 class ProductTile;
@@ -92,8 +93,8 @@ private:
     ProductPage m_shown;
 
     PageHeader* m_header = nullptr;
-    QPushButton* m_cashButton = nullptr;
-    QPushButton* m_shiftButton = nullptr;
+    KeyButton* m_cashButton = nullptr;
+    KeyButton* m_shiftButton = nullptr;
     QBoxLayout* m_body = nullptr;
     QWidget* m_productPane = nullptr;
     QLineEdit* m_search = nullptr;

@@ -2,9 +2,10 @@
 
 #include "ui/core/app_theme.h"
 #include "ui/core/icons.h"
+#include "ui/features/pos/key_button.h"
 
-#include <QDialog>
 #include <QButtonGroup>
+#include <QDialog>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
@@ -106,19 +107,19 @@ QLabel* errorLabel(const QString& objectName, QWidget* parent)
     return label;
 }
 
-QPushButton* textButton(const QString& text, const QString& objectName, QWidget* parent)
+KeyButton* textButton(const QString& text, const QString& objectName, QWidget* parent, const QString& key)
 {
-    auto* button = new QPushButton(text, parent);
+    auto* button = new KeyButton(text, key, parent);
     button->setObjectName(objectName);
     button->setFlat(true);
     button->setAutoDefault(false);
     return button;
 }
 
-QPushButton* filledButton(const QString& text, const QString& icon, const QString& objectName,
-                          QWidget* parent)
+KeyButton* filledButton(const QString& text, const QString& icon, const QString& objectName, QWidget* parent,
+                        const QString& key)
 {
-    auto* button = new QPushButton(text, parent);
+    auto* button = new KeyButton(text, key, parent);
     button->setObjectName(objectName);
     button->setAutoDefault(false);
     if (!icon.isEmpty())

@@ -2,6 +2,7 @@
 // Screens layer: small pieces the till's page and dialogs share.
 
 #include "core/money.h"
+#include "ui/features/pos/key_button.h"
 
 #include <QString>
 
@@ -11,7 +12,6 @@ class QDialog;
 class QHBoxLayout;
 class QLabel;
 class QLineEdit;
-class QPushButton;
 class QToolButton;
 class QWidget;
 
@@ -32,10 +32,18 @@ QLabel* figureRow(QHBoxLayout* row, const QString& caption, const QString& objec
 QToolButton* segment(const QString& text, const QString& objectName, QWidget* parent);
 // The segments side by side in a row of their own, one checked at a time.
 QWidget* segmentRow(const QList<QToolButton*>& segments, QWidget* parent);
-QPushButton* textButton(const QString& text, const QString& objectName, QWidget* parent);
+// The key that confirms a dialog, as its main button shows it. Esc, which every window knows, is left to
+// the tooltips.
+inline QString enterKey()
+{
+    return QStringLiteral("Enter");
+}
+// Both kinds of button show `key` at their side when one is given.
+KeyButton* textButton(const QString& text, const QString& objectName, QWidget* parent,
+                      const QString& key = {});
 // The dialog's error line: wrapped, in the error colour, hidden until there is a sentence to show.
 QLabel* errorLabel(const QString& objectName, QWidget* parent);
-QPushButton* filledButton(const QString& text, const QString& icon, const QString& objectName,
-                          QWidget* parent);
+KeyButton* filledButton(const QString& text, const QString& icon, const QString& objectName, QWidget* parent,
+                        const QString& key = {});
 
 } // namespace vildo::pos

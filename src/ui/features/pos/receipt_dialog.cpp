@@ -6,20 +6,22 @@
 #include "ui/core/icons.h"
 #include "ui/core/widgets.h"
 #include "ui/features/pos/pos_widgets.h"
+#include "ui/view_models/pos_view_model.h"
 
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QPushButton>
 #include <QScrollArea>
+#include <QShortcut>
 #include <QVBoxLayout>
 
 #include <algorithm>
 
 namespace vildo {
 
-ReceiptDialog::ReceiptDialog(SaleDetails details, ReceiptService* receipts, QWidget* messages,
-                             QWidget* parent)
-    : QDialog(parent), m_details(std::move(details)), m_receipts(receipts), m_messages(messages)
+ReceiptDialog::ReceiptDialog(PosViewModel& pos, SaleDetails details, ReceiptService* receipts,
+                             QWidget* messages, QWidget* parent)
+    : QDialog(parent), m_pos(pos), m_details(std::move(details)), m_receipts(receipts), m_messages(messages)
 {
     setObjectName(QStringLiteral("receiptDialog"));
     setWindowTitle(QStringLiteral("Товарный чек"));
@@ -108,17 +110,19 @@ ReceiptDialog::ReceiptDialog(SaleDetails details, ReceiptService* receipts, QWid
 
     auto* buttons = new QHBoxLayout;
     buttons->addStretch();
-    auto* print =
-        pos::textButton(QStringLiteral("Печать товарного чека"), QStringLiteral("receiptPrint"), this);
-    print->setIcon(materialIcon(QStringLiteral("print"), AppTheme::primary(), 20));
-    print->setToolTip(QStringLiteral("Ctrl+P"));
-    print->setShortcut(QKeySequence::Print);
-    print->setEnabled(m_receipts != nullptr);
-    connect(print, &QPushButton::clicked, this, &ReceiptDialog::print);
-    buttons->addWidget(print);
-    auto* done = pos::filledButton(QStringLiteral("Готово"), {}, QStringLiteral("receiptDone"), this);
+    const QKeySequence printKey(QKeySequence::Print);
+    m_print = pos::textButton(QStringLiteral("Печать товарного чека"), QStringLiteral("receiptPrint"), this,
+                              printKey.toString(QKeySequence::NativeText));
+    m_print->setIcon(materialIcon(QStringLiteral("print"), AppTheme::primary(), 20));
+    // A shortcut of its own rather than the button's, which would click only after a pause.
+    auto* shortcut = new QShortcut(printKey, this);
+    connect(shortcut, &QShortcut::activated, this, &ReceiptDialog::print);
+    m_print->setEnabled(m_receipts != nullptr);
+    connect(m_print, &QPushButton::clicked, this, &ReceiptDialog::print);
+    buttons->addWidget(m_print);
+    auto* done =
+        pos::filledButton(QStringLiteral("Готово"), {}, QStringLiteral("receiptDone"), this, pos::enterKey());
     done->setDefault(true);
-    done->setToolTip(QStringLiteral("Enter"));
     connect(done, &QPushButton::clicked, this, &QDialog::accept);
     buttons->addWidget(done);
     layout->addLayout(buttons);
@@ -129,11 +133,17 @@ void ReceiptDialog::print()
 {
     if (!m_receipts)
         return;
+    // Greyed while the job is handed over, which the print dialog's own loop can make take a while.
+    m_print->setEnabled(false);
+    ReceiptPrint outcome = ReceiptPrint::cancelled;
     try {
-        m_receipts->printReceipt(ReceiptData::of(m_details));
+        outcome = m_pos.printReceipt(*m_receipts, m_details);
     } catch (const std::exception& error) {
         showError(m_messages, error);
     }
+    m_print->setEnabled(true);
+    if (outcome == ReceiptPrint::sent)
+        showSuccess(m_messages, QStringLiteral("Отправлено на принтер"));
 }
 
 } // namespace vildo

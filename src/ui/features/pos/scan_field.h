@@ -24,16 +24,24 @@ public:
 
     explicit ScanField(QWidget* parent = nullptr);
 
+    // The key that brings the focus here, shown at the field's right end while it is empty (the clear
+    // button takes that place once there is text).
+    const QString& keyHint() const { return m_keyHint; }
+    void setKeyHint(const QString& key);
+
 protected:
     void keyPressEvent(QKeyEvent* event) override;
+    void paintEvent(QPaintEvent* event) override;
 
 private:
     void forgetRun();
+    void placeKeyHint();
 
     // The characters of the latest run of keys without a pause, and when its last key came.
     QString m_run;
     quint64 m_lastKeyAt = 0;
     bool m_inKey = false;
+    QString m_keyHint;
 };
 
 } // namespace vildo

@@ -113,7 +113,7 @@ std::unique_ptr<Composition> Composition::build(const QString& dataFolder, Datab
         // The state holders, in this order.
         built->m_inventory = std::make_unique<InventoryViewModel>(*built->m_repository);
         built->m_inventory->load();
-        // Loaded when the stock report is first shown: its statement reads every product's journal.
+        // Loaded each time the stock report is shown: its statement reads every product's journal.
         built->m_stock = std::make_unique<StockViewModel>(*built->m_repository);
         built->m_suppliers = std::make_unique<SuppliersViewModel>(*built->m_repository);
         built->m_suppliers->load();
@@ -121,7 +121,7 @@ std::unique_ptr<Composition> Composition::build(const QString& dataFolder, Datab
         built->m_customers->load();
         built->m_session = std::make_unique<SessionViewModel>(*built->m_repository);
         built->m_pos = std::make_unique<PosViewModel>(*built->m_repository, *built->m_inventory);
-        // Read step by step once the window is up, and again whenever its pages are shown.
+        // Read step by step whenever its pages are shown.
         built->m_reports = std::make_unique<ReportsViewModel>(*built->m_repository, *built->m_inventory);
         UpdateConfig updateConfig = defaultUpdateConfig(built->m_database->dataFolder());
         updateConfig.requireAdministrator = administratorCheck(*built->m_repository);
@@ -132,8 +132,12 @@ std::unique_ptr<Composition> Composition::build(const QString& dataFolder, Datab
             *built->m_repository, defaultAdministrationHooks(initialAdminPin, built->m_updateState.get()));
 
         DesktopShell::Hooks hooks;
-        hooks.customersEnabled = [repository] {
-            return repository->getSettings().value(QStringLiteral("customers_enabled")) == QLatin1String("1");
+        hooks.customersEnabled = [repository] { return repository->customersEnabled(); };
+        // The settings page saves through the administration state, which reloads and tells afterwards.
+        AdministrationViewModel* administration = built->m_administration.get();
+        hooks.watchSettings = [administration](QObject* receiver, std::function<void()> onChange) {
+            QObject::connect(administration, &AdministrationViewModel::changed, receiver,
+                             std::move(onChange));
         };
         SessionViewModel* session = built->m_session.get();
         PosViewModel* pos = built->m_pos.get();
@@ -151,8 +155,9 @@ std::unique_ptr<Composition> Composition::build(const QString& dataFolder, Datab
                                productsHooks.labels = labels;
                                return new ProductsView(*session, *inventory, productsHooks, parent);
                            });
+        // Other pages change what it lists without going through the inventory state: read again on show.
+        hooks.readOnShow.insert(QStringLiteral("products"), [inventory] { inventory->load(); });
         StockViewModel* stock = built->m_stock.get();
-        AdministrationViewModel* administration = built->m_administration.get();
         hooks.pages.insert(QStringLiteral("stock"), [stock, administration](QWidget* parent) -> QWidget* {
             return new StockReportView(*stock, {.admin = administration}, parent);
         });

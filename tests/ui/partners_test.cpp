@@ -93,6 +93,7 @@ protected:
             *suppliers, SuppliersView::Hooks{.forms = forms.get(), .runDialog = runner()});
         page->resize(1100, 700);
         page->show();
+        page->pageShown(); // as the shell does when it brings the page forward
         settle();
         return page;
     }
@@ -103,6 +104,7 @@ protected:
             *customers, CustomersView::Hooks{.runDialog = runner(), .searchDelayMs = searchDelayMs});
         page->resize(1100, 700);
         page->show();
+        page->pageShown();
         settle();
         return page;
     }

@@ -100,6 +100,7 @@ protected:
         layout->addWidget(page);
         window->resize(width, height);
         window->show();
+        page->pageShown(); // as the shell does when it brings the page forward
         settle();
         return page;
     }

@@ -1,6 +1,7 @@
 #include "app/app.h"
 #include "app/composition.h"
 #include "app/startup_failure.h"
+#include "core/errors.h"
 #include "data/db/migration_runner.h"
 #include "data/db/sqlite.h"
 #include "domain/org/login_lockout.h"
@@ -11,6 +12,7 @@
 #include "ui/core/widgets.h"
 #include "ui/features/auth/login_view.h"
 #include "ui/features/shell/navigation_list.h"
+#include "ui/features/shell/shown_page.h"
 #include "ui/view_models/session_view_model.h"
 
 #include <QAbstractButton>
@@ -92,6 +94,15 @@ protected:
             QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
         }
     }
+};
+
+// A page that counts how often the shell told it that it came on screen.
+class CountingPage : public QLabel, public ShownPage
+{
+public:
+    using QLabel::QLabel;
+    void pageShown() override { ++reads; }
+    int reads = 0;
 };
 
 } // namespace
@@ -247,6 +258,71 @@ TEST_F(ShellTest, PagesComeFromTheirKeysFactory)
     EXPECT_EQ(built, 1) << "a page is built once and kept";
     shell.selectKey(QStringLiteral("no_such_page"));
     EXPECT_EQ(shell.selectedKey(), QStringLiteral("pos"));
+}
+
+TEST_F(ShellTest, APageReadsEachTimeItComesOnScreenAndNeverWhileAnotherOneShows)
+{
+    QHash<QString, CountingPage*> built;
+    DesktopShell::Hooks hooks;
+    for (const QString& key : {QStringLiteral("dashboard"), QStringLiteral("pos"), QStringLiteral("stock")}) {
+        hooks.pages.insert(key, [&built, key](QWidget* parent) {
+            auto* page = new CountingPage(key, parent);
+            built.insert(key, page);
+            return page;
+        });
+    }
+    int productsRead = 0;
+    hooks.readOnShow.insert(QStringLiteral("products"), [&productsRead] {
+        if (++productsRead == 2)
+            throw UserError(QStringLiteral("Не удалось прочитать товары"));
+    });
+    const auto reads = [&built](const char* key) {
+        const QString name = QString::fromLatin1(key);
+        return built.contains(name) ? built[name]->reads : 0;
+    };
+    session->login(QStringLiteral("2793"));
+    DesktopShell shell(*session, hooks);
+    shell.resize(1300, 800);
+    shell.show();
+    EXPECT_EQ(reads("dashboard"), 0) << "not before the page's first frame";
+    settle();
+    EXPECT_EQ(reads("dashboard"), 1);
+
+    // Passed on the way within one turn: only the page left showing reads.
+    shell.selectKey(QStringLiteral("pos"));
+    shell.selectKey(QStringLiteral("stock"));
+    settle();
+    EXPECT_EQ(reads("pos"), 0);
+    EXPECT_EQ(reads("stock"), 1);
+
+    // The session notifies on every shift: a rebuild that keeps the page reads nothing. Opening it does.
+    shell.rebuild();
+    settle();
+    EXPECT_EQ(reads("stock"), 1);
+    shell.selectKey(QStringLiteral("stock"));
+    settle();
+    EXPECT_EQ(reads("stock"), 2);
+    shell.selectKey(QStringLiteral("dashboard"));
+    settle();
+    EXPECT_EQ(reads("dashboard"), 2);
+    EXPECT_EQ(reads("stock"), 2);
+
+    // A page that reads nothing itself has its state read for it; a failed read is said on the page.
+    shell.selectKey(QStringLiteral("products"));
+    settle();
+    EXPECT_EQ(productsRead, 1);
+    shell.selectKey(QStringLiteral("products"));
+    settle();
+    EXPECT_EQ(productsRead, 2);
+    auto* snack = shell.findChild<QLabel*>(QStringLiteral("snackBarText"));
+    ASSERT_NE(snack, nullptr);
+    EXPECT_EQ(snack->text(), QStringLiteral("Не удалось прочитать товары"));
+
+    // Logged out before the turn is over: nothing is read for nobody.
+    shell.selectKey(QStringLiteral("stock"));
+    session->logout();
+    settle();
+    EXPECT_EQ(reads("stock"), 2);
 }
 
 TEST_F(ShellTest, CtrlDigitOpensTheDestinationInThatPlace)

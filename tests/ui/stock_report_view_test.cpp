@@ -108,10 +108,11 @@ protected:
             layout->setContentsMargins(0, 0, 0, 0);
             page = new StockReportView(state, hooks(), window.get());
             layout->addWidget(page);
+            page->pageShown(); // the shell's part
         }
         window->resize(1366, 768);
         window->show();
-        settle(); // the page loads after its first frame
+        settle(); // the shell tells the page after its first frame
     }
     void openPage() { openPage(*stock); }
 

@@ -11,11 +11,9 @@ const QString notPermitted = QStringLiteral("Недостаточно прав �
 } // namespace
 
 FinanceViewModel::FinanceViewModel(VildoRepository& repository, QObject* parent)
-    : QObject(parent), m_repository(repository)
+    : QObject(parent), m_repository(repository),
+      m_period(PagePeriod::Span::thisMonth, repository.clock().now())
 {
-    m_end = m_repository.clock().now();
-    const QDate today = m_end.date();
-    m_start = QDateTime(QDate(today.year(), today.month(), 1), QTime(0, 0));
 }
 
 Money FinanceViewModel::expensesTotal() const
@@ -58,12 +56,13 @@ void FinanceViewModel::load()
     const bool profit = employee && employee->can(QStringLiteral("view_profit"));
     if (!employee || (!profit && !employee->can(QStringLiteral("manage_expenses"))))
         throw UserError(notPermitted);
+    m_period.follow(m_repository.clock().now());
     // Read into locals first, so a failure half-way leaves the state as it was.
     QList<ExpenseCategory> categories = m_repository.expenseCategories();
-    QList<Expense> expenses = m_repository.listExpenses(m_start, m_end);
+    QList<Expense> expenses = m_repository.listExpenses(start(), end());
     std::optional<ProfitReport> report;
     if (profit)
-        report = m_repository.profitReport(m_start, m_end);
+        report = m_repository.profitReport(start(), end());
     m_categories = std::move(categories);
     m_expenses = std::move(expenses);
     m_profit = report;
@@ -73,8 +72,7 @@ void FinanceViewModel::load()
 
 void FinanceViewModel::setPeriod(const QDateTime& first, const QDateTime& last)
 {
-    m_start = first;
-    m_end = last;
+    m_period.choose(first, last);
     load();
 }
 

@@ -2,6 +2,7 @@
 // State layer: the shop's expenses of a period and its management profit.
 
 #include "data/repositories/vildo_repository.h"
+#include "ui/view_models/page_period.h"
 
 #include <QDateTime>
 #include <QList>
@@ -24,9 +25,9 @@ class FinanceViewModel : public QObject
 public:
     explicit FinanceViewModel(VildoRepository& repository, QObject* parent = nullptr);
 
-    // The first of the current month at local midnight until setPeriod; the end is the moment of building.
-    const QDateTime& start() const { return m_start; }
-    const QDateTime& end() const { return m_end; }
+    // This month up to now until setPeriod; every load moves it up to the clock's now.
+    const QDateTime& start() const { return m_period.start(); }
+    const QDateTime& end() const { return m_period.end(); }
     const QList<Expense>& expenses() const { return m_expenses; }
     const QList<ExpenseCategory>& categories() const { return m_categories; }
     // Absent until loaded, and for an employee without "view_profit".
@@ -59,8 +60,7 @@ private:
     void requireManage() const;
 
     VildoRepository& m_repository;
-    QDateTime m_start;
-    QDateTime m_end;
+    PagePeriod m_period;
     QList<Expense> m_expenses;
     QList<ExpenseCategory> m_categories;
     std::optional<ProfitReport> m_profit;

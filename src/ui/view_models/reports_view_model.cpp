@@ -24,10 +24,9 @@ ReportsAccess ReportsAccess::of(const std::optional<Employee>& employee)
 }
 
 ReportsViewModel::ReportsViewModel(VildoRepository& repository, InventoryViewModel& inventory, QObject* parent)
-    : QObject(parent), m_repository(repository), m_inventory(inventory)
+    : QObject(parent), m_repository(repository), m_inventory(inventory),
+      m_period(PagePeriod::Span::last30Days, repository.clock().now())
 {
-    m_end = m_repository.clock().now();
-    m_start = m_end.addSecs(-2'592'000);
 }
 
 QDate ReportsViewModel::today() const
@@ -79,8 +78,9 @@ QList<std::function<void(ReportsViewModel::Data&)>> ReportsViewModel::steps(cons
 void ReportsViewModel::load()
 {
     ++m_generation; // a stepwise load still running is superseded
+    m_period.follow(m_repository.clock().now());
     Data data;
-    for (const auto& step : steps(m_start, m_end))
+    for (const auto& step : steps(m_period.start(), m_period.end()))
         step(data);
     m_data = std::move(data);
     m_loading = false;
@@ -90,7 +90,8 @@ void ReportsViewModel::load()
 void ReportsViewModel::loadInSteps()
 {
     const quint64 generation = ++m_generation;
-    m_pending = steps(m_start, m_end);
+    m_period.follow(m_repository.clock().now());
+    m_pending = steps(m_period.start(), m_period.end());
     m_loading = true;
     emit changed();
     QTimer::singleShot(0, this, [this, generation] { runStep(generation, 0, std::make_shared<Data>()); });
@@ -121,15 +122,13 @@ void ReportsViewModel::runStep(quint64 generation, int index, std::shared_ptr<Da
 
 void ReportsViewModel::setRange(const QDateTime& start, const QDateTime& end)
 {
-    m_start = start;
-    m_end = end;
+    m_period.choose(start, end);
     load();
 }
 
 void ReportsViewModel::setRangeInSteps(const QDateTime& start, const QDateTime& end)
 {
-    m_start = start;
-    m_end = end;
+    m_period.choose(start, end);
     loadInSteps();
 }
 
@@ -144,7 +143,7 @@ Employee ReportsViewModel::requireRight(bool ReportsAccess::*right) const
 QString ReportsViewModel::exportCsv()
 {
     requireRight(&ReportsAccess::costs);
-    return m_repository.exportSalesCsv(m_start, m_end);
+    return m_repository.exportSalesCsv(start(), end());
 }
 
 SaleRefund ReportsViewModel::refundOf(qint64 saleId)
@@ -175,7 +174,8 @@ bool ReportsViewModel::printReport(ReportDocumentService& documents, const QList
 {
     requireRight(&ReportsAccess::send);
     // The figures on screen are the period's; read them again only when none are loaded yet.
-    const ControlReport report = m_data.control ? *m_data.control : m_repository.controlReport(m_start, m_end);
+    const ControlReport report =
+        m_data.control ? *m_data.control : m_repository.controlReport(start(), end());
     return documents.printReport(report, sections, m_repository.getSettings());
 }
 
@@ -184,7 +184,7 @@ void ReportsViewModel::sendReport(const ReportSender& send, const QList<ReportSe
     requireRight(&ReportsAccess::send);
     if (!send)
         throw UserError(QStringLiteral("Отправка отчётов недоступна в этой сборке"));
-    send(m_start.date(), m_end.date(), sections);
+    send(start().date(), end().date(), sections);
 }
 
 } // namespace vildo

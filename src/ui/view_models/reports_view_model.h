@@ -4,6 +4,7 @@
 
 #include "data/repositories/vildo_repository.h"
 #include "domain/reports/report_section.h"
+#include "ui/view_models/page_period.h"
 
 #include <QDateTime>
 #include <QList>
@@ -36,7 +37,8 @@ struct ReportsAccess
 
 // The reports period and everything read for it. Reads replace the lists together and notify once; a
 // failure passes through unchanged and leaves what was there. Actions re-check the employee's rights as
-// the database has them now.
+// the database has them now. The period is the last 30 days up to now until one is chosen, and every read
+// moves it up to the clock's now.
 class ReportsViewModel : public QObject
 {
     Q_OBJECT
@@ -46,8 +48,8 @@ public:
 
     ReportsViewModel(VildoRepository& repository, InventoryViewModel& inventory, QObject* parent = nullptr);
 
-    const QDateTime& start() const { return m_start; }
-    const QDateTime& end() const { return m_end; }
+    const QDateTime& start() const { return m_period.start(); }
+    const QDateTime& end() const { return m_period.end(); }
     const std::optional<ReportSummary>& summary() const { return m_data.summary; }
     const std::optional<ControlReport>& control() const { return m_data.control; }
 
@@ -115,8 +117,7 @@ private:
 
     VildoRepository& m_repository;
     InventoryViewModel& m_inventory;
-    QDateTime m_start;
-    QDateTime m_end;
+    PagePeriod m_period;
     Data m_data;
     bool m_loading = false;
     quint64 m_generation = 0;

@@ -19,11 +19,9 @@ StockAccess StockAccess::of(const std::optional<Employee>& employee)
 }
 
 StockViewModel::StockViewModel(VildoRepository& repository, CheckMode mode, QObject* parent)
-    : QObject(parent), m_repository(repository), m_mode(mode)
+    : QObject(parent), m_repository(repository), m_mode(mode),
+      m_period(PagePeriod::Span::thisMonth, repository.clock().now())
 {
-    m_end = m_repository.clock().now();
-    const QDate today = m_end.toLocalTime().date();
-    m_start = QDateTime(QDate(today.year(), today.month(), 1), QTime(0, 0));
 }
 
 StockViewModel::~StockViewModel()
@@ -47,7 +45,8 @@ QDateTime StockViewModel::now() const
 
 void StockViewModel::load()
 {
-    QList<TurnoverRow> turnover = m_repository.turnoverReport(m_start, m_end);
+    m_period.follow(m_repository.clock().now());
+    QList<TurnoverRow> turnover = m_repository.turnoverReport(m_period.start(), m_period.end());
     QList<IntegrityIssue> issues = m_repository.integrityIssues();
     QList<Batch> expiring = m_repository.costingService().expiring();
     std::optional<QList<StockDiscrepancy>> discrepancies;
@@ -125,8 +124,7 @@ CostingMethod StockViewModel::costingMethod() const
 
 void StockViewModel::setPeriod(const QDateTime& start, const QDateTime& end)
 {
-    m_start = start;
-    m_end = end;
+    m_period.choose(start, end);
     load();
 }
 

@@ -4,6 +4,7 @@
 #include "domain/models/models.h"
 #include "domain/stock/costing.h"
 #include "domain/stock/stock_control.h"
+#include "ui/view_models/page_period.h"
 
 #include <QDateTime>
 #include <QList>
@@ -29,7 +30,8 @@ struct StockAccess
 };
 
 // The turnover statement for a period, the stock integrity check, the open integrity issues and the
-// batches about to expire. Loaded when the stock report is first shown and after each change it forwards.
+// batches about to expire. Loaded each time the stock report is shown and after each change it forwards.
+// The period is this month up to now until one is chosen, and every load moves it up to the clock's now.
 //
 // The integrity check reads every product's whole journal, seconds on a big shop: in the program it runs on
 // a worker thread over a read-only connection of its own, and checking() is true until its result is in.
@@ -68,8 +70,8 @@ public:
     void toggleOnlyWithMovement(bool value);
     bool hasProblems() const { return !m_discrepancies.isEmpty() || !m_openIssues.isEmpty(); }
     CostingMethod costingMethod() const;
-    const QDateTime& periodStart() const { return m_start; }
-    const QDateTime& periodEnd() const { return m_end; }
+    const QDateTime& periodStart() const { return m_period.start(); }
+    const QDateTime& periodEnd() const { return m_period.end(); }
     void setPeriod(const QDateTime& start, const QDateTime& end);
     // Need "stock_documents" or an administrator: "Недостаточно прав для этого действия".
     void reconcile(qint64 productId, const QString& reason);
@@ -97,8 +99,7 @@ private:
     QList<IntegrityIssue> m_openIssues;
     QList<Batch> m_expiring;
     bool m_onlyWithMovement = true;
-    QDateTime m_start;
-    QDateTime m_end;
+    PagePeriod m_period;
 };
 
 } // namespace vildo

@@ -5,16 +5,20 @@
 namespace vildo {
 
 TaxesViewModel::TaxesViewModel(VildoRepository& repository, QObject* parent)
-    : QObject(parent), m_repository(repository)
+    : QObject(parent), m_repository(repository),
+      m_period(PagePeriod::Span::thisYear, repository.clock().now())
 {
-    m_last = m_repository.clock().now();
-    m_first = QDateTime(QDate(m_last.date().year(), 1, 1), QTime(0, 0));
 }
 
 void TaxesViewModel::setPeriod(const QDateTime& first, const QDateTime& last)
 {
-    m_first = first;
-    m_last = last;
+    m_period.choose(first, last);
+    emit changed();
+}
+
+void TaxesViewModel::reload()
+{
+    m_period.follow(m_repository.clock().now());
     emit changed();
 }
 
@@ -38,12 +42,12 @@ TaxProfile TaxesViewModel::profile() const
 
 UsnIncomeEstimate TaxesViewModel::usnIncomeEstimate() const
 {
-    return tax().usnIncomeEstimate(m_first, m_last);
+    return tax().usnIncomeEstimate(first(), last());
 }
 
 UsnExpenseEstimate TaxesViewModel::usnExpenseEstimate() const
 {
-    return tax().usnExpenseEstimate(m_first, m_last);
+    return tax().usnExpenseEstimate(first(), last());
 }
 
 QList<TaxDeadline> TaxesViewModel::calendar() const
@@ -58,7 +62,7 @@ QList<PatentStatus> TaxesViewModel::patentStatuses() const
 
 QList<IncomeRegisterRow> TaxesViewModel::incomeRegister() const
 {
-    return tax().incomeRegister(m_first, m_last);
+    return tax().incomeRegister(first(), last());
 }
 
 void TaxesViewModel::saveProfile(BusinessForm businessForm, bool hasEmployees, TaxRegime taxRegime)
@@ -86,7 +90,7 @@ void TaxesViewModel::savePatent(Money cost, const QString& name, const QString& 
 QString TaxesViewModel::exportKudir()
 {
     tax();
-    return m_repository.exportKudirCsv(m_first, m_last);
+    return m_repository.exportKudirCsv(first(), last());
 }
 
 } // namespace vildo

@@ -2,6 +2,7 @@
 // State layer: the tax figures of a period and the changes to the tax data.
 
 #include "data/repositories/vildo_repository.h"
+#include "ui/view_models/page_period.h"
 
 #include <QDate>
 #include <QDateTime>
@@ -21,10 +22,12 @@ class TaxesViewModel : public QObject
 public:
     explicit TaxesViewModel(VildoRepository& repository, QObject* parent = nullptr);
 
-    // 1 January of the current year at local midnight, and the moment of building, until setPeriod.
-    const QDateTime& first() const { return m_first; }
-    const QDateTime& last() const { return m_last; }
+    // This year up to now until setPeriod; reload() moves it up to the clock's now.
+    const QDateTime& first() const { return m_period.start(); }
+    const QDateTime& last() const { return m_period.end(); }
     void setPeriod(const QDateTime& first, const QDateTime& last);
+    // Nothing is kept to read again: brings the period up to now and notifies, so the page draws anew.
+    void reload();
 
     bool canView() const;
     QDate today() const { return m_repository.clock().now().date(); }
@@ -55,8 +58,7 @@ private:
     const TaxService& tax() const;
 
     VildoRepository& m_repository;
-    QDateTime m_first;
-    QDateTime m_last;
+    PagePeriod m_period;
 };
 
 } // namespace vildo

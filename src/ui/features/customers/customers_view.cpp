@@ -13,7 +13,6 @@
 #include <QLineEdit>
 #include <QListView>
 #include <QPushButton>
-#include <QShowEvent>
 #include <QTimer>
 #include <QVBoxLayout>
 
@@ -127,13 +126,6 @@ void CustomersView::reload()
     } catch (const std::exception& error) {
         showError(this, error);
     }
-}
-
-void CustomersView::showEvent(QShowEvent* event)
-{
-    QWidget::showEvent(event);
-    if (!event->spontaneous())
-        QTimer::singleShot(0, this, &CustomersView::reload);
 }
 
 void CustomersView::openNew()

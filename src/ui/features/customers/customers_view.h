@@ -4,6 +4,7 @@
 #include "domain/models/models.h"
 #include "domain/partners/customer_account.h"
 #include "ui/features/pos/pos_widgets.h"
+#include "ui/features/shell/shown_page.h"
 
 #include <QWidget>
 
@@ -23,7 +24,7 @@ struct PartnerRow;
 // «Покупатели»: the debt total, a search by name or phone over the loaded list (after a short pause,
 // without a query per key), and one card per customer leading to the account. Everything is read again
 // when the page is shown and when a dialog opened from it closes.
-class CustomersView : public QWidget
+class CustomersView : public QWidget, public ShownPage
 {
     Q_OBJECT
 
@@ -47,9 +48,7 @@ public:
     void reload();
     // Applies the typed text at once instead of after the pause.
     void applySearch();
-
-protected:
-    void showEvent(QShowEvent* event) override;
+    void pageShown() override { reload(); }
 
 private:
     void refresh();

@@ -64,9 +64,8 @@ bool DashboardView::busy() const
     return !m_busy->isHidden();
 }
 
-void DashboardView::showEvent(QShowEvent* event)
+void DashboardView::pageShown()
 {
-    QWidget::showEvent(event);
     if (!m_reports.loading())
         m_reports.loadInSteps();
 }

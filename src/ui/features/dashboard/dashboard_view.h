@@ -1,6 +1,8 @@
 #pragma once
 // Screens layer: «Сводка».
 
+#include "ui/features/shell/shown_page.h"
+
 #include <QWidget>
 
 class QBoxLayout;
@@ -17,7 +19,7 @@ class SalesChart;
 
 // The key figures of the reports period, its sales by day, the best sellers and the goods running out.
 // Read again each time the page is shown, so the till's sales are on it.
-class DashboardView : public QWidget
+class DashboardView : public QWidget, public ShownPage
 {
     Q_OBJECT
 
@@ -30,8 +32,9 @@ public:
     bool busy() const;
     SalesChart* chart() const { return m_chart; }
 
+    void pageShown() override;
+
 protected:
-    void showEvent(QShowEvent* event) override;
     void resizeEvent(QResizeEvent* event) override;
 
 private:

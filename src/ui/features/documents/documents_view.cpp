@@ -109,6 +109,15 @@ void DocumentsView::cellClicked(const QModelIndex& index)
         openRowMenu(index.row());
 }
 
+void DocumentsView::pageShown()
+{
+    try {
+        m_inventory.load();
+    } catch (const std::exception& error) {
+        showError(this, error);
+    }
+}
+
 void DocumentsView::openNewDocument()
 {
     if (!m_access.documents)

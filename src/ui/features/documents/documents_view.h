@@ -2,6 +2,7 @@
 // Screens layer: the stock documents.
 
 #include "ui/features/pos/pos_widgets.h"
+#include "ui/features/shell/shown_page.h"
 #include "ui/view_models/inventory_view_model.h"
 
 #include <QPoint>
@@ -24,8 +25,9 @@ class SessionViewModel;
 
 // «Склад»: the latest stock documents, a new document (posted at once), the primary forms of each and
 // its cancellation. What the employee may do is read from his rights when the page is built; the state
-// holder and the repository check them again on every action.
-class DocumentsView : public QWidget
+// holder and the repository check them again on every action. The lists are read again each time the page
+// is shown: sales, stock counts and suppliers change them from other pages.
+class DocumentsView : public QWidget, public ShownPage
 {
     Q_OBJECT
 
@@ -51,6 +53,8 @@ public:
     void openRowMenu(int row);
     void printForm(const StockDocument& document, PrintableFormKind kind);
     void cancelDocument(const StockDocument& document);
+
+    void pageShown() override;
 
 private:
     void refresh();

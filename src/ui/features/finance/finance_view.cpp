@@ -16,7 +16,6 @@
 #include <QLabel>
 #include <QPushButton>
 #include <QScrollArea>
-#include <QTimer>
 #include <QToolButton>
 #include <QVBoxLayout>
 
@@ -114,14 +113,9 @@ FinanceView::FinanceView(FinanceViewModel& finance, QWidget* parent) : QWidget(p
     render();
 }
 
-void FinanceView::showEvent(QShowEvent* event)
+void FinanceView::pageShown()
 {
-    QWidget::showEvent(event);
-    if (m_loadAsked)
-        return;
-    m_loadAsked = true;
-    // After the first frame: the profit report of a long period takes a moment.
-    QTimer::singleShot(0, this, &FinanceView::load);
+    load();
 }
 
 void FinanceView::load()

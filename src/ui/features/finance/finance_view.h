@@ -1,6 +1,8 @@
 #pragma once
 // Screens layer: the money page («Деньги»).
 
+#include "ui/features/shell/shown_page.h"
+
 #include <QWidget>
 
 class QLabel;
@@ -14,8 +16,8 @@ class FinanceViewModel;
 class ProfitCard;
 
 // The shop's expenses of a period with their total, and the management profit for those allowed to see
-// it. Loads the finance state after its first frame and draws itself again whenever the state changes.
-class FinanceView : public QWidget
+// it. Loads the finance state each time it is shown and draws itself again whenever the state changes.
+class FinanceView : public QWidget, public ShownPage
 {
     Q_OBJECT
 
@@ -27,15 +29,13 @@ public:
     void addExpense();
     void deleteExpense(const Expense& expense);
 
-protected:
-    void showEvent(QShowEvent* event) override;
+    void pageShown() override;
 
 private:
     void render();
     QWidget* expenseRow(const Expense& expense, bool manage);
 
     FinanceViewModel& m_finance;
-    bool m_loadAsked = false;
     QPushButton* m_period;
     QPushButton* m_add;
     ProfitCard* m_profit;

@@ -100,10 +100,8 @@ ReportsView::ReportsView(ReportsViewModel& reports, Hooks hooks, QWidget* parent
     render();
 }
 
-void ReportsView::showEvent(QShowEvent* event)
+void ReportsView::pageShown()
 {
-    QWidget::showEvent(event);
-    // The till may have sold since: the period's figures are read again, the old ones stay meanwhile.
     if (!m_reports.loading())
         m_reports.loadInSteps();
 }

@@ -1,6 +1,7 @@
 #pragma once
 // Screens layer: «Отчёты».
 
+#include "ui/features/shell/shown_page.h"
 #include "ui/view_models/reports_view_model.h"
 
 #include <QList>
@@ -24,7 +25,7 @@ class SaleRow;
 // The figures, the store-control lists, top products, ABC, slow movers and the sales history of the
 // chosen period, with print, send and the CSV export. What it offers follows the logged-in employee's
 // rights as they are at each rebuild; the state holder checks them again on every action.
-class ReportsView : public QWidget
+class ReportsView : public QWidget, public ShownPage
 {
     Q_OBJECT
 
@@ -51,8 +52,8 @@ public:
     bool busy() const;
     QList<SaleRow*> saleRows() const;
 
-protected:
-    void showEvent(QShowEvent* event) override;
+    // The till may have sold since: the period's figures are read again, the old ones stay meanwhile.
+    void pageShown() override;
 
 private:
     void render();

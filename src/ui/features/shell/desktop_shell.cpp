@@ -4,6 +4,7 @@
 #include "ui/core/icons.h"
 #include "ui/core/widgets.h"
 #include "ui/features/shell/navigation_list.h"
+#include "ui/features/shell/shown_page.h"
 #include "ui/view_models/session_view_model.h"
 
 #include <QKeySequence>
@@ -122,6 +123,8 @@ DesktopShell::DesktopShell(SessionViewModel& session, Hooks hooks, QWidget* pare
 
     m_layout = layoutForWidth(width());
     rebuild();
+    if (m_hooks.watchSettings)
+        m_hooks.watchSettings(this, [this] { followSettings(); });
 }
 
 int DesktopShell::selectedIndex() const
@@ -140,16 +143,23 @@ QWidget* DesktopShell::currentPage() const
 
 void DesktopShell::rebuild()
 {
-    const bool customers = m_hooks.customersEnabled && m_hooks.customersEnabled();
+    m_customersOn = m_hooks.customersEnabled && m_hooks.customersEnabled();
     m_destinations =
-        m_session.employee() ? destinationsFor(*m_session.employee(), customers) : QList<Destination>();
+        m_session.employee() ? destinationsFor(*m_session.employee(), m_customersOn) : QList<Destination>();
     // The page stays chosen while the employee may still open it, wherever it has moved in the list.
     if (selectedIndex() < 0)
         m_selectedKey = m_destinations.isEmpty() ? QString() : m_destinations.first().key;
     buildChrome();
     buildShortcuts();
-    showSelectedPage();
+    showSelectedPage(false);
     maybeShowUpdateNotice();
+}
+
+void DesktopShell::followSettings()
+{
+    const bool customers = m_hooks.customersEnabled && m_hooks.customersEnabled();
+    if (customers != m_customersOn)
+        rebuild();
 }
 
 void DesktopShell::selectKey(const QString& key)
@@ -162,7 +172,7 @@ void DesktopShell::selectKey(const QString& key)
     closeDrawer();
     // The lists stay: a click on one of them is still being handled while we get here.
     markSelection();
-    showSelectedPage();
+    showSelectedPage(true);
 }
 
 void DesktopShell::select(int index)
@@ -376,8 +386,9 @@ void DesktopShell::placeDrawer()
     m_drawer->setGeometry(0, 0, std::min(drawerWidth, width()), height());
 }
 
-void DesktopShell::showSelectedPage()
+void DesktopShell::showSelectedPage(bool opened)
 {
+    QWidget* before = m_stack->currentWidget();
     const int index = selectedIndex();
     if (index < 0) {
         m_stack->setCurrentWidget(m_noRights);
@@ -393,6 +404,38 @@ void DesktopShell::showSelectedPage()
         m_stack->addWidget(page);
     }
     m_stack->setCurrentWidget(page);
+    // A rebuild that keeps the page on screen reads nothing: the session changes on every shift.
+    if (page != before || opened)
+        announceShown(page);
+}
+
+void DesktopShell::announceShown(QWidget* page)
+{
+    // After this frame, and once: several switches within one turn read only the page left showing.
+    const bool queued = !m_shownPending.isNull();
+    m_shownPending = page;
+    if (queued)
+        return;
+    QTimer::singleShot(0, this, [this] {
+        QWidget* shown = m_shownPending;
+        m_shownPending = nullptr;
+        if (shown && m_stack->currentWidget() == shown && m_session.employee())
+            tellShown(shown);
+    });
+}
+
+void DesktopShell::tellShown(QWidget* page)
+{
+    if (auto* reader = dynamic_cast<ShownPage*>(page))
+        reader->pageShown();
+    const std::function<void()> read = m_hooks.readOnShow.value(m_pages.key(page));
+    if (!read)
+        return;
+    try {
+        read();
+    } catch (const std::exception& error) {
+        showError(page, error);
+    }
 }
 
 void DesktopShell::maybeShowUpdateNotice()

@@ -4,6 +4,7 @@
 
 #include <QHash>
 #include <QList>
+#include <QPointer>
 #include <QWidget>
 
 #include <functional>
@@ -37,12 +38,18 @@ public:
     static Layout layoutForWidth(int width);
 
     // Pages of later features register here under their destination key; a destination without one
-    // shows its title alone.
+    // shows its title alone. A page that is a ShownPage is told each time it comes on screen.
     using PageFactory = std::function<QWidget*(QWidget* parent)>;
     struct Hooks
     {
         QHash<QString, PageFactory> pages;
+        // Read as well when the page under this key comes on screen, for pages that read nothing themselves
+        // then; a failure is shown on the page.
+        QHash<QString, std::function<void()>> readOnShow;
         std::function<bool()> customersEnabled;
+        // Calls onChange, for as long as receiver lives, whenever the settings may have changed: the
+        // navigation follows the customers switch at once.
+        std::function<void(QObject* receiver, std::function<void()> onChange)> watchSettings;
         // The version an administrator can install now, or empty.
         std::function<QString()> availableUpdate;
     };
@@ -55,7 +62,7 @@ public:
     const QString& selectedKey() const { return m_selectedKey; }
     int selectedIndex() const;
     QWidget* currentPage() const;
-    // Opens a destination by its key; an unknown key changes nothing.
+    // Opens a destination by its key, and has its page read again; an unknown key changes nothing.
     void selectKey(const QString& key);
     void select(int index);
     // Reads the destinations anew; falls back to the first when the chosen one is gone.
@@ -76,14 +83,21 @@ private:
     void closeDrawer();
     void placeDrawer();
     void markSelection();
-    void showSelectedPage();
+    // `opened`: someone chose the page, which then reads again even when it was showing already.
+    void showSelectedPage(bool opened);
+    void announceShown(QWidget* page);
+    void tellShown(QWidget* page);
+    void followSettings();
     void maybeShowUpdateNotice();
 
     SessionViewModel& m_session;
     Hooks m_hooks;
     QList<Destination> m_destinations;
     QString m_selectedKey;
+    bool m_customersOn = false;
     bool m_noticeShown = false;
+    // The page to tell it is shown once the current turn of the event loop is over.
+    QPointer<QWidget> m_shownPending;
     Layout m_layout = Layout::Wide;
 
     QBoxLayout* m_body = nullptr;

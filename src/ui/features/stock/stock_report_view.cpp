@@ -22,7 +22,6 @@
 #include <QScrollArea>
 #include <QTabWidget>
 #include <QTableView>
-#include <QTimer>
 #include <QToolButton>
 #include <QVBoxLayout>
 
@@ -100,8 +99,11 @@ StockReportView::StockReportView(StockViewModel& stock, Hooks hooks, QWidget* pa
     connect(&m_stock, &StockViewModel::checkFailed, this,
             [this](const QString& message) { showError(this, message); });
     refresh();
-    // After the first frame: the page is drawn before its figures are read.
-    QTimer::singleShot(0, this, &StockReportView::load);
+}
+
+void StockReportView::pageShown()
+{
+    load();
 }
 
 QWidget* StockReportView::buildTurnoverTab()

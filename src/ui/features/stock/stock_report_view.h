@@ -3,6 +3,7 @@
 
 #include "domain/stock/stock_control.h"
 #include "ui/features/pos/pos_widgets.h"
+#include "ui/features/shell/shown_page.h"
 #include "ui/view_models/stock_view_model.h"
 
 #include <QWidget>
@@ -26,8 +27,8 @@ class TurnoverTableModel;
 // the batches of each product, the products sharing a barcode and the reconciliation of a journal. Costs
 // and values are built only for "view_costs"; fixing only for "stock_documents" or an administrator, so
 // "view_reports" alone reads. The rights are read again whenever the state changes; the state holder and
-// the repository refuse what the page would not offer.
-class StockReportView : public QWidget
+// the repository refuse what the page would not offer. Everything is read each time the page is shown.
+class StockReportView : public QWidget, public ShownPage
 {
     Q_OBJECT
 
@@ -47,6 +48,8 @@ public:
     };
 
     StockReportView(StockViewModel& stock, Hooks hooks, QWidget* parent = nullptr);
+
+    void pageShown() override;
 
     const StockAccess& access() const { return m_access; }
     QTabWidget* tabs() const { return m_tabs; }

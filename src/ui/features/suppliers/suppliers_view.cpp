@@ -11,8 +11,6 @@
 #include <QLabel>
 #include <QListView>
 #include <QPushButton>
-#include <QShowEvent>
-#include <QTimer>
 #include <QVBoxLayout>
 
 namespace vildo {
@@ -115,14 +113,6 @@ void SuppliersView::reload()
     } catch (const std::exception& error) {
         showError(this, error);
     }
-}
-
-void SuppliersView::showEvent(QShowEvent* event)
-{
-    QWidget::showEvent(event);
-    // After the first frame: receipts and payments may have been recorded elsewhere meanwhile.
-    if (!event->spontaneous())
-        QTimer::singleShot(0, this, &SuppliersView::reload);
 }
 
 void SuppliersView::openNew()

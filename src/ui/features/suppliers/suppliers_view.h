@@ -4,6 +4,7 @@
 #include "domain/models/models.h"
 #include "domain/partners/supplier_account.h"
 #include "ui/features/pos/pos_widgets.h"
+#include "ui/features/shell/shown_page.h"
 
 #include <QWidget>
 
@@ -22,7 +23,7 @@ class SuppliersViewModel;
 
 // «Поставщики»: the debt in the header, a warning about overdue payments, and one card per supplier
 // leading to its account. Every balance comes from the state's one read, never one query per row.
-class SuppliersView : public QWidget
+class SuppliersView : public QWidget, public ShownPage
 {
     Q_OBJECT
 
@@ -45,9 +46,8 @@ public:
     void openNew();
     void openAccount(qint64 supplierId);
     void reload();
-
-protected:
-    void showEvent(QShowEvent* event) override;
+    // Receipts and payments may have been recorded elsewhere meanwhile.
+    void pageShown() override { reload(); }
 
 private:
     void refresh();

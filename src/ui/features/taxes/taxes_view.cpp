@@ -20,8 +20,6 @@
 #include <QProgressBar>
 #include <QPushButton>
 #include <QScrollArea>
-#include <QShowEvent>
-#include <QTimer>
 #include <QVBoxLayout>
 
 #include <algorithm>
@@ -120,12 +118,9 @@ TaxesView::TaxesView(TaxesViewModel& taxes, QWidget* parent) : QWidget(parent), 
     connect(&m_taxes, &TaxesViewModel::changed, this, &TaxesView::render);
 }
 
-void TaxesView::showEvent(QShowEvent* event)
+void TaxesView::pageShown()
 {
-    QWidget::showEvent(event);
-    // Sales made on other pages meanwhile count: every visit draws the figures afresh.
-    if (!event->spontaneous())
-        render();
+    m_taxes.reload();
 }
 
 void TaxesView::render()

@@ -1,6 +1,8 @@
 #pragma once
 // Screens layer: the taxes page («Налоги»).
 
+#include "ui/features/shell/shown_page.h"
+
 #include <QWidget>
 
 class QPushButton;
@@ -15,7 +17,7 @@ class TaxesViewModel;
 // The preliminary tax figures of a period for the shop's regime, the deadlines, the patents and the income
 // by days, and the export of the book of income. Every figure is read anew each time the page is drawn:
 // whenever it is shown and whenever the taxes state changes.
-class TaxesView : public QWidget
+class TaxesView : public QWidget, public ShownPage
 {
     Q_OBJECT
 
@@ -32,8 +34,8 @@ public:
     // The 31 newest days the income card lists.
     static constexpr int kIncomeDaysShown = 31;
 
-protected:
-    void showEvent(QShowEvent* event) override;
+    // Sales made on other pages meanwhile count: every visit draws the figures afresh, up to now.
+    void pageShown() override;
 
 private:
     QWidget* prompt();

@@ -2,6 +2,7 @@
 
 #include <QLocale>
 
+#include <algorithm>
 #include <cmath>
 
 namespace vildo {
@@ -31,15 +32,80 @@ double numberFrom(const QString& text)
 {
     QString cleaned = text.trimmed();
     cleaned.remove(QLatin1Char(' '));
+    cleaned.remove(QChar(0x00A0));
     cleaned.replace(QLatin1Char(','), QLatin1Char('.'));
     return parseDecimal(cleaned).value_or(0.0);
 }
 
+namespace {
+
+// Below this a value times 10^6 is still an exact whole number of a double.
+constexpr double exactLimit = 9e15;
+
+// The digits of a magnitude, a no-break space before every third digit from the right that has one to its
+// left, as Money::format groups roubles.
+void appendGrouped(QString& text, quint64 magnitude)
+{
+    char buffer[32];
+    char* const end = buffer + sizeof buffer;
+    char* at = end;
+    int digits = 0;
+    do {
+        if (digits > 0 && digits % 3 == 0)
+            *--at = char(0xA0);
+        *--at = char('0' + magnitude % 10);
+        magnitude /= 10;
+        ++digits;
+    } while (magnitude != 0);
+    text += QString::fromLatin1(at, end - at);
+}
+
+} // namespace
+
+QString countText(qint64 value)
+{
+    QString text;
+    if (value < 0)
+        text += QLatin1Char('-');
+    appendGrouped(text, value < 0 ? 0 - quint64(value) : quint64(value));
+    return text;
+}
+
+QString decimalText(double value, int decimals)
+{
+    decimals = std::clamp(decimals, 0, 6);
+    if (!std::isfinite(value))
+        return QStringLiteral("—");
+    quint64 scale = 1;
+    for (int i = 0; i < decimals; ++i)
+        scale *= 10;
+    const double scaled = std::fabs(value) * double(scale);
+    if (scaled >= exactLimit) {
+        // No fraction is left to show at this size; the locale groups the same way.
+        static const QLocale russian(QLocale::Russian, QLocale::Russia);
+        QString text = russian.toString(value, 'f', decimals);
+        text.replace(russian.negativeSign(), QStringLiteral("-"));
+        return text;
+    }
+    // Rounded as amounts are, so 0.285 shows as 0,29 with two decimals.
+    const auto units = quint64(roundToInt(scaled, Rounding::halfUp));
+    QString text;
+    if (value < 0 && units != 0)
+        text += QLatin1Char('-');
+    appendGrouped(text, units / scale);
+    if (decimals > 0)
+        text += QLatin1Char(',') + QString::number(units % scale).rightJustified(decimals, QLatin1Char('0'));
+    return text;
+}
+
 QString quantity(double value)
 {
-    if (std::isfinite(value) && value == std::trunc(value))
-        return value == 0 ? QStringLiteral("0") : QString::number(value, 'f', 0);
-    return QString::number(value, 'f', 2);
+    return decimalText(value, std::isfinite(value) && value == std::trunc(value) ? 0 : 2);
+}
+
+QString quantityText(double value, const QString& unit)
+{
+    return unit.isEmpty() ? quantity(value) : quantity(value) + QChar(0x00A0) + unit;
 }
 
 QString dateTimeText(const QDateTime& moment)

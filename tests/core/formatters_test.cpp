@@ -42,26 +42,79 @@ TEST(FormattersMoney, MoneyFromFallsBackOnUnreadableText)
 TEST(FormattersNumber, ReadsTypedNumbers)
 {
     const std::pair<const char*, double> cases[] = {
-        {"1 000,5", 1000.5}, {" 2.5 ", 2.5}, {"-3", -3},   {"1e3", 1000}, {",5", 0.5}, {"abc", 0}, {"", 0},
-        {"1,2,3", 0},        {"nan", 0},     {"1e400", 0}, {"12abc", 0},
+        {"1 000,5", 1000.5}, {" 2.5 ", 2.5}, {"-3", -3},   {"1e3", 1000},
+        {",5", 0.5},         {"abc", 0},     {"", 0},      {"1,2,3", 0},
+        {"nan", 0},          {"1e400", 0},   {"12abc", 0}, {"1_234_567,5", 1234567.5},
     };
     for (const auto& [text, expected] : cases)
-        EXPECT_DOUBLE_EQ(numberFrom(QString::fromUtf8(text)), expected) << text;
+        EXPECT_DOUBLE_EQ(numberFrom(nb(text)), expected) << text;
 }
 
-TEST(FormattersQuantity, WholeNumbersLoseTheirDecimals)
+TEST(FormattersNumber, NumbersAreGroupedWithADecimalCommaAndTheMoneyMinus)
 {
-    const std::pair<double, const char*> cases[] = {
+    // Quantities: whole ones as digits alone, any other with two decimals.
+    const std::pair<double, const char*> quantities[] = {
         {2.0, "2"},
         {-2.0, "-2"},
-        {2.5, "2.50"},
-        {0.333, "0.33"},
+        {2.5, "2,50"},
+        {0.333, "0,33"},
+        {114.5, "114,50"},
         {0.0, "0"},
         {-0.0, "0"},
-        {1e15, "1000000000000000"},
+        {-0.004, "0,00"},
+        {1250, "1_250"},
+        {-1234.5, "-1_234,50"},
+        {999.995, "1_000,00"},
+        {0.285, "0,29"},
+        {1e15, "1_000_000_000_000_000"},
+        {1e20, "100_000_000_000_000_000_000"},
     };
-    for (const auto& [value, expected] : cases)
-        EXPECT_EQ(quantity(value), QString::fromUtf8(expected)) << value;
+    for (const auto& [value, expected] : quantities)
+        EXPECT_EQ(quantity(value), nb(expected)) << value;
+    EXPECT_EQ(quantity(std::nan("")), QStringLiteral("—"));
+
+    const std::pair<qint64, const char*> counts[] = {
+        {0, "0"},
+        {999, "999"},
+        {3000, "3_000"},
+        {-12500, "-12_500"},
+        {1000000, "1_000_000"},
+        {std::numeric_limits<qint64>::min(), "-9_223_372_036_854_775_808"},
+    };
+    for (const auto& [value, expected] : counts)
+        EXPECT_EQ(countText(value), nb(expected)) << value;
+
+    struct Decimal
+    {
+        double value;
+        int decimals;
+        const char* text;
+    };
+    const Decimal decimals[] = {
+        {12.46, 1, "12,5"},
+        {-8117, 2, "-8_117,00"},
+        {1000000, 0, "1_000_000"},
+        {0.05, 0, "0"},
+        {-0.04, 1, "0,0"},
+        {2.5, 9, "2,500000"},
+        {-1e18, 0, "-1_000_000_000_000_000_000"},
+    };
+    for (const Decimal& c : decimals)
+        EXPECT_EQ(decimalText(c.value, c.decimals), nb(c.text)) << c.value << " " << c.decimals;
+
+    // The same minus and grouping as amounts.
+    EXPECT_EQ(decimalText(-698513, 2), Money::fromMinor(-69851300).format());
+}
+
+TEST(FormattersNumber, QuantitiesCarryTheirOwnUnit)
+{
+    EXPECT_EQ(quantityText(114.5, QStringLiteral("кг")), nb("114,50_кг"));
+    EXPECT_EQ(quantityText(3, QStringLiteral("шт")), nb("3_шт"));
+    EXPECT_EQ(quantityText(2000, QStringLiteral("л")), nb("2_000_л"));
+    EXPECT_EQ(quantityText(-1.5, QString()), QStringLiteral("-1,50"));
+    // What is shown reads back as the same number.
+    for (double value : {1234567.25, -0.5, 40.0})
+        EXPECT_DOUBLE_EQ(numberFrom(quantity(value)), value) << value;
 }
 
 TEST(FormattersDateTime, ShowsDayMonthYearAndTime)

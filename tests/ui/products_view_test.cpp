@@ -268,7 +268,7 @@ TEST_F(ProductsViewTest, EditsAProductFromTheRowMenuWithItsStoredValues)
         EXPECT_EQ(child<QLineEdit>(&d, "productPrice")->text(), QStringLiteral("799.0"));
         EXPECT_EQ(child<QLineEdit>(&d, "productMinStock")->text(), QStringLiteral("1.0"));
         EXPECT_EQ(child<QLineEdit>(&d, "productCurrentStock")->text(),
-                  QStringLiteral("3.45 кг — меняется документами"));
+                  QStringLiteral("3,45 кг — меняется документами"));
         EXPECT_EQ(child(&d, "productOpening"), nullptr);
         // A manufacturer is filled in, so the extra section starts open.
         EXPECT_TRUE(child(&d, "productManufacturer")->isVisible());

@@ -25,10 +25,15 @@
 
 #include <QApplication>
 #include <QCalendarWidget>
+#include <QChartView>
 #include <QCheckBox>
 #include <QFileInfo>
+#include <QGraphicsScene>
+#include <QGraphicsTextItem>
 #include <QLabel>
 #include <QPushButton>
+#include <QRegularExpression>
+#include <QTextDocument>
 #include <QToolButton>
 #include <QVBoxLayout>
 
@@ -189,11 +194,11 @@ TEST_F(ReportScreensTest, TheDashboardShowsTheShopsFiguresChartBestSellersAndWha
     const QString best = textsOf(find(QStringLiteral("bestSellersCard")));
     EXPECT_TRUE(best.contains(QStringLiteral("Хиты продаж")));
     EXPECT_LT(best.indexOf(QStringLiteral("Хлеб ржаной")), best.indexOf(QStringLiteral("Мёд липовый")));
-    EXPECT_TRUE(best.contains(QStringLiteral("3 шт.")));
+    EXPECT_TRUE(best.contains(QStringLiteral("3\u00A0шт")));
     // 17 loaves left, 19 the least: running out, with its count in the badge.
     const QString low = textsOf(find(QStringLiteral("runningOutCard")));
     EXPECT_TRUE(low.contains(QStringLiteral("Минимум: 19"))) << low.toStdString();
-    EXPECT_TRUE(low.contains(QStringLiteral("17 шт")));
+    EXPECT_TRUE(low.contains(QStringLiteral("17\u00A0шт")));
     EXPECT_FALSE(low.contains(QStringLiteral("Мёд")));
     auto* count = find<Badge>(QStringLiteral("runningOutCount"));
     ASSERT_NE(count, nullptr);
@@ -494,6 +499,58 @@ TEST_F(ReportScreensTest, ScreenshotsOfTheDashboardAndTheReportsOfAMonthsTrade)
     ReportPeriodDialog period(reports->start().date(), reports->end().date(), clock->now().date(), shell);
     period.show();
     save(&period, QStringLiteral("reports-period"));
+}
+
+TEST_F(ReportScreensTest, QuantitiesAreShownInEachProductsOwnUnitAndNumbersTheOneWay)
+{
+    const Product cheese =
+        test::goods(*repo, QStringLiteral("Сыр «Российский» весовой"), 100000, 200, QStringLiteral("кг"));
+    const Product bread =
+        test::goods(*repo, QStringLiteral("Хлеб ржаной"), 5000, 20, QStringLiteral("шт"), 19);
+    test::sellAt(*repo, *clock, clock->now().addSecs(-7200), {CartItem(cheese, 100), CartItem(bread, 3)});
+    test::sellAt(*repo, *clock, clock->now().addSecs(-3600), {CartItem(cheese, 14.5)});
+    const auto nb = [](QString text) { return text.replace(QLatin1Char('_'), QChar(0x00A0)); };
+
+    openDashboard();
+    const QString best = textsOf(find(QStringLiteral("bestSellersCard")));
+    EXPECT_TRUE(best.contains(nb(QStringLiteral("114,50_кг")))) << best.toStdString();
+    EXPECT_TRUE(best.contains(nb(QStringLiteral("3_шт")))) << best.toStdString();
+    EXPECT_FALSE(best.contains(QStringLiteral("шт."))) << best.toStdString();
+    const QString low = textsOf(find(QStringLiteral("runningOutCard")));
+    EXPECT_TRUE(low.contains(nb(QStringLiteral("Минимум: 19_шт")))) << low.toStdString();
+    EXPECT_TRUE(low.contains(nb(QStringLiteral("17_шт")))) << low.toStdString();
+
+    openReports();
+    const QString top = textsOf(find(QStringLiteral("topProductsCard")));
+    EXPECT_TRUE(top.contains(nb(QStringLiteral("114,50_кг")))) << top.toStdString();
+    EXPECT_TRUE(top.contains(moneyText(Money::fromMinor(11450000)))) << top.toStdString();
+    const QString abc = textsOf(find(QStringLiteral("abcCard")));
+    EXPECT_TRUE(abc.contains(QStringLiteral("99,9 % выручки"))) << abc.toStdString();
+}
+
+TEST_F(ReportScreensTest, TheChartsAxesGroupTheirFigures)
+{
+    SalesChart chart;
+    chart.setSales({{QDate(2024, 3, 2), 40, Money::fromMinor(123456700)}}, QDate(2024, 3, 1),
+                   QDate(2024, 3, 3));
+    chart.resize(900, 320);
+    chart.show();
+    QCoreApplication::processEvents();
+    chart.grab(); // the chart lays its axes out when first drawn
+    auto* view = chart.findChild<QChartView*>();
+    ASSERT_NE(view, nullptr);
+    QStringList labels;
+    for (const QGraphicsItem* item : view->scene()->items()) {
+        if (const auto* text = dynamic_cast<const QGraphicsTextItem*>(item))
+            labels << text->document()->toRawText(); // toPlainText would turn no-break spaces to plain ones
+    }
+    // 1 234 567,00 a day: the revenue axis goes up to 2 000 000 and the receipts' to 50 000.
+    EXPECT_TRUE(labels.contains(QStringLiteral("2\u00A0000\u00A0000")))
+        << labels.join(QLatin1Char('|')).toStdString();
+    EXPECT_TRUE(labels.contains(QStringLiteral("50\u00A0000")))
+        << labels.join(QLatin1Char('|')).toStdString();
+    for (const QString& label : labels)
+        EXPECT_FALSE(label.contains(QRegularExpression(QStringLiteral("\\d{4}")))) << label.toStdString();
 }
 
 TEST_F(ReportScreensTest, TheChartShowsEveryDayOfAShortPeriodAndMonthsOfALongOne)

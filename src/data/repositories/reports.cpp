@@ -37,12 +37,13 @@ QVariantList limited(const Period& period)
 
 // Up to ten names of the lines of sales not returned, by revenue; equal revenues by name. Quantities, like
 // revenues, leave out what was brought back.
-QList<TopProduct> topProductsOf(const std::vector<LineGroup>& groups)
+QList<TopProduct> topProductsOf(db::Connection& db, const std::vector<LineGroup>& groups)
 {
     struct Sums
     {
         double quantity = 0;
         double revenue = 0;
+        qint64 productId = -1; // the first product sold under the name
     };
     std::unordered_map<std::string_view, Sums> byName;
     byName.reserve(groups.size());
@@ -52,6 +53,8 @@ QList<TopProduct> topProductsOf(const std::vector<LineGroup>& groups)
         Sums& sums = byName[group.name];
         sums.quantity += group.keptQuantity;
         sums.revenue += group.keptRevenue;
+        if (sums.productId < 0)
+            sums.productId = group.productId;
     }
     std::vector<std::pair<std::string_view, Sums>> ranked(byName.begin(), byName.end());
     const auto last = ranked.begin() + std::min<qsizetype>(10, qsizetype(ranked.size()));
@@ -60,9 +63,14 @@ QList<TopProduct> topProductsOf(const std::vector<LineGroup>& groups)
     });
     QList<TopProduct> top;
     for (auto entry = ranked.begin(); entry != last; ++entry) {
+        // Quantities are shown in the product's own unit: 114,5 kg of cheese are not 114,5 pieces.
+        const QString unit =
+            db.scalar(QStringLiteral("SELECT unit FROM products WHERE id = ?"), {entry->second.productId})
+                .toString();
         top.append(TopProduct{QString::fromUtf8(entry->first.data(), qsizetype(entry->first.size())),
                               entry->second.quantity,
-                              Money::fromMinor(roundToInt(entry->second.revenue, Rounding::halfUp))});
+                              Money::fromMinor(roundToInt(entry->second.revenue, Rounding::halfUp)),
+                              unit.isEmpty() ? QStringLiteral("шт") : unit});
     }
     return top;
 }
@@ -93,7 +101,7 @@ ReportSummary VildoRepository::_reportSummary(const Period& period, const Period
     summary.returnsRevenue = readMoney(returns, QStringLiteral("revenue"));
     summary.returnsCost = readMoney(returns, QStringLiteral("cost"));
 
-    summary.topProducts = topProductsOf(sales.lineGroups(_db()));
+    summary.topProducts = topProductsOf(_db(), sales.lineGroups(_db()));
 
     summary.productCount =
         _db()

@@ -18,6 +18,7 @@ struct TopProduct
     QString name{}; // as on the sale lines
     double quantity = 0;
     Money revenueMoney{};
+    QString unit{}; // the product's unit as it is now; "шт" once it is gone
     double revenue() const { return revenueMoney.toDouble(); }
 };
 

@@ -154,7 +154,7 @@ QWidget* DashboardView::bestSellers()
     ground.setAlphaF(0.12);
     for (int i = 0; i < top.size(); ++i) {
         auto* badge = new Badge(QString::number(i + 1), AppTheme::primary(), ground, 28);
-        layout->addWidget(reports::listLine(badge, top[i].name, quantity(top[i].quantity) + QStringLiteral(" шт."),
+        layout->addWidget(reports::listLine(badge, top[i].name, quantityText(top[i].quantity, top[i].unit),
                                             moneyText(top[i].revenueMoney), card));
     }
     if (top.isEmpty())
@@ -174,7 +174,7 @@ QWidget* DashboardView::runningOut()
     if (!low.isEmpty()) {
         QColor ground = reports::amber();
         ground.setAlpha(38);
-        auto* count = new Badge(QString::number(low.size()), reports::amber(), ground, 26, -1, card);
+        auto* count = new Badge(countText(low.size()), reports::amber(), ground, 26, -1, card);
         count->setObjectName(QStringLiteral("runningOutCount"));
         head->addWidget(count);
     }
@@ -184,10 +184,10 @@ QWidget* DashboardView::runningOut()
         auto* warning = new QLabel;
         warning->setPixmap(materialIcon(QStringLiteral("warning"), reports::amber(), 22).pixmap(22, 22));
         QLabel* stock = nullptr;
-        layout->addWidget(reports::listLine(warning, product.name(),
-                                            QStringLiteral("Минимум: ") + quantity(product.minStock()),
-                                            quantity(product.stock()) + QStringLiteral(" ") + product.unit(), card,
-                                            &stock));
+        layout->addWidget(
+            reports::listLine(warning, product.name(),
+                              QStringLiteral("Минимум: ") + quantityText(product.minStock(), product.unit()),
+                              quantityText(product.stock(), product.unit()), card, &stock));
         AppTheme::setTone(stock, AppTheme::warningTone);
     }
     if (low.isEmpty())

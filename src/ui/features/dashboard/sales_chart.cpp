@@ -67,7 +67,7 @@ QString SalesChart::tooltipText(int index) const
         return {};
     const Point& point = m_points[index];
     return point.title + QStringLiteral("\nВыручка: ") + moneyText(point.sales.revenueMoney) +
-           QStringLiteral("\nПродаж: ") + QString::number(point.sales.salesCount) +
+           QStringLiteral("\nПродаж: ") + countText(point.sales.salesCount) +
            QStringLiteral("\nСредний чек: ") + moneyText(point.sales.avgCheckMoney());
 }
 
@@ -109,6 +109,9 @@ void SalesChart::setSales(const QList<DailySales>& days, const QDate& first, con
     chart->legend()->setAlignment(Qt::AlignTop);
     chart->legend()->setFont(AppTheme::font(AppTheme::TextStyle::Label));
     chart->setAnimationOptions(QChart::NoAnimation);
+    // The axes' figures grouped like every other number on screen: "1 000 000", not "1000000".
+    chart->setLocale(QLocale(QLocale::Russian, QLocale::Russia));
+    chart->setLocalizeNumbers(true);
 
     // The axes cannot carry the rouble sign in their number format; the legend says it once.
     auto* revenue = new QBarSet(byMonth ? QStringLiteral("Выручка за месяц, ₽") : QStringLiteral("Выручка за день, ₽"));

@@ -20,7 +20,6 @@
 #include <QDir>
 #include <QFrame>
 #include <QLabel>
-#include <QLocale>
 #include <QProgressBar>
 #include <QPushButton>
 #include <QScrollArea>
@@ -204,7 +203,7 @@ void ReportsView::addMetrics(const ReportSummary& summary, const ReportsAccess& 
         add(QStringLiteral("trending_up"), QStringLiteral("Прибыль"), QStringLiteral("metricProfit"),
             moneyText(summary.profitMoney()));
     add(QStringLiteral("receipt_long"), QStringLiteral("Продаж"), QStringLiteral("metricCount"),
-        QString::number(summary.salesCount));
+        countText(summary.salesCount));
     add(QStringLiteral("shopping_basket"), QStringLiteral("Средний чек"), QStringLiteral("metricAvgCheck"),
         moneyText(summary.avgCheckMoney()));
     grid->setCards(cards);
@@ -219,7 +218,7 @@ void ReportsView::addTopProducts(const ReportSummary& summary)
     QFrame* card = reports::card(m_content, layout, QStringLiteral("topProductsCard"));
     layout->addWidget(reports::heading(QStringLiteral("Продажи по товарам"), card));
     for (const TopProduct& top : summary.topProducts)
-        layout->addWidget(reports::listLine(nullptr, top.name, quantity(top.quantity) + QStringLiteral(" шт."),
+        layout->addWidget(reports::listLine(nullptr, top.name, quantityText(top.quantity, top.unit),
                                             moneyText(top.revenueMoney), card));
     m_column->addWidget(card);
 }
@@ -235,26 +234,24 @@ void ReportsView::addAbc(const ReportsAccess& access)
     int a = 0, b = 0, c = 0;
     for (const AbcRow& row : rows)
         ++(row.abcClass == QLatin1String("A") ? a : row.abcClass == QLatin1String("B") ? b : c);
-    auto* summary = reports::note(QStringLiteral("A — товары, дающие первые 80 % выручки (%1 шт.), B — следующие "
-                                                 "15 % (%2), C — остальные (%3)")
-                                      .arg(a)
-                                      .arg(b)
-                                      .arg(c),
-                                  card);
+    auto* summary =
+        reports::note(QStringLiteral("A — товары, дающие первые 80 % выручки (%1 шт.), B — следующие "
+                                     "15 % (%2), C — остальные (%3)")
+                          .arg(countText(a), countText(b), countText(c)),
+                      card);
     summary->setObjectName(QStringLiteral("abcSummary"));
     layout->addWidget(summary);
-    const QLocale russian(QLocale::Russian, QLocale::Russia);
     for (const AbcRow& row : rows.mid(0, abcLimit)) {
         const QColor colour = classColour(row.abcClass);
         QColor ground = colour;
         ground.setAlpha(38);
-        QString share = russian.toString(row.share, 'f', 1) + QStringLiteral(" % выручки");
+        QString share = decimalText(row.share, 1) + QStringLiteral(" % выручки");
         if (access.costs) {
             const qint64 margin =
                 row.revenue.minor() == 0
                     ? 0
                     : qRound64(double(row.profit.minor()) / double(row.revenue.minor()) * 100.0);
-            share += QStringLiteral(" · маржа %1 %").arg(margin);
+            share += QStringLiteral(" · маржа %1 %").arg(countText(margin));
         }
         auto* badge = new Badge(row.abcClass, colour, ground, 28);
         layout->addWidget(reports::listLine(badge, row.name, share, moneyText(row.revenue), card, nullptr, false));
@@ -270,7 +267,7 @@ void ReportsView::addSlowMovers()
     QVBoxLayout* layout = nullptr;
     QFrame* card = reports::card(m_content, layout, QStringLiteral("slowMoversCard"));
     layout->addWidget(reports::heading(QStringLiteral("Не продаётся"), card));
-    auto* line = reports::note(QString::number(movers.size()) +
+    auto* line = reports::note(countText(movers.size()) +
                                    QStringLiteral(" товаров лежат без продаж за 60 дней, в них ") +
                                    moneyText(m_reports.deadStockValueMoney()),
                                card);
@@ -281,8 +278,8 @@ void ReportsView::addSlowMovers()
                                  ? QStringLiteral("последняя продажа ") + reports::dateText(*mover.lastSold)
                                  : QStringLiteral("ни разу не продавался");
         layout->addWidget(reports::listLine(nullptr, mover.name, sold,
-                                            quantity(mover.stock) + QStringLiteral(" ") + mover.unit +
-                                                QStringLiteral(" · ") + moneyText(mover.value),
+                                            quantityText(mover.stock, mover.unit) + QStringLiteral(" · ") +
+                                                moneyText(mover.value),
                                             card, nullptr, false));
     }
     m_column->addWidget(card);
@@ -300,9 +297,9 @@ void ReportsView::addSalesHistory(const ReportsAccess& access)
         return;
     }
     const int limit = ReportsViewModel::recentLimit;
-    QString head = QString::number(count) + QStringLiteral(" продаж на ") + moneyText(m_reports.salesTotalMoney());
+    QString head = countText(count) + QStringLiteral(" продаж на ") + moneyText(m_reports.salesTotalMoney());
     if (count > limit)
-        head += QStringLiteral(" · ниже показаны последние %1").arg(limit);
+        head += QStringLiteral(" · ниже показаны последние %1").arg(countText(limit));
     auto* headLine = reports::note(head, card);
     headLine->setObjectName(QStringLiteral("salesHistoryLine"));
     layout->addWidget(headLine);
@@ -314,10 +311,11 @@ void ReportsView::addSalesHistory(const ReportsAccess& access)
         layout->addWidget(row);
     }
     if (count > limit) {
-        auto* more = reports::note(QStringLiteral("Остальные %1 продаж не показаны, но входят в итог и в выгрузку "
-                                                  "CSV. Чтобы увидеть их, выберите период короче.")
-                                       .arg(count - limit),
-                                   card);
+        auto* more =
+            reports::note(QStringLiteral("Остальные %1 продаж не показаны, но входят в итог и в выгрузку "
+                                         "CSV. Чтобы увидеть их, выберите период короче.")
+                              .arg(countText(count - limit)),
+                          card);
         more->setObjectName(QStringLiteral("salesHistoryMore"));
         layout->addWidget(more);
     }

@@ -54,7 +54,7 @@ StoreControlCard::StoreControlCard(const ControlReport& report, bool showCosts, 
         if (showCosts)
             right += QStringLiteral(" · прибыль ") + moneyText(row.profitMoney);
         employees->body()->addWidget(reports::listLine(
-            nullptr, row.name, QString::number(row.salesCount) + QStringLiteral(" продаж"), right, employees));
+            nullptr, row.name, countText(row.salesCount) + QStringLiteral(" продаж"), right, employees));
     }
     if (report.employees.isEmpty())
         emptyNote(employees);
@@ -68,8 +68,8 @@ StoreControlCard::StoreControlCard(const ControlReport& report, bool showCosts, 
         ++documentCount;
         const QString title = (receipt ? QStringLiteral("Поступление") : QStringLiteral("Инвентаризация")) +
                               QStringLiteral(" №") + QString::number(row.id);
-        const QString sub = dateTimeText(row.createdAt) + QStringLiteral(" · ") + quantity(row.quantity) +
-                            QStringLiteral(" ед.");
+        const QString sub = dateTimeText(row.createdAt) + QStringLiteral(" · ") +
+                            quantityText(row.quantity, QStringLiteral("ед."));
         documents->body()->addWidget(reports::listLine(nullptr, title, sub, moneyText(row.totalMoney), documents));
     }
     if (documentCount == 0)

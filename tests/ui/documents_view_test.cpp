@@ -238,7 +238,7 @@ TEST_F(DocumentsViewTest, AReceiptOfTwoLinesFromASupplierIsPostedPrintedAndCance
         auto& dialog = static_cast<DocumentDialog&>(d);
         EXPECT_FALSE(child<QPushButton>(&d, "docPost")->isEnabled()) << "nothing to post without lines";
         dialog.chooseProduct(milk.id());
-        EXPECT_EQ(child<QLineEdit>(&d, "docCost")->text(), QStringLiteral("61.20"));
+        EXPECT_EQ(child<QLineEdit>(&d, "docCost")->text(), QStringLiteral("61,20"));
         replaceText(child<QLineEdit>(&d, "docQuantity"), QStringLiteral("10"));
         replaceText(child<QLineEdit>(&d, "docCost"), QStringLiteral("50"));
         click(&d, "docAdd");
@@ -248,6 +248,9 @@ TEST_F(DocumentsViewTest, AReceiptOfTwoLinesFromASupplierIsPostedPrintedAndCance
             (QStringList{
                 QStringLiteral("Молоко «Простоквашино» 3,2% | 10 шт × 50,00 ₽"),
                 QStringLiteral("Хлеб «Бородинский» 400 г | 5 шт × 20,00 ₽")}));
+        EXPECT_EQ(child<QLabel>(&d, "docTotal")->text(),
+                  QStringLiteral("Итого: ") + moneyText(Money::fromMinor(60000)))
+            << "the total the document is posted with";
         auto* supplier = child<QComboBox>(&d, "docSupplier");
         supplier->setCurrentIndex(supplier->findData(dairy.id()));
         typeInto(child(&d, "docComment"), QStringLiteral("Накладная 4512"));
@@ -326,14 +329,26 @@ TEST_F(DocumentsViewTest, TheCreationDialogFollowsTheTypeAndKeepsOneLinePerProdu
         addLine(dialog, tea, QStringLiteral("7"), QStringLiteral("145"));
         EXPECT_EQ(
             lineTexts(d),
-            (QStringList{QStringLiteral("Сахар-песок 1 кг | 2.50 кг × 60,00 ₽"),
+            (QStringList{QStringLiteral("Сахар-песок 1 кг | 2,50 кг × 60,00 ₽"),
                          QStringLiteral("Чай чёрный «Майский» | 7 шт × 145,00 ₽")}))
             << "the same product again replaces its line and moves it to the end";
+        // The total follows the lines: 2,5 × 60,00 + 7 × 145,00, then without the tea.
+        const auto total = [&] { return child<QLabel>(&d, "docTotal")->text(); };
+        EXPECT_EQ(total(), QStringLiteral("Итого: ") + moneyText(Money::fromMinor(116500)));
+        EXPECT_EQ(dialog.total(), Money::fromMinor(116500));
+        dialog.removeLine(tea.id());
+        EXPECT_EQ(total(), QStringLiteral("Итого: ") + moneyText(Money::fromMinor(15000)));
+        addLine(dialog, tea, QStringLiteral("7"), QStringLiteral("145"));
         EXPECT_EQ(child<QLineEdit>(&d, "docQuantity")->text(), QStringLiteral("1"));
         EXPECT_TRUE(child<QLineEdit>(&d, "docCost")->text().isEmpty());
 
         dialog.setType(DocumentType::writeoff);
         EXPECT_TRUE(dialog.lines().isEmpty()) << "switching the type empties the lines";
+        EXPECT_EQ(total(), QStringLiteral("Итого: ") + moneyText(Money()));
+        // A write-off is worth what the goods cost.
+        addLine(dialog, sugar, QStringLiteral("1,5"));
+        EXPECT_EQ(dialog.total(), Money::fromMinor(9000));
+        dialog.removeLine(sugar.id());
         EXPECT_FALSE(child<QPushButton>(&d, "docPost")->isEnabled());
         EXPECT_FALSE(child(&d, "docCost")->isVisibleTo(&d));
         EXPECT_FALSE(child(&d, "docSupplier")->isVisibleTo(&d));
@@ -342,7 +357,7 @@ TEST_F(DocumentsViewTest, TheCreationDialogFollowsTheTypeAndKeepsOneLinePerProdu
 
         dialog.setType(DocumentType::inventory);
         dialog.chooseProduct(sugar.id());
-        EXPECT_EQ(child<QLineEdit>(&d, "docQuantity")->text(), QStringLiteral("40.00"));
+        EXPECT_EQ(child<QLineEdit>(&d, "docQuantity")->text(), QStringLiteral("40,00"));
         addLine(dialog, sugar, QStringLiteral("38"));
         addLine(dialog, tea, QStringLiteral("0"));
         EXPECT_EQ(lineTexts(d), (QStringList{QStringLiteral("Сахар-песок 1 кг | Было 40, станет 38"),
@@ -371,6 +386,7 @@ TEST_F(DocumentsViewTest, WithoutTheRightToSeeCostsNoPurchasePriceAppearsAnywher
         auto& dialog = static_cast<DocumentDialog&>(d);
         EXPECT_FALSE(child(&d, "docCost")->isVisibleTo(&d));
         EXPECT_TRUE(child(&d, "docSupplier")->isVisibleTo(&d));
+        EXPECT_FALSE(child(&d, "docTotal")->isVisibleTo(&d));
         addLine(dialog, coffee, QStringLiteral("4"));
         EXPECT_EQ(lineTexts(d), QStringList{QStringLiteral("Кофе молотый «Жокей» 250 г | 4 шт")});
         click(&d, "docPost");

@@ -15,25 +15,6 @@ const QString stockDocuments = QStringLiteral("stock_documents");
 constexpr int documentListLimit = 500;
 constexpr double quantityEpsilon = 1e-9;
 
-// What one unit of a line is worth in the document's total.
-Money lineValue(DocumentType type, const Product& product, Money enteredCost)
-{
-    switch (type) {
-    case DocumentType::receipt:
-    case DocumentType::supplierReturn:
-        return enteredCost;
-    case DocumentType::writeoff:
-        return product.costMoney();
-    case DocumentType::inventory:
-    case DocumentType::internalUse:
-    case DocumentType::surplus:
-    case DocumentType::transfer:
-    case DocumentType::order:
-        break;
-    }
-    return product.priceMoney();
-}
-
 } // namespace
 
 // -------------------------------------------------------------------------------------------- Creation
@@ -66,7 +47,7 @@ qint64 VildoRepository::createDocument(const QList<DocumentLine>& items, const Q
                 throw UserError(QStringLiteral("Укажите корректное количество"));
             if (line.cost < Money::zero())
                 throw UserError(QStringLiteral("Закупка не может быть отрицательной"));
-            total = total + lineValue(type, product, line.cost).multiply(std::abs(quantity));
+            total = total + documentLineValue(type, product, line.cost).multiply(std::abs(quantity));
             products.append(product);
         }
 

@@ -1,6 +1,34 @@
 #include "domain/documents/document_records.h"
 
+#include <cmath>
+
 namespace vildo {
+
+Money documentLineValue(DocumentType type, const Product& product, Money enteredCost)
+{
+    switch (type) {
+    case DocumentType::receipt:
+    case DocumentType::supplierReturn:
+        return enteredCost;
+    case DocumentType::writeoff:
+        return product.costMoney();
+    case DocumentType::inventory:
+    case DocumentType::internalUse:
+    case DocumentType::surplus:
+    case DocumentType::transfer:
+    case DocumentType::order:
+        break;
+    }
+    return product.priceMoney();
+}
+
+Money documentTotal(DocumentType type, const QList<DocumentLine>& lines)
+{
+    Money total;
+    for (const DocumentLine& line : lines)
+        total = total + documentLineValue(type, line.product, line.cost).multiply(std::abs(line.quantity));
+    return total;
+}
 
 DocumentItem DocumentItem::fromMap(const QVariantMap& row)
 {

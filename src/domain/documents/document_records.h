@@ -3,6 +3,7 @@
 // Domain layer: the lines of a stock document, as entered and as stored.
 
 #include "core/money.h"
+#include "domain/documents/document_type.h"
 #include "domain/models/models.h"
 
 #include <QString>
@@ -19,6 +20,12 @@ struct DocumentLine
     double quantity = 0;
     Money cost = {}; // purchase cost per unit, as entered
 };
+
+// What one unit of a line is worth in its document's total: the cost entered for goods received or sent
+// back, the purchase price for a write-off, the retail price for the other types.
+Money documentLineValue(DocumentType type, const Product& product, Money enteredCost);
+// The total a document of these lines is posted with: each line's value times its quantity.
+Money documentTotal(DocumentType type, const QList<DocumentLine>& lines);
 
 // A document_items row with the unit of its product ("шт" once the product is gone).
 struct DocumentItem

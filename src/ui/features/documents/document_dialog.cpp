@@ -19,15 +19,6 @@
 
 namespace vildo {
 
-namespace {
-
-QString twoDecimals(double value)
-{
-    return QString::number(value, 'f', 2);
-}
-
-} // namespace
-
 bool DocumentDialog::bought(DocumentType type)
 {
     return type == DocumentType::receipt || type == DocumentType::supplierReturn ||
@@ -81,9 +72,9 @@ DocumentDialog::DocumentDialog(InventoryViewModel& inventory, const DocumentsAcc
     m_product->setInsertPolicy(QComboBox::NoInsert);
     m_product->lineEdit()->setPlaceholderText(QStringLiteral("Начните вводить название"));
     for (const Product& product : m_products)
-        m_product->addItem(
-            QStringLiteral("%1 · %2 %3").arg(product.name(), quantity(product.stock()), product.unit()),
-            product.id());
+        m_product->addItem(product.name() + QStringLiteral(" · ") +
+                               quantityText(product.stock(), product.unit()),
+                           product.id());
     m_product->completer()->setFilterMode(Qt::MatchContains);
     m_product->completer()->setCompletionMode(QCompleter::PopupCompletion);
     m_product->setCurrentIndex(-1);
@@ -142,6 +133,12 @@ DocumentDialog::DocumentDialog(InventoryViewModel& inventory, const DocumentsAcc
     layout->addWidget(m_error);
 
     auto* buttons = new QHBoxLayout;
+    // What the document will be posted with; costs stay hidden from whoever may not see them.
+    m_total = new QLabel(this);
+    m_total->setObjectName(QStringLiteral("docTotal"));
+    AppTheme::setTextStyle(m_total, AppTheme::TextStyle::Heading);
+    m_total->setVisible(m_access.costs);
+    buttons->addWidget(m_total);
     buttons->addStretch();
     auto* cancel = pos::textButton(QStringLiteral("Отмена"), QStringLiteral("docCancel"), this);
     // Enter in a field adds a line; it must never close the dialog through a default button.
@@ -213,9 +210,9 @@ void DocumentDialog::productChosen(int)
     if (!product)
         return;
     if (m_access.costs)
-        m_cost->setText(twoDecimals(product->costMoney().toDouble()));
+        m_cost->setText(product->costMoney().format());
     if (m_type == DocumentType::inventory)
-        m_quantity->setText(twoDecimals(product->stock()));
+        m_quantity->setText(decimalText(product->stock(), 2));
     m_quantity->setFocus();
     m_quantity->selectAll();
 }
@@ -283,7 +280,7 @@ void DocumentDialog::refreshLines()
             detail = QStringLiteral("Было %1, станет %2")
                          .arg(quantity(line.product.stock()), quantity(line.quantity));
         } else {
-            detail = quantity(line.quantity) + QLatin1Char(' ') + line.product.unit();
+            detail = quantityText(line.quantity, line.product.unit());
             if (bought(m_type) && m_access.costs)
                 detail += QStringLiteral(" × ") + moneyText(line.cost);
         }
@@ -301,7 +298,13 @@ void DocumentDialog::refreshLines()
         m_linesLayout->addWidget(row);
     }
     m_linesLayout->addStretch();
+    m_total->setText(QStringLiteral("Итого: ") + moneyText(total()));
     m_post->setEnabled(!m_lines.isEmpty());
+}
+
+Money DocumentDialog::total() const
+{
+    return documentTotal(m_type, m_lines);
 }
 
 void DocumentDialog::post()

@@ -18,8 +18,9 @@ class QWidget;
 namespace vildo {
 
 // «Новый складской документ»: the type, for a transfer the target warehouse, the lines entered one by
-// one, the supplier for goods bought or sent back, and a comment. Without "view_costs" there is no
-// purchase field and no cost in the lines: the products' purchase prices are used as they stand.
+// one, the supplier for goods bought or sent back, a comment, and the total as the lines stand. Without
+// "view_costs" there is no purchase field, no cost in the lines and no total: the products' purchase
+// prices are used as they stand.
 class DocumentDialog : public QDialog
 {
     Q_OBJECT
@@ -29,6 +30,8 @@ public:
 
     DocumentType type() const { return m_type; }
     const QList<DocumentLine>& lines() const { return m_lines; }
+    // What the document would be posted with now.
+    Money total() const;
     // The id of the document made, once it has been posted.
     std::optional<qint64> created() const { return m_created; }
 
@@ -70,6 +73,7 @@ private:
     QComboBox* m_supplier = nullptr;
     QLineEdit* m_comment = nullptr;
     QLabel* m_error = nullptr;
+    QLabel* m_total = nullptr;
     QPushButton* m_post = nullptr;
 };
 

@@ -5,6 +5,8 @@
 #include <QColor>
 #include <QFont>
 
+#include <algorithm>
+
 namespace vildo {
 
 namespace {
@@ -142,6 +144,45 @@ int ProductsTableModel::columnCount(const QModelIndex& parent) const
     return parent.isValid() ? 0 : static_cast<int>(m_columns.size());
 }
 
+QString ProductsTableModel::cellText(const Product& product, Column column) const
+{
+    switch (column) {
+    case Column::Check:
+        break;
+    case Column::Name:
+        return product.name();
+    case Column::Category:
+        return product.category().isEmpty() ? QStringLiteral("—") : product.category();
+    case Column::Code:
+        return product.barcode().isEmpty() ? QStringLiteral("—") : product.barcode();
+    case Column::Price:
+        return moneyText(product.priceMoney());
+    case Column::Cost:
+        return moneyText(product.costMoney());
+    case Column::Stock:
+        return quantityText(product.stock(), product.unit());
+    case Column::Menu:
+        return QStringLiteral("⋮");
+    }
+    return {};
+}
+
+QStringList ProductsTableModel::longestTexts(Column column, int count) const
+{
+    QStringList longest;
+    for (const Product& product : m_products) {
+        const QString text = cellText(product, column);
+        if (longest.size() == count && text.size() <= longest.last().size())
+            continue;
+        const auto at = std::find_if(longest.begin(), longest.end(),
+                                     [&](const QString& kept) { return kept.size() < text.size(); });
+        longest.insert(at, text);
+        if (longest.size() > count)
+            longest.removeLast();
+    }
+    return longest;
+}
+
 QVariant ProductsTableModel::data(const QModelIndex& index, int role) const
 {
     if (!index.isValid())
@@ -151,28 +192,13 @@ QVariant ProductsTableModel::data(const QModelIndex& index, int role) const
     if (role == Qt::CheckStateRole && column == Column::Check)
         return m_checked.contains(product.id()) ? Qt::Checked : Qt::Unchecked;
     if (role == Qt::DisplayRole) {
-        switch (column) {
-        case Column::Check:
+        if (column == Column::Check)
             return {};
-        case Column::Name:
-            if (m_compact)
-                return product.name() + QChar(u'\n') +
-                       (product.category().isEmpty() ? QStringLiteral("Без категории") : product.category()) +
-                       QStringLiteral(" · ") + quantity(product.stock()) + QChar(u' ') + product.unit();
-            return product.name();
-        case Column::Category:
-            return product.category().isEmpty() ? QStringLiteral("—") : product.category();
-        case Column::Code:
-            return product.barcode().isEmpty() ? QStringLiteral("—") : product.barcode();
-        case Column::Price:
-            return moneyText(product.priceMoney());
-        case Column::Cost:
-            return moneyText(product.costMoney());
-        case Column::Stock:
-            return quantity(product.stock()) + QChar(u' ') + product.unit();
-        case Column::Menu:
-            return QStringLiteral("⋮");
-        }
+        if (column == Column::Name && m_compact)
+            return product.name() + QChar(u'\n') +
+                   (product.category().isEmpty() ? QStringLiteral("Без категории") : product.category()) +
+                   QStringLiteral(" · ") + quantityText(product.stock(), product.unit());
+        return cellText(product, column);
     }
     if (role == Qt::FontRole && (column == Column::Name || (column == Column::Stock && lowStock(product)))) {
         QFont font;
@@ -204,9 +230,16 @@ bool ProductsTableModel::setData(const QModelIndex& index, const QVariant& value
 
 QVariant ProductsTableModel::headerData(int section, Qt::Orientation orientation, int role) const
 {
-    if (orientation != Qt::Horizontal || role != Qt::DisplayRole)
+    if (orientation != Qt::Horizontal)
         return {};
-    switch (m_columns.at(section)) {
+    const Column column = m_columns.at(section);
+    // Figures are right-aligned, and so are their headings.
+    if (role == Qt::TextAlignmentRole &&
+        (column == Column::Price || column == Column::Cost || column == Column::Stock))
+        return int(Qt::AlignRight | Qt::AlignVCenter);
+    if (role != Qt::DisplayRole)
+        return {};
+    switch (column) {
     case Column::Name:
         return QStringLiteral("Товар");
     case Column::Category:

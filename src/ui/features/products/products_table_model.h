@@ -47,6 +47,10 @@ public:
     // Row of the product among the shown ones; -1 when it is not shown.
     int rowOf(qint64 id) const;
 
+    // The longest texts of a column over every product handed in, filter or not, longest first: what its
+    // width must hold, measured without drawing a large catalogue.
+    QStringList longestTexts(Column column, int count = 3) const;
+
     // Ticked products among the shown ones, in their order.
     QList<Product> checkedProducts() const;
     void setChecked(qint64 id, bool checked);
@@ -63,6 +67,7 @@ signals:
     void checksChanged();
 
 private:
+    QString cellText(const Product& product, Column column) const;
     void rebuildColumns();
     void refilter();
 

@@ -26,6 +26,8 @@
 #include <QToolButton>
 #include <QVBoxLayout>
 
+#include <algorithm>
+
 namespace vildo {
 
 ProductsView::ProductsView(SessionViewModel& session, InventoryViewModel& inventory, Hooks hooks,
@@ -136,20 +138,7 @@ void ProductsView::refresh()
     const QList<Product>& shown = m_archive ? m_inventory.archivedProducts() : m_inventory.activeProducts();
     m_model->setProducts(shown);
 
-    QHeaderView* header = m_table->horizontalHeader();
-    for (int section = 0; section < m_model->columnCount(); ++section) {
-        const auto column = m_model->columnAt(section);
-        const bool narrow =
-            column == ProductsTableModel::Column::Check || column == ProductsTableModel::Column::Menu;
-        header->setSectionResizeMode(section, column == ProductsTableModel::Column::Name
-                                                  ? QHeaderView::Stretch
-                                              : narrow ? QHeaderView::Fixed
-                                                       : QHeaderView::Interactive);
-        if (narrow)
-            m_table->setColumnWidth(section, 44);
-        else if (column != ProductsTableModel::Column::Name)
-            m_table->setColumnWidth(section, column == ProductsTableModel::Column::Code ? 160 : 130);
-    }
+    fitColumns();
 
     applyWidth();
 
@@ -165,6 +154,47 @@ void ProductsView::refresh()
     m_empty->setVisible(empty);
     m_table->setVisible(!empty);
     refreshHeader();
+}
+
+void ProductsView::fitColumns()
+{
+    // The name takes what the other columns leave; each of them is as wide as its widest text, so a long
+    // name is not cut while a code column stands half empty. A category may not take the whole row.
+    using Column = ProductsTableModel::Column;
+    constexpr int padding = 24;
+    constexpr int widestCategory = 220;
+    QHeaderView* header = m_table->horizontalHeader();
+    // Measured in the fonts the theme gives them.
+    m_table->ensurePolished();
+    header->ensurePolished();
+    QFont bold = m_table->font();
+    bold.setBold(true);
+    const QFontMetrics regular(m_table->font());
+    const QFontMetrics strong(bold);
+    const QFontMetrics heading(header->font());
+    for (int section = 0; section < m_model->columnCount(); ++section) {
+        const Column column = m_model->columnAt(section);
+        if (column == Column::Name) {
+            header->setSectionResizeMode(section, QHeaderView::Stretch);
+            continue;
+        }
+        if (column == Column::Check || column == Column::Menu) {
+            header->setSectionResizeMode(section, QHeaderView::Fixed);
+            m_table->setColumnWidth(section, 44);
+            continue;
+        }
+        header->setSectionResizeMode(section, QHeaderView::Interactive);
+        int width = heading.horizontalAdvance(
+            m_model->headerData(section, Qt::Horizontal, Qt::DisplayRole).toString());
+        // Low stock is shown in bold.
+        const QFontMetrics& cells = column == Column::Stock ? strong : regular;
+        for (const QString& text : m_model->longestTexts(column))
+            width = std::max(width, cells.horizontalAdvance(text));
+        width += padding;
+        if (column == Column::Category)
+            width = std::min(width, widestCategory);
+        m_table->setColumnWidth(section, width);
+    }
 }
 
 void ProductsView::resizeEvent(QResizeEvent* event)

@@ -78,6 +78,7 @@ protected:
 
 private:
     void applyWidth();
+    void fitColumns();
     void refresh();
     void refreshHeader();
     void cellClicked(const QModelIndex& index);

@@ -21,7 +21,6 @@ namespace {
 const QString geometryKey = QStringLiteral("window/geometry");
 constexpr int firstWidth = 1280;
 constexpr int firstHeight = 800;
-constexpr int maximiseUpTo = 768;
 
 } // namespace
 
@@ -55,13 +54,14 @@ VildoApp::VildoApp(SessionViewModel& session, DesktopShell::Hooks shellHooks, QW
     refresh();
 }
 
-VildoApp::Placement VildoApp::firstPlacement(const QRect& screen, const QRect& available)
+VildoApp::Placement VildoApp::firstPlacement(const QRect& available)
 {
     Placement placement;
-    // On a small screen every pixel counts; a window 1280 × 800 would cut off its own bottom.
-    placement.maximised = screen.height() <= maximiseUpTo;
-    const QSize size(std::clamp(available.width(), minimumWindowSize.width(), firstWidth),
-                     std::clamp(available.height(), minimumWindowSize.height(), firstHeight));
+    // A shop's till and pages want the whole screen, whatever its size; a fixed first size leaves most of a
+    // large screen empty.
+    placement.maximised = true;
+    const QSize size(std::max(minimumWindowSize.width(), available.width() * 9 / 10),
+                     std::max(minimumWindowSize.height(), available.height() * 9 / 10));
     placement.geometry = QRect(QPoint(0, 0), size);
     placement.geometry.moveCenter(available.center());
     return placement;
@@ -81,7 +81,7 @@ void VildoApp::showPlaced(QSettings* store)
         show();
         return;
     }
-    const Placement placement = firstPlacement(screen->geometry(), screen->availableGeometry());
+    const Placement placement = firstPlacement(screen->availableGeometry());
     setGeometry(placement.geometry);
     if (placement.maximised)
         showMaximized();

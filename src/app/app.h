@@ -27,14 +27,14 @@ public:
     // Below this the top bar and the snack bar still fit whole.
     static constexpr QSize minimumWindowSize{640, 480};
 
-    // Where the window opens on a screen the first time: maximised on screens 768 px high or less,
-    // otherwise 1280 × 800 or the available area if smaller, centred in it.
+    // Where the window opens on a screen the first time: maximised, and when restored down nine tenths
+    // of the screen's available area (never below the least size), centred in it.
     struct Placement
     {
         QRect geometry;
         bool maximised = false;
     };
-    static Placement firstPlacement(const QRect& screen, const QRect& available);
+    static Placement firstPlacement(const QRect& available);
 
     // Shows the window where it was when last closed, or placed for its screen on the first start.
     // The place is kept in `store` when the window is closed; without a store nothing is kept.

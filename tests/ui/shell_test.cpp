@@ -390,46 +390,47 @@ TEST_F(ShellTest, NavigationTakesTheKeyboard)
     }
 }
 
-TEST_F(ShellTest, RailCentresEachIconAboveItsLabel)
+TEST_F(ShellTest, RailShowsCentredIconsOnlyAndKeepsEveryDestinationInSight)
 {
     typePin(QStringLiteral("2793"));
-    app->resize(800, 768);
-    settle();
-    auto* list = app->shell()->findChild<NavigationList*>(QStringLiteral("navigation"));
-    ASSERT_NE(list, nullptr);
-    EXPECT_EQ(list->form(), NavigationList::Form::Rail);
-    // The selected destination's pill is drawn in the container colour, its icon and label in the
-    // primary colour: the icon inside the pill, the label under it, all three about the list's middle.
-    const QImage image = list->viewport()->grab().toImage();
-    const QRect first = list->visualItemRect(list->item(0));
-    QRect pill;
-    for (int y = first.top(); y <= first.bottom(); ++y) {
-        for (int x = 0; x < image.width(); ++x) {
-            if (image.pixelColor(x, y).rgb() == AppTheme::primaryContainer().rgb())
-                pill |= QRect(x, y, 1, 1);
+    for (int height : {768, 600, VildoApp::minimumWindowSize.height()}) {
+        app->resize(800, height);
+        settle();
+        auto* list = app->shell()->findChild<NavigationList*>(QStringLiteral("navigation"));
+        ASSERT_NE(list, nullptr);
+        EXPECT_EQ(list->form(), NavigationList::Form::Rail);
+        ASSERT_GE(list->count(), 11);
+        EXPECT_FALSE(list->verticalScrollBar()->isVisible()) << height;
+        for (int row = 0; row < list->count(); ++row) {
+            EXPECT_TRUE(list->viewport()->rect().contains(list->visualItemRect(list->item(row))))
+                << height << " " << row;
+            // The label lives in the tooltip only.
+            EXPECT_TRUE(list->item(row)->toolTip().startsWith(list->item(row)->text())) << row;
         }
-    }
-    ASSERT_FALSE(pill.isEmpty()) << "no selection drawn";
-    QRect icon;
-    QRect label;
-    for (int y = first.top(); y <= first.bottom(); ++y) {
-        for (int x = 0; x < image.width(); ++x) {
-            if (image.pixelColor(x, y).rgb() != AppTheme::primary().rgb())
-                continue;
-            (y <= pill.bottom() ? icon : label) |= QRect(x, y, 1, 1);
+        EXPECT_EQ(list->item(list->count() - 1)->text(), QStringLiteral("Настройки"));
+
+        // The selected destination: a pill in the container colour with the icon in the primary colour
+        // inside it, both about the list's middle, and nothing written beside or under them.
+        const QImage image = list->viewport()->grab().toImage();
+        const QRect first = list->visualItemRect(list->item(0));
+        QRect pill;
+        QRect ink;
+        for (int y = first.top(); y <= first.bottom(); ++y) {
+            for (int x = 0; x < image.width(); ++x) {
+                const QRgb pixel = image.pixelColor(x, y).rgb();
+                if (pixel == AppTheme::primaryContainer().rgb())
+                    pill |= QRect(x, y, 1, 1);
+                else if (pixel == AppTheme::primary().rgb())
+                    ink |= QRect(x, y, 1, 1);
+            }
         }
+        ASSERT_FALSE(pill.isEmpty()) << "no selection drawn at " << height;
+        ASSERT_FALSE(ink.isEmpty()) << "no icon drawn at " << height;
+        EXPECT_TRUE(pill.contains(ink)) << "something drawn outside the pill at " << height;
+        const double middle = (image.width() - 1) / 2.0;
+        for (const QRect& part : {pill, ink})
+            EXPECT_LE(std::abs((part.left() + part.right()) / 2.0 - middle), 1.5) << height;
     }
-    ASSERT_FALSE(icon.isEmpty());
-    ASSERT_FALSE(label.isEmpty()) << "no label under the icon";
-    const double middle = (image.width() - 1) / 2.0;
-    for (const QRect& part : {pill, icon, label}) {
-        const double centre = (part.left() + part.right()) / 2.0;
-        EXPECT_LE(std::abs(centre - middle), 1.5)
-            << part.left() << ".." << part.right() << " in " << image.width();
-    }
-    EXPECT_GT(label.top(), icon.bottom());
-    EXPECT_EQ(list->item(0)->text(), QStringLiteral("Сводка"));
-    EXPECT_EQ(list->verticalScrollBar()->isVisible(), false) << "eleven destinations fit in 768 px";
 }
 
 TEST_F(ShellTest, EmployeeLineShowsTheRoleOnlyWhenTheNameDoesNotSayIt)
@@ -561,30 +562,26 @@ TEST(LoginFontTest, LoginScreenIsBuiltInTheThemesTypeface)
     EXPECT_EQ(login->pinField()->font().pointSize(), AppTheme::font(AppTheme::TextStyle::Title).pointSize());
 }
 
-TEST(WindowPlacementTest, FirstWindowFitsItsScreen)
+TEST(WindowPlacementTest, FirstWindowTakesTheScreen)
 {
-    struct Case
-    {
-        QRect screen;
-        QRect available;
-        bool maximised;
-        QRect geometry;
-    };
-    const Case cases[] = {
-        // A laptop with a task bar: maximised, and the normal size still fits the free area.
-        {{0, 0, 1366, 768}, {0, 0, 1366, 728}, true, {43, 0, 1280, 728}},
-        {{0, 0, 1280, 720}, {0, 0, 1280, 680}, true, {0, 0, 1280, 680}},
-        {{0, 0, 1920, 1080}, {0, 0, 1920, 1040}, false, {320, 120, 1280, 800}},
-        {{0, 0, 1280, 1024}, {0, 0, 1280, 984}, false, {0, 92, 1280, 800}},
-        // A second screen to the right.
-        {{1920, 0, 1600, 900}, {1920, 0, 1600, 860}, false, {2080, 30, 1280, 800}},
-        // Smaller than the program can be: the least size, centred.
-        {{0, 0, 600, 400}, {0, 0, 600, 400}, true, {-20, -40, 640, 480}},
-    };
-    for (const Case& c : cases) {
-        const auto placement = VildoApp::firstPlacement(c.screen, c.available);
-        EXPECT_EQ(placement.maximised, c.maximised) << c.screen.width() << "x" << c.screen.height();
-        EXPECT_EQ(placement.geometry, c.geometry) << c.screen.width() << "x" << c.screen.height();
+    // Available areas: a laptop with a task bar, a full HD screen, a second screen to the right, a large
+    // screen, and one smaller than the program can be.
+    const QRect areas[] = {
+        {0, 0, 1366, 728}, {0, 0, 1920, 1040}, {1920, 0, 1600, 860}, {0, 0, 3840, 2120}, {0, 0, 600, 400}};
+    for (const QRect& available : areas) {
+        SCOPED_TRACE(available.width());
+        const auto placement = VildoApp::firstPlacement(available);
+        EXPECT_TRUE(placement.maximised);
+        // Restored down, it still covers most of the screen, centred, never below the least size.
+        const QRect normal = placement.geometry;
+        EXPECT_LE(std::abs(normal.center().x() - available.center().x()), 1);
+        EXPECT_LE(std::abs(normal.center().y() - available.center().y()), 1);
+        EXPECT_GE(normal.width(),
+                  std::max(VildoApp::minimumWindowSize.width(), available.width() * 85 / 100));
+        EXPECT_GE(normal.height(),
+                  std::max(VildoApp::minimumWindowSize.height(), available.height() * 85 / 100));
+        if (available.width() >= VildoApp::minimumWindowSize.width())
+            EXPECT_TRUE(available.contains(normal));
     }
 }
 

@@ -8,18 +8,19 @@
 #include <QMouseEvent>
 #include <QPainter>
 #include <QPainterPath>
+#include <QResizeEvent>
 #include <QStyledItemDelegate>
+
+#include <algorithm>
 
 namespace vildo {
 
 namespace {
 
 constexpr int iconSide = 24;
-constexpr int wideHeight = 44;
 // The rail's pill around the icon, as in the usual navigation rail.
 constexpr int pillWidth = 56;
-constexpr int pillHeight = 30;
-constexpr int railTop = 3;
+constexpr int pillHeight = 32;
 
 class NavigationDelegate : public QStyledItemDelegate
 {
@@ -30,10 +31,11 @@ public:
 
     QSize sizeHint(const QStyleOptionViewItem& option, const QModelIndex&) const override
     {
-        if (m_form == NavigationList::Form::Wide)
-            return QSize(option.rect.width(), wideHeight);
-        const QFontMetrics label(AppTheme::font(AppTheme::TextStyle::Label));
-        return QSize(option.rect.width(), railTop + pillHeight + 2 + label.height() + 5);
+        // The least width: the list gives every item its whole width anyway, and a wider hint would make it
+        // lay the items out wider than it is.
+        const auto* list = qobject_cast<const NavigationList*>(option.widget);
+        return QSize(m_form == NavigationList::Form::Wide ? 12 + iconSide : pillWidth,
+                     list ? list->itemHeight() : NavigationList::fullItemHeight);
     }
 
     void paint(QPainter* painter, const QStyleOptionViewItem& option, const QModelIndex& index) const override
@@ -55,8 +57,10 @@ public:
             iconRect = QRect(option.rect.left() + 12, option.rect.center().y() - iconSide / 2 + 1, iconSide,
                              iconSide);
         } else {
-            pill = QRectF(option.rect.center().x() + 1 - pillWidth / 2.0, option.rect.top() + railTop,
-                          pillWidth, pillHeight);
+            // Icons only: the label is the tooltip's. A short item keeps the pill inside it.
+            const qreal height = std::min<qreal>(pillHeight, option.rect.height() - 2);
+            pill = QRectF(option.rect.center().x() + 1 - pillWidth / 2.0,
+                          option.rect.top() + (option.rect.height() - height) / 2.0, pillWidth, height);
             iconRect = QRect(int(pill.center().x()) - iconSide / 2, int(pill.center().y()) - iconSide / 2,
                              iconSide, iconSide);
         }
@@ -73,23 +77,14 @@ public:
         }
         icon.paint(painter, iconRect);
 
-        painter->setPen(selected ? AppTheme::primary() : AppTheme::onSurface());
         if (m_form == NavigationList::Form::Wide) {
+            painter->setPen(selected ? AppTheme::primary() : AppTheme::onSurface());
             QFont font = AppTheme::font(AppTheme::TextStyle::Body);
             font.setBold(selected);
             painter->setFont(font);
             const QRect textRect = option.rect.adjusted(12 + iconSide + 12, 0, -8, 0);
             painter->drawText(textRect, Qt::AlignVCenter | Qt::AlignLeft,
                               QFontMetrics(font).elidedText(text, Qt::ElideRight, textRect.width()));
-        } else {
-            QFont font = AppTheme::font(AppTheme::TextStyle::Label);
-            font.setBold(selected);
-            painter->setFont(font);
-            const QFontMetrics metrics(font);
-            const QRect textRect(option.rect.left() + 2, int(pill.bottom()) + 2, option.rect.width() - 4,
-                                 metrics.height());
-            painter->drawText(textRect, Qt::AlignHCenter | Qt::AlignTop,
-                              metrics.elidedText(text, Qt::ElideRight, textRect.width()));
         }
         painter->restore();
     }
@@ -125,6 +120,24 @@ NavigationList::NavigationList(Form form, const QList<Destination>& destinations
         if (index.isValid())
             emit opened(index.row());
     });
+}
+
+void NavigationList::resizeEvent(QResizeEvent* event)
+{
+    QListWidget::resizeEvent(event);
+    fitItems();
+}
+
+void NavigationList::fitItems()
+{
+    // On a short window the items draw closer together rather than letting the last ones scroll away.
+    const int available = height() - 2 * frameWidth();
+    const int wanted =
+        count() > 0 ? std::clamp(available / int(count()), leastItemHeight, fullItemHeight) : fullItemHeight;
+    if (wanted == m_itemHeight)
+        return;
+    m_itemHeight = wanted;
+    doItemsLayout();
 }
 
 void NavigationList::setSelectedRow(int row)

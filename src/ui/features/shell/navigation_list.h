@@ -7,7 +7,8 @@
 namespace vildo {
 
 // The shell's list of destinations, drawn by the theme in one of two forms: icon and label side by
-// side (wide panel, drawer) or the icon centred with a short label under it (narrow rail).
+// side (wide panel, drawer) or the icon alone, centred, with the label in its tooltip (narrow rail).
+// Every destination stays in sight: on a short window the items close up, down to a least height.
 // It takes the keyboard: Tab reaches it, the arrows move the focus mark, Enter or Space opens.
 // Moving the focus mark does not open anything; only opening moves the selection.
 class NavigationList : public QListWidget
@@ -27,6 +28,9 @@ public:
         SelectedRole,
     };
 
+    static constexpr int fullItemHeight = 44;
+    static constexpr int leastItemHeight = 30;
+
     NavigationList(Form form, const QList<Destination>& destinations, QWidget* parent = nullptr);
 
     Form form() const { return m_form; }
@@ -36,6 +40,7 @@ public:
     // The tooltip of a destination: its label and, when it has one, its shortcut.
     void setShortcutText(int row, const QString& shortcut);
     bool showsFocusRing() const { return m_keyboardFocus && hasFocus(); }
+    int itemHeight() const { return m_itemHeight; }
 
 signals:
     void opened(int row);
@@ -44,9 +49,13 @@ protected:
     void keyPressEvent(QKeyEvent* event) override;
     void focusInEvent(QFocusEvent* event) override;
     void mousePressEvent(QMouseEvent* event) override;
+    void resizeEvent(QResizeEvent* event) override;
 
 private:
+    void fitItems();
+
     Form m_form;
+    int m_itemHeight = fullItemHeight;
     // The focus ring shows only to someone who came here with the keyboard.
     bool m_keyboardFocus = false;
 };

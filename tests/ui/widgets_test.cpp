@@ -9,6 +9,7 @@
 #include <QApplication>
 #include <QLabel>
 #include <QPushButton>
+#include <QScrollArea>
 #include <QSignalSpy>
 #include <QTest>
 #include <QVBoxLayout>
@@ -139,6 +140,54 @@ TEST_F(SnackBarTest, SitsAtTheBottomCentreAndFollowsTheWindowSize)
     expectCentredAtBottom();
     m_window.resize(300, 400);
     expectCentredAtBottom();
+}
+
+TEST_F(SnackBarTest, NeverCoversThePagesButtons)
+{
+    // A page like the settings page: a scrolling column whose last card ends in a row of buttons, and the
+    // window's own row of buttons at the very bottom.
+    auto* layout = new QVBoxLayout(m_page);
+    auto* scroll = new QScrollArea;
+    auto* column = new QWidget;
+    auto* columnLayout = new QVBoxLayout(column);
+    auto* hidden = new QPushButton(QStringLiteral("Проверить обновления"));
+    columnLayout->addSpacing(1500);
+    columnLayout->addWidget(hidden);
+    scroll->setWidget(column);
+    scroll->setWidgetResizable(true);
+    layout->addWidget(scroll, 1);
+    auto* row = new QHBoxLayout;
+    QList<QPushButton*> buttons;
+    for (const QString& text : {QStringLiteral("Создать резервную копию"), QStringLiteral("Восстановить"),
+                                QStringLiteral("Открыть папку")}) {
+        buttons.append(new QPushButton(text));
+        row->addWidget(buttons.last());
+    }
+    layout->addLayout(row);
+
+    for (const QSize& size : {QSize(800, 600), QSize(1300, 900), VildoApp::minimumWindowSize}) {
+        m_window.resize(size);
+        QCoreApplication::processEvents();
+        showSuccess(m_page, QStringLiteral("Резервная копия создана"));
+        const QRect bar = bars().first()->geometry();
+        const int rowTop = buttons.first()->mapTo(&m_window, QPoint(0, 0)).y();
+        for (QPushButton* button : buttons)
+            EXPECT_FALSE(bar.intersects(QRect(button->mapTo(&m_window, QPoint(0, 0)), button->size())))
+                << size.width() << " " << button->text().toStdString();
+        // Just above the row, still centred; the button scrolled out of sight takes no room.
+        EXPECT_LT(bar.bottom(), rowTop) << size.width();
+        EXPECT_GT(bar.bottom(), rowTop - 40) << size.width();
+        EXPECT_LE(std::abs(bar.center().x() - m_window.width() / 2), 1) << size.width();
+    }
+
+    // Shown first, then the window grows: the bar follows once the page has its new place.
+    m_window.resize(800, 600);
+    QCoreApplication::processEvents();
+    showSuccess(m_page, QStringLiteral("Резервная копия создана"));
+    m_window.resize(1000, 800);
+    QCoreApplication::processEvents();
+    EXPECT_FALSE(bars().first()->geometry().intersects(
+        QRect(buttons.first()->mapTo(&m_window, QPoint(0, 0)), buttons.first()->size())));
 }
 
 TEST_F(SnackBarTest, MessagesUpToSixtyCharactersFitOnOneLineAtTheLeastWindowWidth)

@@ -4,6 +4,7 @@
 #include "ui/core/flow_layout.h"
 #include "ui/core/icons.h"
 
+#include <QAbstractButton>
 #include <QApplication>
 #include <QBoxLayout>
 #include <QEvent>
@@ -180,9 +181,11 @@ void SnackBar::dismiss()
 bool SnackBar::eventFilter(QObject* watched, QEvent* event)
 {
     if (watched == parentWidget()) {
-        if (event->type() == QEvent::Resize)
+        if (event->type() == QEvent::Resize) {
             reposition();
-        else if (event->type() == QEvent::ChildAdded)
+            // The page is laid out for the new size only after the window has seen it.
+            QTimer::singleShot(0, this, &SnackBar::reposition);
+        } else if (event->type() == QEvent::ChildAdded)
             // Widgets added to the window later must not cover the message.
             QTimer::singleShot(0, this, [this] { raise(); });
     }
@@ -212,7 +215,50 @@ void SnackBar::reposition()
     const int width = std::clamp(natural, std::min(kMinWidth, available), std::min(kMaxWidth, available));
     layout()->activate();
     const int height = hasHeightForWidth() ? heightForWidth(width) : sizeHint().height();
-    setGeometry((window->width() - width) / 2, window->height() - height - 24, width, height);
+    setGeometry(freePlace(*window, QSize(width, height), this));
+}
+
+namespace {
+
+// Where the window's buttons show, in its coordinates: a button hidden, on a page not showing or scrolled
+// out of its area takes no room.
+QList<QRect> shownButtons(const QWidget& window, const QWidget* except)
+{
+    QList<QRect> shown;
+    for (const QAbstractButton* button : window.findChildren<QAbstractButton*>()) {
+        if (!button->isVisibleTo(&window) || except->isAncestorOf(button))
+            continue;
+        QRect rect(button->mapTo(&window, QPoint(0, 0)), button->size());
+        for (const QWidget* outer = button->parentWidget(); outer && outer != &window;
+             outer = outer->parentWidget())
+            rect &= QRect(outer->mapTo(&window, QPoint(0, 0)), outer->size());
+        if (!rect.isEmpty())
+            shown.append(rect);
+    }
+    return shown;
+}
+
+} // namespace
+
+QRect SnackBar::freePlace(const QWidget& window, const QSize& size, const QWidget* bar)
+{
+    constexpr int bottomGap = 24;
+    constexpr int clearance = 8;
+    const QList<QRect> buttons = shownButtons(window, bar);
+    const QRect bottom((window.width() - size.width()) / 2, window.height() - size.height() - bottomGap,
+                       size.width(), size.height());
+    // Up from the bottom centre, over each row of buttons in the way, to the first place that covers none.
+    QRect place = bottom;
+    while (place.top() >= clearance) {
+        const QRect wanted = place.adjusted(-clearance, -clearance, clearance, clearance);
+        const auto blocking = std::find_if(buttons.cbegin(), buttons.cend(),
+                                           [&](const QRect& button) { return button.intersects(wanted); });
+        if (blocking == buttons.cend())
+            return place;
+        place.moveBottom(blocking->top() - clearance - 1);
+    }
+    // A window with buttons everywhere: the usual place.
+    return bottom;
 }
 
 namespace {

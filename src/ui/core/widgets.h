@@ -52,8 +52,9 @@ QFrame* makeDivider(Qt::Orientation orientation, QWidget* parent = nullptr);
 // The program's till tile: the icon on a rounded square of the primary colour.
 QLabel* brandTile(int side, QWidget* parent = nullptr);
 
-// A short message at the bottom centre of a window. It belongs to the top-level window, stays above
-// the window's other children, follows the window's size and goes away by itself after a few seconds.
+// A short message at the bottom centre of a window, or above the buttons there so it never hides one
+// (the till's pay button, a page's bottom row). It belongs to the top-level window, stays above the
+// window's other children, follows the window's size and goes away by itself after a few seconds.
 class SnackBar : public QFrame
 {
     Q_OBJECT
@@ -78,6 +79,10 @@ public:
     // Takes the bar out of its window at once and deletes it once control returns to the event loop,
     // so this is safe from inside the bar's own action.
     void dismiss();
+
+    // Where a bar of this size goes in the window: the bottom centre, moved up over every button that
+    // shows there; the bottom centre when no place is free of them. The bar's own buttons do not count.
+    static QRect freePlace(const QWidget& window, const QSize& size, const QWidget* bar);
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;

@@ -12,6 +12,11 @@ QString moneyText(const Money& amount)
     return amount.format(true);
 }
 
+QString signedAmount(const Money& amount, bool withSymbol)
+{
+    return (amount > Money() ? QStringLiteral("+") : QString()) + amount.format(withSymbol);
+}
+
 QString money(double roubles)
 {
     // Through Money rather than a locale's currency format, so both texts stay the same. What no kopeck

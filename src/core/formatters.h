@@ -11,6 +11,9 @@ namespace vildo {
 
 // "1 234,56 ₽" with no-break spaces.
 QString moneyText(const Money& amount);
+// A movement with its sign always written, as Money::format writes the rest: "+1 234,56", "-8 117,00",
+// "0,00".
+QString signedAmount(const Money& amount, bool withSymbol = false);
 // Roubles shown exactly as moneyText(Money::fromRubles(roubles)) shows them.
 QString money(double roubles);
 // What was typed, or fallback when it is not an amount.

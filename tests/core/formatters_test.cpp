@@ -31,6 +31,13 @@ TEST(FormattersMoney, AmountsNoKopeckCountCanHoldAreShownNotThrown)
         EXPECT_TRUE(money(value).endsWith(nb("_₽"))) << value;
 }
 
+TEST(FormattersMoney, MovementsAlwaysWriteTheirSign)
+{
+    EXPECT_EQ(signedAmount(Money::fromMinor(123456)), nb("+1_234,56"));
+    EXPECT_EQ(signedAmount(Money::fromMinor(-811700), true), nb("-8_117,00_₽"));
+    EXPECT_EQ(signedAmount(Money()), QStringLiteral("0,00"));
+}
+
 TEST(FormattersMoney, MoneyFromFallsBackOnUnreadableText)
 {
     EXPECT_EQ(moneyFrom(nb("1_234,56_₽")).minor(), 123456);

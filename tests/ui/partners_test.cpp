@@ -227,7 +227,7 @@ TEST_F(PartnersScreensTest, ASupplierIsCreatedOwesForAReceiptIsPaidAndItsActPrin
         click(&account, QStringLiteral("accountPay"));
         EXPECT_EQ(text(&account, QStringLiteral("accountBalance")), moneyText(rub(7000)));
         EXPECT_EQ(column(&account, QStringLiteral("lineAmount")),
-                  (QStringList{QString(QChar(0x2212)) + rub(5000).format(),
+                  (QStringList{QStringLiteral("-") + rub(5000).format(),
                                QStringLiteral("+") + rub(12000).format()}));
         EXPECT_EQ(column(&account, QStringLiteral("lineTitle")).first(),
                   QStringLiteral("Оплата поставщику · по счёту 118"));

@@ -38,7 +38,7 @@ QString BackupListModel::ageText(const QDateTime& modified, const QDate& today)
 
 QString BackupListModel::sizeText(qint64 bytes)
 {
-    return QString::number(double(bytes) / 1048576.0, 'f', 1) + QStringLiteral(" МБ");
+    return decimalText(double(bytes) / 1048576.0, 1) + QStringLiteral("\u00A0МБ");
 }
 
 QString BackupListModel::checkText(const BackupEntry& entry)

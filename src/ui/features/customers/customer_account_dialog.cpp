@@ -101,9 +101,8 @@ CustomerAccountDialog::CustomerAccountDialog(CustomersViewModel& customers, cons
             line.reference.isEmpty() ? line.title : line.title + QStringLiteral(" · ") + line.reference, row);
         what->setObjectName(QStringLiteral("lineTitle"));
         what->setWordWrap(true);
-        auto* amount = new QLabel(line.charged != Money::zero() ? QStringLiteral("+") + line.charged.format()
-                                                                : QString(QChar(0x2212)) + line.paid.format(),
-                                  row);
+        auto* amount = new QLabel(
+            line.charged != Money::zero() ? signedAmount(line.charged) : signedAmount(-line.paid), row);
         amount->setObjectName(QStringLiteral("lineAmount"));
         amount->setFixedWidth(90);
         amount->setAlignment(Qt::AlignRight | Qt::AlignVCenter);

@@ -21,11 +21,6 @@ QString signedQuantity(double value)
     return (value > 0 ? QStringLiteral("+") : QString()) + quantity(value);
 }
 
-QString signedMoney(const Money& amount)
-{
-    return (amount > Money() ? QStringLiteral("+") : QString()) + moneyText(amount);
-}
-
 } // namespace
 
 StoreControlCard::StoreControlCard(const ControlReport& report, bool showCosts, QWidget* parent)
@@ -78,7 +73,8 @@ StoreControlCard::StoreControlCard(const ControlReport& report, bool showCosts, 
     auto* cash = makeGroup(QStringLiteral("Движение денег"), QStringLiteral("controlCash"), false);
     for (const CashMovementReportRow& row : report.cashMovements.mid(0, movementLimit)) {
         const QString sub = dateTimeText(row.createdAt) + QStringLiteral(" · ") + row.note;
-        cash->body()->addWidget(reports::listLine(nullptr, row.employee, sub, signedMoney(row.amount), cash));
+        cash->body()->addWidget(
+            reports::listLine(nullptr, row.employee, sub, signedAmount(row.amount, true), cash));
     }
     if (report.cashMovements.isEmpty())
         emptyNote(cash);

@@ -20,8 +20,6 @@ namespace vildo {
 
 namespace {
 
-const QChar minusSign(0x2212);
-
 QLabel* addFigure(QVBoxLayout* layout, const QString& caption, const Money& amount, const QString& objectName,
                   QWidget* parent, bool bold = false)
 {
@@ -178,9 +176,8 @@ void SupplierAccountDialog::reload()
             line.reference.isEmpty() ? line.title : line.title + QStringLiteral(" · ") + line.reference, row);
         what->setObjectName(QStringLiteral("lineTitle"));
         what->setWordWrap(true);
-        auto* amount = new QLabel(line.debt != Money::zero() ? QStringLiteral("+") + line.debt.format()
-                                                             : QString(minusSign) + line.paid.format(),
-                                  row);
+        auto* amount =
+            new QLabel(line.debt != Money::zero() ? signedAmount(line.debt) : signedAmount(-line.paid), row);
         amount->setObjectName(QStringLiteral("lineAmount"));
         amount->setFixedWidth(90);
         amount->setAlignment(Qt::AlignRight | Qt::AlignVCenter);

@@ -57,7 +57,7 @@ QString regimeTitle(TaxRegime regime)
 // A rate as the page shows it: without decimals.
 QString rateText(double rate)
 {
-    return QString::number(rate, 'f', 0);
+    return decimalText(rate, 0);
 }
 
 QPushButton* cardButton(const QString& text, const QString& icon, const QString& name)
@@ -435,11 +435,9 @@ QWidget* TaxesView::patentsCard()
                                                "на патент теряется с начала периода"),
                                 AppTheme::errorTone, QStringLiteral("patentNote")));
         else
-            layout->addWidget(MoneyCard::note(
-                QStringLiteral("Использовано ") +
-                    QString::number(percent, 'f', 1).replace(QLatin1Char('.'), QLatin1Char(',')) +
-                    QStringLiteral(" % лимита ") + moneyText(patent.limit),
-                AppTheme::mutedTone, QStringLiteral("patentNote")));
+            layout->addWidget(MoneyCard::note(QStringLiteral("Использовано ") + decimalText(percent, 1) +
+                                                  QStringLiteral(" % лимита ") + moneyText(patent.limit),
+                                              AppTheme::mutedTone, QStringLiteral("patentNote")));
         body->addWidget(row);
     }
     return frame;

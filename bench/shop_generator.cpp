@@ -24,13 +24,119 @@ namespace vildo::bench {
 namespace {
 
 // Bumped whenever the generator makes a different shop, so an old cache is not reused.
-constexpr int generatorVersion = 1;
+constexpr int generatorVersion = 2;
 const QString completeMarker = QStringLiteral("shop-complete.txt");
 
-const QStringList nouns{
-    u"Молоко"_s,  u"Кефир"_s,   u"Сыр"_s,     u"Хлеб"_s,     u"Чай"_s,    u"Кофе"_s, u"Сахар"_s,
-    u"Мука"_s,    u"Гречка"_s,  u"Рис"_s,     u"Макароны"_s, u"Масло"_s,  u"Сок"_s,  u"Печенье"_s,
-    u"Конфеты"_s, u"Шоколад"_s, u"Колбаса"_s, u"Пельмени"_s, u"Йогурт"_s, u"Мёд"_s,
+// A kind of goods, with what it costs in a Russian grocery in 2026: its variants, the pack its name ends
+// with and the price of one in whole roubles, and for goods also sold loose the price of a kilogram (0:
+// never). Milk takes the common qualifiers below, so the large shop keeps the names its search is timed on.
+struct Kind
+{
+    QString noun;
+    QStringList variants;
+    QString pack;
+    int low;
+    int high;
+    int kiloLow = 0;
+    int kiloHigh = 0;
+};
+const QList<Kind> kinds{
+    {u"Молоко"_s, {}, u"930 мл"_s, 80, 120},
+    {u"Кефир"_s, {u"1%"_s, u"2,5%"_s, u"3,2%"_s, u"обезжиренный"_s, u"фермерский"_s}, u"900 мл"_s, 75, 115},
+    {u"Сыр"_s,
+     {u"Российский"_s, u"Голландский"_s, u"Гауда"_s, u"Маасдам"_s, u"сливочный"_s, u"Пошехонский"_s},
+     u"200 г"_s,
+     170,
+     320,
+     700,
+     1200},
+    {u"Хлеб"_s,
+     {u"Бородинский"_s, u"пшеничный"_s, u"ржаной"_s, u"на закваске"_s, u"с отрубями"_s, u"нарезной"_s},
+     u"400 г"_s,
+     40,
+     80},
+    {u"Чай"_s,
+     {u"чёрный"_s, u"зелёный"_s, u"с бергамотом"_s, u"с чабрецом"_s, u"травяной"_s},
+     u"100 пакетиков"_s,
+     150,
+     450},
+    {u"Кофе"_s, {u"молотый"_s, u"в зёрнах"_s, u"растворимый"_s, u"арабика молотый"_s}, u"250 г"_s, 350, 750},
+    {u"Сахар"_s, {u"песок"_s, u"тростниковый"_s, u"рафинад"_s}, u"1 кг"_s, 75, 110, 70, 100},
+    {u"Мука"_s,
+     {u"пшеничная высшего сорта"_s, u"пшеничная первого сорта"_s, u"ржаная"_s, u"блинная"_s},
+     u"2 кг"_s,
+     90,
+     160},
+    {u"Гречка"_s,
+     {u"ядрица"_s, u"продел"_s, u"зелёная"_s, u"ядрица отборная"_s},
+     u"900 г"_s,
+     90,
+     150,
+     100,
+     160},
+    {u"Рис"_s,
+     {u"круглозёрный"_s, u"длиннозёрный"_s, u"басмати"_s, u"жасмин"_s, u"пропаренный"_s},
+     u"900 г"_s,
+     90,
+     170,
+     100,
+     170},
+    {u"Макароны"_s,
+     {u"спагетти"_s, u"рожки"_s, u"перья"_s, u"ракушки"_s, u"вермишель"_s},
+     u"450 г"_s,
+     55,
+     130},
+    {u"Масло"_s,
+     {u"сливочное 82,5%"_s, u"сливочное 72,5%"_s, u"крестьянское"_s, u"топлёное"_s},
+     u"180 г"_s,
+     170,
+     290},
+    {u"Сок"_s,
+     {u"яблочный"_s, u"апельсиновый"_s, u"томатный"_s, u"вишнёвый"_s, u"мультифрукт"_s},
+     u"1 л"_s,
+     110,
+     190},
+    {u"Печенье"_s,
+     {u"овсяное"_s, u"сахарное"_s, u"с шоколадом"_s, u"затяжное"_s},
+     u"300 г"_s,
+     70,
+     180,
+     250,
+     450},
+    {u"Конфеты"_s,
+     {u"шоколадные"_s, u"с орехами"_s, u"желейные"_s, u"ирис"_s},
+     u"200 г"_s,
+     150,
+     350,
+     500,
+     1200},
+    {u"Шоколад"_s, {u"молочный"_s, u"горький 70%"_s, u"с орехами"_s, u"белый"_s}, u"90 г"_s, 80, 190},
+    {u"Колбаса"_s,
+     {u"Докторская"_s, u"Молочная"_s, u"сервелат"_s, u"Краковская"_s},
+     u"400 г"_s,
+     250,
+     520,
+     600,
+     1300},
+    {u"Пельмени"_s,
+     {u"Сибирские"_s, u"домашние"_s, u"из говядины"_s, u"с курицей"_s},
+     u"800 г"_s,
+     250,
+     480,
+     450,
+     700},
+    {u"Йогурт"_s,
+     {u"с клубникой"_s, u"с черникой"_s, u"натуральный"_s, u"с персиком"_s},
+     u"270 г"_s,
+     55,
+     110},
+    {u"Мёд"_s, {u"липовый"_s, u"цветочный"_s, u"гречишный"_s}, u"250 г"_s, 250, 480},
+    // Household goods.
+    {u"Мыло жидкое"_s, {u"с алоэ"_s, u"с лимоном"_s, u"ромашка"_s}, u"500 мл"_s, 100, 250},
+    {u"Порошок стиральный"_s, {u"автомат"_s, u"для цветного"_s, u"детский"_s}, u"2,4 кг"_s, 300, 600},
+    {u"Средство для посуды"_s, {u"с лимоном"_s, u"алоэ вера"_s, u"яблоко"_s}, u"450 мл"_s, 100, 220},
+    {u"Бумага туалетная"_s, {u"двухслойная"_s, u"трёхслойная"_s}, u"8 рулонов"_s, 180, 420},
+    {u"Губки для посуды"_s, {u"поролоновые"_s, u"с абразивом"_s}, u"5 шт."_s, 100, 180},
 };
 const QStringList qualifiers{
     u"с ванилью"_s,         u"без сахара"_s,    u"с орехами"_s,     u"с малиной"_s,     u"с клубникой"_s,
@@ -45,7 +151,6 @@ const QStringList brands{
     u"Ладога"_s,          u"Онега"_s,      u"Сибирь"_s,     u"Приволье"_s,  u"Добрыня"_s,
     u"Здравушка"_s,       u"Крестьянка"_s, u"Медведь"_s,    u"Лукоморье"_s, u"Жар-птица"_s,
 };
-const QStringList sizes{u"200 г"_s, u"500 г"_s, u"1 кг"_s, u"0,9 л"_s, u"1,5 кг"_s};
 const QStringList firstNames{u"Анна"_s,  u"Борис"_s,  u"Вера"_s,   u"Глеб"_s,   u"Дарья"_s,
                              u"Егор"_s,  u"Жанна"_s,  u"Зоя"_s,    u"Игорь"_s,  u"Кирилл"_s,
                              u"Лидия"_s, u"Марина"_s, u"Никита"_s, u"Ольга"_s,  u"Павел"_s,
@@ -196,7 +301,8 @@ private:
             m_database->transaction([&] {
                 for (int i = first; i < std::min(count, first + 1000); ++i) {
                     const double share = std::pow((i + 1.0) / count, 0.4) - std::pow(double(i) / count, 0.4);
-                    const bool weighed = i % 10 == 7;
+                    const Kind& kind = kinds[i % kinds.size()];
+                    const bool weighed = i % 10 == 7 && kind.kiloHigh > 0;
                     Item item;
                     item.weighed = weighed;
                     item.target = std::max(10.0, std::ceil(7 * linesPerDay * share * 2));
@@ -205,14 +311,20 @@ private:
                     ProductFields fields;
                     fields.name =
                         QStringLiteral("%1 %2 «%3» %4")
-                            .arg(productNoun(i % 20), productQualifier((i / 20) % 20),
+                            .arg(kind.noun,
+                                 kind.variants.isEmpty() ? productQualifier((i / 20) % 20)
+                                                         : kind.variants[(i / 20) % kind.variants.size()],
                                  brands[(i / 400) % brands.size()],
-                                 weighed ? QStringLiteral("весовой") : sizes[(i / 10000) % sizes.size()]);
+                                 weighed ? QStringLiteral("на развес") : kind.pack);
                     fields.barcode = ean13(i + 1);
                     fields.sku = QStringLiteral("АРТ-%1").arg(i + 1, 6, 10, QLatin1Char('0'));
-                    fields.category = productNoun(i % 20);
+                    fields.category = kind.noun;
                     fields.unit = weighed ? QStringLiteral("кг") : QStringLiteral("шт");
-                    const qint64 price = (_uniform(3, 300) * 100 - 10) * 10;
+                    // Shop prices end in ,90: 89,90 ₽.
+                    const qint64 price = qint64(weighed ? _uniform(kind.kiloLow, kind.kiloHigh)
+                                                        : _uniform(kind.low, kind.high)) *
+                                             100 -
+                                         10;
                     fields.price = Money::fromMinor(price);
                     fields.cost = Money::fromMinor(price * 7 / 10);
                     fields.wholesalePrice = Money::fromMinor(price * 85 / 100);
@@ -257,7 +369,8 @@ private:
     {
         double wanted = 1;
         if (item.weighed) {
-            wanted = _uniform(6, 40) * 0.05;
+            // 200 g to a kilo and a half.
+            wanted = _uniform(4, 30) * 0.05;
         } else {
             const int roll = _uniform(1, 10);
             wanted = roll <= 7 ? 1 : roll <= 9 ? 2 : _uniform(3, 5);
@@ -436,7 +549,7 @@ const QList<ShopEmployee>& shopEmployees()
 
 QString productNoun(int index)
 {
-    return nouns.at(index % nouns.size());
+    return kinds.at(index % kinds.size()).noun;
 }
 
 QString productQualifier(int index)

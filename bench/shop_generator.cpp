@@ -256,13 +256,12 @@ private:
 
     void _employees()
     {
-        const QSet<QString> cashierRights{QStringLiteral("sell"), QStringLiteral("returns"),
-                                          QStringLiteral("cash"), QStringLiteral("give_discount"),
-                                          QStringLiteral("stock_documents")};
+        const PermissionSet cashierRights{Permission::sell, Permission::returns, Permission::cash,
+                                          Permission::giveDiscount, Permission::stockDocuments};
         const QList<ShopEmployee>& people = shopEmployees();
         for (qsizetype i = 1; i < people.size(); ++i) {
             const Employee saved = m_repo->saveEmployee(
-                std::nullopt, people[i].name, people[i].administrator ? QSet<QString>() : cashierRights,
+                std::nullopt, people[i].name, people[i].administrator ? PermissionSet() : cashierRights,
                 people[i].pin, people[i].administrator ? EmployeeRole::administrator : EmployeeRole::cashier);
             if (!people[i].administrator)
                 m_cashiers.append({saved.id(), people[i].pin});

@@ -254,16 +254,16 @@ TEST(StockDocumentRecord, ReadsJoinedSupplierAndStatus)
 
 TEST(EmployeePermissionsText, ParseAndEncode)
 {
-    using Set = QSet<QString>;
+    using Set = PermissionSet;
     struct Case
     {
         QString text;
         Set expected;
     };
     const Case cases[] = {
-        {QStringLiteral("sell, cash ,foo"), Set{QStringLiteral("sell"), QStringLiteral("cash")}},
-        {QStringLiteral("   "), Set{QStringLiteral("sell")}},
-        {QString(), Set{QStringLiteral("sell")}},
+        {QStringLiteral("sell, cash ,foo"), Set{Permission::sell, Permission::cash}},
+        {QStringLiteral("   "), Set{Permission::sell}},
+        {QString(), Set{Permission::sell}},
         {QStringLiteral("foo"), Set{}},
         {QStringLiteral(",,"), Set{}},
         {QStringLiteral("SELL"), Set{}},
@@ -271,20 +271,18 @@ TEST(EmployeePermissionsText, ParseAndEncode)
     for (const Case& c : cases)
         EXPECT_EQ(EmployeePermissions::parse(c.text), c.expected) << c.text.toStdString();
 
-    EXPECT_EQ(EmployeePermissions::encode(
-                  {QStringLiteral("sell"), QStringLiteral("cash"), QStringLiteral("returns")}),
+    EXPECT_EQ(EmployeePermissions::encode({Permission::sell, Permission::cash, Permission::returns}),
               QStringLiteral("cash,returns,sell"));
-    EXPECT_EQ(EmployeePermissions::encode({QStringLiteral("foo"), QStringLiteral("view_taxes")}),
-              QStringLiteral("view_taxes"));
+    EXPECT_EQ(EmployeePermissions::encode({Permission::viewTaxes}), QStringLiteral("view_taxes"));
     EXPECT_EQ(EmployeePermissions::encode({}), QString());
 
-    // Every known code survives a round trip.
-    const QStringList& codes = EmployeePermissions::codes();
-    const Set all(codes.begin(), codes.end());
+    // Every right survives a round trip.
+    const QList<Permission>& every = allPermissions();
+    const Set all(every.begin(), every.end());
     EXPECT_EQ(EmployeePermissions::parse(EmployeePermissions::encode(all)), all);
-    EXPECT_EQ(codes.size(), 17);
-    EXPECT_EQ(codes.first(), QStringLiteral("sell"));
-    EXPECT_EQ(codes.last(), QStringLiteral("manage_customers"));
+    EXPECT_EQ(every.size(), 17);
+    EXPECT_EQ(permissionCode(every.first()), QStringLiteral("sell"));
+    EXPECT_EQ(permissionCode(every.last()), QStringLiteral("manage_customers"));
 }
 
 TEST(EmployeeRecord, OnlyTheAdminRoleGrantsEverything)
@@ -294,18 +292,18 @@ TEST(EmployeeRecord, OnlyTheAdminRoleGrantsEverything)
                                                 {"permissions", QStringLiteral("sell,view_reports")},
                                                 {"pin_hash", QStringLiteral("secret")}});
     EXPECT_FALSE(manager.isAdmin());
-    EXPECT_TRUE(manager.can(QStringLiteral("view_reports")));
-    EXPECT_FALSE(manager.can(QStringLiteral("manage_employees")));
+    EXPECT_TRUE(manager.can(Permission::viewReports));
+    EXPECT_FALSE(manager.can(Permission::manageEmployees));
 
     const Employee admin = Employee::fromMap(
         {{"id", qlonglong(1)}, {"role", QStringLiteral("admin")}, {"permissions", QStringLiteral("foo")}});
     EXPECT_TRUE(admin.permissions().isEmpty());
-    for (const QString& code : EmployeePermissions::codes())
-        EXPECT_TRUE(admin.can(code)) << code.toStdString();
+    for (const Permission permission : allPermissions())
+        EXPECT_TRUE(admin.can(permission)) << permissionCode(permission).toStdString();
 
     const Employee bare = Employee::fromMap({{"id", qlonglong(3)}, {"role", kNull}, {"permissions", kNull}});
     EXPECT_EQ(bare.role(), QStringLiteral("cashier"));
-    EXPECT_EQ(bare.permissions(), QSet<QString>{QStringLiteral("sell")});
+    EXPECT_EQ(bare.permissions(), PermissionSet{Permission::sell});
 }
 
 TEST(ExpenseRecord, SupportingDocumentIsAnyNumberOrAttachment)

@@ -13,14 +13,6 @@ namespace {
 const QString notPermitted = QStringLiteral("Недостаточно прав для этого действия");
 const QString wrongPin = QStringLiteral("Неверный PIN");
 
-QSet<QString> codes(std::initializer_list<const char*> list)
-{
-    QSet<QString> set;
-    for (const char* code : list)
-        set.insert(QString::fromLatin1(code));
-    return set;
-}
-
 class EmployeesTest : public test::RepositoryTest
 {
 protected:
@@ -98,8 +90,9 @@ TEST_F(EmployeesTest, APinTypedInAChangeCostsATryWhateverTheAnswer)
     const auto change = [&](qint64 id, const QString& pin) {
         return userErrorOf([&] {
             repo->saveEmployee(id, id == vera ? QStringLiteral("Вера") : QStringLiteral("Борис"),
-                               id == vera ? codes({"sell", "manage_employees"}) : codes({"sell"}), pin,
-                               EmployeeRole::cashier);
+                               id == vera ? PermissionSet{Permission::sell, Permission::manageEmployees}
+                                          : PermissionSet{Permission::sell},
+                               pin, EmployeeRole::cashier);
         });
     };
     // The answer no longer names an owner, and a free PIN is paid for like a taken one.
@@ -136,8 +129,8 @@ TEST_F(EmployeesTest, APinTypedInAChangeCostsATryWhateverTheAnswer)
     actAs(administratorId);
     for (int i = 0; i < 2 * LoginLockout::freeAttempts; ++i)
         EXPECT_EQ(userErrorOf([&] {
-                      repo->saveEmployee(boris, QStringLiteral("Борис"), codes({"sell"}), QString::number(6100 + i),
-                                         EmployeeRole::cashier);
+                      repo->saveEmployee(boris, QStringLiteral("Борис"), PermissionSet{Permission::sell},
+                                         QString::number(6100 + i), EmployeeRole::cashier);
                   }),
                   QString());
 }
@@ -184,7 +177,8 @@ TEST_F(EmployeesTest, TenThousandInterleavedTriesCheckNoMorePinsThanTheLockOutAl
                 repo->login(ownPin);
         } else {
             error = userErrorOf([&] {
-                repo->saveEmployee(vera, QStringLiteral("Вера"), codes({"sell", "manage_employees"}), pin,
+                repo->saveEmployee(vera, QStringLiteral("Вера"),
+                                   PermissionSet{Permission::sell, Permission::manageEmployees}, pin,
                                    EmployeeRole::cashier);
             });
             if (error.isEmpty())
@@ -239,36 +233,40 @@ TEST_F(EmployeesTest, SavingValidatesAndKeepsThePinWhenLeftEmpty)
     };
     for (const Case& c : cases) {
         EXPECT_EQ(userErrorOf([&] {
-                      repo->saveEmployee(c.id, QString::fromUtf8(c.name), codes({"sell"}), QString::fromLatin1(c.pin),
-                                         EmployeeRole::cashier);
+                      repo->saveEmployee(c.id, QString::fromUtf8(c.name), PermissionSet{Permission::sell},
+                                         QString::fromLatin1(c.pin), EmployeeRole::cashier);
                   }),
                   QString::fromUtf8(c.message))
             << c.name << " " << c.pin;
     }
 
-    repo->saveEmployee(boris, QStringLiteral("Борис Петров"), codes({"sell"}), QString(), EmployeeRole::cashier);
+    repo->saveEmployee(boris, QStringLiteral("Борис Петров"), PermissionSet{Permission::sell}, QString(),
+                       EmployeeRole::cashier);
     EXPECT_EQ(repo->login(QStringLiteral("1234")).name(), QStringLiteral("Борис Петров"));
     // His own PIN is not "taken" when he keeps it.
     actAs(administratorId);
-    EXPECT_NO_THROW(repo->saveEmployee(boris, QStringLiteral("Борис"), codes({"sell"}), QStringLiteral("1234"),
-                                       EmployeeRole::cashier));
+    EXPECT_NO_THROW(repo->saveEmployee(boris, QStringLiteral("Борис"), PermissionSet{Permission::sell},
+                                       QStringLiteral("1234"), EmployeeRole::cashier));
     // An archived employee's PIN is free again.
     db().run(QStringLiteral("UPDATE employees SET archived = 1 WHERE id = ?"), {boris});
-    EXPECT_NO_THROW(repo->saveEmployee(std::nullopt, QStringLiteral("Вера"), codes({"sell"}), QStringLiteral("1234"),
-                                       EmployeeRole::cashier));
+    EXPECT_NO_THROW(repo->saveEmployee(std::nullopt, QStringLiteral("Вера"), PermissionSet{Permission::sell},
+                                       QStringLiteral("1234"), EmployeeRole::cashier));
 }
 
 TEST_F(EmployeesTest, AuditRowsFollowWhatChanged)
 {
     actAs(administratorId);
-    const Employee vera = repo->saveEmployee(std::nullopt, QStringLiteral("Вера"), codes({"sell", "cash"}),
+    const Employee vera = repo->saveEmployee(std::nullopt, QStringLiteral("Вера"),
+                                             PermissionSet{Permission::sell, Permission::cash},
                                              QStringLiteral("4321"), EmployeeRole::cashier);
     EXPECT_EQ(db().scalar(QStringLiteral("SELECT permissions FROM employees WHERE id = ?"), {vera.id()}).toString(),
               QStringLiteral("cash,sell"));
     const int afterCreate = auditCount();
-    repo->saveEmployee(vera.id(), QStringLiteral("Вера Н."), codes({"sell", "cash"}), {}, EmployeeRole::cashier);
+    repo->saveEmployee(vera.id(), QStringLiteral("Вера Н."),
+                       PermissionSet{Permission::sell, Permission::cash}, {}, EmployeeRole::cashier);
     EXPECT_EQ(auditCount(), afterCreate + 1);
-    repo->saveEmployee(vera.id(), QStringLiteral("Вера Н."), codes({"sell"}), {}, EmployeeRole::cashier);
+    repo->saveEmployee(vera.id(), QStringLiteral("Вера Н."), PermissionSet{Permission::sell}, {},
+                       EmployeeRole::cashier);
     EXPECT_EQ(auditCount(), afterCreate + 3);
     const auto rows = db().select(QStringLiteral("SELECT old_value, new_value, reason FROM audit_log "
                                                  "WHERE action = 'employee.permissions'"));
@@ -278,10 +276,11 @@ TEST_F(EmployeesTest, AuditRowsFollowWhatChanged)
     EXPECT_EQ(rows[0].value(QStringLiteral("reason")).toString(), QStringLiteral("Вера Н."));
 
     // An administrator holds every code, whatever was ticked.
-    const Employee admin = repo->saveEmployee(vera.id(), QStringLiteral("Вера Н."), codes({"sell"}), {},
-                                              EmployeeRole::administrator);
-    EXPECT_EQ(admin.permissions().size(), EmployeePermissions::codes().size());
-    EXPECT_EQ(EmployeePermissions::codes().size(), 17);
+    const Employee admin =
+        repo->saveEmployee(vera.id(), QStringLiteral("Вера Н."), PermissionSet{Permission::sell}, {},
+                           EmployeeRole::administrator);
+    EXPECT_EQ(admin.permissions().size(), allPermissions().size());
+    EXPECT_EQ(allPermissions().size(), 17);
 }
 
 TEST_F(EmployeesTest, TheLastAdministratorStays)
@@ -295,7 +294,8 @@ TEST_F(EmployeesTest, TheLastAdministratorStays)
     EXPECT_EQ(userErrorOf([&] { repo->archiveEmployee(administratorId); }), last);
 
     const qint64 second = addEmployee(QStringLiteral("Анна"), QStringLiteral("admin"), QStringLiteral("sell"));
-    repo->saveEmployee(second, QStringLiteral("Анна"), codes({"sell"}), {}, EmployeeRole::cashier);
+    repo->saveEmployee(second, QStringLiteral("Анна"), PermissionSet{Permission::sell}, {},
+                       EmployeeRole::cashier);
     EXPECT_EQ(repo->listEmployees().first().id(), administratorId);
 }
 
@@ -323,8 +323,8 @@ TEST_F(EmployeesTest, OnlyAnAdministratorMakesOrTouchesAdministrators)
 
     actAs(plain);
     EXPECT_EQ(userErrorOf([&] {
-                  repo->saveEmployee(std::nullopt, QStringLiteral("Новый"), codes({"sell"}), QStringLiteral("7777"),
-                                     EmployeeRole::cashier);
+                  repo->saveEmployee(std::nullopt, QStringLiteral("Новый"), PermissionSet{Permission::sell},
+                                     QStringLiteral("7777"), EmployeeRole::cashier);
               }),
               notPermitted);
 
@@ -337,8 +337,10 @@ TEST_F(EmployeesTest, OnlyAnAdministratorMakesOrTouchesAdministrators)
             repo->saveEmployee(manager, QStringLiteral("Вера"), {}, {}, EmployeeRole::administrator);
         }),
         std::function<void()>([&] {
-            repo->saveEmployee(manager, QStringLiteral("Вера"), codes({"sell", "manage_employees", "manage_settings"}),
-                               {}, EmployeeRole::cashier);
+            repo->saveEmployee(
+                manager, QStringLiteral("Вера"),
+                PermissionSet{Permission::sell, Permission::manageEmployees, Permission::manageSettings}, {},
+                EmployeeRole::cashier);
         }),
         std::function<void()>([&] {
             repo->saveEmployee(administratorId, QStringLiteral("Админ"), {}, QStringLiteral("7777"),
@@ -352,9 +354,11 @@ TEST_F(EmployeesTest, OnlyAnAdministratorMakesOrTouchesAdministrators)
     EXPECT_EQ(db().scalar(QStringLiteral("SELECT COUNT(*) FROM employees WHERE role = 'admin'")).toInt(), 1);
 
     // He may still manage cashiers, and rename himself.
-    EXPECT_NO_THROW(repo->saveEmployee(plain, QStringLiteral("Борис П."), codes({"sell", "returns"}), {},
+    EXPECT_NO_THROW(repo->saveEmployee(plain, QStringLiteral("Борис П."),
+                                       PermissionSet{Permission::sell, Permission::returns}, {},
                                        EmployeeRole::cashier));
-    EXPECT_NO_THROW(repo->saveEmployee(manager, QStringLiteral("Вера Н."), codes({"sell", "manage_employees"}), {},
+    EXPECT_NO_THROW(repo->saveEmployee(manager, QStringLiteral("Вера Н."),
+                                       PermissionSet{Permission::sell, Permission::manageEmployees}, {},
                                        EmployeeRole::cashier));
 }
 

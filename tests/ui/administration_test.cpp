@@ -230,13 +230,13 @@ TEST_F(AdministrationScreensTest, AnEmployeeCreatedWithTwoPermissionsSeesOnlyThe
         EXPECT_EQ(editor->pinField()->echoMode(), QLineEdit::Normal);
         editor->pinField()->clear();
         type(editor->pinField(), QStringLiteral("4821"));
-        EXPECT_TRUE(editor->permissionBox(QStringLiteral("sell"))->isChecked());
-        EXPECT_FALSE(editor->permissionBox(QStringLiteral("sell"))->isEnabled());
-        editor->permissionBox(QStringLiteral("view_reports"))->click();
+        EXPECT_TRUE(editor->permissionBox(Permission::sell)->isChecked());
+        EXPECT_FALSE(editor->permissionBox(Permission::sell)->isEnabled());
+        editor->permissionBox(Permission::viewReports)->click();
         // To administrator and back keeps the boxes as they were.
         editor->roleBox()->setCurrentIndex(1);
         editor->roleBox()->setCurrentIndex(0);
-        EXPECT_TRUE(editor->permissionBox(QStringLiteral("view_reports"))->isChecked());
+        EXPECT_TRUE(editor->permissionBox(Permission::viewReports)->isChecked());
         child<QPushButton>(editor, QStringLiteral("saveEmployeeButton"))->click();
         return editor->result();
     });
@@ -268,7 +268,7 @@ TEST_F(AdministrationScreensTest, AnEmployeeManagerSeesWhatSheMayNotChangeGreyed
         EXPECT_FALSE(editor->roleBox()->isEnabled());
         EXPECT_EQ(editor->roleBox()->toolTip(),
                   QStringLiteral("Назначать администраторов может только администратор"));
-        EXPECT_TRUE(editor->permissionBox(QStringLiteral("returns"))->isEnabled());
+        EXPECT_TRUE(editor->permissionBox(Permission::returns)->isEnabled());
         return int(QDialog::Rejected);
     });
     child<QToolButton>(page, QStringLiteral("editEmployee_%1").arg(ivan))->click();
@@ -282,8 +282,8 @@ TEST_F(AdministrationScreensTest, AnEmployeeManagerSeesWhatSheMayNotChangeGreyed
     child<QToolButton>(page, QStringLiteral("editEmployee_%1").arg(administratorId))->click();
     answers.push_back([&](QDialog* dialog) {
         auto* editor = qobject_cast<EmployeeDialog*>(dialog);
-        EXPECT_FALSE(editor->permissionBox(QStringLiteral("cash"))->isEnabled());
-        EXPECT_EQ(editor->permissionBox(QStringLiteral("cash"))->toolTip(),
+        EXPECT_FALSE(editor->permissionBox(Permission::cash)->isEnabled());
+        EXPECT_EQ(editor->permissionBox(Permission::cash)->toolTip(),
                   QStringLiteral("Свои права изменить нельзя"));
         return int(QDialog::Rejected);
     });
@@ -588,7 +588,7 @@ TEST_F(AdministrationScreensTest, TheAuditViewerFiltersByActionEmployeeAndPeriod
     const qint64 ivan = addEmployee(QStringLiteral("Иван"));
     logInAs(ivan);
     logInWith(QStringLiteral("2793"));
-    admin->saveEmployee(ivan, QStringLiteral("Иван"), {QStringLiteral("sell"), QStringLiteral("returns")}, {},
+    admin->saveEmployee(ivan, QStringLiteral("Иван"), {Permission::sell, Permission::returns}, {},
                         EmployeeRole::cashier);
     auto* page = open<SettingsView>(QStringLiteral("settings"));
     ASSERT_NE(page, nullptr);

@@ -118,7 +118,7 @@ TEST_F(AdministrationTest, AnEmployeeManagerCannotMakeOrTouchAdministrators)
               }),
               notPermitted);
     EXPECT_EQ(userErrorOf([&] {
-                  admin->saveEmployee(ivan, QStringLiteral("Иван"), {QStringLiteral("sell")}, {},
+                  admin->saveEmployee(ivan, QStringLiteral("Иван"), {Permission::sell}, {},
                                       EmployeeRole::administrator);
               }),
               notPermitted);
@@ -152,15 +152,14 @@ TEST_F(AdministrationTest, AnEmployeeManagerCannotMakeOrTouchAdministrators)
     }
 
     // She may give a cashier rights, and rename herself, but her own rights go back as stored.
-    admin->saveEmployee(ivan, QStringLiteral("Иван"), {QStringLiteral("sell"), QStringLiteral("returns")}, {},
+    admin->saveEmployee(ivan, QStringLiteral("Иван"), {Permission::sell, Permission::returns}, {},
                         EmployeeRole::cashier);
     admin->saveEmployee(vera, QStringLiteral("Вера Петровна"),
-                        {QStringLiteral("sell"), QStringLiteral("manage_employees"), QStringLiteral("cash")},
-                        {}, EmployeeRole::cashier);
-    EXPECT_EQ(employee(ivan).permissions(),
-              (QSet<QString>{QStringLiteral("sell"), QStringLiteral("returns")}));
+                        {Permission::sell, Permission::manageEmployees, Permission::cash}, {},
+                        EmployeeRole::cashier);
+    EXPECT_EQ(employee(ivan).permissions(), (PermissionSet{Permission::sell, Permission::returns}));
     EXPECT_EQ(employee(vera).name(), QStringLiteral("Вера Петровна"));
-    EXPECT_FALSE(employee(vera).can(QStringLiteral("cash")));
+    EXPECT_FALSE(employee(vera).can(Permission::cash));
 }
 
 TEST_F(AdministrationTest, ChangesNotifyOnceAndFailuresKeepTheState)

@@ -29,7 +29,7 @@ bool VildoRepository::loggedInWithPin(const QString& pin)
 
 QList<AuditEntry> VildoRepository::auditPage(const AuditQuery& query)
 {
-    _requirePermission(QStringLiteral("manage_settings"));
+    _requirePermission(Permission::manageSettings);
     QStringList conditions;
     QVariantList params;
     if (!query.action.isEmpty()) {
@@ -69,7 +69,7 @@ QList<Employee> VildoRepository::allEmployees()
 
 int VildoRepository::verifyBackup(const QString& path)
 {
-    _requirePermission(QStringLiteral("manage_settings"));
+    _requirePermission(Permission::manageSettings);
     return m_databaseService.verifyBackup(path);
 }
 

@@ -141,7 +141,7 @@ Money VildoRepository::cashOnHand()
 bool VildoRepository::_drawerTotalShownTo(const std::optional<Employee>& employee)
 {
     // The right that already shows every cash movement of a day; a cashier counting blind lacks it.
-    if (employee && employee->can(QStringLiteral("view_reports")))
+    if (employee && employee->can(Permission::viewReports))
         return true;
     return _db()
                .scalar(QStringLiteral("SELECT EXISTS (SELECT 1 FROM shifts WHERE closed_at IS NULL)"))
@@ -196,7 +196,7 @@ void VildoRepository::_recordCash(Money amount, std::optional<qint64> employeeId
 void VildoRepository::moveCash(Money amount, const QString& note, CashMovementType type)
 {
     // Booked for whoever is logged in, never for a name the caller passes.
-    const Employee actor = _requirePermission(QStringLiteral("cash"));
+    const Employee actor = _requirePermission(Permission::cash);
     const bool collection = type == CashMovementType::collection;
     if (!collection && type != CashMovementType::deposit)
         throw UserError(QStringLiteral("Неверный тип операции"));
@@ -226,7 +226,7 @@ qint64 VildoRepository::addExpense(Money amount, qint64 categoryId, const QStrin
                                    const QString& documentNumber, const QString& note,
                                    PaymentMethod paymentMethod, const QDateTime& spentAt)
 {
-    const qint64 employeeId = _requirePermission(QStringLiteral("manage_expenses")).id();
+    const qint64 employeeId = _requirePermission(Permission::manageExpenses).id();
     if (paymentMethod == PaymentMethod::mixed)
         throw std::invalid_argument("an expense is paid one way");
     if (amount.minor() < 1)
@@ -262,7 +262,7 @@ qint64 VildoRepository::addExpense(Money amount, qint64 categoryId, const QStrin
 
 void VildoRepository::deleteExpense(qint64 id, const QString& reason)
 {
-    _requirePermission(QStringLiteral("manage_expenses"));
+    _requirePermission(Permission::manageExpenses);
     const QString trimmedReason = reason.trimmed();
     if (trimmedReason.isEmpty())
         throw UserError(QStringLiteral("Укажите причину удаления"));

@@ -10,7 +10,6 @@ namespace vildo {
 
 namespace {
 
-const QString editProducts = QStringLiteral("edit_products");
 const QString barcodeTaken = QStringLiteral("Такой штрихкод уже используется");
 const QString openingStockReason = QStringLiteral("Начальный остаток");
 constexpr int codeAttempts = 1000;
@@ -98,7 +97,7 @@ ProductUsage VildoRepository::productUsage(qint64 id)
 
 Product VildoRepository::saveProduct(const ProductFields& fields)
 {
-    _requirePermission(editProducts);
+    _requirePermission(Permission::editProducts);
     const CleanFields clean(fields);
     if (clean.name.isEmpty())
         throw UserError(QStringLiteral("Введите название товара"));
@@ -225,7 +224,7 @@ QString VildoRepository::generateUniqueProductCode()
 
 void VildoRepository::archiveProduct(qint64 id)
 {
-    _requirePermission(editProducts);
+    _requirePermission(Permission::editProducts);
     m_databaseService.transaction([&] {
         const auto product = _productOrNull(id);
         _db().run(QStringLiteral("UPDATE products SET archived = 1 WHERE id = ?"), {id});
@@ -236,7 +235,7 @@ void VildoRepository::archiveProduct(qint64 id)
 
 void VildoRepository::restoreProduct(qint64 id)
 {
-    _requirePermission(editProducts);
+    _requirePermission(Permission::editProducts);
     m_databaseService.transaction([&] {
         const auto product = _productOrNull(id);
         // While archived, its barcode may have gone to another product; two active ones would make every
@@ -256,7 +255,7 @@ void VildoRepository::restoreProduct(qint64 id)
 
 void VildoRepository::deleteProducts(const QList<qint64>& ids)
 {
-    _requirePermission(editProducts);
+    _requirePermission(Permission::editProducts);
     if (ids.isEmpty())
         return;
     m_databaseService.transaction([&] {

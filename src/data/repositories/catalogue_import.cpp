@@ -16,7 +16,7 @@ struct UndoImport
 
 QList<ImportLineError> VildoRepository::importProducts(const QList<CatalogueImportRow>& rows, bool checkOnly)
 {
-    _requirePermission(QStringLiteral("edit_products"));
+    _requirePermission(Permission::editProducts);
     if (rows.isEmpty())
         throw UserError(QStringLiteral("В файле нет ни одного товара"));
     QList<ImportLineError> errors;

@@ -71,7 +71,7 @@ Customer VildoRepository::saveCustomer(std::optional<qint64> id, const QString& 
                                        const QString& inn, const QString& address, double discountPercent,
                                        Money creditLimit, const QString& note)
 {
-    _requirePermission(QStringLiteral("manage_customers"));
+    _requirePermission(Permission::manageCustomers);
     const QString trimmedName = cleanName(name);
     if (trimmedName.isEmpty())
         throw UserError(QStringLiteral("Введите имя"));
@@ -111,7 +111,7 @@ Customer VildoRepository::saveCustomer(std::optional<qint64> id, const QString& 
 
 void VildoRepository::archiveCustomer(qint64 id)
 {
-    _requirePermission(QStringLiteral("manage_customers"));
+    _requirePermission(Permission::manageCustomers);
     if (!customerById(id))
         throw UserError(customerNotFound);
     _db().run(QStringLiteral("UPDATE customers SET archived = 1 WHERE id = ?"), {id});
@@ -174,7 +174,7 @@ qint64 VildoRepository::payFromCustomer(Money amount, qint64 customerId, Custome
                                         PaymentMethod method, const QString& note)
 {
     // Booked for whoever is logged in, never for a name the caller passes.
-    const Employee actor = _requirePermission(QStringLiteral("manage_customers"));
+    const Employee actor = _requirePermission(Permission::manageCustomers);
     if (method == PaymentMethod::mixed)
         throw std::invalid_argument("a customer payment is made one way");
     if (amount.minor() < 1)

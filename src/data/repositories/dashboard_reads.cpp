@@ -36,7 +36,7 @@ QList<DailySales> VildoRepository::dailySales(const QDateTime& first, const QDat
 
 SaleRefund VildoRepository::refundOfRest(qint64 saleId)
 {
-    _requirePermission(QStringLiteral("returns"));
+    _requirePermission(Permission::returns);
     const auto sale = db::selectRecord<Sale>(_db(), QStringLiteral("SELECT * FROM sales WHERE id = ?"), {saleId});
     if (!sale)
         throw UserError(QStringLiteral("Продажа не найдена"));

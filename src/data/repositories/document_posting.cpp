@@ -11,7 +11,6 @@ namespace vildo {
 
 namespace {
 
-const QString stockDocuments = QStringLiteral("stock_documents");
 const QString documentRef = QStringLiteral("document");
 constexpr double quantityEpsilon = 1e-9;
 
@@ -37,7 +36,7 @@ QString noteOr(const StockDocument& document, const QString& fallback)
 
 void VildoRepository::postDocument(qint64 id)
 {
-    _requirePermission(stockDocuments);
+    _requirePermission(Permission::stockDocuments);
     m_databaseService.transaction([&] {
         const StockDocument document = documentById(id);
         // A corrected document was posted once; posting it again would count its goods twice.
@@ -153,7 +152,7 @@ void VildoRepository::_postLine(const StockDocument& document, DocumentType type
 
 void VildoRepository::cancelDocument(qint64 id, const QString& reason)
 {
-    _requirePermission(stockDocuments);
+    _requirePermission(Permission::stockDocuments);
     const QString trimmedReason = reason.trimmed();
     if (trimmedReason.isEmpty())
         throw UserError(QStringLiteral("Укажите причину отмены"));

@@ -11,7 +11,6 @@ namespace vildo {
 
 namespace {
 
-const QString stockDocuments = QStringLiteral("stock_documents");
 constexpr int documentListLimit = 500;
 constexpr double quantityEpsilon = 1e-9;
 
@@ -23,7 +22,7 @@ qint64 VildoRepository::createDocument(const QList<DocumentLine>& items, const Q
                                        std::optional<qint64> supplierId,
                                        std::optional<qint64> targetWarehouseId, DocumentType type)
 {
-    _requirePermission(stockDocuments);
+    _requirePermission(Permission::stockDocuments);
     if (!allDocumentTypes().contains(type))
         throw UserError(QStringLiteral("Неверный тип документа"));
     if (items.isEmpty())

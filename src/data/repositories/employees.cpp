@@ -22,10 +22,10 @@ bool isPinFormat(const QString& pin)
     return pattern.match(pin).hasMatch();
 }
 
-QSet<QString> allPermissions()
+PermissionSet everyPermission()
 {
-    const QStringList& codes = EmployeePermissions::codes();
-    return QSet<QString>(codes.begin(), codes.end());
+    const QList<Permission>& all = allPermissions();
+    return PermissionSet(all.begin(), all.end());
 }
 
 } // namespace
@@ -114,7 +114,7 @@ void VildoRepository::_chargePinTry()
 
 QString VildoRepository::proposePin()
 {
-    _requirePermission(QStringLiteral("manage_employees"));
+    _requirePermission(Permission::manageEmployees);
     // A proposal tells only that one random PIN is free; six digits make a million of them.
     for (;;) {
         const QString pin = QString::number(QRandomGenerator::system()->bounded(100000, 1000000));
@@ -152,10 +152,10 @@ void VildoRepository::_ensureAnotherAdmin(qint64 id)
 }
 
 Employee VildoRepository::saveEmployee(std::optional<qint64> id, const QString& name,
-                                       const QSet<QString>& permissions, const QString& pin,
+                                       const PermissionSet& permissions, const QString& pin,
                                        EmployeeRole role)
 {
-    const Employee actor = _requirePermission(QStringLiteral("manage_employees"));
+    const Employee actor = _requirePermission(Permission::manageEmployees);
     const QString trimmedName = name.trimmed();
     const QString trimmedPin = pin.trimmed();
     if (trimmedName.isEmpty())
@@ -168,7 +168,7 @@ Employee VildoRepository::saveEmployee(std::optional<qint64> id, const QString& 
         throw UserError(notFound);
     const QString newRole = employeeRoleCode(role);
     const bool administrator = role == EmployeeRole::administrator;
-    const QString encoded = EmployeePermissions::encode(administrator ? allPermissions() : permissions);
+    const QString encoded = EmployeePermissions::encode(administrator ? everyPermission() : permissions);
 
     // Only an administrator makes, unmakes or edits administrators; nobody widens his own rights.
     if (!actor.isAdmin()) {
@@ -216,8 +216,9 @@ Employee VildoRepository::saveEmployee(std::optional<qint64> id, const QString& 
         // An administrator holds every right whatever his row lists, so giving him the full list changes
         // nothing that the journal should show.
         const QString oldEncoded =
-            before ? EmployeePermissions::encode(before->isAdmin() ? allPermissions() : before->permissions())
-                   : QString();
+            before
+                ? EmployeePermissions::encode(before->isAdmin() ? everyPermission() : before->permissions())
+                : QString();
         const bool pinChanged = before && !trimmedPin.isEmpty();
         const bool onlyPin = pinChanged && before->name() == saved.name() && before->role() == saved.role() &&
                              oldEncoded == encoded;
@@ -239,7 +240,7 @@ Employee VildoRepository::saveEmployee(std::optional<qint64> id, const QString& 
 
 void VildoRepository::archiveEmployee(qint64 id)
 {
-    const Employee actor = _requirePermission(QStringLiteral("manage_employees"));
+    const Employee actor = _requirePermission(Permission::manageEmployees);
     const auto employee = _employeeOrNull(id);
     if (!employee)
         throw UserError(notFound);

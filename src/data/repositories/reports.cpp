@@ -301,7 +301,7 @@ QList<AbcRow> VildoRepository::abcAnalysis(const QDateTime& from, const QDateTim
 QString VildoRepository::exportSalesCsv(const QDateTime& from, const QDateTime& to)
 {
     // The file carries cost and profit.
-    _requirePermission(QStringLiteral("view_costs"));
+    _requirePermission(Permission::viewCosts);
     const Period period = Period::days(from, to);
     const QDateTime now = m_clock->now();
     const QDateTime nowUtc = now.toUTC();

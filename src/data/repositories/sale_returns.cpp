@@ -55,7 +55,7 @@ Money VildoRepository::_cashRefundedBefore(qint64 saleId)
 
 void VildoRepository::returnSale(qint64 saleId)
 {
-    _requirePermission(QStringLiteral("returns"));
+    _requirePermission(Permission::returns);
     if (!db::selectRecord<Sale>(_db(), QStringLiteral("SELECT * FROM sales WHERE id = ?"), {saleId}))
         throw UserError(QStringLiteral("Продажа не найдена"));
     QList<ReturnRequestLine> request;
@@ -72,7 +72,7 @@ qint64 VildoRepository::returnSaleItems(const QList<ReturnRequestLine>& request,
                                         const QString& reason)
 {
     // Taken back by whoever is logged in, never by a name the caller passes.
-    const Employee actor = _requirePermission(QStringLiteral("returns"));
+    const Employee actor = _requirePermission(Permission::returns);
     if (request.isEmpty())
         throw UserError(QStringLiteral("Выберите, что возвращается"));
     const QString trimmedReason = reason.trimmed();

@@ -31,7 +31,7 @@ Sale VildoRepository::createSale(Money cashHanded, Money cashless, Money receipt
                                  const QString& discountReason, const QList<CartItem>& cart)
 {
     // Sold by whoever is logged in, never by a name the caller passes.
-    const Employee actor = _requirePermission(QStringLiteral("sell"));
+    const Employee actor = _requirePermission(Permission::sell);
     if (cart.isEmpty())
         throw UserError(QStringLiteral("Корзина пуста"));
     const QString negativeDiscount = QStringLiteral("Скидка не может быть отрицательной");
@@ -47,7 +47,7 @@ Sale VildoRepository::createSale(Money cashHanded, Money cashless, Money receipt
     if (cashHanded < Money::zero() || cashless < Money::zero())
         throw UserError(QStringLiteral("Сумма оплаты не может быть отрицательной"));
     if (discounted)
-        _requirePermission(QStringLiteral("give_discount"));
+        _requirePermission(Permission::giveDiscount);
 
     return m_databaseService.transaction([&] {
         const auto shiftId = _openShiftId(actor.id());

@@ -84,8 +84,8 @@ void VildoRepository::saveSettings(const SettingValues& values)
             const bool labelKey = key.startsWith(QLatin1String("label_"));
             if (key == costingMethodKey || key == currentStoreKey)
                 _requireAdministrator();
-            else if (!(labelKey && _requireLoggedIn().can(QStringLiteral("print_labels"))))
-                _requirePermission(QStringLiteral("manage_settings"));
+            else if (!(labelKey && _requireLoggedIn().can(Permission::printLabels)))
+                _requirePermission(Permission::manageSettings);
             _writeSetting(key, value);
             // A secret is named in the log, never shown.
             const bool secret = secretKeys().contains(key);
@@ -228,7 +228,7 @@ Warehouse VildoRepository::saveWarehouse(const QString& name, qint64 storeId)
 
 QString VildoRepository::createBackup()
 {
-    _requirePermission(QStringLiteral("manage_settings"));
+    _requirePermission(Permission::manageSettings);
     const QString path = m_databaseService.createBackup();
     m_auditService.record(AuditAction::backupCreated, QStringLiteral("backup"), {.newValue = path});
     return path;

@@ -12,7 +12,6 @@ namespace vildo {
 
 namespace {
 
-const QString stockDocuments = QStringLiteral("stock_documents");
 constexpr double quantityEpsilon = 1e-9;
 
 // The journal of each product as one figure; the sum of its movements in every warehouse.
@@ -49,7 +48,7 @@ QList<StockDiscrepancy> VildoRepository::checkStockIntegrityInFile(const QString
 
 void VildoRepository::reconcileStock(qint64 productId, const QString& reason)
 {
-    _requirePermission(stockDocuments);
+    _requirePermission(Permission::stockDocuments);
     const QString trimmedReason = reason.trimmed();
     if (trimmedReason.isEmpty())
         throw UserError(QStringLiteral("Укажите причину исправления"));
@@ -80,7 +79,7 @@ QList<IntegrityIssue> VildoRepository::integrityIssues()
 
 void VildoRepository::resolveIntegrityIssue(qint64 id)
 {
-    _requirePermission(stockDocuments);
+    _requirePermission(Permission::stockDocuments);
     m_databaseService.transaction([&] {
         // Only an open issue: a second click must not move the time it was resolved, nor audit it twice.
         _db().run(QStringLiteral(

@@ -16,7 +16,6 @@ namespace vildo {
 
 namespace {
 
-const QString manageSuppliers = QStringLiteral("manage_suppliers");
 const QString supplierNotFound = QStringLiteral("Поставщик не найден");
 
 // The columns saveSupplier writes, in the order of its values.
@@ -124,7 +123,7 @@ std::optional<Supplier> VildoRepository::supplierById(std::optional<qint64> id)
 Supplier VildoRepository::saveSupplier(std::optional<qint64> id, const QString& name, const QString& note,
                                        const QString& phone, const SupplierRequisites& requisites)
 {
-    _requirePermission(manageSuppliers);
+    _requirePermission(Permission::manageSuppliers);
     const QString trimmedName = cleanName(name);
     if (trimmedName.isEmpty())
         throw UserError(QStringLiteral("Введите поставщика"));
@@ -185,7 +184,7 @@ Supplier VildoRepository::saveSupplier(std::optional<qint64> id, const QString& 
 
 void VildoRepository::archiveSupplier(qint64 id)
 {
-    _requirePermission(manageSuppliers);
+    _requirePermission(Permission::manageSuppliers);
     _db().run(QStringLiteral("UPDATE suppliers SET archived = 1 WHERE id = ?"), {id});
 }
 
@@ -255,7 +254,7 @@ qint64 VildoRepository::paySupplier(Money amount, SupplierPaymentKind kind, Paym
                                     const QString& note, const QDateTime& paidAt, qint64 supplierId)
 {
     // Booked for whoever is logged in, in his open shift, never for a name the caller passes.
-    const Employee actor = _requirePermission(manageSuppliers);
+    const Employee actor = _requirePermission(Permission::manageSuppliers);
     if (method == PaymentMethod::mixed)
         throw std::invalid_argument("a supplier payment is made one way");
     if (!paidAt.isValid())

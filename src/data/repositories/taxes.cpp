@@ -4,21 +4,15 @@
 
 namespace vildo {
 
-namespace {
-
-const QString taxRight = QStringLiteral("view_taxes");
-
-} // namespace
-
 void VildoRepository::saveTaxProfile(BusinessForm businessForm, bool hasEmployees, TaxRegime taxRegime)
 {
-    _requirePermission(taxRight);
+    _requirePermission(Permission::viewTaxes);
     m_databaseService.transaction([&] { m_taxService.saveProfile(businessForm, hasEmployees, taxRegime); });
 }
 
 qint64 VildoRepository::recordTaxContribution(Money amount, const QString& note, const QDateTime& paidAt)
 {
-    _requirePermission(taxRight);
+    _requirePermission(Permission::viewTaxes);
     return m_databaseService.transaction(
         [&] { return m_taxService.recordContribution(amount, note, paidAt); });
 }
@@ -26,14 +20,14 @@ qint64 VildoRepository::recordTaxContribution(Money amount, const QString& note,
 qint64 VildoRepository::saveTaxPatent(Money cost, const QString& name, const QString& number,
                                       const QDateTime& first, const QDateTime& last)
 {
-    _requirePermission(taxRight);
+    _requirePermission(Permission::viewTaxes);
     return m_databaseService.transaction(
         [&] { return m_taxService.savePatent(cost, name, number, first, last); });
 }
 
 QString VildoRepository::exportKudirCsv(const QDateTime& first, const QDateTime& last)
 {
-    _requirePermission(taxRight);
+    _requirePermission(Permission::viewTaxes);
     const QString text = m_taxService.kudirCsv(first, last);
     const QString path = _writeExport(TaxService::kudirFileName(first), text);
     m_databaseService.transaction([&] {

@@ -38,10 +38,10 @@ Employee VildoRepository::_requireLoggedIn()
     return *employee;
 }
 
-Employee VildoRepository::_requirePermission(const QString& code)
+Employee VildoRepository::_requirePermission(Permission permission)
 {
     const Employee employee = _requireLoggedIn();
-    if (!employee.can(code))
+    if (!employee.can(permission))
         throw UserError(notPermitted);
     return employee;
 }

@@ -126,7 +126,7 @@ public:
     // "Введите имя", "PIN должен содержать 4–6 цифр", "Сотрудник не найден", "Нельзя удалить или понизить
     // последнего администратора", the lock-out's sentence, or "Этот PIN выбрать нельзя — введите другой
     // или нажмите «Предложить»" when an active employee has it.
-    Employee saveEmployee(std::optional<qint64> id, const QString& name, const QSet<QString>& permissions,
+    Employee saveEmployee(std::optional<qint64> id, const QString& name, const PermissionSet& permissions,
                           const QString& pin, EmployeeRole role);
     // A random six-digit PIN that no active employee has now; saving it costs no try. Needs
     // "manage_employees". Writes nothing.
@@ -418,8 +418,8 @@ private:
     db::Connection& _db() { return m_databaseService.connection(); }
 
     // Fails with "Недостаточно прав для этого действия" unless the logged-in employee, read afresh,
-    // is active and holds the code; administrators hold every code.
-    Employee _requirePermission(const QString& code);
+    // is active and holds the right; administrators hold every right.
+    Employee _requirePermission(Permission permission);
     Employee _requireAdministrator();
     Employee _requireLoggedIn();
     // Opening and closing a shift: one's own, or anyone's for an administrator.

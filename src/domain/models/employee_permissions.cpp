@@ -2,61 +2,31 @@
 
 #include "domain/models/models.h"
 
+#include <QStringList>
+
 #include <algorithm>
 
 namespace vildo {
 
-const QStringList& EmployeePermissions::codes()
-{
-    static const QStringList all{
-        QStringLiteral("sell"),
-        QStringLiteral("returns"),
-        QStringLiteral("cash"),
-        QStringLiteral("view_costs"),
-        QStringLiteral("edit_products"),
-        QStringLiteral("stock_documents"),
-        QStringLiteral("view_reports"),
-        QStringLiteral("send_reports"),
-        QStringLiteral("print_labels"),
-        QStringLiteral("manage_employees"),
-        QStringLiteral("manage_settings"),
-        QStringLiteral("manage_expenses"),
-        QStringLiteral("view_profit"),
-        QStringLiteral("view_taxes"),
-        QStringLiteral("give_discount"),
-        QStringLiteral("manage_suppliers"),
-        QStringLiteral("manage_customers"),
-    };
-    return all;
-}
-
-bool EmployeePermissions::isKnown(const QString& code)
-{
-    return codes().contains(code);
-}
-
-QSet<QString> EmployeePermissions::parse(const QString& text)
+PermissionSet EmployeePermissions::parse(const QString& text)
 {
     if (text.trimmed().isEmpty())
-        return {QStringLiteral("sell")};
-    QSet<QString> result;
+        return {Permission::sell};
+    PermissionSet result;
     for (const QString& piece : text.split(QLatin1Char(','))) {
-        const QString code = piece.trimmed();
-        if (isKnown(code))
-            result.insert(code);
+        if (const auto permission = permissionFromCode(piece.trimmed()))
+            result.insert(*permission);
     }
     return result;
 }
 
-QString EmployeePermissions::encode(const QSet<QString>& set)
+QString EmployeePermissions::encode(const PermissionSet& set)
 {
-    QStringList known;
-    for (const QString& code : set) {
-        if (isKnown(code))
-            known.append(code);
-    }
-    std::sort(known.begin(), known.end());
-    return known.join(QLatin1Char(','));
+    QStringList codes;
+    for (const Permission permission : set)
+        codes.append(permissionCode(permission));
+    std::sort(codes.begin(), codes.end());
+    return codes.join(QLatin1Char(','));
 }
 
 Employee Employee::fromMap(const QVariantMap& row)
@@ -74,9 +44,9 @@ bool Employee::isAdmin() const
     return m_role == employeeRoleCode(EmployeeRole::administrator);
 }
 
-bool Employee::can(const QString& code) const
+bool Employee::can(Permission permission) const
 {
-    return isAdmin() || m_permissions.contains(code);
+    return isAdmin() || m_permissions.contains(permission);
 }
 
 QString employeeRoleCode(EmployeeRole role)

@@ -1,26 +1,22 @@
 #pragma once
 
-#include <QSet>
+#include "domain/models/permission.h"
+
 #include <QString>
-#include <QStringList>
 #include <QVariantMap>
 
 namespace vildo {
 
-// The permission codes an employee may hold and their stored text: codes joined by "," in the
-// employees.permissions column.
+// The stored text of an employee's rights: their codes joined by "," in the employees.permissions column.
+// The only place where rights turn into text and back.
 class EmployeePermissions
 {
 public:
-    // Every known code, in the order the settings pages list them.
-    static const QStringList& codes();
-    static bool isKnown(const QString& code);
-
     // A blank text means the oldest default, selling only. Unknown codes are dropped, so a text of
     // nothing but unknown codes grants nothing.
-    static QSet<QString> parse(const QString& text);
-    // Known codes only, sorted, no spaces; the empty set gives "".
-    static QString encode(const QSet<QString>& set);
+    static PermissionSet parse(const QString& text);
+    // Codes sorted as text, no spaces; the empty set gives "".
+    static QString encode(const PermissionSet& set);
 };
 
 // employees.role: an administrator may do everything, a cashier what his permission codes allow.
@@ -43,17 +39,17 @@ public:
     const QString& name() const { return m_name; }
     // "admin" or "cashier"; any other stored text behaves like a cashier.
     const QString& role() const { return m_role; }
-    const QSet<QString>& permissions() const { return m_permissions; }
+    const PermissionSet& permissions() const { return m_permissions; }
 
     bool isAdmin() const;
     // An administrator can do everything; everyone else only what the permission list names.
-    bool can(const QString& code) const;
+    bool can(Permission permission) const;
 
 private:
     qint64 m_id = 0;
     QString m_name;
     QString m_role;
-    QSet<QString> m_permissions;
+    PermissionSet m_permissions;
 };
 
 } // namespace vildo

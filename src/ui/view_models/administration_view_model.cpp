@@ -49,7 +49,7 @@ EmployeeEditRights AdministrationViewModel::editRights(const std::optional<Emplo
 }
 
 Employee AdministrationViewModel::saveEmployee(std::optional<qint64> id, const QString& name,
-                                               const QSet<QString>& permissions, const QString& pin,
+                                               const PermissionSet& permissions, const QString& pin,
                                                EmployeeRole role)
 {
     const auto employee = actor();
@@ -66,7 +66,7 @@ Employee AdministrationViewModel::saveEmployee(std::optional<qint64> id, const Q
     if (!rights.editable || (becomesAdministrator && !employee->isAdmin()))
         throw UserError(notPermitted);
     // Nobody edits his own permissions: they go back as stored.
-    const QSet<QString> kept = target && !rights.permissionsEditable ? target->permissions() : permissions;
+    const PermissionSet kept = target && !rights.permissionsEditable ? target->permissions() : permissions;
     const Employee saved = m_repository.saveEmployee(id, name, kept, pin, role);
     load();
     return saved;

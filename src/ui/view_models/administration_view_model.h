@@ -56,7 +56,7 @@ public:
     EmployeeEditRights editRights(const std::optional<Employee>& target) const;
     // The own permissions stay as stored whatever is passed; an administrator's role and anyone's rights
     // as the repository allows.
-    Employee saveEmployee(std::optional<qint64> id, const QString& name, const QSet<QString>& permissions,
+    Employee saveEmployee(std::optional<qint64> id, const QString& name, const PermissionSet& permissions,
                           const QString& pin, EmployeeRole role);
     void archiveEmployee(qint64 id);
     // The administrator still logs in with the PIN every new shop starts with.

@@ -77,7 +77,7 @@ std::optional<Customer> CustomersViewModel::customerById(qint64 customerId)
 void CustomersViewModel::requireManager() const
 {
     const std::optional<Employee> actor = m_repository.loggedInEmployee();
-    if (!actor || !actor->can(QStringLiteral("manage_customers")))
+    if (!actor || !actor->can(Permission::manageCustomers))
         throw UserError(QStringLiteral("Недостаточно прав для этого действия"));
 }
 

@@ -5,7 +5,7 @@ namespace vildo {
 EmployeeEditRights EmployeeEditRights::of(const Employee& actor, const std::optional<Employee>& target)
 {
     EmployeeEditRights rights;
-    if (!actor.can(QStringLiteral("manage_employees"))) {
+    if (!actor.can(Permission::manageEmployees)) {
         rights.whyNotEditable = QStringLiteral("Нужно право «Управление сотрудниками»");
         rights.whyNotRole = rights.whyNotPermissions = rights.whyNotArchivable = rights.whyNotEditable;
         return rights;

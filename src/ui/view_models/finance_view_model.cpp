@@ -35,13 +35,13 @@ int FinanceViewModel::withoutDocument() const
 bool FinanceViewModel::canManageExpenses() const
 {
     const auto employee = actor();
-    return employee && employee->can(QStringLiteral("manage_expenses"));
+    return employee && employee->can(Permission::manageExpenses);
 }
 
 bool FinanceViewModel::canViewProfit() const
 {
     const auto employee = actor();
-    return employee && employee->can(QStringLiteral("view_profit"));
+    return employee && employee->can(Permission::viewProfit);
 }
 
 void FinanceViewModel::requireManage() const
@@ -53,8 +53,8 @@ void FinanceViewModel::requireManage() const
 void FinanceViewModel::load()
 {
     const auto employee = actor();
-    const bool profit = employee && employee->can(QStringLiteral("view_profit"));
-    if (!employee || (!profit && !employee->can(QStringLiteral("manage_expenses"))))
+    const bool profit = employee && employee->can(Permission::viewProfit);
+    if (!employee || (!profit && !employee->can(Permission::manageExpenses)))
         throw UserError(notPermitted);
     m_period.follow(m_repository.clock().now());
     // Read into locals first, so a failure half-way leaves the state as it was.

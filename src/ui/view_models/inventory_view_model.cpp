@@ -59,9 +59,9 @@ ProductsAccess ProductsAccess::of(const std::optional<Employee>& employee)
 {
     if (!employee)
         return {};
-    return {.edit = employee->can(QStringLiteral("edit_products")),
-            .print = employee->can(QStringLiteral("print_labels")),
-            .costs = employee->can(QStringLiteral("view_costs"))};
+    return {.edit = employee->can(Permission::editProducts),
+            .print = employee->can(Permission::printLabels),
+            .costs = employee->can(Permission::viewCosts)};
 }
 
 Product InventoryViewModel::saveProductAs(ProductFields fields, const ProductsAccess& access)
@@ -174,8 +174,8 @@ DocumentsAccess DocumentsAccess::of(const std::optional<Employee>& employee)
 {
     if (!employee)
         return {};
-    return {.documents = employee->can(QStringLiteral("stock_documents")),
-            .costs = employee->can(QStringLiteral("view_costs"))};
+    return {.documents = employee->can(Permission::stockDocuments),
+            .costs = employee->can(Permission::viewCosts)};
 }
 
 void InventoryViewModel::cancelDocument(qint64 id, const QString& reason)

@@ -12,42 +12,41 @@ struct Rule
     std::function<bool(const Employee&, bool customersEnabled)> shown;
 };
 
-bool can(const Employee& e, const char* code)
-{
-    return e.can(QString::fromLatin1(code));
-}
-
 const QList<Rule>& rules()
 {
     static const QList<Rule> all = {
         {{QStringLiteral("dashboard"), QStringLiteral("Сводка"), QStringLiteral("dashboard")},
-         [](const Employee& e, bool) { return e.isAdmin() || can(e, "view_reports"); }},
+         [](const Employee& e, bool) { return e.isAdmin() || e.can(Permission::viewReports); }},
         {{QStringLiteral("pos"), QStringLiteral("Касса"), QStringLiteral("point_of_sale")},
-         [](const Employee& e, bool) { return can(e, "sell"); }},
+         [](const Employee& e, bool) { return e.can(Permission::sell); }},
         {{QStringLiteral("products"), QStringLiteral("Товары"), QStringLiteral("inventory_2")},
          [](const Employee& e, bool) {
-             return e.isAdmin() || can(e, "edit_products") || can(e, "print_labels");
+             return e.isAdmin() || e.can(Permission::editProducts) || e.can(Permission::printLabels);
          }},
         {{QStringLiteral("documents"), QStringLiteral("Склад"), QStringLiteral("description")},
-         [](const Employee& e, bool) { return can(e, "stock_documents"); }},
+         [](const Employee& e, bool) { return e.can(Permission::stockDocuments); }},
         {{QStringLiteral("stock"), QStringLiteral("Остатки"), QStringLiteral("warehouse")},
-         [](const Employee& e, bool) { return can(e, "stock_documents") || can(e, "view_reports"); }},
+         [](const Employee& e, bool) {
+             return e.can(Permission::stockDocuments) || e.can(Permission::viewReports);
+         }},
         {{QStringLiteral("suppliers"), QStringLiteral("Поставщики"), QStringLiteral("local_shipping")},
-         [](const Employee& e, bool) { return can(e, "manage_suppliers"); }},
+         [](const Employee& e, bool) { return e.can(Permission::manageSuppliers); }},
         {{QStringLiteral("customers"), QStringLiteral("Покупатели"), QStringLiteral("people")},
          [](const Employee& e, bool customersEnabled) {
-             return customersEnabled && can(e, "manage_customers");
+             return customersEnabled && e.can(Permission::manageCustomers);
          }},
         {{QStringLiteral("finance"), QStringLiteral("Деньги"), QStringLiteral("savings")},
-         [](const Employee& e, bool) { return can(e, "manage_expenses") || can(e, "view_profit"); }},
+         [](const Employee& e, bool) {
+             return e.can(Permission::manageExpenses) || e.can(Permission::viewProfit);
+         }},
         {{QStringLiteral("reports"), QStringLiteral("Отчёты"), QStringLiteral("bar_chart")},
-         [](const Employee& e, bool) { return can(e, "view_reports"); }},
+         [](const Employee& e, bool) { return e.can(Permission::viewReports); }},
         {{QStringLiteral("taxes"), QStringLiteral("Налоги"), QStringLiteral("receipt_long")},
-         [](const Employee& e, bool) { return can(e, "view_taxes"); }},
+         [](const Employee& e, bool) { return e.can(Permission::viewTaxes); }},
         {{QStringLiteral("employees"), QStringLiteral("Сотрудники"), QStringLiteral("badge")},
-         [](const Employee& e, bool) { return can(e, "manage_employees"); }},
+         [](const Employee& e, bool) { return e.can(Permission::manageEmployees); }},
         {{QStringLiteral("settings"), QStringLiteral("Настройки"), QStringLiteral("settings")},
-         [](const Employee& e, bool) { return can(e, "manage_settings"); }},
+         [](const Employee& e, bool) { return e.can(Permission::manageSettings); }},
     };
     return all;
 }

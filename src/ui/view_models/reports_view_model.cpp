@@ -18,9 +18,9 @@ ReportsAccess ReportsAccess::of(const std::optional<Employee>& employee)
 {
     if (!employee)
         return {};
-    return {.costs = employee->can(QStringLiteral("view_costs")),
-            .send = employee->can(QStringLiteral("send_reports")),
-            .returns = employee->can(QStringLiteral("returns"))};
+    return {.costs = employee->can(Permission::viewCosts),
+            .send = employee->can(Permission::sendReports),
+            .returns = employee->can(Permission::returns)};
 }
 
 ReportsViewModel::ReportsViewModel(VildoRepository& repository, InventoryViewModel& inventory, QObject* parent)

@@ -13,8 +13,8 @@ StockAccess StockAccess::of(const std::optional<Employee>& employee)
 {
     if (!employee)
         return {};
-    return {.costs = employee->can(QStringLiteral("view_costs")),
-            .fix = employee->can(QStringLiteral("stock_documents")),
+    return {.costs = employee->can(Permission::viewCosts),
+            .fix = employee->can(Permission::stockDocuments),
             .costingMethod = employee->isAdmin()};
 }
 

@@ -7,10 +7,6 @@
 
 namespace vildo {
 
-namespace {
-const QString manageSuppliers = QStringLiteral("manage_suppliers");
-}
-
 SuppliersViewModel::SuppliersViewModel(VildoRepository& repository, QObject* parent)
     : QObject(parent), m_repository(repository)
 {
@@ -85,7 +81,7 @@ std::optional<Supplier> SuppliersViewModel::supplierById(qint64 supplierId)
 void SuppliersViewModel::requireManager() const
 {
     const std::optional<Employee> actor = m_repository.loggedInEmployee();
-    if (!actor || !actor->can(manageSuppliers))
+    if (!actor || !actor->can(Permission::manageSuppliers))
         throw UserError(QStringLiteral("Недостаточно прав для этого действия"));
 }
 

@@ -25,7 +25,7 @@ void TaxesViewModel::reload()
 bool TaxesViewModel::canView() const
 {
     const auto employee = m_repository.loggedInEmployee();
-    return employee && employee->can(QStringLiteral("view_taxes"));
+    return employee && employee->can(Permission::viewTaxes);
 }
 
 const TaxService& TaxesViewModel::tax() const

@@ -1,6 +1,5 @@
 #include "ui/features/employees/employee_dialog.h"
 
-#include "domain/models/permission_titles.h"
 #include "ui/core/app_theme.h"
 #include "ui/core/icons.h"
 #include "ui/core/widgets.h"
@@ -95,22 +94,23 @@ EmployeeDialog::EmployeeDialog(AdministrationViewModel& admin, std::optional<Emp
     auto* heading = new QLabel(QStringLiteral("Права продавца"));
     AppTheme::setTextStyle(heading, AppTheme::TextStyle::Heading);
     boxesLayout->addWidget(heading);
-    const QSet<QString> held = m_employee ? m_employee->permissions() : QSet<QString>{QStringLiteral("sell")};
-    for (const PermissionTitle& permission : permissionTitles()) {
+    // The rights every employee holds are ticked whatever is stored.
+    const PermissionSet held = m_employee ? m_employee->permissions() : PermissionSet{};
+    for (const PermissionEntry& permission : permissionTable()) {
         if (!permission.offeredInDialog())
             continue;
         auto* box = new QCheckBox(permission.subtitle.isEmpty()
                                       ? permission.title
                                       : permission.title + QStringLiteral(" — ") + permission.subtitle);
         box->setObjectName(QStringLiteral("permission_") + permission.code);
-        box->setChecked(held.contains(permission.code));
-        const bool sell = permission.code == QLatin1String("sell");
-        box->setEnabled(rights.permissionsEditable && !sell);
-        box->setToolTip(sell ? QStringLiteral("Базовое право продавца есть у каждого")
-                             : rights.whyNotPermissions);
-        if (sell)
+        box->setChecked(held.contains(permission.permission));
+        const bool everyone = permission.holders == PermissionHolders::everyEmployee;
+        box->setEnabled(rights.permissionsEditable && !everyone);
+        box->setToolTip(everyone ? QStringLiteral("Базовое право продавца есть у каждого")
+                                 : rights.whyNotPermissions);
+        if (everyone)
             box->setChecked(true);
-        m_boxes.insert(permission.code, box);
+        m_boxes.insert(permission.permission, box);
         boxesLayout->addWidget(box);
     }
 
@@ -181,15 +181,15 @@ void EmployeeDialog::proposePin()
 
 void EmployeeDialog::save()
 {
-    QSet<QString> permissions;
+    PermissionSet permissions;
     for (auto it = m_boxes.cbegin(); it != m_boxes.cend(); ++it)
         if (it.value()->isChecked())
             permissions.insert(it.key());
     // Rights without a box (kept from older versions) stay as they were.
     if (m_employee)
-        for (const QString& code : m_employee->permissions())
-            if (!m_boxes.contains(code))
-                permissions.insert(code);
+        for (const Permission permission : m_employee->permissions())
+            if (!m_boxes.contains(permission))
+                permissions.insert(permission);
     const EmployeeRole role = m_role->currentData().toString() == QLatin1String("admin")
                                   ? EmployeeRole::administrator
                                   : EmployeeRole::cashier;

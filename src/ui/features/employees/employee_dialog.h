@@ -32,7 +32,7 @@ public:
     QLineEdit* nameField() const { return m_name; }
     QLineEdit* pinField() const { return m_pin; }
     QComboBox* roleBox() const { return m_role; }
-    QCheckBox* permissionBox(const QString& code) const { return m_boxes.value(code); }
+    QCheckBox* permissionBox(Permission permission) const { return m_boxes.value(permission); }
     QPushButton* proposeButton() const { return m_propose; }
     // Fills the PIN field with a free PIN and shows it.
     void proposePin();
@@ -48,7 +48,7 @@ private:
     QPushButton* m_propose;
     QComboBox* m_role;
     QStackedWidget* m_access;
-    QHash<QString, QCheckBox*> m_boxes;
+    QHash<Permission, QCheckBox*> m_boxes;
     QPushButton* m_save;
 };
 

@@ -183,7 +183,7 @@ void PosView::refreshHeader()
     const bool open = m_session.shiftOpen();
     m_header->setSubtitle(open && employee ? QStringLiteral("Смена открыта · ") + employee->name()
                                            : QStringLiteral("Откройте смену перед первой продажей"));
-    m_cashButton->setVisible(employee && employee->can(QStringLiteral("cash")));
+    m_cashButton->setVisible(employee && employee->can(Permission::cash));
     m_shiftButton->setText(open ? QStringLiteral("Закрыть смену") : QStringLiteral("Открыть смену"));
     m_shiftButton->setIcon(materialIcon(open ? QStringLiteral("stop") : QStringLiteral("play_arrow"),
                                         AppTheme::onPrimary(), 20));
@@ -452,7 +452,7 @@ void PosView::toggleShift()
 
 void PosView::openCashDialog()
 {
-    if (!m_session.employee() || !m_session.employee()->can(QStringLiteral("cash")))
+    if (!m_session.employee() || !m_session.employee()->can(Permission::cash))
         return;
     CashDialog dialog(m_pos, this, this);
     m_hooks.runDialog(dialog);
@@ -474,8 +474,7 @@ void PosView::pay()
     }
     if (m_pos.cart().isEmpty())
         return;
-    const bool canDiscount =
-        m_session.employee() && m_session.employee()->can(QStringLiteral("give_discount"));
+    const bool canDiscount = m_session.employee() && m_session.employee()->can(Permission::giveDiscount);
     std::optional<Sale> sale;
     {
         CheckoutDialog checkout(m_pos, canDiscount, this, this);

@@ -1,0 +1,96 @@
+#include "domain/models/permission.h"
+
+#include <stdexcept>
+
+namespace vildo {
+
+const QList<PermissionEntry>& permissionTable()
+{
+    using enum PermissionHolders;
+    static const QList<PermissionEntry> table{
+        {Permission::sell, QStringLiteral("sell"), QStringLiteral("Касса и продажи"),
+         QStringLiteral("Базовое право продавца"), everyEmployee},
+        {Permission::returns, QStringLiteral("returns"), QStringLiteral("Возврат продаж"),
+         QStringLiteral("Возвращает товар и деньги покупателю"), chosenCashiers},
+        {Permission::cash, QStringLiteral("cash"), QStringLiteral("Внесение и инкассация"),
+         QStringLiteral("Работа с наличными вне продажи"), chosenCashiers},
+        {Permission::viewCosts, QStringLiteral("view_costs"), QStringLiteral("Закупочные цены и прибыль"),
+         QStringLiteral("Показывает себестоимость и маржу"), chosenCashiers},
+        {Permission::editProducts,
+         QStringLiteral("edit_products"),
+         QStringLiteral("Редактирование товаров"),
+         {},
+         chosenCashiers},
+        {Permission::stockDocuments, QStringLiteral("stock_documents"), QStringLiteral("Складские документы"),
+         QStringLiteral("Поступления, списания и инвентаризации"), chosenCashiers},
+        {Permission::viewReports,
+         QStringLiteral("view_reports"),
+         QStringLiteral("Просмотр отчётов"),
+         {},
+         chosenCashiers},
+        {Permission::sendReports,
+         QStringLiteral("send_reports"),
+         QStringLiteral("Отправка и печать отчётов"),
+         {},
+         chosenCashiers},
+        {Permission::printLabels,
+         QStringLiteral("print_labels"),
+         QStringLiteral("Печать QR-этикеток"),
+         {},
+         chosenCashiers},
+        {Permission::manageEmployees,
+         QStringLiteral("manage_employees"),
+         QStringLiteral("Управление сотрудниками"),
+         {},
+         chosenCashiers},
+        {Permission::manageSettings,
+         QStringLiteral("manage_settings"),
+         QStringLiteral("Настройки магазина"),
+         {},
+         chosenCashiers},
+        {Permission::manageExpenses, QStringLiteral("manage_expenses"), {}, {}, administrators},
+        {Permission::viewProfit, QStringLiteral("view_profit"), {}, {}, administrators},
+        {Permission::viewTaxes, QStringLiteral("view_taxes"), {}, {}, administrators},
+        {Permission::giveDiscount, QStringLiteral("give_discount"), {}, {}, administrators},
+        {Permission::manageSuppliers, QStringLiteral("manage_suppliers"), {}, {}, administrators},
+        {Permission::manageCustomers, QStringLiteral("manage_customers"), {}, {}, administrators},
+    };
+    return table;
+}
+
+const PermissionEntry& permissionEntry(Permission permission)
+{
+    // The table lists the rights in the enum's order, so a right is its own index.
+    const auto index = static_cast<qsizetype>(permission);
+    const QList<PermissionEntry>& table = permissionTable();
+    if (index < 0 || index >= table.size() || table[index].permission != permission)
+        throw std::invalid_argument("permissionEntry: right missing from the table");
+    return table[index];
+}
+
+const QList<Permission>& allPermissions()
+{
+    static const QList<Permission> all = [] {
+        QList<Permission> list;
+        for (const PermissionEntry& entry : permissionTable())
+            list.append(entry.permission);
+        return list;
+    }();
+    return all;
+}
+
+QString permissionCode(Permission permission)
+{
+    return permissionEntry(permission).code;
+}
+
+std::optional<Permission> permissionFromCode(const QString& code)
+{
+    for (const PermissionEntry& entry : permissionTable()) {
+        if (entry.code == code)
+            return entry.permission;
+    }
+    return std::nullopt;
+}
+
+} // namespace vildo

@@ -1,0 +1,72 @@
+#pragma once
+// Domain layer: the rights an employee may hold.
+
+#include <QList>
+#include <QSet>
+#include <QString>
+
+#include <optional>
+
+namespace vildo {
+
+// One right. The stored text of each is its code in permissionTable(); a right spelt wrongly in C++
+// does not compile, and an unknown stored code is dropped when the text is read.
+enum class Permission
+{
+    sell,
+    returns,
+    cash,
+    viewCosts,
+    editProducts,
+    stockDocuments,
+    viewReports,
+    sendReports,
+    printLabels,
+    manageEmployees,
+    manageSettings,
+    manageExpenses,
+    viewProfit,
+    viewTaxes,
+    giveDiscount,
+    manageSuppliers,
+    manageCustomers,
+};
+
+inline size_t qHash(Permission permission, size_t seed = 0) noexcept
+{
+    return ::qHash(static_cast<int>(permission), seed);
+}
+
+using PermissionSet = QSet<Permission>;
+
+// Who holds a right besides the administrators, who hold every one.
+enum class PermissionHolders
+{
+    everyEmployee,  // every cashier has it; the employee dialog shows it ticked and locked
+    chosenCashiers, // the employee dialog offers it to cashiers
+    // not offered in the employee dialog: a cashier keeps it only when an older version granted it
+    administrators,
+};
+
+struct PermissionEntry
+{
+    Permission permission;
+    QString code;     // the stored text, never changed: databases keep it
+    QString title;    // as the employee dialog shows it; empty when not offered there
+    QString subtitle; // a short explanation under the title; may be empty
+    PermissionHolders holders;
+
+    bool offeredInDialog() const { return holders != PermissionHolders::administrators; }
+};
+
+// Every right once, in the order the settings pages list them.
+const QList<PermissionEntry>& permissionTable();
+const PermissionEntry& permissionEntry(Permission permission);
+// Every right, in the table's order.
+const QList<Permission>& allPermissions();
+
+QString permissionCode(Permission permission);
+// Exact stored codes only; anything else is no right.
+std::optional<Permission> permissionFromCode(const QString& code);
+
+} // namespace vildo

@@ -5,6 +5,7 @@
 #include "core/period.h"
 #include "core/pin_digest.h"
 #include "data/db/records.h"
+#include "data/repositories/record_columns.h"
 
 namespace vildo {
 
@@ -13,8 +14,10 @@ std::optional<Employee> VildoRepository::loggedInEmployee()
     const auto actor = m_auditService.actorId();
     if (!actor)
         return std::nullopt;
-    return db::selectRecord<Employee>(
-        _db(), QStringLiteral("SELECT * FROM employees WHERE id = ? AND archived = 0"), {*actor});
+    return db::selectRecord<Employee>(_db(),
+                                      QStringLiteral("SELECT ") + columns::employee +
+                                          QStringLiteral(" FROM employees WHERE id = ? AND archived = 0"),
+                                      {*actor});
 }
 
 bool VildoRepository::loggedInWithPin(const QString& pin)
@@ -53,7 +56,7 @@ QList<AuditEntry> VildoRepository::auditPage(const AuditQuery& query)
         conditions << QStringLiteral("id < ?");
         params << *query.beforeId;
     }
-    QString sql = QStringLiteral("SELECT * FROM audit_log");
+    QString sql = QStringLiteral("SELECT ") + AuditEntry::columns + QStringLiteral(" FROM audit_log");
     if (!conditions.isEmpty())
         sql += QStringLiteral(" WHERE ") + conditions.join(QStringLiteral(" AND "));
     sql += QStringLiteral(" ORDER BY id DESC LIMIT ?");
@@ -64,7 +67,8 @@ QList<AuditEntry> VildoRepository::auditPage(const AuditQuery& query)
 QList<Employee> VildoRepository::allEmployees()
 {
     return db::selectRecords<Employee>(
-        _db(), QStringLiteral("SELECT * FROM employees ORDER BY name COLLATE CASEFOLD, id"));
+        _db(), QStringLiteral("SELECT ") + columns::employee +
+                   QStringLiteral(" FROM employees ORDER BY name COLLATE CASEFOLD, id"));
 }
 
 int VildoRepository::verifyBackup(const QString& path)
@@ -81,7 +85,8 @@ std::optional<RestoreRecord> VildoRepository::lastRestore()
                      {QStringLiteral("restore_log")})
              .isValid())
         return std::nullopt;
-    const auto rows = _db().select(QStringLiteral("SELECT * FROM restore_log ORDER BY id DESC LIMIT 1"));
+    const auto rows = _db().select(QStringLiteral(
+        "SELECT at, source, source_version, safety_copy FROM restore_log ORDER BY id DESC LIMIT 1"));
     if (rows.isEmpty())
         return std::nullopt;
     const QVariantMap& row = rows.first();

@@ -4,6 +4,7 @@
 #include "core/errors.h"
 #include "core/period.h"
 #include "data/db/records.h"
+#include "data/repositories/record_columns.h"
 
 namespace vildo {
 
@@ -29,8 +30,9 @@ std::optional<Shift> VildoRepository::openShiftFor(qint64 employeeId)
 {
     return db::selectRecord<Shift>(
         _db(),
-        QStringLiteral("SELECT * FROM shifts WHERE employee_id = ? AND closed_at IS NULL "
-                       "ORDER BY id DESC LIMIT 1"),
+        QStringLiteral("SELECT ") + columns::shift +
+            QStringLiteral(" FROM shifts WHERE employee_id = ? AND closed_at IS NULL "
+                           "ORDER BY id DESC LIMIT 1"),
         {employeeId});
 }
 
@@ -56,15 +58,17 @@ Shift VildoRepository::openShift(qint64 employeeId)
         m_auditService.record(
             AuditAction::shiftOpened, QStringLiteral("shift"),
             {.entityId = shiftId, .newValue = QStringLiteral("В кассе на начало ") + opening.toString()});
-        return *db::selectRecord<Shift>(_db(), QStringLiteral("SELECT * FROM shifts WHERE id = ?"),
-                                        {shiftId});
+        return *db::selectRecord<Shift>(
+            _db(), QStringLiteral("SELECT ") + columns::shift + QStringLiteral(" FROM shifts WHERE id = ?"),
+            {shiftId});
     });
 }
 
 ShiftReport VildoRepository::shiftReport(qint64 shiftId, std::optional<Money> countedCash)
 {
-    const auto shift =
-        db::selectRecord<Shift>(_db(), QStringLiteral("SELECT * FROM shifts WHERE id = ?"), {shiftId});
+    const auto shift = db::selectRecord<Shift>(
+        _db(), QStringLiteral("SELECT ") + columns::shift + QStringLiteral(" FROM shifts WHERE id = ?"),
+        {shiftId});
     if (!shift)
         throw UserError(QStringLiteral("Смена не найдена"));
 
@@ -152,8 +156,11 @@ bool VildoRepository::drawerTotalShown()
 {
     std::optional<Employee> reader;
     if (const auto actor = m_auditService.actorId())
-        reader = db::selectRecord<Employee>(
-            _db(), QStringLiteral("SELECT * FROM employees WHERE id = ? AND archived = 0"), {*actor});
+        reader =
+            db::selectRecord<Employee>(_db(),
+                                       QStringLiteral("SELECT ") + columns::employee +
+                                           QStringLiteral(" FROM employees WHERE id = ? AND archived = 0"),
+                                       {*actor});
     return _drawerTotalShownTo(reader);
 }
 
@@ -233,7 +240,7 @@ qint64 VildoRepository::addExpense(Money amount, qint64 categoryId, const QStrin
         throw UserError(QStringLiteral("Введите сумму расхода"));
     return m_databaseService.transaction([&] {
         const auto categories =
-            _db().select(QStringLiteral("SELECT * FROM expense_categories WHERE id = ?"), {categoryId});
+            _db().select(QStringLiteral("SELECT name FROM expense_categories WHERE id = ?"), {categoryId});
         if (categories.isEmpty())
             throw UserError(QStringLiteral("Статья расхода не найдена"));
         const QString categoryName = categories.first().value(QStringLiteral("name")).toString();
@@ -267,7 +274,8 @@ void VildoRepository::deleteExpense(qint64 id, const QString& reason)
     if (trimmedReason.isEmpty())
         throw UserError(QStringLiteral("Укажите причину удаления"));
     m_databaseService.transaction([&] {
-        const auto rows = _db().select(QStringLiteral("SELECT * FROM expenses WHERE id = ?"), {id});
+        const auto rows =
+            _db().select(QStringLiteral("SELECT amount_minor FROM expenses WHERE id = ?"), {id});
         if (rows.isEmpty())
             throw UserError(QStringLiteral("Расход не найден"));
         _db().run(QStringLiteral("DELETE FROM expenses WHERE id = ?"), {id});
@@ -296,7 +304,8 @@ QList<ExpenseCategory> VildoRepository::expenseCategories()
 {
     return db::selectRecords<ExpenseCategory>(
         _db(),
-        QStringLiteral("SELECT * FROM expense_categories WHERE archived = 0 ORDER BY name COLLATE CASEFOLD"));
+        QStringLiteral("SELECT ") + columns::expenseCategory +
+            QStringLiteral(" FROM expense_categories WHERE archived = 0 ORDER BY name COLLATE CASEFOLD"));
 }
 
 } // namespace vildo

@@ -5,6 +5,7 @@
 #include "core/period.h"
 #include "core/text_cleaning.h"
 #include "data/db/records.h"
+#include "data/repositories/record_columns.h"
 
 namespace vildo {
 
@@ -46,7 +47,8 @@ QList<Product> VildoRepository::listProducts(const QString& search, bool archive
     if (text.isEmpty()) {
         return db::selectRecords<Product>(
             _db(),
-            QStringLiteral("SELECT * FROM products WHERE archived = ? ORDER BY name COLLATE CASEFOLD, id"),
+            QStringLiteral("SELECT ") + columns::product +
+                QStringLiteral(" FROM products WHERE archived = ? ORDER BY name COLLATE CASEFOLD, id"),
             {archivedFlag});
     }
     // The engine's LIKE folds Latin letters only; contains_folded() folds Cyrillic as well and takes the
@@ -54,29 +56,36 @@ QList<Product> VildoRepository::listProducts(const QString& search, bool archive
     const QString needle = text.toCaseFolded();
     return db::selectRecords<Product>(
         _db(),
-        QStringLiteral("SELECT * FROM products WHERE archived = ? AND (contains_folded(name, ?) "
-                       "OR contains_folded(barcode, ?) OR contains_folded(sku, ?)) "
-                       "ORDER BY name COLLATE CASEFOLD, id"),
+        QStringLiteral("SELECT ") + columns::product +
+            QStringLiteral(" FROM products WHERE archived = ? AND (contains_folded(name, ?) "
+                           "OR contains_folded(barcode, ?) OR contains_folded(sku, ?)) "
+                           "ORDER BY name COLLATE CASEFOLD, id"),
         {archivedFlag, needle, needle, needle});
 }
 
 std::optional<Product> VildoRepository::productByBarcode(const QString& code)
 {
     return db::selectRecord<Product>(
-        _db(), QStringLiteral("SELECT * FROM products WHERE barcode = ? AND archived = 0 LIMIT 1"),
+        _db(),
+        QStringLiteral("SELECT ") + columns::product +
+            QStringLiteral(" FROM products WHERE barcode = ? AND archived = 0 LIMIT 1"),
         {code.trimmed()});
 }
 
 QList<Product> VildoRepository::productsByBarcode(const QString& code)
 {
     return db::selectRecords<Product>(
-        _db(), QStringLiteral("SELECT * FROM products WHERE barcode = ? ORDER BY archived, id"),
+        _db(),
+        QStringLiteral("SELECT ") + columns::product +
+            QStringLiteral(" FROM products WHERE barcode = ? ORDER BY archived, id"),
         {code.trimmed()});
 }
 
 std::optional<Product> VildoRepository::_productOrNull(qint64 id)
 {
-    return db::selectRecord<Product>(_db(), QStringLiteral("SELECT * FROM products WHERE id = ?"), {id});
+    return db::selectRecord<Product>(
+        _db(), QStringLiteral("SELECT ") + columns::product + QStringLiteral(" FROM products WHERE id = ?"),
+        {id});
 }
 
 ProductUsage VildoRepository::productUsage(qint64 id)

@@ -5,6 +5,7 @@
 #include "core/period.h"
 #include "core/text_cleaning.h"
 #include "data/db/records.h"
+#include "data/repositories/record_columns.h"
 
 #include <QHash>
 #include <QRegularExpression>
@@ -50,21 +51,24 @@ QList<Customer> VildoRepository::listCustomers(const QString& search)
     if (text.isEmpty()) {
         return db::selectRecords<Customer>(
             _db(),
-            QStringLiteral("SELECT * FROM customers WHERE archived = 0 ORDER BY name COLLATE CASEFOLD, id"));
+            QStringLiteral("SELECT ") + columns::customer +
+                QStringLiteral(" FROM customers WHERE archived = 0 ORDER BY name COLLATE CASEFOLD, id"));
     }
     // Folded on both sides: the engine's LIKE alone ignores the case of Latin letters only.
-    return db::selectRecords<Customer>(
-        _db(),
-        QStringLiteral(
-            "SELECT * FROM customers WHERE archived = 0 AND "
-            "(casefold(name) LIKE casefold(?1) ESCAPE '\\' OR casefold(phone) LIKE casefold(?1) ESCAPE '\\') "
-            "ORDER BY name COLLATE CASEFOLD, id"),
-        {containsPattern(text)});
+    return db::selectRecords<Customer>(_db(),
+                                       QStringLiteral("SELECT ") + columns::customer +
+                                           QStringLiteral(" FROM customers WHERE archived = 0 AND "
+                                                          "(casefold(name) LIKE casefold(?1) ESCAPE '\\' OR "
+                                                          "casefold(phone) LIKE casefold(?1) ESCAPE '\\') "
+                                                          "ORDER BY name COLLATE CASEFOLD, id"),
+                                       {containsPattern(text)});
 }
 
 std::optional<Customer> VildoRepository::customerById(qint64 id)
 {
-    return db::selectRecord<Customer>(_db(), QStringLiteral("SELECT * FROM customers WHERE id = ?"), {id});
+    return db::selectRecord<Customer>(
+        _db(), QStringLiteral("SELECT ") + columns::customer + QStringLiteral(" FROM customers WHERE id = ?"),
+        {id});
 }
 
 Customer VildoRepository::saveCustomer(std::optional<qint64> id, const QString& name, const QString& phone,

@@ -4,6 +4,7 @@
 #include "core/errors.h"
 #include "core/period.h"
 #include "data/db/records.h"
+#include "data/repositories/record_columns.h"
 
 #include <QHash>
 #include <QMap>
@@ -37,7 +38,9 @@ QList<DailySales> VildoRepository::dailySales(const QDateTime& first, const QDat
 SaleRefund VildoRepository::refundOfRest(qint64 saleId)
 {
     _requirePermission(Permission::returns);
-    const auto sale = db::selectRecord<Sale>(_db(), QStringLiteral("SELECT * FROM sales WHERE id = ?"), {saleId});
+    const auto sale = db::selectRecord<Sale>(
+        _db(), QStringLiteral("SELECT ") + columns::sale + QStringLiteral(" FROM sales WHERE id = ?"),
+        {saleId});
     if (!sale)
         throw UserError(QStringLiteral("Продажа не найдена"));
     QHash<qint64, SaleLine> lines;

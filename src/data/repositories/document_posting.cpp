@@ -166,10 +166,11 @@ void VildoRepository::cancelDocument(qint64 id, const QString& reason)
         if (!wasDraft) {
             const QString label = QStringLiteral("Отмена документа №") +
                                   (document.number().isEmpty() ? QString::number(id) : document.number());
-            const auto movements =
-                _db().select(QStringLiteral("SELECT * FROM stock_movements WHERE ref_type = ? AND "
-                                            "ref_id = ? AND type <> ? ORDER BY id"),
-                             {documentRef, id, movementTypeCode(MovementType::reverse)});
+            const auto movements = _db().select(
+                QStringLiteral(
+                    "SELECT product_id, qty, warehouse_id FROM stock_movements WHERE ref_type = ? AND "
+                    "ref_id = ? AND type <> ? ORDER BY id"),
+                {documentRef, id, movementTypeCode(MovementType::reverse)});
             for (const QVariantMap& movement : movements) {
                 const QVariant productId = movement.value(QStringLiteral("product_id"));
                 if (productId.isNull())

@@ -4,6 +4,7 @@
 #include "core/errors.h"
 #include "core/period.h"
 #include "data/db/records.h"
+#include "data/repositories/record_columns.h"
 
 #include <cmath>
 
@@ -33,9 +34,11 @@ qint64 VildoRepository::createDocument(const QList<DocumentLine>& items, const Q
         QList<Product> products;
         Money total;
         for (const DocumentLine& line : items) {
-            const auto current = db::selectRecord<Product>(
-                _db(), QStringLiteral("SELECT * FROM products WHERE id = ? AND archived = 0"),
-                {line.product.id()});
+            const auto current =
+                db::selectRecord<Product>(_db(),
+                                          QStringLiteral("SELECT ") + columns::product +
+                                              QStringLiteral(" FROM products WHERE id = ? AND archived = 0"),
+                                          {line.product.id()});
             if (!current)
                 throw UserError(QStringLiteral("Товар «%1» не найден").arg(line.product.name()));
             const Product& product = *current;

@@ -4,6 +4,7 @@
 #include "core/errors.h"
 #include "core/pin_digest.h"
 #include "data/db/records.h"
+#include "data/repositories/record_columns.h"
 
 #include <QRandomGenerator>
 #include <QRegularExpression>
@@ -131,13 +132,15 @@ QString VildoRepository::proposePin()
 QList<Employee> VildoRepository::listEmployees()
 {
     return db::selectRecords<Employee>(
-        _db(),
-        QStringLiteral("SELECT * FROM employees WHERE archived = 0 ORDER BY role, name COLLATE CASEFOLD"));
+        _db(), QStringLiteral("SELECT ") + columns::employee +
+                   QStringLiteral(" FROM employees WHERE archived = 0 ORDER BY role, name COLLATE CASEFOLD"));
 }
 
 std::optional<Employee> VildoRepository::_employeeOrNull(qint64 id)
 {
-    return db::selectRecord<Employee>(_db(), QStringLiteral("SELECT * FROM employees WHERE id = ?"), {id});
+    return db::selectRecord<Employee>(
+        _db(), QStringLiteral("SELECT ") + columns::employee + QStringLiteral(" FROM employees WHERE id = ?"),
+        {id});
 }
 
 void VildoRepository::_ensureAnotherAdmin(qint64 id)

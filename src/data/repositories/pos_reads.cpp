@@ -1,4 +1,5 @@
 #include "data/db/records.h"
+#include "data/repositories/record_columns.h"
 #include "data/repositories/vildo_repository.h"
 
 #include <QJsonArray>
@@ -25,8 +26,9 @@ QList<Product> VildoRepository::productsByIds(const QList<qint64>& ids)
     // The ids travel as one bound JSON array, so one statement serves any number of them.
     return db::selectRecords<Product>(
         _db(),
-        QStringLiteral("SELECT * FROM products WHERE archived = 0 AND id IN (SELECT value FROM json_each(?)) "
-                       "ORDER BY name COLLATE CASEFOLD, id"),
+        QStringLiteral("SELECT ") + columns::product +
+            QStringLiteral(" FROM products WHERE archived = 0 AND id IN (SELECT value FROM json_each(?)) "
+                           "ORDER BY name COLLATE CASEFOLD, id"),
         {QString::fromUtf8(QJsonDocument(array).toJson(QJsonDocument::Compact))});
 }
 
@@ -41,11 +43,11 @@ ProductPage VildoRepository::findProducts(const QString& search, int limit)
             .toInt();
     QVariantList pageParams = params;
     pageParams.append(qMax(0, limit));
-    page.products =
-        db::selectRecords<Product>(_db(),
-                                   QStringLiteral("SELECT * FROM products WHERE ") + QLatin1String(kMatch) +
-                                       QStringLiteral(" ORDER BY name COLLATE CASEFOLD, id LIMIT ?"),
-                                   pageParams);
+    page.products = db::selectRecords<Product>(
+        _db(),
+        QStringLiteral("SELECT ") + columns::product + QStringLiteral(" FROM products WHERE ") +
+            QLatin1String(kMatch) + QStringLiteral(" ORDER BY name COLLATE CASEFOLD, id LIMIT ?"),
+        pageParams);
     return page;
 }
 

@@ -4,6 +4,7 @@
 
 #include "core/errors.h"
 #include "data/db/records.h"
+#include "data/repositories/record_columns.h"
 
 #include <QHash>
 
@@ -56,7 +57,9 @@ Money VildoRepository::_cashRefundedBefore(qint64 saleId)
 void VildoRepository::returnSale(qint64 saleId)
 {
     _requirePermission(Permission::returns);
-    if (!db::selectRecord<Sale>(_db(), QStringLiteral("SELECT * FROM sales WHERE id = ?"), {saleId}))
+    if (!db::selectRecord<Sale>(
+            _db(), QStringLiteral("SELECT ") + columns::sale + QStringLiteral(" FROM sales WHERE id = ?"),
+            {saleId}))
         throw UserError(QStringLiteral("Продажа не найдена"));
     QList<ReturnRequestLine> request;
     for (const SaleLine& line : saleLines(saleId)) {
@@ -80,8 +83,9 @@ qint64 VildoRepository::returnSaleItems(const QList<ReturnRequestLine>& request,
         throw UserError(QStringLiteral("Укажите причину возврата"));
 
     return m_databaseService.transaction([&] {
-        const auto sale =
-            db::selectRecord<Sale>(_db(), QStringLiteral("SELECT * FROM sales WHERE id = ?"), {saleId});
+        const auto sale = db::selectRecord<Sale>(
+            _db(), QStringLiteral("SELECT ") + columns::sale + QStringLiteral(" FROM sales WHERE id = ?"),
+            {saleId});
         if (!sale)
             throw UserError(QStringLiteral("Продажа не найдена"));
         QHash<qint64, SaleLine> lines;

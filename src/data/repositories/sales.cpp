@@ -4,6 +4,7 @@
 #include "core/errors.h"
 #include "core/period.h"
 #include "data/db/records.h"
+#include "data/repositories/record_columns.h"
 
 #include <QHash>
 
@@ -66,9 +67,11 @@ Sale VildoRepository::createSale(Money cashHanded, Money cashless, Money receipt
         for (const CartItem& item : cart) {
             if (!(item.quantity() > 0))
                 throw UserError(QStringLiteral("Количество должно быть больше нуля"));
-            const auto product = db::selectRecord<Product>(
-                _db(), QStringLiteral("SELECT * FROM products WHERE id = ? AND archived = 0"),
-                {item.product().id()});
+            const auto product =
+                db::selectRecord<Product>(_db(),
+                                          QStringLiteral("SELECT ") + columns::product +
+                                              QStringLiteral(" FROM products WHERE id = ? AND archived = 0"),
+                                          {item.product().id()});
             if (!product)
                 throw UserError(QStringLiteral("Товар «%1» больше недоступен").arg(item.product().name()));
             double& total = wanted[product->id()];
@@ -144,7 +147,9 @@ Sale VildoRepository::createSale(Money cashHanded, Money cashless, Money receipt
                                    .oldValue = subtotal.toString(),
                                    .newValue = total.toString(),
                                    .reason = discountReason});
-        return *db::selectRecord<Sale>(_db(), QStringLiteral("SELECT * FROM sales WHERE id = ?"), {saleId});
+        return *db::selectRecord<Sale>(
+            _db(), QStringLiteral("SELECT ") + columns::sale + QStringLiteral(" FROM sales WHERE id = ?"),
+            {saleId});
     });
 }
 
@@ -161,14 +166,17 @@ void VildoRepository::_checkMinimumPrice(const Product& product, Money amount, d
 
 QList<SaleLine> VildoRepository::saleLines(qint64 saleId)
 {
-    return db::selectRecords<SaleLine>(
-        _db(), QStringLiteral("SELECT * FROM sale_items WHERE sale_id = ? ORDER BY id"), {saleId});
+    return db::selectRecords<SaleLine>(_db(),
+                                       QStringLiteral("SELECT ") + columns::saleLine +
+                                           QStringLiteral(" FROM sale_items WHERE sale_id = ? ORDER BY id"),
+                                       {saleId});
 }
 
 SaleDetails VildoRepository::saleDetails(qint64 saleId)
 {
-    const auto sale =
-        db::selectRecord<Sale>(_db(), QStringLiteral("SELECT * FROM sales WHERE id = ?"), {saleId});
+    const auto sale = db::selectRecord<Sale>(
+        _db(), QStringLiteral("SELECT ") + columns::sale + QStringLiteral(" FROM sales WHERE id = ?"),
+        {saleId});
     if (!sale)
         throw UserError(QStringLiteral("Продажа не найдена"));
     return {.sale = *sale, .items = saleLines(saleId), .settings = getSettings()};
@@ -181,8 +189,8 @@ QList<Sale> VildoRepository::listSales(const QDateTime& first, const QDateTime& 
     // LIMIT -1 is no limit.
     return db::selectRecords<Sale>(
         _db(),
-        QStringLiteral(
-            "SELECT * FROM sales WHERE created_at >= ? AND created_at < ? ORDER BY id DESC LIMIT ?"),
+        QStringLiteral("SELECT ") + columns::sale +
+            QStringLiteral(" FROM sales WHERE created_at >= ? AND created_at < ? ORDER BY id DESC LIMIT ?"),
         {period.sqlStart(), period.sqlEnd(), limit ? qMax(0, *limit) : -1},
         [&now](const QVariantMap& row) { return Sale::fromMap(row, now); });
 }

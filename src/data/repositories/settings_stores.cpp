@@ -3,6 +3,7 @@
 
 #include "core/errors.h"
 #include "data/db/records.h"
+#include "data/repositories/record_columns.h"
 
 namespace vildo {
 
@@ -166,12 +167,15 @@ qint64 VildoRepository::currentWarehouseId()
 QList<Store> VildoRepository::listStores()
 {
     return db::selectRecords<Store>(
-        _db(), QStringLiteral("SELECT * FROM stores WHERE archived = 0 ORDER BY name COLLATE CASEFOLD"));
+        _db(), QStringLiteral("SELECT ") + columns::store +
+                   QStringLiteral(" FROM stores WHERE archived = 0 ORDER BY name COLLATE CASEFOLD"));
 }
 
 std::optional<Store> VildoRepository::storeById(qint64 id)
 {
-    return db::selectRecord<Store>(_db(), QStringLiteral("SELECT * FROM stores WHERE id = ?"), {id});
+    return db::selectRecord<Store>(
+        _db(), QStringLiteral("SELECT ") + columns::store + QStringLiteral(" FROM stores WHERE id = ?"),
+        {id});
 }
 
 Store VildoRepository::saveStore(std::optional<qint64> id, const QString& name, const QString& address)
@@ -204,7 +208,8 @@ Store VildoRepository::saveStore(std::optional<qint64> id, const QString& name, 
 
 QList<Warehouse> VildoRepository::listWarehouses(std::optional<qint64> storeId)
 {
-    QString sql = QStringLiteral("SELECT * FROM warehouses WHERE archived = 0");
+    QString sql = QStringLiteral("SELECT ") + columns::warehouse +
+                  QStringLiteral(" FROM warehouses WHERE archived = 0");
     QVariantList params;
     if (storeId) {
         sql += QStringLiteral(" AND store_id = ?");
@@ -222,7 +227,9 @@ Warehouse VildoRepository::saveWarehouse(const QString& name, qint64 storeId)
     _requireAdministrator();
     _db().run(QStringLiteral("INSERT INTO warehouses (store_id, name, is_default) VALUES (?, ?, 0)"),
               {storeId, trimmedName});
-    return *db::selectRecord<Warehouse>(_db(), QStringLiteral("SELECT * FROM warehouses WHERE id = ?"),
+    return *db::selectRecord<Warehouse>(_db(),
+                                        QStringLiteral("SELECT ") + columns::warehouse +
+                                            QStringLiteral(" FROM warehouses WHERE id = ?"),
                                         {_db().lastInsertId()});
 }
 

@@ -5,6 +5,7 @@
 #include "core/errors.h"
 #include "core/period.h"
 #include "data/db/records.h"
+#include "data/repositories/record_columns.h"
 
 #include <cmath>
 
@@ -73,7 +74,9 @@ QList<IntegrityIssue> VildoRepository::integrityIssues()
 {
     const QDateTime now = m_clock->now();
     return db::selectRecords<IntegrityIssue>(
-        _db(), QStringLiteral("SELECT * FROM integrity_issues WHERE resolved_at IS NULL ORDER BY id DESC"),
+        _db(),
+        QStringLiteral("SELECT ") + columns::integrityIssue +
+            QStringLiteral(" FROM integrity_issues WHERE resolved_at IS NULL ORDER BY id DESC"),
         {}, [&now](const QVariantMap& row) { return IntegrityIssue::fromMap(row, now); });
 }
 

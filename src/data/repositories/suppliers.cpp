@@ -5,6 +5,7 @@
 #include "core/period.h"
 #include "core/text_cleaning.h"
 #include "data/db/records.h"
+#include "data/repositories/record_columns.h"
 
 #include <QHash>
 #include <QRegularExpression>
@@ -109,15 +110,17 @@ struct AccountSources
 QList<Supplier> VildoRepository::listSuppliers()
 {
     return db::selectRecords<Supplier>(
-        _db(),
-        QStringLiteral("SELECT * FROM suppliers WHERE archived = 0 ORDER BY name COLLATE CASEFOLD, id"));
+        _db(), QStringLiteral("SELECT ") + columns::supplier +
+                   QStringLiteral(" FROM suppliers WHERE archived = 0 ORDER BY name COLLATE CASEFOLD, id"));
 }
 
 std::optional<Supplier> VildoRepository::supplierById(std::optional<qint64> id)
 {
     if (!id)
         return std::nullopt;
-    return db::selectRecord<Supplier>(_db(), QStringLiteral("SELECT * FROM suppliers WHERE id = ?"), {*id});
+    return db::selectRecord<Supplier>(
+        _db(), QStringLiteral("SELECT ") + columns::supplier + QStringLiteral(" FROM suppliers WHERE id = ?"),
+        {*id});
 }
 
 Supplier VildoRepository::saveSupplier(std::optional<qint64> id, const QString& name, const QString& note,

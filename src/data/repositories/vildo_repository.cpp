@@ -3,6 +3,7 @@
 #include "core/errors.h"
 #include "core/period.h"
 #include "data/db/records.h"
+#include "data/repositories/record_columns.h"
 #include "domain/models/models.h"
 
 namespace vildo {
@@ -31,8 +32,11 @@ Employee VildoRepository::_requireLoggedIn()
     if (!actor)
         throw UserError(notPermitted);
     // Read afresh: an employee archived or demoted after logging in loses the right at once.
-    const auto employee = db::selectRecord<Employee>(
-        _db(), QStringLiteral("SELECT * FROM employees WHERE id = ? AND archived = 0"), {*actor});
+    const auto employee =
+        db::selectRecord<Employee>(_db(),
+                                   QStringLiteral("SELECT ") + columns::employee +
+                                       QStringLiteral(" FROM employees WHERE id = ? AND archived = 0"),
+                                   {*actor});
     if (!employee)
         throw UserError(notPermitted);
     return *employee;

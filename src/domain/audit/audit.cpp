@@ -115,7 +115,7 @@ void AuditService::record(const QString& action, const QString& entity, const Au
 QList<AuditEntry> AuditService::list(const QString& action) const
 {
     // No time range: the newest rows by id, so the engine stops after the limit instead of sorting the log.
-    QString sql = QStringLiteral("SELECT * FROM audit_log");
+    QString sql = QStringLiteral("SELECT ") + AuditEntry::columns + QStringLiteral(" FROM audit_log");
     QVariantList params;
     if (!action.isEmpty()) {
         sql += QStringLiteral(" WHERE action = ?");

@@ -66,6 +66,10 @@ struct AuditEntry
     QString newValue;
     QString reason;
 
+    // What fromMap reads, for every query that feeds it.
+    static inline const QString columns =
+        QStringLiteral("id, at, employee_name, action, entity, entity_id, old_value, new_value, reason");
+
     static AuditEntry fromMap(const QVariantMap& row);
     // "old → new", or whichever of the two is set.
     QString change() const;

@@ -319,7 +319,8 @@ TaxService::TaxService(std::function<db::Connection&()> database, std::shared_pt
 
 TaxProfile TaxService::profile() const
 {
-    const QList<QVariantMap> rows = _db().select(QStringLiteral("SELECT * FROM tax_profile WHERE id = 1"));
+    const QList<QVariantMap> rows = _db().select(
+        QStringLiteral("SELECT business_form, tax_regime, has_employees FROM tax_profile WHERE id = 1"));
     TaxProfile profile;
     if (rows.isEmpty())
         return profile;
@@ -579,7 +580,8 @@ QList<PatentStatus> TaxService::patentStatuses() const
     const QDateTime fallback(QDate(2000, 1, 1), QTime(0, 0));
     QList<PatentStatus> statuses;
     for (const QVariantMap& row :
-         _db().select(QStringLiteral("SELECT * FROM patents WHERE archived = 0 ORDER BY valid_from"))) {
+         _db().select(QStringLiteral("SELECT id, name, number, valid_from, valid_to FROM patents WHERE "
+                                     "archived = 0 ORDER BY valid_from"))) {
         PatentStatus status;
         status.id = models::readId(row);
         status.name = readText(row, QStringLiteral("name"));

@@ -48,8 +48,9 @@ void M005PartialReturns::up(Connection& db) const
 
     // The earlier schema returned whole receipts and marked them only by returned_at; stock and cash
     // were moved back then, so only the return records are written here.
-    const QList<QVariantMap> returnedSales =
-        db.select(QStringLiteral("SELECT * FROM sales WHERE returned_at IS NOT NULL"));
+    const QList<QVariantMap> returnedSales = db.select(
+        QStringLiteral("SELECT id, total_minor, cost_total_minor, payment_method, employee_id, shift_id, "
+                       "returned_at FROM sales WHERE returned_at IS NOT NULL"));
     for (const QVariantMap& sale : returnedSales) {
         const QVariant saleId = sale.value(QStringLiteral("id"));
         if (db.scalar(QStringLiteral("SELECT 1 FROM sale_returns WHERE sale_id = ? LIMIT 1"), {saleId})
@@ -64,8 +65,10 @@ void M005PartialReturns::up(Connection& db) const
                 sale.value(QStringLiteral("shift_id")), sale.value(QStringLiteral("returned_at"))});
         const qint64 returnId = db.lastInsertId();
 
-        const QList<QVariantMap> lines =
-            db.select(QStringLiteral("SELECT * FROM sale_items WHERE sale_id = ?"), {saleId});
+        const QList<QVariantMap> lines = db.select(
+            QStringLiteral("SELECT id, product_id, name, qty, price_minor, cost_minor FROM sale_items "
+                           "WHERE sale_id = ?"),
+            {saleId});
         for (const QVariantMap& line : lines) {
             db.run(QStringLiteral(
                        "INSERT INTO sale_return_items (return_id, sale_item_id, product_id, name, qty, "

@@ -1,0 +1,42 @@
+#pragma once
+
+#include <QString>
+
+// The columns each record's fromMap reads, written once beside the queries that feed it. A column the mapper
+// starts reading must be added here, or the checked read fails at once naming it.
+namespace vildo::columns {
+
+inline const QString product = QStringLiteral(
+    "id, name, barcode, sku, category, unit, price_minor, cost_minor, stock, min_stock, archived, "
+    "wholesale_price_minor, min_price_minor, max_stock, manufacturer, country, storage_place");
+
+inline const QString sale = QStringLiteral(
+    "id, total_minor, cost_total_minor, payment_method, change_due_minor, created_at, returned_at, paid_minor, "
+    "discount_minor, cash_minor, cashless_minor, employee_id, shift_id, store_id");
+
+inline const QString saleLine = QStringLiteral(
+    "id, sale_id, product_id, name, qty, returned_qty, price_minor, cost_minor, discount_minor, discount_reason");
+
+inline const QString employee = QStringLiteral("id, name, role, permissions");
+
+inline const QString store = QStringLiteral("id, organization_id, name, address, archived");
+
+inline const QString warehouse = QStringLiteral("id, name, is_default");
+
+inline const QString customer =
+    QStringLiteral("id, name, phone, inn, address, discount_percent, credit_limit_minor, note");
+
+inline const QString supplier = QStringLiteral(
+    "id, name, phone, note, full_name, inn, kpp, ogrn, legal_address, actual_address, bank_name, bank_bik, "
+    "bank_account, correspondent_account, contact_person, email, contract_number, contract_date, payment_days, "
+    "credit_limit_minor");
+
+inline const QString shift = QStringLiteral(
+    "id, employee_id, opened_at, closed_at, opening_cash_minor, counted_cash_minor, expected_cash_minor, "
+    "difference_minor, comment, closed_by");
+
+inline const QString expenseCategory = QStringLiteral("id, name");
+
+inline const QString integrityIssue = QStringLiteral("id, kind, details, detected_at, resolved_at");
+
+} // namespace vildo::columns

@@ -83,7 +83,7 @@ TEST(FormBuilderTest, DeliveryNoteCarriesTheDocumentSupplierGoodsTotalAndSignatu
     // 2.5 × 10,01 = 25,025, rounded half-up.
     EXPECT_EQ(form.rows[0].cells,
               (QStringList{QStringLiteral("1"), QStringLiteral("Сыр «Российский»"), QStringLiteral("кг"),
-                           QStringLiteral("2.500"), QStringLiteral("10,01"), QStringLiteral("25,03")}));
+                           QStringLiteral("2,500"), QStringLiteral("10,01"), QStringLiteral("25,03")}));
     EXPECT_EQ(form.rows[1].cells,
               (QStringList{QStringLiteral("2"), QStringLiteral("Хлеб"), QStringLiteral("шт"),
                            QStringLiteral("3"), QStringLiteral("45,50"), QStringLiteral("136,50")}));
@@ -184,7 +184,7 @@ TEST(FormBuilderTest, InventoryListValuesTheCountedGoodsAtRetailPrice)
     // 1.25 × 200,01 = 250,0125.
     EXPECT_EQ(form.rows[0].cells,
               (QStringList{QStringLiteral("1"), QStringLiteral("Чай"), QStringLiteral("шт"),
-                           QStringLiteral("1.250"), QStringLiteral("200,01"), QStringLiteral("250,01")}));
+                           QStringLiteral("1,250"), QStringLiteral("200,01"), QStringLiteral("250,01")}));
     EXPECT_EQ(form.total(QStringLiteral("Итого по описи")), Money::fromMinor(25001));
     EXPECT_EQ(form.note,
               QStringLiteral("К началу проведения инвентаризации все документы сданы в бухгалтерию, все "
@@ -209,7 +209,7 @@ TEST(FormBuilderTest, MatchingStatementSplitsSurplusFromShortageAndSaysWhenNothi
     EXPECT_EQ(
         both.rows[1].cells,
         (QStringList{QStringLiteral("2"), QStringLiteral("Сахар"), QStringLiteral("кг"), QStringLiteral("5"),
-                     QStringLiteral("4.500"), QStringLiteral("-0.500"), QStringLiteral("50,00")}));
+                     QStringLiteral("4,500"), QStringLiteral("-0,500"), QStringLiteral("50,00")}));
     EXPECT_DOUBLE_EQ(both.rows[1].quantity, -0.5);
     EXPECT_EQ(labelsOf(both), (QStringList{QStringLiteral("Излишки"), QStringLiteral("Недостачи")}));
     EXPECT_EQ(both.total(QStringLiteral("Излишки")), Money::fromMinor(30000));

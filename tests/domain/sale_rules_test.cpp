@@ -144,7 +144,7 @@ TEST(LineRefund, OverReturnMessageWritesWholeAndFractionalQuantities)
         {{"id", qlonglong(2)}, {"name", QStringLiteral("Сыр")}, {"qty", 2.0}, {"returned_qty", 0.5}});
     EXPECT_EQ(
         overReturnMessage(weighed),
-        QStringLiteral("По позиции «Сыр» можно вернуть не больше 1.500 — продано 2, уже возвращено 0.500"));
+        QStringLiteral("По позиции «Сыр» можно вернуть не больше 1,500 — продано 2, уже возвращено 0,500"));
 }
 
 } // namespace

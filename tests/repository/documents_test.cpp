@@ -375,7 +375,7 @@ TEST_F(DocumentsTest, TransferMovesBetweenWarehousesAndChecksTheSource)
     EXPECT_EQ(userErrorOf([&] {
                   create(DocumentType::transfer, {{.product = goods, .quantity = 5}}, {}, std::nullopt, back);
               }),
-              QStringLiteral("На складе-источнике только 4.500 шт «Крупа»"));
+              QStringLiteral("На складе-источнике только 4,500 шт «Крупа»"));
     EXPECT_EQ(userErrorOf([&] {
                   create(DocumentType::transfer, {{.product = goods, .quantity = 11}}, {}, std::nullopt,
                          back);

@@ -188,7 +188,7 @@ TEST_F(SaleReturnsTest, EveryRefusalWritesNothing)
          sale.id(),
          {{1.5, breadLine}},
          QStringLiteral("брак"),
-         QStringLiteral("По позиции «Хлеб» можно вернуть не больше 1 — продано 1.500, уже возвращено 0.500")},
+         QStringLiteral("По позиции «Хлеб» можно вернуть не больше 1 — продано 1,500, уже возвращено 0,500")},
         {"one line asked for twice counts in total",
          sale.id(),
          {{2, milkLine}, {1, breadLine}, {1, milkLine}},

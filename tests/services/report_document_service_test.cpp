@@ -99,7 +99,7 @@ TEST_F(ReportDocumentTest, ALargeCatalogueShowsTheFirstThreeHundredOverPagesWith
     const QString text = plain(pages.allText());
     EXPECT_TRUE(text.contains(QStringLiteral("Товар 300")));
     EXPECT_FALSE(text.contains(QStringLiteral("Товар 301")));
-    EXPECT_TRUE(text.contains(QStringLiteral("2.50 шт")));
+    EXPECT_TRUE(text.contains(QStringLiteral("2,50 шт")));
     EXPECT_TRUE(text.contains(QStringLiteral("200,00 руб.")));
     EXPECT_FALSE(pages.texts[0].contains(QStringLiteral("Контрольный отчёт за")));
     for (int page = 1; page < pages.count(); ++page) {
@@ -134,8 +134,16 @@ TEST_F(ReportDocumentTest, ALargeCatalogueShowsTheFirstThreeHundredOverPagesWith
 TEST_F(ReportDocumentTest, QuantitiesAndAmountsAndThePrintJob)
 {
     EXPECT_EQ(ReportDocumentService::quantityText(3.0), QStringLiteral("3"));
-    EXPECT_EQ(ReportDocumentService::quantityText(2.75), QStringLiteral("2.75"));
+    EXPECT_EQ(ReportDocumentService::quantityText(2.75), QStringLiteral("2,75"));
     EXPECT_EQ(ReportDocumentService::quantityText(-2), QStringLiteral("-2"));
+    EXPECT_EQ(ReportDocumentService::quantityText(0.1 + 0.2 + 0.7), QStringLiteral("1")); // a summed total
+    EXPECT_EQ(plain(ReportDocumentService::quantityText(1250.5)), QStringLiteral("1 250,50"));
+    // A movement shows its product's unit.
+    ControlReport moves = may();
+    moves.stockMovements = {{QDateTime(QDate(2024, 5, 3), QTime(9, 0)), QStringLiteral("Сыр весовой"),
+                             QStringLiteral("out"), -1.25, QStringLiteral("Списание"), QStringLiteral("кг")}};
+    EXPECT_TRUE(
+        plain(build(moves, {ReportSection::stockMovements}).allText()).contains(QStringLiteral("-1,25 кг")));
     EXPECT_EQ(plain(ReportDocumentService::moneyText(Money::fromMinor(-123450))),
               QStringLiteral("-1 234,50 руб."));
 

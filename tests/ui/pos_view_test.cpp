@@ -393,13 +393,13 @@ TEST_F(PosViewTest, AProductWithoutStockIsShownButCannotBeTappedOrScanned)
     ProductTile* empty = tileOf(kefir.id());
     ASSERT_NE(empty, nullptr);
     EXPECT_FALSE(empty->isEnabled());
-    EXPECT_EQ(empty->stockText(), QStringLiteral("0 шт"));
+    EXPECT_EQ(empty->stockText(), QStringLiteral("0\u00A0шт"));
     QTest::mouseClick(empty, Qt::LeftButton);
     EXPECT_TRUE(pos->cart().isEmpty());
 
     scan(QStringLiteral("4600000000017"));
     EXPECT_TRUE(pos->cart().isEmpty());
-    EXPECT_EQ(snack(), QStringLiteral("В наличии только 0.0 шт"));
+    EXPECT_EQ(snack(), QStringLiteral("В наличии только 0\u00A0шт"));
 
     search()->clear(); // the refused text stays for the cashier to see
     settle();
@@ -518,8 +518,11 @@ TEST_F(PosViewTest, CashCardMixedAndDiscountedSalesFromTheCheckoutDialog)
         ASSERT_EQ(pos->cart().size(), 1) << c.name;
         const Money drawerBefore = repo->cashOnHand();
         QString receiptTitle;
+        QString receiptDiscount;
         answers << [&](QDialog& d) { c.fill(static_cast<CheckoutDialog&>(d)); } << [&](QDialog& d) {
             receiptTitle = d.findChild<QLabel*>(QStringLiteral("receiptTitle"))->text();
+            if (auto* discount = d.findChild<QLabel*>(QStringLiteral("receiptDiscount")))
+                receiptDiscount = discount->text();
             QTest::mouseClick(d.findChild<QPushButton*>(QStringLiteral("receiptDone")), Qt::LeftButton);
         };
         press(Qt::Key_F9);
@@ -527,6 +530,9 @@ TEST_F(PosViewTest, CashCardMixedAndDiscountedSalesFromTheCheckoutDialog)
         const qint64 saleId = db().scalar(QStringLiteral("SELECT MAX(id) FROM sales")).toLongLong();
         const Sale sale = repo->saleDetails(saleId).sale;
         EXPECT_EQ(receiptTitle, QStringLiteral("Продажа №%1 завершена").arg(sale.id())) << c.name;
+        const QString discountShown =
+            sale.discountMoney() > Money() ? QStringLiteral("-10,00\u00A0₽") : QString();
+        EXPECT_EQ(receiptDiscount, discountShown) << c.name;
         EXPECT_EQ(sale.totalMoney(), Money::fromMinor(c.total)) << c.name;
         EXPECT_EQ(sale.changeDueMoney(), Money::fromMinor(c.change)) << c.name;
         EXPECT_EQ(sale.paymentMethod(), c.method) << c.name;
@@ -534,7 +540,7 @@ TEST_F(PosViewTest, CashCardMixedAndDiscountedSalesFromTheCheckoutDialog)
         EXPECT_EQ(focused(), search()) << c.name;
     }
     EXPECT_EQ(auditCount(QStringLiteral("sale.discount")), 1);
-    EXPECT_EQ(tileOf(cheese.id())->stockText(), QStringLiteral("45 шт"));
+    EXPECT_EQ(tileOf(cheese.id())->stockText(), QStringLiteral("45\u00A0шт"));
 }
 
 TEST_F(PosViewTest, AFailedSaleKeepsTheDialogAndTheCartAndACashierWithoutDiscountSeesNoDiscount)

@@ -265,10 +265,10 @@ TEST_F(ProductsViewTest, EditsAProductFromTheRowMenuWithItsStoredValues)
     openPage();
     answers << [&](QDialog& d) {
         EXPECT_EQ(d.windowTitle(), QStringLiteral("Изменить товар"));
-        EXPECT_EQ(child<QLineEdit>(&d, "productPrice")->text(), QStringLiteral("799.0"));
-        EXPECT_EQ(child<QLineEdit>(&d, "productMinStock")->text(), QStringLiteral("1.0"));
+        EXPECT_EQ(child<QLineEdit>(&d, "productPrice")->text(), QStringLiteral("799,00"));
+        EXPECT_EQ(child<QLineEdit>(&d, "productMinStock")->text(), QStringLiteral("1"));
         EXPECT_EQ(child<QLineEdit>(&d, "productCurrentStock")->text(),
-                  QStringLiteral("3,45 кг — меняется документами"));
+                  QStringLiteral("3,45\u00A0кг — меняется документами"));
         EXPECT_EQ(child(&d, "productOpening"), nullptr);
         // A manufacturer is filled in, so the extra section starts open.
         EXPECT_TRUE(child(&d, "productManufacturer")->isVisible());
@@ -296,7 +296,8 @@ TEST_F(ProductsViewTest, TheCardSavesQuantitiesAsStoredUnlessEditedAndTakesThree
     const auto stored = [&] { return repo->productsByIds({id}).value(0); };
 
     answers << [&](QDialog& d) {
-        EXPECT_EQ(child<QLineEdit>(&d, "productMaxStock")->text(), QStringLiteral("0.375"));
+        EXPECT_EQ(child<QLineEdit>(&d, "productMaxStock")->text(), QStringLiteral("0,375"));
+        EXPECT_EQ(child<QLineEdit>(&d, "productMinStock")->text(), QStringLiteral("0,063"));
         click(d, "productSave");
     };
     menuOf(fields.name, QStringLiteral("menuEdit"));
@@ -307,7 +308,7 @@ TEST_F(ProductsViewTest, TheCardSavesQuantitiesAsStoredUnlessEditedAndTakesThree
     answers << [&](QDialog& d) {
         replaceText(child<QLineEdit>(&d, "productMaxStock"), QStringLiteral("0,4567"));
         EXPECT_EQ(child<QLineEdit>(&d, "productMaxStock")->text(), QStringLiteral("0,456"));
-        replaceText(child<QLineEdit>(&d, "productMinStock"), QStringLiteral("0,125"));
+        replaceText(child<QLineEdit>(&d, "productMinStock"), QStringLiteral("0.125")); // a dot is read too
         click(d, "productSave");
     };
     menuOf(fields.name, QStringLiteral("menuEdit"));

@@ -101,18 +101,18 @@ TEST_F(PosStateTest, StockLimitsTheCartAndLeavesItUnchanged)
     const Product cheese = product(QStringLiteral("Сыр весовой"), 90000, 1.5, {}, QStringLiteral("кг"));
     const Product nails = product(QStringLiteral("Гвозди"), 100, 3);
 
-    EXPECT_EQ(userErrorOf([&] { pos->add(none); }), QStringLiteral("В наличии только 0.0 шт"));
+    EXPECT_EQ(userErrorOf([&] { pos->add(none); }), QStringLiteral("В наличии только 0\u00A0шт"));
     EXPECT_TRUE(pos->cart().isEmpty());
 
     pos->add(cheese);
-    EXPECT_EQ(userErrorOf([&] { pos->add(cheese); }), QStringLiteral("В наличии только 1.5 кг"));
+    EXPECT_EQ(userErrorOf([&] { pos->add(cheese); }), QStringLiteral("В наличии только 1,50\u00A0кг"));
     EXPECT_EQ(quantities(), (QList<double>{1}));
     pos->setQuantity(cheese.id(), 1.5); // the whole stock is allowed
     EXPECT_EQ(quantities(), (QList<double>{1.5}));
 
     pos->add(nails);
     EXPECT_EQ(userErrorOf([&] { pos->setQuantity(nails.id(), 4); }),
-              QStringLiteral("В наличии только 3.0 шт"));
+              QStringLiteral("В наличии только 3\u00A0шт"));
     EXPECT_EQ(quantities(), (QList<double>{1.5, 1}));
 }
 
@@ -124,7 +124,7 @@ TEST_F(PosStateTest, BarcodesAreTrimmedAndUnknownOnesRefused)
     EXPECT_EQ(userErrorOf([&] { pos->addByBarcode(QStringLiteral("4600001")); }),
               QStringLiteral("Товар не найден"));
     EXPECT_EQ(userErrorOf([&] { pos->addByBarcode(QStringLiteral("4600001000028")); }),
-              QStringLiteral("В наличии только 0.0 шт"));
+              QStringLiteral("В наличии только 0\u00A0шт"));
     repo->archiveProduct(tea.id());
     EXPECT_EQ(userErrorOf([&] { pos->addByBarcode(QStringLiteral("4600001000011")); }),
               QStringLiteral("Товар не найден"));

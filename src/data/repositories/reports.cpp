@@ -188,14 +188,16 @@ ControlReport VildoRepository::controlReport(const QDateTime& from, const QDateT
     report.stockMovements = db::selectRecords<StockMovementReportRow>(
         _db(),
         QStringLiteral(
-            "SELECT sm.*, COALESCE(p.name, NULLIF(sm.product_name, ''), 'Товар удалён') AS product "
+            "SELECT sm.*, COALESCE(p.name, NULLIF(sm.product_name, ''), 'Товар удалён') AS product, "
+            "COALESCE(p.unit, 'шт') AS unit "
             "FROM stock_movements sm LEFT JOIN products p ON p.id = sm.product_id "
             "WHERE sm.created_at >= ? AND sm.created_at < ? ORDER BY sm.created_at DESC, sm.id DESC LIMIT ?"),
         limited(period), [&](const QVariantMap& row) {
             return StockMovementReportRow{
                 models::readDateTimeOrNow(row, QStringLiteral("created_at"), now),
                 readText(row, QStringLiteral("product")), readText(row, QStringLiteral("type")),
-                readNumber(row.value(QStringLiteral("qty"))), readText(row, QStringLiteral("reason"))};
+                readNumber(row.value(QStringLiteral("qty"))), readText(row, QStringLiteral("reason")),
+                readText(row, QStringLiteral("unit"))};
         });
     const QVariantMap counts =
         _db()

@@ -187,8 +187,8 @@ QString ReceiptService::moneyText(Money amount)
 QString ReceiptService::quantityText(double quantity)
 {
     if (std::fabs(quantity - std::round(quantity)) < 1e-9)
-        return QString::number(qint64(std::round(quantity)));
-    return QString::number(quantity, 'f', 2).replace(QLatin1Char('.'), QLatin1Char(','));
+        return decimalText(std::round(quantity), 0);
+    return decimalText(quantity, 2);
 }
 
 bool ReceiptService::printReceipt(const ReceiptData& receipt)

@@ -1,5 +1,6 @@
 #include "data/services/report_document_service.h"
 
+#include "core/formatters.h"
 #include "data/services/pdf_canvas.h"
 #include "data/services/pdf_flow.h"
 
@@ -224,7 +225,7 @@ QList<QStringList> documentRows(const ControlReport& report, const QString& type
         rows << QStringList{QString::number(document.id),
                             dateText(document.createdAt),
                             document.supplier,
-                            QString::number(document.lines),
+                            countText(document.lines),
                             ReportDocumentService::quantityText(document.quantity),
                             ReportDocumentService::moneyText(document.totalMoney)};
     }
@@ -241,7 +242,7 @@ void sectionTable(ReportLayout& layout, ReportSection section, const ControlRepo
         rows = {{QStringLiteral("Выручка"), S::moneyText(s.revenueMoney())},
                 {QStringLiteral("Себестоимость проданного"), S::moneyText(s.costMoney())},
                 {QStringLiteral("Прибыль"), S::moneyText(s.profitMoney())},
-                {QStringLiteral("Продаж за период"), QString::number(s.salesCount)},
+                {QStringLiteral("Продаж за период"), countText(s.salesCount)},
                 {QStringLiteral("Средняя сумма продажи"), S::moneyText(s.avgCheckMoney())},
                 {QStringLiteral("Стоимость остатков"), S::moneyText(s.stockValue)}};
         layout.table({{QStringLiteral("Показатель"), 3}, {QStringLiteral("Значение"), 2, true}}, rows);
@@ -251,7 +252,7 @@ void sectionTable(ReportLayout& layout, ReportSection section, const ControlRepo
         for (const Product& product : report.products.mid(0, productLimit)) {
             rows << QStringList{product.name(),
                                 product.barcode(),
-                                S::quantityText(product.stock()) + QLatin1Char(' ') + product.unit(),
+                                vildo::quantityText(product.stock(), product.unit()),
                                 S::moneyText(product.priceMoney()),
                                 S::moneyText(product.costMoney()),
                                 S::moneyText(product.costMoney().multiply(product.stock()))};
@@ -277,7 +278,7 @@ void sectionTable(ReportLayout& layout, ReportSection section, const ControlRepo
         return;
     case ReportSection::employees:
         for (const EmployeePerformance& employee : report.employees) {
-            rows << QStringList{employee.name, QString::number(employee.salesCount),
+            rows << QStringList{employee.name, countText(employee.salesCount),
                                 S::moneyText(employee.revenueMoney), S::moneyText(employee.profitMoney)};
         }
         layout.table({{QStringLiteral("Сотрудник"), 4},
@@ -301,7 +302,7 @@ void sectionTable(ReportLayout& layout, ReportSection section, const ControlRepo
     case ReportSection::stockMovements:
         for (const StockMovementReportRow& movement : report.stockMovements.mid(0, movementLimit)) {
             rows << QStringList{timeText(movement.createdAt), movement.product, stockTypeText(movement.type),
-                                S::quantityText(movement.quantity), movement.reason};
+                                vildo::quantityText(movement.quantity, movement.unit), movement.reason};
         }
         layout.table({{QStringLiteral("Дата"), 2},
                       {QStringLiteral("Товар"), 3.6},
@@ -330,9 +331,10 @@ QString ReportDocumentService::moneyText(Money amount)
 
 QString ReportDocumentService::quantityText(double quantity)
 {
+    // A sum of many lines may miss a whole number by a rounding error.
     if (std::fabs(quantity - std::round(quantity)) < 1e-9)
-        return QString::number(qint64(std::round(quantity)));
-    return QString::number(quantity, 'f', 2);
+        return decimalText(std::round(quantity), 0);
+    return decimalText(quantity, 2);
 }
 
 QByteArray ReportDocumentService::buildReport(const ControlReport& report,

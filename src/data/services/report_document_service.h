@@ -34,7 +34,7 @@ public:
 
     // "1 234,50 руб."; a negative amount starts with a minus sign.
     static QString moneyText(Money amount);
-    // 3 as "3", 2.75 as "2.75", -2 as "-2".
+    // 3 as "3", 2.75 as "2,75", -2 as "-2".
     static QString quantityText(double quantity);
 
 private:

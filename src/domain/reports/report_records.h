@@ -84,6 +84,7 @@ struct StockMovementReportRow
     QString type{};
     double quantity = 0; // signed
     QString reason{};
+    QString unit{}; // the product's unit as it is now; "шт" once it is gone
 };
 
 // The lists hold at most controlReportRowLimit rows each, newest first (products by name): no reader shows

@@ -1,5 +1,7 @@
 #include "domain/stock/stock_movement.h"
 
+#include "core/formatters.h"
+
 #include <charconv>
 #include <cmath>
 #include <iterator>
@@ -46,9 +48,7 @@ std::optional<MovementType> movementTypeFromCode(const QString& code)
 
 QString quantityText(double quantity)
 {
-    if (std::isfinite(quantity) && quantity == std::floor(quantity))
-        return QString::number(quantity, 'f', 0);
-    return QString::number(quantity, 'f', 3);
+    return decimalText(quantity, std::isfinite(quantity) && quantity == std::floor(quantity) ? 0 : 3);
 }
 
 QString shortestDecimalText(double quantity)

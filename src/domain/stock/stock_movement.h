@@ -22,7 +22,7 @@ enum class MovementType
 QString movementTypeCode(MovementType type);
 std::optional<MovementType> movementTypeFromCode(const QString& code);
 
-// A whole number without decimals (3), anything else with exactly three (2.500).
+// A whole number without decimals ("3", "1 500"), anything else with exactly three ("2,500").
 QString quantityText(double quantity);
 // The shortest decimal that reads back as the same number, always with a fractional part: 2.0, 0.5, 1.25.
 QString shortestDecimalText(double quantity);

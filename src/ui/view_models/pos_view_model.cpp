@@ -1,6 +1,7 @@
 #include "ui/view_models/pos_view_model.h"
 
 #include "core/errors.h"
+#include "core/formatters.h"
 #include "data/services/receipt_service.h"
 #include "ui/view_models/inventory_view_model.h"
 
@@ -12,14 +13,6 @@ namespace {
 
 // Quantities this close to each other are the same quantity.
 constexpr double kQuantityTolerance = 1e-9;
-
-QString decimalText(double value)
-{
-    QString text = QString::number(value, 'g', 12);
-    if (!text.contains(QLatin1Char('.')) && !text.contains(QLatin1Char('e')))
-        text += QStringLiteral(".0");
-    return text;
-}
 
 } // namespace
 
@@ -38,8 +31,7 @@ Money PosViewModel::totalMoney() const
 
 QString PosViewModel::stockLimitMessage(const Product& product)
 {
-    return QStringLiteral("В наличии только ") + decimalText(product.stock()) + QLatin1Char(' ') +
-           product.unit();
+    return QStringLiteral("В наличии только ") + quantityText(product.stock(), product.unit());
 }
 
 void PosViewModel::checkStock(const Product& product, double quantity) const

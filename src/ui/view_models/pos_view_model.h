@@ -75,7 +75,7 @@ public:
     bool drawerTotalShown();
     void moveCash(Money amount, const QString& note, CashMovementType type);
 
-    // "В наличии только 2.5 кг": the stock as a decimal number with a point.
+    // "В наличии только 2,50 кг": the stock in the product's unit.
     static QString stockLimitMessage(const Product& product);
 
 signals:

@@ -61,7 +61,7 @@ void ProductTile::setProduct(const Product& product)
 
 QString ProductTile::stockText() const
 {
-    return quantity(m_product.stock()) + QLatin1Char(' ') + m_product.unit();
+    return quantityText(m_product.stock(), m_product.unit());
 }
 
 QSize ProductTile::sizeHint() const

@@ -83,7 +83,7 @@ ReceiptDialog::ReceiptDialog(PosViewModel& pos, SaleDetails details, ReceiptServ
         auto* discountRow = new QHBoxLayout;
         QLabel* discount =
             pos::figureRow(discountRow, QStringLiteral("Скидка"), QStringLiteral("receiptDiscount"), this);
-        discount->setText(QStringLiteral("−") + moneyText(m_details.sale.discountMoney()));
+        discount->setText(moneyText(-m_details.sale.discountMoney()));
         layout->addLayout(discountRow);
     }
     auto* totalRow = new QHBoxLayout;

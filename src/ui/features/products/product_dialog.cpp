@@ -41,8 +41,9 @@ QString plainMoney(const Money& amount)
 QString ProductDialog::quantityShown(double value)
 {
     if (value == std::trunc(value))
-        return QString::number(value, 'f', 0);
-    QString text = QString::number(value, 'f', 3);
+        return decimalText(value, 0);
+    // Grams show as typed ("0,375"); anything coarser keeps the two decimals of every other quantity.
+    QString text = decimalText(value, 3);
     if (text.endsWith(QLatin1Char('0')))
         text.chop(1);
     return text;
@@ -62,16 +63,6 @@ ProductDialog::QuantityField ProductDialog::quantityField(const QString& objectN
 double ProductDialog::QuantityField::value() const
 {
     return edit->text() == shown ? loaded : numberFrom(edit->text());
-}
-
-QString ProductDialog::decimalText(double value)
-{
-    QString text = QString::number(value, 'f', 3);
-    while (text.endsWith(QLatin1Char('0')))
-        text.chop(1);
-    if (text.endsWith(QLatin1Char('.')))
-        text += QLatin1Char('0');
-    return text;
 }
 
 ProductDialog::ProductDialog(InventoryViewModel& inventory, const ProductsAccess& access,
@@ -128,12 +119,12 @@ ProductDialog::ProductDialog(InventoryViewModel& inventory, const ProductsAccess
     place(QStringLiteral("Единица"), m_unit);
     m_price = pos::amountField(QStringLiteral("productPrice"), this);
     if (editing)
-        m_price->setText(decimalText(p.priceMoney().toDouble()));
+        m_price->setText(plainMoney(p.priceMoney()));
     place(QStringLiteral("Цена продажи, ₽"), m_price);
     if (m_access.costs) {
         m_cost = pos::amountField(QStringLiteral("productCost"), this);
         if (editing)
-            m_cost->setText(decimalText(p.costMoney().toDouble()));
+            m_cost->setText(plainMoney(p.costMoney()));
         place(QStringLiteral("Закупочная цена, ₽"), m_cost);
     }
     if (!editing) {
@@ -141,13 +132,13 @@ ProductDialog::ProductDialog(InventoryViewModel& inventory, const ProductsAccess
         place(QStringLiteral("Начальный остаток"), m_opening.edit);
     }
     m_minStock = quantityField(QStringLiteral("productMinStock"), editing ? p.minStock() : 0,
-                               editing ? decimalText(p.minStock()) : QStringLiteral("0"), this);
+                               editing ? quantityShown(p.minStock()) : QStringLiteral("0"), this);
     place(QStringLiteral("Минимальный остаток"), m_minStock.edit);
     layout->addLayout(grid);
     if (editing) {
         auto* current = textField(
             QStringLiteral("productCurrentStock"),
-            QStringLiteral("%1 %2 — меняется документами").arg(quantity(p.stock()), p.unit()), this);
+            quantityText(p.stock(), p.unit()) + QStringLiteral(" — меняется документами"), this);
         current->setReadOnly(true);
         layout->addWidget(pos::labelled(QStringLiteral("Текущий остаток"), current, nullptr, this));
     }

@@ -32,9 +32,7 @@ public:
     bool printAfter() const { return m_printAfter; }
     bool extraShown() const { return m_extraShown; }
 
-    // Shortest decimal with at least one decimal: 150 as "150.0", 89.9 as "89.9".
-    static QString decimalText(double value);
-    // A quantity to three decimals at most: 2 as "2", 2.5 as "2.50", 0.375 as "0.375".
+    // A quantity to three decimals at most: 2 as "2", 2.5 as "2,50", 0.375 as "0,375".
     static QString quantityShown(double value);
 
 private:

@@ -1,5 +1,6 @@
 #include "domain/audit/audit.h"
 
+#include "core/checked_row.h"
 #include "core/period.h"
 #include "data/db/sqlite.h"
 
@@ -46,9 +47,9 @@ QString AuditAction::title(const QString& action)
 
 namespace {
 
-QString text(const QVariantMap& row, const char* column)
+QString text(const CheckedRow& row, const char* column)
 {
-    const QVariant value = row.value(QString::fromLatin1(column));
+    const QVariant value = row.required(QString::fromLatin1(column));
     return value.isNull() ? QString() : value.toString();
 }
 
@@ -61,15 +62,16 @@ std::optional<qint64> optionalId(const QVariant& value)
 
 } // namespace
 
-AuditEntry AuditEntry::fromMap(const QVariantMap& row)
+AuditEntry AuditEntry::fromMap(const QVariantMap& map)
 {
+    const CheckedRow row(map);
     AuditEntry entry;
-    entry.id = row.value(QStringLiteral("id")).toLongLong();
-    entry.at = Period::parseSql(row.value(QStringLiteral("at"))).value_or(QDateTime::currentDateTime());
+    entry.id = row.required(QStringLiteral("id")).toLongLong();
+    entry.at = Period::parseSql(row.required(QStringLiteral("at"))).value_or(QDateTime::currentDateTime());
     entry.employeeName = text(row, "employee_name");
     entry.action = text(row, "action");
     entry.entity = text(row, "entity");
-    entry.entityId = optionalId(row.value(QStringLiteral("entity_id")));
+    entry.entityId = optionalId(row.required(QStringLiteral("entity_id")));
     entry.oldValue = text(row, "old_value");
     entry.newValue = text(row, "new_value");
     entry.reason = text(row, "reason");

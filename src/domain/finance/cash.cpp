@@ -1,6 +1,6 @@
 #include "domain/finance/cash.h"
 
-#include "domain/models/models.h"
+#include "domain/models/checked_reads.h"
 
 namespace vildo {
 
@@ -48,25 +48,26 @@ std::optional<PaymentMethod> paymentMethodFromCode(const QString& code)
     return std::nullopt;
 }
 
-Shift Shift::fromMap(const QVariantMap& row)
+Shift Shift::fromMap(const QVariantMap& map)
 {
     using namespace models;
+    const CheckedRow row(map);
     const auto optionalMoney = [&row](const QString& name) -> std::optional<Money> {
-        if (!readOptionalInteger(row, name + QStringLiteral("_minor")))
+        if (!requiredIntegerOrNull(row, name + QStringLiteral("_minor")))
             return std::nullopt;
-        return readMoney(row, name);
+        return requiredMoney(row, name);
     };
     Shift shift;
-    shift.id = readId(row);
-    shift.employeeId = readOptionalInteger(row, QStringLiteral("employee_id")).value_or(0);
-    shift.openedAt = readDateTimeOrNow(row, QStringLiteral("opened_at"));
-    shift.closedAt = readDateTime(row, QStringLiteral("closed_at"));
-    shift.openingCash = readMoney(row, QStringLiteral("opening_cash"));
+    shift.id = requiredId(row);
+    shift.employeeId = requiredIntegerOrNull(row, QStringLiteral("employee_id")).value_or(0);
+    shift.openedAt = requiredDateTimeOrNow(row, QStringLiteral("opened_at"));
+    shift.closedAt = requiredDateTime(row, QStringLiteral("closed_at"));
+    shift.openingCash = requiredMoney(row, QStringLiteral("opening_cash"));
     shift.countedCash = optionalMoney(QStringLiteral("counted_cash"));
     shift.expectedCash = optionalMoney(QStringLiteral("expected_cash"));
     shift.difference = optionalMoney(QStringLiteral("difference"));
-    shift.comment = readText(row, QStringLiteral("comment"));
-    shift.closedBy = readOptionalInteger(row, QStringLiteral("closed_by"));
+    shift.comment = requiredText(row, QStringLiteral("comment"));
+    shift.closedBy = requiredIntegerOrNull(row, QStringLiteral("closed_by"));
     return shift;
 }
 

@@ -1,6 +1,6 @@
 #include "domain/stock/stock_control.h"
 
-#include "domain/models/models.h"
+#include "domain/models/checked_reads.h"
 #include "domain/stock/stock_movement.h"
 
 #include <cmath>
@@ -24,13 +24,14 @@ QString StockDiscrepancy::toString() const
         .arg(name, shortestDecimalText(stock), shortestDecimalText(journal));
 }
 
-StockDiscrepancy StockDiscrepancy::fromMap(const QVariantMap& row)
+StockDiscrepancy StockDiscrepancy::fromMap(const QVariantMap& map)
 {
-    return {.id = models::readId(row),
-            .name = models::readText(row, QStringLiteral("name")),
-            .unit = models::readText(row, QStringLiteral("unit"), QStringLiteral("шт")),
-            .stock = models::readNumber(row.value(QStringLiteral("stock"))),
-            .journal = models::readNumber(row.value(QStringLiteral("journal")))};
+    const CheckedRow row(map);
+    return {.id = models::requiredId(row),
+            .name = models::requiredText(row, QStringLiteral("name")),
+            .unit = models::requiredText(row, QStringLiteral("unit"), QStringLiteral("шт")),
+            .stock = models::requiredNumber(row, QStringLiteral("stock")),
+            .journal = models::requiredNumber(row, QStringLiteral("journal"))};
 }
 
 TurnoverRow TurnoverRow::fromMap(const QVariantMap& row)
@@ -44,13 +45,14 @@ TurnoverRow TurnoverRow::fromMap(const QVariantMap& row)
             .avgCostMoney = models::readMoney(row, QStringLiteral("avg_cost"))};
 }
 
-IntegrityIssue IntegrityIssue::fromMap(const QVariantMap& row, const QDateTime& now)
+IntegrityIssue IntegrityIssue::fromMap(const QVariantMap& map, const QDateTime& now)
 {
-    return {.id = models::readId(row),
-            .kind = models::readText(row, QStringLiteral("kind")),
-            .details = models::readText(row, QStringLiteral("details")),
-            .detectedAt = models::readDateTimeOrNow(row, QStringLiteral("detected_at"), now),
-            .resolvedAt = models::readDateTime(row, QStringLiteral("resolved_at"))};
+    const CheckedRow row(map);
+    return {.id = models::requiredId(row),
+            .kind = models::requiredText(row, QStringLiteral("kind")),
+            .details = models::requiredText(row, QStringLiteral("details")),
+            .detectedAt = models::requiredDateTimeOrNow(row, QStringLiteral("detected_at"), now),
+            .resolvedAt = models::requiredDateTime(row, QStringLiteral("resolved_at"))};
 }
 
 } // namespace vildo

@@ -156,7 +156,8 @@ QList<StockDocument> VildoRepository::listDocuments()
     const QDateTime now = m_clock->now();
     return db::selectRecords<StockDocument>(
         _db(),
-        QStringLiteral("SELECT d.*, COALESCE(s.name, '') AS supplier_name FROM documents d "
+        QStringLiteral("SELECT d.id, d.type, d.note, d.total_minor, d.created_at, d.status, d.number, "
+                       "d.external_number, COALESCE(s.name, '') AS supplier_name FROM documents d "
                        "LEFT JOIN suppliers s ON s.id = d.supplier_id ORDER BY d.id DESC LIMIT ?"),
         {documentListLimit}, [&](const QVariantMap& row) { return StockDocument::fromMap(row, now); });
 }
@@ -166,7 +167,8 @@ StockDocument VildoRepository::documentById(qint64 id)
     const QDateTime now = m_clock->now();
     const QList<StockDocument> found = db::selectRecords<StockDocument>(
         _db(),
-        QStringLiteral("SELECT d.*, COALESCE(s.name, '') AS supplier_name FROM documents d "
+        QStringLiteral("SELECT d.id, d.type, d.note, d.total_minor, d.created_at, d.status, d.number, "
+                       "d.external_number, COALESCE(s.name, '') AS supplier_name FROM documents d "
                        "LEFT JOIN suppliers s ON s.id = d.supplier_id WHERE d.id = ?"),
         {id}, [&](const QVariantMap& row) { return StockDocument::fromMap(row, now); });
     if (found.isEmpty())
@@ -179,7 +181,8 @@ QList<DocumentItem> VildoRepository::documentItems(qint64 id)
     return db::selectRecords<DocumentItem>(
         _db(),
         QStringLiteral(
-            "SELECT di.*, COALESCE(p.unit, 'шт') AS unit FROM document_items di "
+            "SELECT di.id, di.document_id, di.product_id, di.name, di.qty, di.cost_minor, di.price_minor, "
+            "COALESCE(p.unit, 'шт') AS unit FROM document_items di "
             "LEFT JOIN products p ON p.id = di.product_id WHERE di.document_id = ? ORDER BY di.id"),
         {id});
 }

@@ -1,5 +1,7 @@
 #include "domain/documents/document_records.h"
 
+#include "domain/models/checked_reads.h"
+
 #include <cmath>
 
 namespace vildo {
@@ -30,17 +32,18 @@ Money documentTotal(DocumentType type, const QList<DocumentLine>& lines)
     return total;
 }
 
-DocumentItem DocumentItem::fromMap(const QVariantMap& row)
+DocumentItem DocumentItem::fromMap(const QVariantMap& map)
 {
+    const CheckedRow row(map);
     DocumentItem item;
-    item.id = models::readId(row);
-    item.documentId = models::readOptionalInteger(row, QStringLiteral("document_id")).value_or(0);
-    item.productId = models::readOptionalInteger(row, QStringLiteral("product_id"));
-    item.name = models::readText(row, QStringLiteral("name"));
-    item.quantity = models::readNumber(row.value(QStringLiteral("qty")));
-    item.costMoney = models::readMoney(row, QStringLiteral("cost"));
-    item.priceMoney = models::readMoney(row, QStringLiteral("price"));
-    item.unit = models::readText(row, QStringLiteral("unit"), QStringLiteral("шт"));
+    item.id = models::requiredId(row);
+    item.documentId = models::requiredIntegerOrNull(row, QStringLiteral("document_id")).value_or(0);
+    item.productId = models::requiredIntegerOrNull(row, QStringLiteral("product_id"));
+    item.name = models::requiredText(row, QStringLiteral("name"));
+    item.quantity = models::requiredNumber(row, QStringLiteral("qty"));
+    item.costMoney = models::requiredMoney(row, QStringLiteral("cost"));
+    item.priceMoney = models::requiredMoney(row, QStringLiteral("price"));
+    item.unit = models::requiredText(row, QStringLiteral("unit"), QStringLiteral("шт"));
     return item;
 }
 

@@ -511,7 +511,9 @@ TEST(BatchTest, DerivedValuesAndUnreadableDates)
                                         {QStringLiteral("cost_minor"), 1},
                                         {QStringLiteral("qty"), 3.0},
                                         {QStringLiteral("qty_left"), 0.5},
-                                        {QStringLiteral("batch_number"), QVariant()}},
+                                        {QStringLiteral("expires_at"), QVariant()},
+                                        {QStringLiteral("batch_number"), QVariant()},
+                                        {QStringLiteral("supplier_name"), QVariant()}},
                                        now);
     EXPECT_EQ(batch.receivedAt, now);
     EXPECT_EQ(batch.valueMoney().minor(), 1); // half a kopeck rounds up

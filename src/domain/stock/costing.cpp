@@ -3,7 +3,7 @@
 #include "core/errors.h"
 #include "core/period.h"
 #include "data/db/sqlite.h"
-#include "domain/models/models.h"
+#include "domain/models/checked_reads.h"
 
 #include <QVariant>
 
@@ -37,17 +37,18 @@ QString costingMethodName(CostingMethod method)
     return QStringLiteral("average");
 }
 
-Batch Batch::fromMap(const QVariantMap& row, const QDateTime& now)
+Batch Batch::fromMap(const QVariantMap& map, const QDateTime& now)
 {
+    const CheckedRow row(map);
     Batch batch;
-    batch.id = row.value(QStringLiteral("id")).toLongLong();
-    batch.receivedAt = Period::parseSql(row.value(QStringLiteral("received_at"))).value_or(now);
-    batch.costMoney = models::readMoney(row, QStringLiteral("cost"));
-    batch.quantity = row.value(QStringLiteral("qty")).toDouble();
-    batch.quantityLeft = row.value(QStringLiteral("qty_left")).toDouble();
-    batch.expiresAt = Period::parseSql(row.value(QStringLiteral("expires_at")));
-    batch.batchNumber = row.value(QStringLiteral("batch_number")).toString();
-    batch.supplierName = row.value(QStringLiteral("supplier_name")).toString();
+    batch.id = row.required(QStringLiteral("id")).toLongLong();
+    batch.receivedAt = Period::parseSql(row.required(QStringLiteral("received_at"))).value_or(now);
+    batch.costMoney = models::requiredMoney(row, QStringLiteral("cost"));
+    batch.quantity = row.required(QStringLiteral("qty")).toDouble();
+    batch.quantityLeft = row.required(QStringLiteral("qty_left")).toDouble();
+    batch.expiresAt = Period::parseSql(row.required(QStringLiteral("expires_at")));
+    batch.batchNumber = row.required(QStringLiteral("batch_number")).toString();
+    batch.supplierName = row.required(QStringLiteral("supplier_name")).toString();
     return batch;
 }
 
@@ -302,20 +303,24 @@ Money CostingService::stockValue(const std::optional<QDateTime>& moment) const
 
 QList<Batch> CostingService::batchesOf(qint64 productId) const
 {
-    return _batches(QStringLiteral("SELECT b.*, COALESCE(s.name, '') AS supplier_name FROM stock_batches b "
-                                   "LEFT JOIN suppliers s ON s.id = b.supplier_id "
-                                   "WHERE b.product_id = ? ORDER BY b.received_at, b.id"),
-                    {productId});
+    return _batches(
+        QStringLiteral("SELECT b.id, b.received_at, b.cost_minor, b.qty, b.qty_left, b.expires_at, "
+                       "b.batch_number, COALESCE(s.name, '') AS supplier_name FROM stock_batches b "
+                       "LEFT JOIN suppliers s ON s.id = b.supplier_id "
+                       "WHERE b.product_id = ? ORDER BY b.received_at, b.id"),
+        {productId});
 }
 
 QList<Batch> CostingService::expiring() const
 {
     const QString bound = Period::formatForSql(m_clock->now().addDays(kExpiryWindowDays));
-    return _batches(QStringLiteral("SELECT b.*, COALESCE(s.name, '') AS supplier_name FROM stock_batches b "
-                                   "LEFT JOIN suppliers s ON s.id = b.supplier_id "
-                                   "WHERE b.qty_left > 0 AND b.expires_at IS NOT NULL AND b.expires_at <= ? "
-                                   "ORDER BY b.expires_at"),
-                    {bound});
+    return _batches(
+        QStringLiteral("SELECT b.id, b.received_at, b.cost_minor, b.qty, b.qty_left, b.expires_at, "
+                       "b.batch_number, COALESCE(s.name, '') AS supplier_name FROM stock_batches b "
+                       "LEFT JOIN suppliers s ON s.id = b.supplier_id "
+                       "WHERE b.qty_left > 0 AND b.expires_at IS NOT NULL AND b.expires_at <= ? "
+                       "ORDER BY b.expires_at"),
+        {bound});
 }
 
 QList<Batch> CostingService::_batches(const QString& sql, const QVariantList& params) const

@@ -19,7 +19,10 @@ TEST(StoreRecord, ReadsRowAndFixedStore)
     EXPECT_EQ(store.name(), QStringLiteral("Второй"));
     EXPECT_EQ(store.address(), QString());
     EXPECT_TRUE(store.archived());
-    EXPECT_FALSE(Store::fromMap({{"id", qlonglong(3)}, {"archived", qlonglong(2)}}).archived());
+    EXPECT_FALSE(
+        Store::fromMap(
+            {{"id", qlonglong(3)}, {"name", QString()}, {"address", QString()}, {"archived", qlonglong(2)}})
+            .archived());
 
     const Store fixed = Store::fixed();
     EXPECT_EQ(fixed.id(), 1);
@@ -33,11 +36,13 @@ TEST(StoreRecord, ReadsRowAndFixedStore)
 
 TEST(WarehouseRecord, DefaultFlagReadsAsNumber)
 {
-    EXPECT_TRUE(Warehouse::fromMap({{"id", qlonglong(1)}, {"is_default", qlonglong(1)}}).isDefault());
-    EXPECT_FALSE(Warehouse::fromMap({{"id", qlonglong(1)}, {"is_default", qlonglong(0)}}).isDefault());
-    EXPECT_FALSE(Warehouse::fromMap({{"id", qlonglong(1)}}).isDefault());
-    EXPECT_EQ(Warehouse::fromMap({{"id", qlonglong(4)}, {"name", QStringLiteral("Склад")}}).name(),
-              QStringLiteral("Склад"));
+    const auto warehouse = [](qint64 id, const QVariant& name, const QVariant& isDefault) {
+        return Warehouse::fromMap({{"id", id}, {"name", name}, {"is_default", isDefault}});
+    };
+    EXPECT_TRUE(warehouse(1, QString(), qlonglong(1)).isDefault());
+    EXPECT_FALSE(warehouse(1, QString(), qlonglong(0)).isDefault());
+    EXPECT_FALSE(warehouse(1, QString(), QVariant()).isDefault());
+    EXPECT_EQ(warehouse(4, QStringLiteral("Склад"), QVariant()).name(), QStringLiteral("Склад"));
     EXPECT_THROW(Warehouse::fromMap({}), std::invalid_argument);
 }
 

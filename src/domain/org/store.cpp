@@ -1,6 +1,6 @@
 #include "domain/org/store.h"
 
-#include "domain/models/models.h"
+#include "domain/models/checked_reads.h"
 
 namespace vildo {
 
@@ -10,15 +10,16 @@ Store::Store(qint64 id, qint64 organizationId, QString name, QString address, bo
 {
 }
 
-Store Store::fromMap(const QVariantMap& row)
+Store Store::fromMap(const QVariantMap& map)
 {
+    const CheckedRow row(map);
     Store store;
-    store.m_id = models::readId(row);
-    // The column is NOT NULL; a query that leaves it out means the one organisation there is.
-    store.m_organizationId = models::readOptionalInteger(row, QStringLiteral("organization_id")).value_or(1);
-    store.m_name = models::readText(row, QStringLiteral("name"));
-    store.m_address = models::readText(row, QStringLiteral("address"));
-    store.m_archived = models::readFlag(row, QStringLiteral("archived"));
+    store.m_id = models::requiredId(row);
+    // Optional: the column is NOT NULL, and a query that leaves it out means the one organisation there is.
+    store.m_organizationId = models::readOptionalInteger(map, QStringLiteral("organization_id")).value_or(1);
+    store.m_name = models::requiredText(row, QStringLiteral("name"));
+    store.m_address = models::requiredText(row, QStringLiteral("address"));
+    store.m_archived = models::requiredFlag(row, QStringLiteral("archived"));
     return store;
 }
 
@@ -27,12 +28,13 @@ Store Store::fixed()
     return Store(1, 1, QStringLiteral("Магазин"), QString(), false);
 }
 
-Warehouse Warehouse::fromMap(const QVariantMap& row)
+Warehouse Warehouse::fromMap(const QVariantMap& map)
 {
+    const CheckedRow row(map);
     Warehouse warehouse;
-    warehouse.m_id = models::readId(row);
-    warehouse.m_name = models::readText(row, QStringLiteral("name"));
-    warehouse.m_isDefault = models::readFlag(row, QStringLiteral("is_default"));
+    warehouse.m_id = models::requiredId(row);
+    warehouse.m_name = models::requiredText(row, QStringLiteral("name"));
+    warehouse.m_isDefault = models::requiredFlag(row, QStringLiteral("is_default"));
     return warehouse;
 }
 

@@ -8,6 +8,7 @@
 #include "data/db/casefold.h"
 #include "data/db/records.h"
 #include "data/repositories/period_sales.h"
+#include "data/repositories/record_columns.h"
 
 #include <QDir>
 #include <QSaveFile>
@@ -109,8 +110,9 @@ ReportSummary VildoRepository::_reportSummary(const Period& period, const Period
             .toLongLong();
     summary.lowStock = db::selectRecords<Product>(
         _db(),
-        QStringLiteral("SELECT * FROM products WHERE archived = 0 AND min_stock > 0 AND stock <= min_stock "
-                       "ORDER BY stock, name COLLATE CASEFOLD"));
+        QStringLiteral("SELECT ") + columns::product +
+            QStringLiteral(" FROM products WHERE archived = 0 AND min_stock > 0 AND stock <= min_stock "
+                           "ORDER BY stock, name COLLATE CASEFOLD"));
     summary.stockValue = m_costingService.stockValue();
     return summary;
 }
@@ -156,13 +158,15 @@ ControlReport VildoRepository::controlReport(const QDateTime& from, const QDateT
     report.to = to;
     report.documents = db::selectRecords<DocumentReportRow>(
         _db(),
-        QStringLiteral("SELECT d.id, d.type, d.created_at, d.note, d.total_minor, d.status, "
-                       "COALESCE(s.name, '') AS supplier, COUNT(di.id) AS lines, "
-                       "COALESCE(SUM(ABS(di.qty)), 0) AS quantity FROM (SELECT * FROM documents "
-                       "WHERE created_at >= ? AND created_at < ? ORDER BY created_at DESC, id DESC LIMIT ?) d "
-                       "LEFT JOIN suppliers s ON s.id = d.supplier_id "
-                       "LEFT JOIN document_items di ON di.document_id = d.id GROUP BY d.id "
-                       "ORDER BY d.created_at DESC, d.id DESC"),
+        QStringLiteral(
+            "SELECT d.id, d.type, d.created_at, d.note, d.total_minor, d.status, "
+            "COALESCE(s.name, '') AS supplier, COUNT(di.id) AS lines, "
+            "COALESCE(SUM(ABS(di.qty)), 0) AS quantity FROM (SELECT id, type, created_at, note, total_minor, "
+            "status, supplier_id FROM documents WHERE created_at >= ? AND created_at < ? "
+            "ORDER BY created_at DESC, id DESC LIMIT ?) d "
+            "LEFT JOIN suppliers s ON s.id = d.supplier_id "
+            "LEFT JOIN document_items di ON di.document_id = d.id GROUP BY d.id "
+            "ORDER BY d.created_at DESC, d.id DESC"),
         limited(period), [&](const QVariantMap& row) {
             return DocumentReportRow{models::readId(row),
                                      readText(row, QStringLiteral("type")),
@@ -176,7 +180,8 @@ ControlReport VildoRepository::controlReport(const QDateTime& from, const QDateT
     report.cashMovements = db::selectRecords<CashMovementReportRow>(
         _db(),
         QStringLiteral(
-            "SELECT cm.*, COALESCE(e.name, '') AS employee FROM cash_movements cm "
+            "SELECT cm.created_at, cm.type, cm.amount_minor, cm.note, COALESCE(e.name, '') AS employee "
+            "FROM cash_movements cm "
             "LEFT JOIN employees e ON e.id = cm.employee_id WHERE cm.created_at >= ? AND cm.created_at < ? "
             "ORDER BY cm.created_at DESC, cm.id DESC LIMIT ?"),
         limited(period), [&](const QVariantMap& row) {
@@ -188,7 +193,8 @@ ControlReport VildoRepository::controlReport(const QDateTime& from, const QDateT
     report.stockMovements = db::selectRecords<StockMovementReportRow>(
         _db(),
         QStringLiteral(
-            "SELECT sm.*, COALESCE(p.name, NULLIF(sm.product_name, ''), 'Товар удалён') AS product, "
+            "SELECT sm.created_at, sm.type, sm.qty, sm.reason, "
+            "COALESCE(p.name, NULLIF(sm.product_name, ''), 'Товар удалён') AS product, "
             "COALESCE(p.unit, 'шт') AS unit "
             "FROM stock_movements sm LEFT JOIN products p ON p.id = sm.product_id "
             "WHERE sm.created_at >= ? AND sm.created_at < ? ORDER BY sm.created_at DESC, sm.id DESC LIMIT ?"),

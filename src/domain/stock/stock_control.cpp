@@ -34,15 +34,16 @@ StockDiscrepancy StockDiscrepancy::fromMap(const QVariantMap& map)
             .journal = models::requiredNumber(row, QStringLiteral("journal"))};
 }
 
-TurnoverRow TurnoverRow::fromMap(const QVariantMap& row)
+TurnoverRow TurnoverRow::fromMap(const QVariantMap& map)
 {
-    return {.id = models::readId(row),
-            .name = models::readText(row, QStringLiteral("name")),
-            .unit = models::readText(row, QStringLiteral("unit"), QStringLiteral("шт")),
-            .opening = models::readNumber(row.value(QStringLiteral("opening"))),
-            .incoming = models::readNumber(row.value(QStringLiteral("incoming"))),
-            .outgoing = models::readNumber(row.value(QStringLiteral("outgoing"))),
-            .avgCostMoney = models::readMoney(row, QStringLiteral("avg_cost"))};
+    const CheckedRow row(map);
+    return {.id = models::requiredId(row),
+            .name = models::requiredText(row, QStringLiteral("name")),
+            .unit = models::requiredText(row, QStringLiteral("unit"), QStringLiteral("шт")),
+            .opening = models::requiredNumber(row, QStringLiteral("opening")),
+            .incoming = models::requiredNumber(row, QStringLiteral("incoming")),
+            .outgoing = models::requiredNumber(row, QStringLiteral("outgoing")),
+            .avgCostMoney = models::requiredMoney(row, QStringLiteral("avg_cost"))};
 }
 
 IntegrityIssue IntegrityIssue::fromMap(const QVariantMap& map, const QDateTime& now)

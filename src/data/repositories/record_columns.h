@@ -2,8 +2,8 @@
 
 #include <QString>
 
-// The columns each record's fromMap reads, written once beside the queries that feed it. A column the mapper
-// starts reading must be added here, or the checked read fails at once naming it.
+// The columns each record's fromMap reads, written once for every query that feeds it: a column the mapper
+// starts reading goes here too.
 namespace vildo::columns {
 
 inline const QString product = QStringLiteral(

@@ -19,6 +19,12 @@ namespace {
 constexpr double kQuantityEpsilon = 1e-9;
 constexpr int kExpiryWindowDays = 30;
 
+// The columns Batch::fromMap reads, with the supplier's name beside each batch.
+const QString batchSelect =
+    QStringLiteral("SELECT b.id, b.received_at, b.cost_minor, b.qty, b.qty_left, b.expires_at, "
+                   "b.batch_number, COALESCE(s.name, '') AS supplier_name FROM stock_batches b "
+                   "LEFT JOIN suppliers s ON s.id = b.supplier_id ");
+
 } // namespace
 
 CostingMethod parseCostingMethod(const QString& value)
@@ -304,10 +310,7 @@ Money CostingService::stockValue(const std::optional<QDateTime>& moment) const
 QList<Batch> CostingService::batchesOf(qint64 productId) const
 {
     return _batches(
-        QStringLiteral("SELECT b.id, b.received_at, b.cost_minor, b.qty, b.qty_left, b.expires_at, "
-                       "b.batch_number, COALESCE(s.name, '') AS supplier_name FROM stock_batches b "
-                       "LEFT JOIN suppliers s ON s.id = b.supplier_id "
-                       "WHERE b.product_id = ? ORDER BY b.received_at, b.id"),
+        batchSelect + QStringLiteral("WHERE b.product_id = ? ORDER BY b.received_at, b.id"),
         {productId});
 }
 
@@ -315,11 +318,8 @@ QList<Batch> CostingService::expiring() const
 {
     const QString bound = Period::formatForSql(m_clock->now().addDays(kExpiryWindowDays));
     return _batches(
-        QStringLiteral("SELECT b.id, b.received_at, b.cost_minor, b.qty, b.qty_left, b.expires_at, "
-                       "b.batch_number, COALESCE(s.name, '') AS supplier_name FROM stock_batches b "
-                       "LEFT JOIN suppliers s ON s.id = b.supplier_id "
-                       "WHERE b.qty_left > 0 AND b.expires_at IS NOT NULL AND b.expires_at <= ? "
-                       "ORDER BY b.expires_at"),
+        batchSelect + QStringLiteral("WHERE b.qty_left > 0 AND b.expires_at IS NOT NULL AND b.expires_at <= ? "
+                                     "ORDER BY b.expires_at"),
         {bound});
 }
 

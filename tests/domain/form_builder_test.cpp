@@ -1,4 +1,5 @@
 #include "domain/documents/form_builder.h"
+#include "fixtures/record_rows.h"
 
 #include <QTimeZone>
 
@@ -16,13 +17,14 @@ QString nbsp(QString text)
 StockDocument document(const QString& type, const QString& number, const QString& note = QString(),
                        const QString& externalNumber = QString())
 {
-    return StockDocument::fromMap({{QStringLiteral("id"), 42},
-                                   {QStringLiteral("type"), type},
-                                   {QStringLiteral("number"), number},
-                                   {QStringLiteral("note"), note},
-                                   {QStringLiteral("external_number"), externalNumber},
-                                   // 22:30 UTC is already the next day in Moscow.
-                                   {QStringLiteral("created_at"), QStringLiteral("2025-03-04 22:30:00")}});
+    return StockDocument::fromMap(test::selectedRow(
+        columns::stockDocument, {{QStringLiteral("id"), 42},
+                                 {QStringLiteral("type"), type},
+                                 {QStringLiteral("number"), number},
+                                 {QStringLiteral("note"), note},
+                                 {QStringLiteral("external_number"), externalNumber},
+                                 // 22:30 UTC is already the next day in Moscow.
+                                 {QStringLiteral("created_at"), QStringLiteral("2025-03-04 22:30:00")}}));
 }
 
 DocumentItem item(const QString& name, double quantity, qint64 costMinor, qint64 priceMinor = 0,
@@ -127,25 +129,25 @@ TEST(FormBuilderTest, PartiesComeFromTheSettingsAndTheSupplierRequisites)
     EXPECT_TRUE(organization.kpp.isEmpty());
     EXPECT_TRUE(organization.bank.isEmpty());
 
-    const FormParty supplier = builder.partyFrom(
-        Supplier::fromMap({{QStringLiteral("id"), 7},
-                           {QStringLiteral("name"), QStringLiteral("Молоко-Опт")},
-                           {QStringLiteral("phone"), QStringLiteral("8 800 1")},
-                           {QStringLiteral("full_name"), QStringLiteral("ООО «Молоко-Опт»")},
-                           {QStringLiteral("inn"), QStringLiteral("6901000000")},
-                           {QStringLiteral("kpp"), QStringLiteral("690101001")},
-                           {QStringLiteral("legal_address"), QStringLiteral("г. Тверь")},
-                           {QStringLiteral("bank_name"), QStringLiteral("ПАО Банк")},
-                           {QStringLiteral("bank_account"), QStringLiteral("40702810000000000001")},
-                           {QStringLiteral("bank_bik"), QStringLiteral("042809679")}}));
+    const FormParty supplier = builder.partyFrom(Supplier::fromMap(test::selectedRow(
+        columns::supplier, {{QStringLiteral("id"), 7},
+                            {QStringLiteral("name"), QStringLiteral("Молоко-Опт")},
+                            {QStringLiteral("phone"), QStringLiteral("8 800 1")},
+                            {QStringLiteral("full_name"), QStringLiteral("ООО «Молоко-Опт»")},
+                            {QStringLiteral("inn"), QStringLiteral("6901000000")},
+                            {QStringLiteral("kpp"), QStringLiteral("690101001")},
+                            {QStringLiteral("legal_address"), QStringLiteral("г. Тверь")},
+                            {QStringLiteral("bank_name"), QStringLiteral("ПАО Банк")},
+                            {QStringLiteral("bank_account"), QStringLiteral("40702810000000000001")},
+                            {QStringLiteral("bank_bik"), QStringLiteral("042809679")}})));
     EXPECT_EQ(supplier.shopName, QStringLiteral("Молоко-Опт"));
     EXPECT_EQ(supplier.displayName(), QStringLiteral("ООО «Молоко-Опт»"));
     EXPECT_EQ(supplier.requisitesLine(),
               QStringLiteral("ИНН 6901000000, КПП 690101001, г. Тверь, тел. 8 800 1"));
     EXPECT_EQ(supplier.bank, QStringLiteral("ПАО Банк, р/с 40702810000000000001, БИК 042809679"));
 
-    const FormParty plain = builder.partyFrom(
-        Supplier::fromMap({{QStringLiteral("id"), 8}, {QStringLiteral("name"), QStringLiteral("Рынок")}}));
+    const FormParty plain = builder.partyFrom(Supplier::fromMap(test::selectedRow(
+        columns::supplier, {{QStringLiteral("id"), 8}, {QStringLiteral("name"), QStringLiteral("Рынок")}})));
     EXPECT_TRUE(plain.bank.isEmpty());
     EXPECT_TRUE(plain.requisitesLine().isEmpty());
 }

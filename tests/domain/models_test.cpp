@@ -1,4 +1,5 @@
 #include "domain/models/models.h"
+#include "fixtures/record_rows.h"
 
 #include <gtest/gtest.h>
 
@@ -11,6 +12,7 @@ namespace {
 using models::readMoney;
 using models::readNumber;
 using models::readText;
+using test::selectedRow;
 
 const QVariant kNull;
 
@@ -76,35 +78,44 @@ TEST(ReadingRules, TextKeepsEmptyButDefaultsMissingAndNull)
 
 TEST(ReadingRules, EveryRecordRefusesARowWithoutAnIntegerId)
 {
-    const std::function<void(const QVariantMap&)> readers[] = {
-        [](const QVariantMap& row) { Product::fromMap(row); },
-        [](const QVariantMap& row) { Sale::fromMap(row); },
-        [](const QVariantMap& row) { SaleLine::fromMap(row); },
-        [](const QVariantMap& row) { StockDocument::fromMap(row); },
-        [](const QVariantMap& row) { Supplier::fromMap(row); },
-        [](const QVariantMap& row) { Customer::fromMap(row); },
-        [](const QVariantMap& row) { Employee::fromMap(row); },
-        [](const QVariantMap& row) { Expense::fromMap(row); },
-        [](const QVariantMap& row) { ExpenseCategory::fromMap(row); },
+    struct Reader
+    {
+        const QString& columns;
+        std::function<void(const QVariantMap&)> read;
     };
-    const QVariantMap badRows[] = {
+    const Reader readers[] = {
+        {columns::product, [](const QVariantMap& row) { Product::fromMap(row); }},
+        {columns::sale, [](const QVariantMap& row) { Sale::fromMap(row); }},
+        {columns::saleLine, [](const QVariantMap& row) { SaleLine::fromMap(row); }},
+        {columns::stockDocument, [](const QVariantMap& row) { StockDocument::fromMap(row); }},
+        {columns::supplier, [](const QVariantMap& row) { Supplier::fromMap(row); }},
+        {columns::customer, [](const QVariantMap& row) { Customer::fromMap(row); }},
+        {columns::employee, [](const QVariantMap& row) { Employee::fromMap(row); }},
+        {columns::expense, [](const QVariantMap& row) { Expense::fromMap(row); }},
+        {columns::expenseCategory, [](const QVariantMap& row) { ExpenseCategory::fromMap(row); }},
+    };
+    // Every other column is there, so only the id can be at fault.
+    const QVariantMap badIds[] = {
         {},
         {{"id", kNull}},
         {{"id", QStringLiteral("5")}},
         {{"id", 5.0}},
     };
-    for (const auto& read : readers) {
-        for (const QVariantMap& row : badRows)
-            EXPECT_THROW(read(row), std::invalid_argument);
-        EXPECT_NO_THROW(read({{"id", qlonglong(5)}}));
+    for (const Reader& reader : readers) {
+        EXPECT_THROW(reader.read({}), std::invalid_argument);
+        for (const QVariantMap& id : badIds)
+            EXPECT_THROW(reader.read(selectedRow(reader.columns, id)), std::invalid_argument);
+        EXPECT_NO_THROW(reader.read(selectedRow(reader.columns, {{"id", qlonglong(5)}})));
     }
 }
 
 TEST(ProductRecord, OldRoublePriceAndNewKopeckPriceReadTheSame)
 {
-    const Product old = Product::fromMap({{"id", qlonglong(1)}, {"price", 12.5}, {"cost", 7.0}});
-    const Product current = Product::fromMap(
-        {{"id", qlonglong(1)}, {"price_minor", qlonglong(1250)}, {"cost_minor", qlonglong(700)}});
+    const Product old = Product::fromMap(
+        selectedRow(columns::product, {{"id", qlonglong(1)}, {"price", 12.5}, {"cost", 7.0}}));
+    const Product current = Product::fromMap(selectedRow(
+        columns::product,
+        {{"id", qlonglong(1)}, {"price_minor", qlonglong(1250)}, {"cost_minor", qlonglong(700)}}));
     for (const Product& product : {old, current}) {
         EXPECT_EQ(product.priceMoney().minor(), 1250);
         EXPECT_DOUBLE_EQ(product.price(), 12.5);
@@ -125,14 +136,16 @@ TEST(ProductRecord, ArchivedOnlyWhenTheFlagReadsAsOne)
         {QVariant(QStringLiteral("yes")), false},
     };
     for (const Case& c : cases) {
-        const Product product = Product::fromMap({{"id", qlonglong(1)}, {"archived", c.archived}});
+        const Product product =
+            Product::fromMap(selectedRow(columns::product, {{"id", qlonglong(1)}, {"archived", c.archived}}));
         EXPECT_EQ(product.archived(), c.expected) << c.archived.toString().toStdString();
     }
 }
 
 TEST(ProductRecord, BareRowGetsTheDefaults)
 {
-    const Product product = Product::fromMap({{"id", qlonglong(9)}, {"extra_column", 42}});
+    const Product product =
+        Product::fromMap(selectedRow(columns::product, {{"id", qlonglong(9)}, {"extra_column", 42}}));
     EXPECT_EQ(product.id(), 9);
     EXPECT_EQ(product.unit(), QStringLiteral("шт"));
     EXPECT_EQ(product.name(), QString());
@@ -144,14 +157,15 @@ TEST(ProductRecord, BareRowGetsTheDefaults)
 TEST(SaleRecord, StampsAndDerivedAmounts)
 {
     const QDateTime now = pinnedNow();
-    const Sale sale = Sale::fromMap({{"id", qlonglong(3)},
-                                     {"total_minor", qlonglong(10000)},
-                                     {"cost_total_minor", qlonglong(6550)},
-                                     {"change_due_minor", qlonglong(250)},
-                                     {"payment_method", kNull},
-                                     {"created_at", QStringLiteral("2024-05-01 10:00:00")},
-                                     {"returned_at", kNull}},
-                                    now);
+    const Sale sale =
+        Sale::fromMap(selectedRow(columns::sale, {{"id", qlonglong(3)},
+                                                  {"total_minor", qlonglong(10000)},
+                                                  {"cost_total_minor", qlonglong(6550)},
+                                                  {"change_due_minor", qlonglong(250)},
+                                                  {"payment_method", kNull},
+                                                  {"created_at", QStringLiteral("2024-05-01 10:00:00")},
+                                                  {"returned_at", kNull}}),
+                      now);
     EXPECT_EQ(sale.profitMoney().minor(), 3450);
     EXPECT_DOUBLE_EQ(sale.profit(), 34.5);
     EXPECT_DOUBLE_EQ(sale.changeDue(), 2.5);
@@ -161,10 +175,13 @@ TEST(SaleRecord, StampsAndDerivedAmounts)
 
     for (const QVariant& stamp :
          {kNull, QVariant(QStringLiteral("вчера")), QVariant(QStringLiteral("2024-05-01"))})
-        EXPECT_EQ(Sale::fromMap({{"id", qlonglong(3)}, {"created_at", stamp}}, now).createdAt(), now);
+        EXPECT_EQ(
+            Sale::fromMap(selectedRow(columns::sale, {{"id", qlonglong(3)}, {"created_at", stamp}}), now)
+                .createdAt(),
+            now);
 
     const QDateTime before = QDateTime::currentDateTime();
-    const QDateTime unpinned = Sale::fromMap({{"id", qlonglong(3)}}).createdAt();
+    const QDateTime unpinned = Sale::fromMap(selectedRow(columns::sale, {{"id", qlonglong(3)}})).createdAt();
     EXPECT_GE(unpinned, before);
     EXPECT_LE(unpinned, QDateTime::currentDateTime());
 }
@@ -179,8 +196,8 @@ TEST(SaleLineRecord, ReturnableQuantityNeverNegative)
     };
     const Case cases[] = {{3, 1, 2}, {3, 3, 0}, {3, 4, 0}, {1.5, 0, 1.5}};
     for (const Case& c : cases) {
-        const SaleLine line =
-            SaleLine::fromMap({{"id", qlonglong(1)}, {"qty", c.sold}, {"returned_qty", c.returned}});
+        const SaleLine line = SaleLine::fromMap(selectedRow(
+            columns::saleLine, {{"id", qlonglong(1)}, {"qty", c.sold}, {"returned_qty", c.returned}}));
         EXPECT_DOUBLE_EQ(line.returnableQty(), c.returnable) << c.sold << " " << c.returned;
     }
 }
@@ -201,16 +218,23 @@ TEST(SaleLineRecord, EffectiveUnitPriceSpreadsTheDiscountPerUnit)
         {1.5, 99, 0, 99},                         // 148.5 -> 149 for the line, 99.33 per unit
     };
     for (const Case& c : cases) {
-        const SaleLine line = SaleLine::fromMap(
-            {{"id", qlonglong(1)}, {"qty", c.qty}, {"price_minor", c.price}, {"discount_minor", c.discount}});
+        const SaleLine line =
+            SaleLine::fromMap(selectedRow(columns::saleLine, {{"id", qlonglong(1)},
+                                                              {"qty", c.qty},
+                                                              {"price_minor", c.price},
+                                                              {"discount_minor", c.discount}}));
         EXPECT_EQ(line.effectiveUnitPriceMoney().minor(), c.expected) << c.qty << " x " << c.price;
     }
 }
 
 TEST(SaleLineRecord, DeletedProductLeavesNoProductId)
 {
-    EXPECT_FALSE(SaleLine::fromMap({{"id", qlonglong(1)}, {"product_id", kNull}}).productId().has_value());
-    EXPECT_EQ(SaleLine::fromMap({{"id", qlonglong(1)}, {"product_id", qlonglong(8)}}).productId(), 8);
+    const auto line = [](const QVariant& productId) {
+        return SaleLine::fromMap(
+            selectedRow(columns::saleLine, {{"id", qlonglong(1)}, {"product_id", productId}}));
+    };
+    EXPECT_FALSE(line(kNull).productId().has_value());
+    EXPECT_EQ(line(qlonglong(8)).productId(), 8);
 }
 
 TEST(DocumentStatusText, ParseFallsBackToPosted)
@@ -240,12 +264,13 @@ TEST(DocumentStatusText, ParseFallsBackToPosted)
 
 TEST(StockDocumentRecord, ReadsJoinedSupplierAndStatus)
 {
-    const StockDocument document = StockDocument::fromMap({{"id", qlonglong(4)},
-                                                           {"type", QStringLiteral("in")},
-                                                           {"total", 150.75},
-                                                           {"supplier_name", QStringLiteral("ООО Ромашка")},
-                                                           {"status", kNull}},
-                                                          pinnedNow());
+    const StockDocument document = StockDocument::fromMap(
+        selectedRow(columns::stockDocument, {{"id", qlonglong(4)},
+                                             {"type", QStringLiteral("in")},
+                                             {"total", 150.75},
+                                             {"supplier_name", QStringLiteral("ООО Ромашка")},
+                                             {"status", kNull}}),
+        pinnedNow());
     EXPECT_EQ(document.totalMoney().minor(), 15075);
     EXPECT_EQ(document.supplierName(), QStringLiteral("ООО Ромашка"));
     EXPECT_EQ(document.status(), DocumentStatus::posted);
@@ -288,6 +313,7 @@ TEST(EmployeePermissionsText, ParseAndEncode)
 TEST(EmployeeRecord, OnlyTheAdminRoleGrantsEverything)
 {
     const Employee manager = Employee::fromMap({{"id", qlonglong(2)},
+                                                {"name", QStringLiteral("Ольга")},
                                                 {"role", QStringLiteral("manager")},
                                                 {"permissions", QStringLiteral("sell,view_reports")},
                                                 {"pin_hash", QStringLiteral("secret")}});
@@ -295,13 +321,15 @@ TEST(EmployeeRecord, OnlyTheAdminRoleGrantsEverything)
     EXPECT_TRUE(manager.can(Permission::viewReports));
     EXPECT_FALSE(manager.can(Permission::manageEmployees));
 
-    const Employee admin = Employee::fromMap(
-        {{"id", qlonglong(1)}, {"role", QStringLiteral("admin")}, {"permissions", QStringLiteral("foo")}});
+    const Employee admin = Employee::fromMap(selectedRow(
+        columns::employee,
+        {{"id", qlonglong(1)}, {"role", QStringLiteral("admin")}, {"permissions", QStringLiteral("foo")}}));
     EXPECT_TRUE(admin.permissions().isEmpty());
     for (const Permission permission : allPermissions())
         EXPECT_TRUE(admin.can(permission)) << permissionCode(permission).toStdString();
 
-    const Employee bare = Employee::fromMap({{"id", qlonglong(3)}, {"role", kNull}, {"permissions", kNull}});
+    const Employee bare = Employee::fromMap(
+        selectedRow(columns::employee, {{"id", qlonglong(3)}, {"role", kNull}, {"permissions", kNull}}));
     EXPECT_EQ(bare.role(), QStringLiteral("cashier"));
     EXPECT_EQ(bare.permissions(), PermissionSet{Permission::sell});
 }
@@ -322,8 +350,9 @@ TEST(ExpenseRecord, SupportingDocumentIsAnyNumberOrAttachment)
         {kNull, kNull, false},
     };
     for (const Case& c : cases) {
-        const Expense expense = Expense::fromMap(
-            {{"id", qlonglong(1)}, {"document_number", c.number}, {"attachment_path", c.attachment}});
+        const Expense expense = Expense::fromMap(selectedRow(
+            columns::expense,
+            {{"id", qlonglong(1)}, {"document_number", c.number}, {"attachment_path", c.attachment}}));
         EXPECT_EQ(expense.hasSupportingDocument(), c.expected)
             << c.number.toString().toStdString() << " | " << c.attachment.toString().toStdString();
     }
@@ -344,7 +373,7 @@ TEST(CustomerRecord, CreditLimitReadsOnlyTheKopeckColumn)
         {{}, 0, false},
     };
     for (const Case& c : cases) {
-        QVariantMap row = c.extra;
+        QVariantMap row = selectedRow(columns::customer, c.extra);
         row.insert(QStringLiteral("id"), qlonglong(1));
         const Customer customer = Customer::fromMap(row);
         EXPECT_EQ(customer.creditLimitMoney().minor(), c.limit);
@@ -354,12 +383,13 @@ TEST(CustomerRecord, CreditLimitReadsOnlyTheKopeckColumn)
 
 TEST(SupplierRecord, RequisitesComeFromTheSameRow)
 {
-    const Supplier supplier = Supplier::fromMap({{"id", qlonglong(5)},
-                                                 {"name", QStringLiteral("Ромашка")},
-                                                 {"inn", QStringLiteral("7700000000")},
-                                                 {"payment_days", 14.9},
-                                                 {"contract_date", QStringLiteral("2024-01-10")},
-                                                 {"credit_limit_minor", qlonglong(100000)}});
+    const Supplier supplier =
+        Supplier::fromMap(selectedRow(columns::supplier, {{"id", qlonglong(5)},
+                                                          {"name", QStringLiteral("Ромашка")},
+                                                          {"inn", QStringLiteral("7700000000")},
+                                                          {"payment_days", 14.9},
+                                                          {"contract_date", QStringLiteral("2024-01-10")},
+                                                          {"credit_limit_minor", qlonglong(100000)}}));
     EXPECT_EQ(supplier.name(), QStringLiteral("Ромашка"));
     EXPECT_EQ(supplier.requisites().inn(), QStringLiteral("7700000000"));
     EXPECT_EQ(supplier.requisites().paymentDays(), 14);
@@ -367,7 +397,8 @@ TEST(SupplierRecord, RequisitesComeFromTheSameRow)
     EXPECT_EQ(supplier.requisites().creditLimitMoney().minor(), 100000);
 
     const auto daysOf = [](const QVariant& value) {
-        return SupplierRequisites::fromMap({{"payment_days", value}}).paymentDays();
+        return SupplierRequisites::fromMap(selectedRow(columns::supplier, {{"payment_days", value}}))
+            .paymentDays();
     };
     EXPECT_EQ(daysOf(QStringLiteral("30")), 30);
     EXPECT_EQ(daysOf(-2.7), -2);
@@ -377,7 +408,8 @@ TEST(SupplierRecord, RequisitesComeFromTheSameRow)
 
 TEST(CartItemRecord, GrossRoundsToTheKopeckAndCopyDropsTheDiscount)
 {
-    const Product product = Product::fromMap({{"id", qlonglong(1)}, {"price_minor", qlonglong(99)}});
+    const Product product = Product::fromMap(
+        selectedRow(columns::product, {{"id", qlonglong(1)}, {"price_minor", qlonglong(99)}}));
     const CartItem item(product, 1.5, Money::fromMinor(20), QStringLiteral("брак"));
     EXPECT_EQ(item.grossMoney().minor(), 149); // 148.5 rounds half up
     EXPECT_EQ(item.totalMoney(), item.grossMoney());

@@ -1,5 +1,7 @@
 #include "domain/audit/audit.h"
 #include "domain/finance/cash.h"
+#include "domain/models/models.h"
+#include "fixtures/record_rows.h"
 
 #include <gtest/gtest.h>
 
@@ -51,6 +53,46 @@ TEST(RecordColumns, ARowMissingAColumnThrowsNamingIt)
             ADD_FAILURE() << "no failure without " << c.named;
         } catch (const std::invalid_argument& error) {
             EXPECT_EQ(std::string(error.what()), "Row has no column " + c.named);
+        }
+    }
+}
+
+// The list a query selects and the columns its record reads are the same: a full row reads, and a row short
+// of any one listed column fails naming it (a money column also names its old rouble twin).
+TEST(RecordColumns, EveryListedColumnIsReadAndAMissingOneIsNamed)
+{
+    struct Reader
+    {
+        const char* record;
+        const QString& columns;
+        std::function<void(const QVariantMap&)> read;
+    };
+    const Reader readers[] = {
+        {"product", columns::product, [](const QVariantMap& row) { Product::fromMap(row); }},
+        {"sale", columns::sale, [](const QVariantMap& row) { Sale::fromMap(row); }},
+        {"sale line", columns::saleLine, [](const QVariantMap& row) { SaleLine::fromMap(row); }},
+        {"document", columns::stockDocument, [](const QVariantMap& row) { StockDocument::fromMap(row); }},
+        {"supplier", columns::supplier, [](const QVariantMap& row) { Supplier::fromMap(row); }},
+        {"customer", columns::customer, [](const QVariantMap& row) { Customer::fromMap(row); }},
+        {"employee", columns::employee, [](const QVariantMap& row) { Employee::fromMap(row); }},
+        {"expense", columns::expense, [](const QVariantMap& row) { Expense::fromMap(row); }},
+        {"expense category", columns::expenseCategory,
+         [](const QVariantMap& row) { ExpenseCategory::fromMap(row); }},
+    };
+    for (const Reader& reader : readers) {
+        const QVariantMap full = test::selectedRow(reader.columns, {{"id", qlonglong(1)}});
+        EXPECT_NO_THROW(reader.read(full)) << reader.record;
+        for (const QString& column : test::selectedNames(reader.columns)) {
+            QVariantMap row = full;
+            row.remove(column);
+            try {
+                reader.read(row);
+                ADD_FAILURE() << reader.record << " reads without " << column.toStdString();
+            } catch (const std::invalid_argument& error) {
+                EXPECT_TRUE(QString::fromUtf8(error.what()).startsWith(QStringLiteral("Row has no ")))
+                    << error.what();
+                EXPECT_TRUE(QString::fromUtf8(error.what()).contains(column)) << error.what();
+            }
         }
     }
 }

@@ -1,5 +1,6 @@
 #include "core/errors.h"
 #include "domain/sales/sale_rules.h"
+#include "fixtures/record_rows.h"
 
 #include <gtest/gtest.h>
 
@@ -136,12 +137,14 @@ TEST(LineRefund, CashPartIsWhatTheSaleTookInCashLessEarlierCashRefunds)
 
 TEST(LineRefund, OverReturnMessageWritesWholeAndFractionalQuantities)
 {
-    const SaleLine whole = SaleLine::fromMap(
-        {{"id", qlonglong(1)}, {"name", QStringLiteral("Хлеб")}, {"qty", 3.0}, {"returned_qty", 1.0}});
+    const SaleLine whole = SaleLine::fromMap(test::selectedRow(
+        columns::saleLine,
+        {{"id", qlonglong(1)}, {"name", QStringLiteral("Хлеб")}, {"qty", 3.0}, {"returned_qty", 1.0}}));
     EXPECT_EQ(overReturnMessage(whole),
               QStringLiteral("По позиции «Хлеб» можно вернуть не больше 2 — продано 3, уже возвращено 1"));
-    const SaleLine weighed = SaleLine::fromMap(
-        {{"id", qlonglong(2)}, {"name", QStringLiteral("Сыр")}, {"qty", 2.0}, {"returned_qty", 0.5}});
+    const SaleLine weighed = SaleLine::fromMap(test::selectedRow(
+        columns::saleLine,
+        {{"id", qlonglong(2)}, {"name", QStringLiteral("Сыр")}, {"qty", 2.0}, {"returned_qty", 0.5}}));
     EXPECT_EQ(
         overReturnMessage(weighed),
         QStringLiteral("По позиции «Сыр» можно вернуть не больше 1,500 — продано 2, уже возвращено 0,500"));

@@ -2,6 +2,7 @@
 #include "domain/documents/form_builder.h"
 #include "fixtures/fake_print_platform.h"
 #include "fixtures/pdf_pages.h"
+#include "fixtures/record_rows.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -29,11 +30,12 @@ bool holds(const QString& page, const QString& text)
 
 StockDocument receipt(const QString& number, const QString& externalNumber = QString())
 {
-    return StockDocument::fromMap({{QStringLiteral("id"), 42},
-                                   {QStringLiteral("type"), QStringLiteral("receipt")},
-                                   {QStringLiteral("number"), number},
-                                   {QStringLiteral("external_number"), externalNumber},
-                                   {QStringLiteral("created_at"), QStringLiteral("2025-03-04 22:30:00")}});
+    return StockDocument::fromMap(test::selectedRow(
+        columns::stockDocument, {{QStringLiteral("id"), 42},
+                                 {QStringLiteral("type"), QStringLiteral("receipt")},
+                                 {QStringLiteral("number"), number},
+                                 {QStringLiteral("external_number"), externalNumber},
+                                 {QStringLiteral("created_at"), QStringLiteral("2025-03-04 22:30:00")}}));
 }
 
 DocumentItem item(const QString& name, double quantity, qint64 costMinor,
@@ -203,10 +205,10 @@ TEST_F(FormPrintServiceTest, SummaryWordingFollowsTheKindOfForm)
         EXPECT_TRUE(holds(act, QString::fromUtf8(expected))) << expected << "\n" << act.toStdString();
     EXPECT_FALSE(act.contains(QStringLiteral("Сумма прописью")));
 
-    const StockDocument count =
-        StockDocument::fromMap({{QStringLiteral("id"), 5},
-                                {QStringLiteral("type"), QStringLiteral("inventory")},
-                                {QStringLiteral("created_at"), QStringLiteral("2025-03-01 10:00:00")}});
+    const StockDocument count = StockDocument::fromMap(test::selectedRow(
+        columns::stockDocument, {{QStringLiteral("id"), 5},
+                                 {QStringLiteral("type"), QStringLiteral("inventory")},
+                                 {QStringLiteral("created_at"), QStringLiteral("2025-03-01 10:00:00")}}));
     const QString matching =
         flat(render(builder.matchingStatement(
                         count, {{QStringLiteral("Чай"), QStringLiteral("шт"), 3, 1, Money::fromMinor(10000)}},
@@ -298,13 +300,13 @@ TEST_F(FormPrintServiceTest, SavesAPictureOfADeliveryNote)
         item(QStringLiteral("Масло сливочное 82,5%, 180 г"), 20, 17990),
         item(QStringLiteral("Творог 9%, 200 г"), 15, 10450),
     };
-    StockDocument document =
-        StockDocument::fromMap({{QStringLiteral("id"), 17},
-                                {QStringLiteral("type"), QStringLiteral("receipt")},
-                                {QStringLiteral("number"), QStringLiteral("ПН-2025-000017")},
-                                {QStringLiteral("external_number"), QStringLiteral("МД-4512")},
-                                {QStringLiteral("note"), QStringLiteral("Товар принят без замечаний")},
-                                {QStringLiteral("created_at"), QStringLiteral("2025-03-05 07:15:00")}});
+    StockDocument document = StockDocument::fromMap(test::selectedRow(
+        columns::stockDocument, {{QStringLiteral("id"), 17},
+                                 {QStringLiteral("type"), QStringLiteral("receipt")},
+                                 {QStringLiteral("number"), QStringLiteral("ПН-2025-000017")},
+                                 {QStringLiteral("external_number"), QStringLiteral("МД-4512")},
+                                 {QStringLiteral("note"), QStringLiteral("Товар принят без замечаний")},
+                                 {QStringLiteral("created_at"), QStringLiteral("2025-03-05 07:15:00")}}));
     const PrintableForm form =
         builder.deliveryNote(supplier(), document, lines, organization(), QStringLiteral("Петрова А. С."));
     const QByteArray pdf = forms.build(form, PageFormat::a4(units::mm(20)));

@@ -2,6 +2,7 @@
 #include "data/services/label_print_service.h"
 #include "fixtures/fake_print_platform.h"
 #include "fixtures/pdf_pages.h"
+#include "fixtures/record_rows.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -17,12 +18,13 @@ namespace {
 
 Product product(const QString& name, const QString& barcode, qint64 priceKopecks, const QString& sku = {})
 {
-    return Product::fromMap({{QStringLiteral("id"), 1},
-                             {QStringLiteral("name"), name},
-                             {QStringLiteral("barcode"), barcode},
-                             {QStringLiteral("sku"), sku},
-                             {QStringLiteral("price_minor"), priceKopecks},
-                             {QStringLiteral("cost_minor"), 7777}});
+    return Product::fromMap(
+        test::selectedRow(columns::product, {{QStringLiteral("id"), 1},
+                                             {QStringLiteral("name"), name},
+                                             {QStringLiteral("barcode"), barcode},
+                                             {QStringLiteral("sku"), sku},
+                                             {QStringLiteral("price_minor"), priceKopecks},
+                                             {QStringLiteral("cost_minor"), 7777}}));
 }
 
 class LabelPrintTest : public ::testing::Test

@@ -3,6 +3,7 @@
 #include "data/services/receipt_service.h"
 #include "fixtures/fake_print_platform.h"
 #include "fixtures/pdf_pages.h"
+#include "fixtures/record_rows.h"
 #include "fixtures/temp_dir.h"
 
 #include <QFile>
@@ -17,11 +18,12 @@ namespace {
 
 Product product(const QString& name)
 {
-    return Product::fromMap({{QStringLiteral("id"), 1},
-                             {QStringLiteral("name"), name},
-                             {QStringLiteral("barcode"), QStringLiteral("4607001234567")},
-                             {QStringLiteral("sku"), QStringLiteral("КФР-1")},
-                             {QStringLiteral("price_minor"), 8990}});
+    return Product::fromMap(
+        test::selectedRow(columns::product, {{QStringLiteral("id"), 1},
+                                             {QStringLiteral("name"), name},
+                                             {QStringLiteral("barcode"), QStringLiteral("4607001234567")},
+                                             {QStringLiteral("sku"), QStringLiteral("КФР-1")},
+                                             {QStringLiteral("price_minor"), 8990}}));
 }
 
 ReceiptData sale(int lines, const QMap<QString, QString>& settings)

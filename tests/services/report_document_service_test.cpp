@@ -2,6 +2,7 @@
 #include "data/services/report_mail_content.h"
 #include "fixtures/fake_print_platform.h"
 #include "fixtures/pdf_pages.h"
+#include "fixtures/record_rows.h"
 #include "fixtures/repository_fixture.h"
 
 #include <QCoreApplication>
@@ -31,14 +32,15 @@ QString squeezed(const QString& text)
 
 Product product(int i)
 {
-    return Product::fromMap(
+    return Product::fromMap(test::selectedRow(
+        columns::product,
         {{QStringLiteral("id"), i},
          {QStringLiteral("name"), QStringLiteral("Товар %1").arg(i, 3, 10, QLatin1Char('0'))},
          {QStringLiteral("barcode"), QStringLiteral("46000%1").arg(i)},
          {QStringLiteral("unit"), QStringLiteral("шт")},
          {QStringLiteral("stock"), 2.5},
          {QStringLiteral("price_minor"), 12000},
-         {QStringLiteral("cost_minor"), 8000}});
+         {QStringLiteral("cost_minor"), 8000}}));
 }
 
 class ReportDocumentTest : public ::testing::Test

@@ -293,10 +293,9 @@ QList<Expense> VildoRepository::listExpenses(const QDateTime& first, const QDate
     const QDateTime now = m_clock->now();
     return db::selectRecords<Expense>(
         _db(),
-        QStringLiteral("SELECT e.id, c.name AS category_name, e.amount_minor, e.spent_at, e.counterparty, "
-                       "e.document_number, e.attachment_path, e.note FROM expenses e "
-                       "JOIN expense_categories c ON c.id = e.category_id "
-                       "WHERE e.spent_at >= ? AND e.spent_at < ? ORDER BY e.spent_at DESC, e.id DESC"),
+        QStringLiteral("SELECT ") + columns::expense +
+            QStringLiteral(" FROM expenses e JOIN expense_categories c ON c.id = e.category_id "
+                           "WHERE e.spent_at >= ? AND e.spent_at < ? ORDER BY e.spent_at DESC, e.id DESC"),
         {period.sqlStart(), period.sqlEnd()},
         [&now](const QVariantMap& row) { return Expense::fromMap(row, now); });
 }

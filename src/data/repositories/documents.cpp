@@ -156,9 +156,9 @@ QList<StockDocument> VildoRepository::listDocuments()
     const QDateTime now = m_clock->now();
     return db::selectRecords<StockDocument>(
         _db(),
-        QStringLiteral("SELECT d.id, d.type, d.note, d.total_minor, d.created_at, d.status, d.number, "
-                       "d.external_number, COALESCE(s.name, '') AS supplier_name FROM documents d "
-                       "LEFT JOIN suppliers s ON s.id = d.supplier_id ORDER BY d.id DESC LIMIT ?"),
+        QStringLiteral("SELECT ") + columns::stockDocument +
+            QStringLiteral(
+                " FROM documents d LEFT JOIN suppliers s ON s.id = d.supplier_id ORDER BY d.id DESC LIMIT ?"),
         {documentListLimit}, [&](const QVariantMap& row) { return StockDocument::fromMap(row, now); });
 }
 
@@ -167,9 +167,8 @@ StockDocument VildoRepository::documentById(qint64 id)
     const QDateTime now = m_clock->now();
     const QList<StockDocument> found = db::selectRecords<StockDocument>(
         _db(),
-        QStringLiteral("SELECT d.id, d.type, d.note, d.total_minor, d.created_at, d.status, d.number, "
-                       "d.external_number, COALESCE(s.name, '') AS supplier_name FROM documents d "
-                       "LEFT JOIN suppliers s ON s.id = d.supplier_id WHERE d.id = ?"),
+        QStringLiteral("SELECT ") + columns::stockDocument +
+            QStringLiteral(" FROM documents d LEFT JOIN suppliers s ON s.id = d.supplier_id WHERE d.id = ?"),
         {id}, [&](const QVariantMap& row) { return StockDocument::fromMap(row, now); });
     if (found.isEmpty())
         throw UserError(QStringLiteral("Документ не найден"));

@@ -37,6 +37,16 @@ inline const QString shift = QStringLiteral(
 
 inline const QString expenseCategory = QStringLiteral("id, name");
 
+// Over "documents d LEFT JOIN suppliers s ON s.id = d.supplier_id".
+inline const QString stockDocument = QStringLiteral(
+    "d.id, d.type, d.note, d.total_minor, d.created_at, d.status, d.number, d.external_number, "
+    "COALESCE(s.name, '') AS supplier_name");
+
+// Over "expenses e JOIN expense_categories c ON c.id = e.category_id".
+inline const QString expense = QStringLiteral(
+    "e.id, c.name AS category_name, e.amount_minor, e.spent_at, e.counterparty, e.document_number, "
+    "e.attachment_path, e.note");
+
 inline const QString integrityIssue = QStringLiteral("id, kind, details, detected_at, resolved_at");
 
 } // namespace vildo::columns

@@ -1,6 +1,6 @@
 #include "domain/models/employee_permissions.h"
 
-#include "domain/models/models.h"
+#include "domain/models/checked_reads.h"
 
 #include <QStringList>
 
@@ -29,13 +29,15 @@ QString EmployeePermissions::encode(const PermissionSet& set)
     return codes.join(QLatin1Char(','));
 }
 
-Employee Employee::fromMap(const QVariantMap& row)
+Employee Employee::fromMap(const QVariantMap& map)
 {
+    const CheckedRow row(map);
     Employee employee;
-    employee.m_id = models::readId(row);
-    employee.m_name = models::readText(row, QStringLiteral("name"));
-    employee.m_role = models::readText(row, QStringLiteral("role"), QStringLiteral("cashier"));
-    employee.m_permissions = EmployeePermissions::parse(models::readText(row, QStringLiteral("permissions")));
+    employee.m_id = models::requiredId(row);
+    employee.m_name = models::requiredText(row, QStringLiteral("name"));
+    employee.m_role = models::requiredText(row, QStringLiteral("role"), QStringLiteral("cashier"));
+    employee.m_permissions =
+        EmployeePermissions::parse(models::requiredText(row, QStringLiteral("permissions")));
     return employee;
 }
 

@@ -2,6 +2,7 @@
 
 #include "core/errors.h"
 #include "core/period.h"
+#include "domain/models/checked_reads.h"
 
 #include <algorithm>
 #include <cmath>
@@ -123,62 +124,65 @@ qint64 readId(const QVariantMap& row, const QString& name)
 
 using namespace models;
 
-Product Product::fromMap(const QVariantMap& row)
+Product Product::fromMap(const QVariantMap& map)
 {
+    const CheckedRow row(map);
     Product product;
-    product.m_id = readId(row);
-    product.m_name = readText(row, QStringLiteral("name"));
-    product.m_barcode = readText(row, QStringLiteral("barcode"));
-    product.m_sku = readText(row, QStringLiteral("sku"));
-    product.m_category = readText(row, QStringLiteral("category"));
-    product.m_unit = readText(row, QStringLiteral("unit"), QStringLiteral("шт"));
-    product.m_priceMoney = readMoney(row, QStringLiteral("price"));
-    product.m_costMoney = readMoney(row, QStringLiteral("cost"));
-    product.m_stock = readNumber(row.value(QStringLiteral("stock")));
-    product.m_minStock = readNumber(row.value(QStringLiteral("min_stock")));
-    product.m_archived = readFlag(row, QStringLiteral("archived"));
-    product.m_wholesalePriceMoney = readMoney(row, QStringLiteral("wholesale_price"));
-    product.m_minPriceMoney = readMoney(row, QStringLiteral("min_price"));
-    product.m_maxStock = readNumber(row.value(QStringLiteral("max_stock")));
-    product.m_manufacturer = readText(row, QStringLiteral("manufacturer"));
-    product.m_country = readText(row, QStringLiteral("country"));
-    product.m_storagePlace = readText(row, QStringLiteral("storage_place"));
+    product.m_id = requiredId(row);
+    product.m_name = requiredText(row, QStringLiteral("name"));
+    product.m_barcode = requiredText(row, QStringLiteral("barcode"));
+    product.m_sku = requiredText(row, QStringLiteral("sku"));
+    product.m_category = requiredText(row, QStringLiteral("category"));
+    product.m_unit = requiredText(row, QStringLiteral("unit"), QStringLiteral("шт"));
+    product.m_priceMoney = requiredMoney(row, QStringLiteral("price"));
+    product.m_costMoney = requiredMoney(row, QStringLiteral("cost"));
+    product.m_stock = requiredNumber(row, QStringLiteral("stock"));
+    product.m_minStock = requiredNumber(row, QStringLiteral("min_stock"));
+    product.m_archived = requiredFlag(row, QStringLiteral("archived"));
+    product.m_wholesalePriceMoney = requiredMoney(row, QStringLiteral("wholesale_price"));
+    product.m_minPriceMoney = requiredMoney(row, QStringLiteral("min_price"));
+    product.m_maxStock = requiredNumber(row, QStringLiteral("max_stock"));
+    product.m_manufacturer = requiredText(row, QStringLiteral("manufacturer"));
+    product.m_country = requiredText(row, QStringLiteral("country"));
+    product.m_storagePlace = requiredText(row, QStringLiteral("storage_place"));
     return product;
 }
 
-Sale Sale::fromMap(const QVariantMap& row, const QDateTime& now)
+Sale Sale::fromMap(const QVariantMap& map, const QDateTime& now)
 {
+    const CheckedRow row(map);
     Sale sale;
-    sale.m_id = readId(row);
-    sale.m_totalMoney = readMoney(row, QStringLiteral("total"));
-    sale.m_costTotalMoney = readMoney(row, QStringLiteral("cost_total"));
-    sale.m_paymentMethod = readText(row, QStringLiteral("payment_method"), QStringLiteral("cash"));
-    sale.m_changeDueMoney = readMoney(row, QStringLiteral("change_due"));
-    sale.m_createdAt = readDateTimeOrNow(row, QStringLiteral("created_at"), now);
-    sale.m_returnedAt = readDateTime(row, QStringLiteral("returned_at"));
-    sale.m_paidMoney = readMoney(row, QStringLiteral("paid"));
-    sale.m_discountMoney = readMoney(row, QStringLiteral("discount"));
-    sale.m_cashMoney = readMoney(row, QStringLiteral("cash"));
-    sale.m_cashlessMoney = readMoney(row, QStringLiteral("cashless"));
-    sale.m_employeeId = readOptionalInteger(row, QStringLiteral("employee_id"));
-    sale.m_shiftId = readOptionalInteger(row, QStringLiteral("shift_id"));
-    sale.m_storeId = readOptionalInteger(row, QStringLiteral("store_id"));
+    sale.m_id = requiredId(row);
+    sale.m_totalMoney = requiredMoney(row, QStringLiteral("total"));
+    sale.m_costTotalMoney = requiredMoney(row, QStringLiteral("cost_total"));
+    sale.m_paymentMethod = requiredText(row, QStringLiteral("payment_method"), QStringLiteral("cash"));
+    sale.m_changeDueMoney = requiredMoney(row, QStringLiteral("change_due"));
+    sale.m_createdAt = requiredDateTimeOrNow(row, QStringLiteral("created_at"), now);
+    sale.m_returnedAt = requiredDateTime(row, QStringLiteral("returned_at"));
+    sale.m_paidMoney = requiredMoney(row, QStringLiteral("paid"));
+    sale.m_discountMoney = requiredMoney(row, QStringLiteral("discount"));
+    sale.m_cashMoney = requiredMoney(row, QStringLiteral("cash"));
+    sale.m_cashlessMoney = requiredMoney(row, QStringLiteral("cashless"));
+    sale.m_employeeId = requiredIntegerOrNull(row, QStringLiteral("employee_id"));
+    sale.m_shiftId = requiredIntegerOrNull(row, QStringLiteral("shift_id"));
+    sale.m_storeId = requiredIntegerOrNull(row, QStringLiteral("store_id"));
     return sale;
 }
 
-SaleLine SaleLine::fromMap(const QVariantMap& row)
+SaleLine SaleLine::fromMap(const QVariantMap& map)
 {
+    const CheckedRow row(map);
     SaleLine line;
-    line.m_id = readId(row);
-    line.m_productId = readOptionalInteger(row, QStringLiteral("product_id"));
-    line.m_name = readText(row, QStringLiteral("name"));
-    line.m_quantity = readNumber(row.value(QStringLiteral("qty")));
-    line.m_returnedQuantity = readNumber(row.value(QStringLiteral("returned_qty")));
-    line.m_priceMoney = readMoney(row, QStringLiteral("price"));
-    line.m_costMoney = readMoney(row, QStringLiteral("cost"));
-    line.m_discountMoney = readMoney(row, QStringLiteral("discount"));
-    line.m_saleId = readOptionalInteger(row, QStringLiteral("sale_id")).value_or(0);
-    line.m_discountReason = readText(row, QStringLiteral("discount_reason"));
+    line.m_id = requiredId(row);
+    line.m_productId = requiredIntegerOrNull(row, QStringLiteral("product_id"));
+    line.m_name = requiredText(row, QStringLiteral("name"));
+    line.m_quantity = requiredNumber(row, QStringLiteral("qty"));
+    line.m_returnedQuantity = requiredNumber(row, QStringLiteral("returned_qty"));
+    line.m_priceMoney = requiredMoney(row, QStringLiteral("price"));
+    line.m_costMoney = requiredMoney(row, QStringLiteral("cost"));
+    line.m_discountMoney = requiredMoney(row, QStringLiteral("discount"));
+    line.m_saleId = requiredIntegerOrNull(row, QStringLiteral("sale_id")).value_or(0);
+    line.m_discountReason = requiredText(row, QStringLiteral("discount_reason"));
     return line;
 }
 
@@ -223,18 +227,19 @@ QString documentStatusText(DocumentStatus status)
     return QStringLiteral("posted");
 }
 
-StockDocument StockDocument::fromMap(const QVariantMap& row, const QDateTime& now)
+StockDocument StockDocument::fromMap(const QVariantMap& map, const QDateTime& now)
 {
+    const CheckedRow row(map);
     StockDocument document;
-    document.m_id = readId(row);
-    document.m_type = readText(row, QStringLiteral("type"));
-    document.m_note = readText(row, QStringLiteral("note"));
-    document.m_totalMoney = readMoney(row, QStringLiteral("total"));
-    document.m_createdAt = readDateTimeOrNow(row, QStringLiteral("created_at"), now);
-    document.m_supplierName = readText(row, QStringLiteral("supplier_name"));
-    document.m_status = parseDocumentStatus(row.value(QStringLiteral("status")));
-    document.m_number = readText(row, QStringLiteral("number"));
-    document.m_externalNumber = readText(row, QStringLiteral("external_number"));
+    document.m_id = requiredId(row);
+    document.m_type = requiredText(row, QStringLiteral("type"));
+    document.m_note = requiredText(row, QStringLiteral("note"));
+    document.m_totalMoney = requiredMoney(row, QStringLiteral("total"));
+    document.m_createdAt = requiredDateTimeOrNow(row, QStringLiteral("created_at"), now);
+    document.m_supplierName = requiredText(row, QStringLiteral("supplier_name"));
+    document.m_status = parseDocumentStatus(row.required(QStringLiteral("status")));
+    document.m_number = requiredText(row, QStringLiteral("number"));
+    document.m_externalNumber = requiredText(row, QStringLiteral("external_number"));
     return document;
 }
 
@@ -248,76 +253,81 @@ SupplierRequisites::SupplierRequisites(const SupplierRequisiteFields& fields)
 {
 }
 
-SupplierRequisites SupplierRequisites::fromMap(const QVariantMap& row)
+SupplierRequisites SupplierRequisites::fromMap(const QVariantMap& map)
 {
+    const CheckedRow row(map);
     SupplierRequisites requisites;
-    requisites.m_fullName = readText(row, QStringLiteral("full_name"));
-    requisites.m_inn = readText(row, QStringLiteral("inn"));
-    requisites.m_kpp = readText(row, QStringLiteral("kpp"));
-    requisites.m_ogrn = readText(row, QStringLiteral("ogrn"));
-    requisites.m_legalAddress = readText(row, QStringLiteral("legal_address"));
-    requisites.m_actualAddress = readText(row, QStringLiteral("actual_address"));
-    requisites.m_bankName = readText(row, QStringLiteral("bank_name"));
-    requisites.m_bankBik = readText(row, QStringLiteral("bank_bik"));
-    requisites.m_bankAccount = readText(row, QStringLiteral("bank_account"));
-    requisites.m_correspondentAccount = readText(row, QStringLiteral("correspondent_account"));
-    requisites.m_contactPerson = readText(row, QStringLiteral("contact_person"));
-    requisites.m_email = readText(row, QStringLiteral("email"));
-    requisites.m_contractNumber = readText(row, QStringLiteral("contract_number"));
-    requisites.m_contractDate = readDateTime(row, QStringLiteral("contract_date"));
+    requisites.m_fullName = requiredText(row, QStringLiteral("full_name"));
+    requisites.m_inn = requiredText(row, QStringLiteral("inn"));
+    requisites.m_kpp = requiredText(row, QStringLiteral("kpp"));
+    requisites.m_ogrn = requiredText(row, QStringLiteral("ogrn"));
+    requisites.m_legalAddress = requiredText(row, QStringLiteral("legal_address"));
+    requisites.m_actualAddress = requiredText(row, QStringLiteral("actual_address"));
+    requisites.m_bankName = requiredText(row, QStringLiteral("bank_name"));
+    requisites.m_bankBik = requiredText(row, QStringLiteral("bank_bik"));
+    requisites.m_bankAccount = requiredText(row, QStringLiteral("bank_account"));
+    requisites.m_correspondentAccount = requiredText(row, QStringLiteral("correspondent_account"));
+    requisites.m_contactPerson = requiredText(row, QStringLiteral("contact_person"));
+    requisites.m_email = requiredText(row, QStringLiteral("email"));
+    requisites.m_contractNumber = requiredText(row, QStringLiteral("contract_number"));
+    requisites.m_contractDate = requiredDateTime(row, QStringLiteral("contract_date"));
     // Truncated toward zero; kept inside int so a corrupt value cannot overflow the conversion.
-    const double days = std::trunc(readNumber(row.value(QStringLiteral("payment_days"))));
+    const double days = std::trunc(requiredNumber(row, QStringLiteral("payment_days")));
     requisites.m_paymentDays = static_cast<int>(
         std::clamp(days, double(std::numeric_limits<int>::min()), double(std::numeric_limits<int>::max())));
-    requisites.m_creditLimitMoney = readMoney(row, QStringLiteral("credit_limit"));
+    requisites.m_creditLimitMoney = requiredMoney(row, QStringLiteral("credit_limit"));
     return requisites;
 }
 
-Supplier Supplier::fromMap(const QVariantMap& row)
+Supplier Supplier::fromMap(const QVariantMap& map)
 {
+    const CheckedRow row(map);
     Supplier supplier;
-    supplier.m_id = readId(row);
-    supplier.m_name = readText(row, QStringLiteral("name"));
-    supplier.m_phone = readText(row, QStringLiteral("phone"));
-    supplier.m_note = readText(row, QStringLiteral("note"));
-    supplier.m_requisites = SupplierRequisites::fromMap(row);
+    supplier.m_id = requiredId(row);
+    supplier.m_name = requiredText(row, QStringLiteral("name"));
+    supplier.m_phone = requiredText(row, QStringLiteral("phone"));
+    supplier.m_note = requiredText(row, QStringLiteral("note"));
+    supplier.m_requisites = SupplierRequisites::fromMap(map);
     return supplier;
 }
 
-Customer Customer::fromMap(const QVariantMap& row)
+Customer Customer::fromMap(const QVariantMap& map)
 {
+    const CheckedRow row(map);
     Customer customer;
-    customer.m_id = readId(row);
-    customer.m_name = readText(row, QStringLiteral("name"));
-    customer.m_phone = readText(row, QStringLiteral("phone"));
-    customer.m_inn = readText(row, QStringLiteral("inn"));
-    customer.m_address = readText(row, QStringLiteral("address"));
-    customer.m_discountPercent = readNumber(row.value(QStringLiteral("discount_percent")));
+    customer.m_id = requiredId(row);
+    customer.m_name = requiredText(row, QStringLiteral("name"));
+    customer.m_phone = requiredText(row, QStringLiteral("phone"));
+    customer.m_inn = requiredText(row, QStringLiteral("inn"));
+    customer.m_address = requiredText(row, QStringLiteral("address"));
+    customer.m_discountPercent = requiredNumber(row, QStringLiteral("discount_percent"));
     // Customers came after the move to kopecks: there is no rouble column to fall back on.
-    customer.m_creditLimitMoney = Money::fromSql(row.value(QStringLiteral("credit_limit_minor")));
-    customer.m_note = readText(row, QStringLiteral("note"));
+    customer.m_creditLimitMoney = Money::fromSql(row.required(QStringLiteral("credit_limit_minor")));
+    customer.m_note = requiredText(row, QStringLiteral("note"));
     return customer;
 }
 
-Expense Expense::fromMap(const QVariantMap& row, const QDateTime& now)
+Expense Expense::fromMap(const QVariantMap& map, const QDateTime& now)
 {
+    const CheckedRow row(map);
     Expense expense;
-    expense.m_id = readId(row);
-    expense.m_categoryName = readText(row, QStringLiteral("category_name"));
-    expense.m_amountMoney = readMoney(row, QStringLiteral("amount"));
-    expense.m_spentAt = readDateTimeOrNow(row, QStringLiteral("spent_at"), now);
-    expense.m_counterparty = readText(row, QStringLiteral("counterparty"));
-    expense.m_documentNumber = readText(row, QStringLiteral("document_number"));
-    expense.m_attachmentPath = readText(row, QStringLiteral("attachment_path"));
-    expense.m_note = readText(row, QStringLiteral("note"));
+    expense.m_id = requiredId(row);
+    expense.m_categoryName = requiredText(row, QStringLiteral("category_name"));
+    expense.m_amountMoney = requiredMoney(row, QStringLiteral("amount"));
+    expense.m_spentAt = requiredDateTimeOrNow(row, QStringLiteral("spent_at"), now);
+    expense.m_counterparty = requiredText(row, QStringLiteral("counterparty"));
+    expense.m_documentNumber = requiredText(row, QStringLiteral("document_number"));
+    expense.m_attachmentPath = requiredText(row, QStringLiteral("attachment_path"));
+    expense.m_note = requiredText(row, QStringLiteral("note"));
     return expense;
 }
 
-ExpenseCategory ExpenseCategory::fromMap(const QVariantMap& row)
+ExpenseCategory ExpenseCategory::fromMap(const QVariantMap& map)
 {
+    const CheckedRow row(map);
     ExpenseCategory category;
-    category.m_id = readId(row);
-    category.m_name = readText(row, QStringLiteral("name"));
+    category.m_id = requiredId(row);
+    category.m_name = requiredText(row, QStringLiteral("name"));
     return category;
 }
 

@@ -10,8 +10,10 @@
 
 #include <optional>
 
-// Records built from one database row each (a map of column name to value). A row may carry more
-// columns than a record reads; they are ignored. Records are values: a changed record is a new one.
+// Records built from one database row each (a map of column name to value). Each fromMap reads the columns
+// its query names (data/repositories/record_columns.h) through CheckedRow: a column the row lacks throws
+// std::invalid_argument naming it, and so does a row without an integer id. A row may carry more columns
+// than a record reads; they are ignored. Records are values: a changed record is a new one.
 namespace vildo {
 
 namespace models {

@@ -13,15 +13,18 @@
 #include "data/services/report_mail_content.h"
 #include "data/services/update_service.h"
 #include "ui/core/app_theme.h"
-#include "ui/features/documents/documents_view.h"
+#include "ui/features/customers/customer_pages.h"
+#include "ui/features/dashboard/dashboard_pages.h"
+#include "ui/features/documents/documents_pages.h"
+#include "ui/features/employees/employee_pages.h"
 #include "ui/features/finance/finance_pages.h"
-#include "ui/features/suppliers/suppliers_dialog.h"
-#include "ui/features/pos/pos_view.h"
-#include "ui/features/products/products_view.h"
+#include "ui/features/pos/pos_pages.h"
+#include "ui/features/products/products_pages.h"
 #include "ui/features/reports/report_pages.h"
 #include "ui/features/settings/administration_pages.h"
-#include "ui/features/stock/stock_report_view.h"
-#include "ui/features/suppliers/partner_pages.h"
+#include "ui/features/stock/stock_pages.h"
+#include "ui/features/suppliers/supplier_pages.h"
+#include "ui/features/taxes/taxes_pages.h"
 #include "ui/view_models/administration_view_model.h"
 #include "ui/view_models/customers_view_model.h"
 #include "ui/view_models/finance_view_model.h"
@@ -59,6 +62,11 @@ QString typeName(const std::exception& error)
 } // namespace
 
 Composition::~Composition()
+{
+    release();
+}
+
+void Composition::release()
 {
     // Screens first: they hold references to the state holders, which hold the repository.
     m_app.reset();
@@ -101,7 +109,7 @@ std::unique_ptr<Composition> Composition::build(const QString& dataFolder, Datab
         ReportDocumentService* reportDocuments = built->m_reportDocuments.get();
         ReportDeliveryConfig deliveryConfig = defaultReportDeliveryConfig();
         deliveryConfig.storeToken = [repository](const QString& token) {
-            repository->seedSecretSetting(ReportDeliveryService::tokenKey, token);
+            repository->seedReportMailToken(token);
         };
         built->m_reportDelivery = std::make_unique<ReportDeliveryService>(
             *repository,
@@ -139,59 +147,34 @@ std::unique_ptr<Composition> Composition::build(const QString& dataFolder, Datab
             QObject::connect(administration, &AdministrationViewModel::changed, receiver,
                              std::move(onChange));
         };
-        SessionViewModel* session = built->m_session.get();
-        PosViewModel* pos = built->m_pos.get();
-        ReceiptService* receipts = built->m_receipts.get();
-        hooks.pages.insert(QStringLiteral("pos"), [session, pos, receipts](QWidget* parent) -> QWidget* {
-            PosView::Hooks posHooks;
-            posHooks.receipts = receipts;
-            return new PosView(*session, *pos, posHooks, parent);
-        });
-        InventoryViewModel* inventory = built->m_inventory.get();
-        LabelPrintService* labels = built->m_labels.get();
-        hooks.pages.insert(QStringLiteral("products"),
-                           [session, inventory, labels](QWidget* parent) -> QWidget* {
-                               ProductsView::Hooks productsHooks;
-                               productsHooks.labels = labels;
-                               return new ProductsView(*session, *inventory, productsHooks, parent);
-                           });
-        // Other pages change what it lists without going through the inventory state: read again on show.
-        hooks.readOnShow.insert(QStringLiteral("products"), [inventory] { inventory->load(); });
-        StockViewModel* stock = built->m_stock.get();
-        hooks.pages.insert(QStringLiteral("stock"), [stock, administration](QWidget* parent) -> QWidget* {
-            return new StockReportView(*stock, {.admin = administration}, parent);
-        });
-        FormPrintService* forms = built->m_forms.get();
-        hooks.pages.insert(QStringLiteral("documents"),
-                           [session, inventory, forms](QWidget* parent) -> QWidget* {
-                               DocumentsView::Hooks documentsHooks;
-                               documentsHooks.forms = forms;
-                               documentsHooks.openSuppliers = [inventory](QWidget* owner) {
-                                   SuppliersDialog dialog(*inventory, owner);
-                                   dialog.exec();
-                               };
-                               return new DocumentsView(*session, *inventory, documentsHooks, parent);
-                           });
+        registerPosPages(hooks, *built->m_session, *built->m_pos, built->m_receipts.get());
+        registerProductsPages(hooks, *built->m_session, *built->m_inventory, built->m_labels.get());
+        registerStockPages(hooks, *built->m_stock, administration);
+        registerDocumentsPages(hooks, *built->m_session, *built->m_inventory, built->m_forms.get());
         ReportsView::Hooks reportsHooks;
-        reportsHooks.receipts = receipts;
+        reportsHooks.receipts = built->m_receipts.get();
         reportsHooks.documents = reportDocuments;
         ReportDeliveryService* delivery = built->m_reportDelivery.get();
         reportsHooks.sendReport = [delivery](const QDate& from, const QDate& to,
                                              const QList<ReportSection>& sections) {
             delivery->sendNow(from, to, sections);
         };
+        registerDashboardPages(hooks, *built->m_reports);
         registerReportPages(hooks, *built->m_reports, reportsHooks);
         // Before the first widget: fonts taken from a widget's font are fixed when it is built. A database
         // that cannot be opened fails before this, so its failure screen keeps the toolkit's own look.
         if (auto* app = qobject_cast<QApplication*>(QCoreApplication::instance()))
             AppTheme::apply(*app);
-        registerPartnerPages(hooks, *built->m_suppliers, *built->m_customers, built->m_forms.get());
+        registerSupplierPages(hooks, *built->m_suppliers, built->m_forms.get());
+        registerCustomerPages(hooks, *built->m_customers);
         Composition* self = built.get();
         registerAdministrationPages(hooks, *built->m_session, *built->m_administration, *built->m_printing,
                                     [self]() -> QWidget* { return self->m_app.get(); });
+        registerEmployeePages(hooks, *built->m_administration);
         built->m_finance = std::make_unique<FinanceViewModel>(*built->m_repository);
         built->m_taxes = std::make_unique<TaxesViewModel>(*built->m_repository);
-        registerFinancePages(hooks, *built->m_finance, *built->m_taxes);
+        registerFinancePages(hooks, *built->m_finance);
+        registerTaxesPages(hooks, *built->m_taxes);
         built->m_app = std::make_unique<VildoApp>(*built->m_session, hooks);
         // Once the window is up, so a slow network never delays it.
         UpdateViewModel* updates = built->m_updateState.get();
@@ -204,27 +187,7 @@ std::unique_ptr<Composition> Composition::build(const QString& dataFolder, Datab
         // Support staff read this line when the window cannot tell them enough.
         std::fprintf(stderr, "%s\n", text.toLocal8Bit().constData());
         std::fflush(stderr);
-        built->m_app.reset();
-        built->m_updateState.reset();
-        built->m_updates.reset();
-        built->m_pos.reset();
-        built->m_customers.reset();
-        built->m_suppliers.reset();
-        built->m_reports.reset();
-        built->m_administration.reset();
-        built->m_taxes.reset();
-        built->m_finance.reset();
-        built->m_session.reset();
-        built->m_stock.reset();
-        built->m_inventory.reset();
-        built->m_reportDelivery.reset();
-        built->m_reportDocuments.reset();
-        built->m_receipts.reset();
-        built->m_labels.reset();
-        built->m_forms.reset();
-        built->m_printing.reset();
-        built->m_repository.reset();
-        built->m_database.reset();
+        built->release();
         QString details = QStringLiteral("%1: %2").arg(typeName(error), text);
         if (const auto* refused = dynamic_cast<const DatabaseRefused*>(&error))
             details += QStringLiteral("\nОшибка базы данных: ") + refused->technical();

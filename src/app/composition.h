@@ -58,6 +58,8 @@ public:
 
 private:
     Composition() = default;
+    // Takes down what was built, screens first: the destructor and a failed build both end here.
+    void release();
 
     std::unique_ptr<DatabaseService> m_database;
     std::unique_ptr<VildoRepository> m_repository;

@@ -6,12 +6,13 @@
 #include "fixtures/temp_dir.h"
 #include "services/update_test_support.h"
 #include "ui/core/app_theme.h"
-#include "ui/core/widgets.h"
+#include "ui/core/dialogs.h"
+#include "ui/core/snack_bar.h"
 #include "ui/features/admin/audit_log_dialog.h"
 #include "ui/features/admin/backups_dialog.h"
-#include "ui/features/admin/dialogs.h"
 #include "ui/features/auth/login_view.h"
 #include "ui/features/employees/employee_dialog.h"
+#include "ui/features/employees/employee_pages.h"
 #include "ui/features/employees/pin_change_dialog.h"
 #include "ui/features/settings/administration_pages.h"
 #include "ui/features/settings/settings_view.h"
@@ -90,10 +91,12 @@ protected:
         DesktopShell::Hooks hooks;
         registerAdministrationPages(hooks, *session, *admin, *printing,
                                     [this]() -> QWidget* { return app.get(); });
+        registerEmployeePages(hooks, *admin);
         app = std::make_unique<VildoApp>(*session, hooks);
         app->resize(1366, 800);
         app->show();
-        Dialogs::setExecHandler([this](QDialog* dialog) {
+        Dialogs::setExecHandler([this](QDialog& shown) {
+            QDialog* dialog = &shown;
             if (qobject_cast<PinChangeDialog*>(dialog))
                 ++pinPrompts;
             if (answers.empty()) {
@@ -727,9 +730,16 @@ TEST(AdministrationCompositionTest, TheSettingsPageFollowsTheProgramsOwnUpdateSt
     ASSERT_NE(composition->app(), nullptr);
     const UpdateHooks& hooks = composition->administration()->hooks().updates;
     ASSERT_TRUE(hooks.check && hooks.install && hooks.watch && hooks.statusText);
-    // The check at start runs once the window is up; this build names no update server.
     QCoreApplication::processEvents();
+#ifdef Q_OS_WIN
+    // The check at start runs once the window is up; this build names no update server.
     EXPECT_TRUE(composition->updates()->hasChecked());
     EXPECT_FALSE(composition->updates()->error().isEmpty());
+#else
+    // The system's packages bring new versions: nothing is checked and no download is offered.
+    EXPECT_FALSE(composition->updates()->hasChecked());
+    EXPECT_FALSE(hooks.offersDownload());
+    EXPECT_EQ(hooks.statusText(), updatesComeWithTheSystemText());
+#endif
     EXPECT_EQ(hooks.statusText(), composition->updates()->statusText());
 }

@@ -6,6 +6,7 @@
 #include "fixtures/pdf_pages.h"
 #include "fixtures/repository_fixture.h"
 #include "ui/core/app_theme.h"
+#include "ui/core/dialogs.h"
 #include "ui/features/documents/document_dialog.h"
 #include "ui/features/documents/documents_table_model.h"
 #include "ui/features/documents/documents_view.h"
@@ -70,12 +71,14 @@ protected:
 
     void TearDown() override
     {
+        Dialogs::setExecHandler({});
+        Dialogs::setFileHandler({});
         window.reset();
         session.reset();
         inventory.reset();
     }
 
-    pos::DialogRunner runner()
+    Dialogs::ExecHandler runner()
     {
         return [this](QDialog& dialog) {
             opened << dialog.objectName();
@@ -94,7 +97,7 @@ protected:
     {
         DocumentsView::Hooks hooks;
         hooks.forms = forms.get();
-        hooks.runDialog = runner();
+        Dialogs::setExecHandler(runner());
         hooks.runMenu = [this](QMenu& menu, QPoint) {
             menuItems.clear();
             for (QAction* action : menu.actions())
@@ -137,8 +140,8 @@ protected:
         ProductsView::Hooks hooks;
         hooks.labels = labels.get();
         hooks.searchDelayMs = 0;
-        hooks.runDialog = runner();
-        hooks.chooseImportFile = [this](QWidget*) { return importPath; };
+        Dialogs::setExecHandler(runner());
+        Dialogs::setFileHandler([this](const QString&) { return importPath; });
         productsPage = new ProductsView(*session, *inventory, hooks, window.get());
         layout->addWidget(productsPage);
         window->resize(1366, 768);

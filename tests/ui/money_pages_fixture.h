@@ -5,10 +5,11 @@
 #include "fixtures/repository_fixture.h"
 #include "repository/report_rows.h"
 #include "ui/core/app_theme.h"
-#include "ui/features/admin/dialogs.h"
+#include "ui/core/dialogs.h"
 #include "ui/features/auth/login_view.h"
 #include "ui/features/finance/finance_pages.h"
 #include "ui/features/shell/desktop_shell.h"
+#include "ui/features/taxes/taxes_pages.h"
 #include "ui/view_models/finance_view_model.h"
 #include "ui/view_models/session_view_model.h"
 #include "ui/view_models/taxes_view_model.h"
@@ -45,11 +46,13 @@ protected:
         finance = std::make_unique<FinanceViewModel>(*repo);
         taxes = std::make_unique<TaxesViewModel>(*repo);
         DesktopShell::Hooks hooks;
-        registerFinancePages(hooks, *finance, *taxes);
+        registerFinancePages(hooks, *finance);
+        registerTaxesPages(hooks, *taxes);
         app = std::make_unique<VildoApp>(*session, hooks);
         app->resize(1366, 800);
         app->show();
-        Dialogs::setExecHandler([this](QDialog* dialog) {
+        Dialogs::setExecHandler([this](QDialog& shown) {
+            QDialog* dialog = &shown;
             if (answers.empty()) {
                 ADD_FAILURE() << "unexpected dialog " << dialog->objectName().toStdString();
                 return int(QDialog::Rejected);

@@ -4,7 +4,7 @@
 #include "data/repositories/vildo_repository.h"
 #include "fixtures/temp_dir.h"
 #include "fixtures/template_database.h"
-#include "ui/features/admin/dialogs.h"
+#include "ui/core/dialogs.h"
 #include "ui/features/stock/stock_report_view.h"
 #include "ui/features/stock/turnover_table_model.h"
 #include "ui/view_models/administration_view_model.h"
@@ -19,6 +19,8 @@
 #include <QLabel>
 #include <QListWidget>
 #include <QTest>
+
+#include <algorithm>
 
 using namespace vildo;
 
@@ -41,7 +43,7 @@ protected:
         program = Composition::build(dir.path(QStringLiteral("data")), options);
         ASSERT_NE(program->app(), nullptr);
         // The first PIN asks to be changed after log-in; that is another test's matter.
-        Dialogs::setExecHandler([](QDialog*) { return int(QDialog::Rejected); });
+        Dialogs::setExecHandler([](QDialog&) { return int(QDialog::Rejected); });
         program->app()->resize(1300, 800);
         program->app()->show();
         program->session()->login(QStringLiteral("2793"));
@@ -158,4 +160,19 @@ TEST_F(PageRefreshTest, TheCustomersSwitchOnTheSettingsPageChangesTheNavigationA
     program->administration()->setCustomersEnabled(false);
     EXPECT_FALSE(navigation().contains(customers));
     EXPECT_EQ(shell()->selectedKey(), QStringLiteral("dashboard"));
+}
+
+TEST_F(PageRefreshTest, EveryDestinationOpensItsOwnPageRatherThanItsTitleAlone)
+{
+    program->administration()->setCustomersEnabled(true);
+    settle();
+    const QList<Destination> destinations = shell()->destinations();
+    ASSERT_TRUE(std::any_of(destinations.cbegin(), destinations.cend(),
+                            [](const Destination& d) { return d.key == QStringLiteral("customers"); }));
+    for (const Destination& destination : destinations) {
+        open(destination.key);
+        // A destination nobody registered a page for gets a bare widget with its title.
+        EXPECT_STRNE(shell()->currentPage()->metaObject()->className(), "QWidget")
+            << destination.key.toStdString();
+    }
 }

@@ -7,12 +7,15 @@
 #include "fixtures/pdf_pages.h"
 #include "fixtures/repository_fixture.h"
 #include "ui/core/app_theme.h"
+#include "ui/core/dialogs.h"
 #include "ui/features/customers/customer_account_dialog.h"
+#include "ui/features/customers/customer_dialog.h"
+#include "ui/features/customers/customer_pages.h"
 #include "ui/features/customers/customers_view.h"
-#include "ui/features/suppliers/partner_list.h"
-#include "ui/features/suppliers/partner_pages.h"
+#include "ui/features/partners/partner_list.h"
 #include "ui/features/suppliers/supplier_account_dialog.h"
 #include "ui/features/suppliers/supplier_dialog.h"
+#include "ui/features/suppliers/supplier_pages.h"
 #include "ui/features/suppliers/supplier_payment_dialog.h"
 #include "ui/features/suppliers/suppliers_dialog.h"
 #include "ui/features/suppliers/suppliers_view.h"
@@ -66,11 +69,16 @@ protected:
         customers = std::make_unique<CustomersViewModel>(*repo);
         goods = repo->saveProduct(
             {.name = QStringLiteral("Молоко 3,2% 1 л"), .price = rub(95), .cost = rub(60), .stock = 500});
+        Dialogs::setExecHandler(runner());
     }
 
-    void TearDown() override { EXPECT_TRUE(answers.empty()) << answers.size() << " dialogs never opened"; }
+    void TearDown() override
+    {
+        Dialogs::setExecHandler({});
+        EXPECT_TRUE(answers.empty()) << answers.size() << " dialogs never opened";
+    }
 
-    pos::DialogRunner runner()
+    Dialogs::ExecHandler runner()
     {
         return [this](QDialog& dialog) {
             if (answers.empty()) {
@@ -89,8 +97,7 @@ protected:
 
     std::unique_ptr<SuppliersView> suppliersPage()
     {
-        auto page = std::make_unique<SuppliersView>(
-            *suppliers, SuppliersView::Hooks{.forms = forms.get(), .runDialog = runner()});
+        auto page = std::make_unique<SuppliersView>(*suppliers, SuppliersView::Hooks{.forms = forms.get()});
         page->resize(1100, 700);
         page->show();
         page->pageShown(); // as the shell does when it brings the page forward
@@ -100,8 +107,8 @@ protected:
 
     std::unique_ptr<CustomersView> customersPage(int searchDelayMs = 150)
     {
-        auto page = std::make_unique<CustomersView>(
-            *customers, CustomersView::Hooks{.runDialog = runner(), .searchDelayMs = searchDelayMs});
+        auto page =
+            std::make_unique<CustomersView>(*customers, CustomersView::Hooks{.searchDelayMs = searchDelayMs});
         page->resize(1100, 700);
         page->show();
         page->pageShown();
@@ -282,7 +289,7 @@ TEST_F(PartnersScreensTest, ARefusedPaymentOrRequisitesKeepTheDialogOpenWithTheS
          QStringLiteral("Корректировка требует обоснования")},
     };
     for (const Case& c : cases) {
-        SupplierPaymentDialog dialog(*suppliers, s, runner());
+        SupplierPaymentDialog dialog(*suppliers, s);
         dialog.show();
         dialog.findChild<QComboBox*>(QStringLiteral("paymentKind"))->setCurrentIndex(c.kind);
         click(&dialog, c.method);
@@ -297,7 +304,7 @@ TEST_F(PartnersScreensTest, ARefusedPaymentOrRequisitesKeepTheDialogOpenWithTheS
     EXPECT_EQ(repo->supplierAccount(s.id()).balanceMoney(), rub(3000));
 
     // A day picked in the calendar dates the payment at its midnight.
-    SupplierPaymentDialog dated(*suppliers, s, runner());
+    SupplierPaymentDialog dated(*suppliers, s);
     dated.show();
     dated.setPaidDate(QDate(2024, 4, 20));
     type(child<QLineEdit>(&dated, QStringLiteral("paymentAmount")), QStringLiteral("100"));
@@ -329,6 +336,47 @@ TEST_F(PartnersScreensTest, ARefusedPaymentOrRequisitesKeepTheDialogOpenWithTheS
     EXPECT_EQ(stored.requisites().contactPerson(), QStringLiteral("Анна"));
 }
 
+TEST_F(PartnersScreensTest, BothCardsTabThroughTheirFieldsAsLaidOutAndKeepARefusalInTheCard)
+{
+    CustomerDialog customer(*customers, std::nullopt);
+    SupplierDialog supplier(*suppliers, std::nullopt);
+    const QList<std::pair<QDialog*, QStringList>> cases = {
+        {&customer,
+         {"customerName", "customerPhone", "customerInn", "customerAddress", "customerDiscount",
+          "customerLimit", "customerNote", "customerCancel", "customerSave"}},
+        {&supplier,
+         {"supplierName", "supplierFullName", "supplierInn", "supplierKpp", "supplierLegalAddress",
+          "supplierPhone", "supplierEmail", "supplierBank", "supplierBankAccount", "supplierBik",
+          "supplierContract", "supplierPaymentDays", "supplierCreditLimit", "supplierNote", "supplierCancel",
+          "supplierSave"}},
+    };
+    for (const auto& [dialog, order] : cases) {
+        dialog->show();
+        settle();
+        // Where Tab goes from the name field: the focus chain's widgets that take Tab, once round.
+        QWidget* first = child<QWidget>(dialog, order.first());
+        QStringList visited;
+        QWidget* at = first;
+        do {
+            if ((at->focusPolicy() & Qt::TabFocus) && at->isVisibleTo(dialog) && at->isEnabled())
+                visited << at->objectName();
+            at = at->nextInFocusChain();
+        } while (at != first && visited.size() <= order.size());
+        EXPECT_EQ(visited, order);
+        dialog->hide();
+    }
+
+    type(child<QLineEdit>(&customer, QStringLiteral("customerInn")), QStringLiteral("123"));
+    type(child<QLineEdit>(&customer, QStringLiteral("customerName")), QStringLiteral("Кафе «Ёлка»"));
+    customer.show();
+    click(&customer, QStringLiteral("customerSave"));
+    EXPECT_EQ(text(&customer, QStringLiteral("customerError")),
+              QStringLiteral("ИНН содержит 10 или 12 цифр"));
+    EXPECT_TRUE(child<QLabel>(&customer, QStringLiteral("customerError"))->isVisible());
+    EXPECT_NE(customer.result(), QDialog::Accepted);
+    EXPECT_FALSE(customer.saved().has_value());
+}
+
 TEST_F(PartnersScreensTest, TheAccountShowsTheNewestTwentyLinesAndAnAdvance)
 {
     const Supplier s = repo->saveSupplier(std::nullopt, QStringLiteral("Агрофирма «Заря»"), {}, {});
@@ -337,7 +385,7 @@ TEST_F(PartnersScreensTest, TheAccountShowsTheNewestTwentyLinesAndAnAdvance)
         repo->paySupplier(rub(i), SupplierPaymentKind::advance, PaymentMethod::bank, QString::number(i),
                           clock->now(), s.id());
     }
-    SupplierAccountDialog dialog(*suppliers, s.id(), forms.get(), runner());
+    SupplierAccountDialog dialog(*suppliers, s.id(), forms.get());
     const QStringList titles = column(&dialog, QStringLiteral("lineTitle"));
     ASSERT_EQ(titles.size(), 20);
     EXPECT_EQ(titles.first(), QStringLiteral("Аванс поставщику · 25"));
@@ -417,7 +465,7 @@ TEST_F(PartnersScreensTest, CardsSayOnlyWhatApplies)
     const PartnerRow row = CustomersView::rowOf(school, customers->listedAccount(school));
     EXPECT_EQ(row.position, QStringLiteral("аванс ") + moneyText(rub(300)));
     EXPECT_EQ(row.subtitle, QString());
-    CustomerAccountDialog dialog(*customers, school, runner());
+    CustomerAccountDialog dialog(*customers, school);
     EXPECT_EQ(text(&dialog, QStringLiteral("customerBalance")),
               QStringLiteral("Аванс ") + moneyText(rub(300)));
     EXPECT_EQ(dialog.findChild<QLabel*>(QStringLiteral("customerAvailable")), nullptr);
@@ -564,7 +612,8 @@ TEST_F(PartnersScreensTest, EachRightAndTheCustomersSwitchShowOnlyTheirPages)
     session.initialize();
     DesktopShell::Hooks hooks;
     hooks.customersEnabled = [this] { return repo->customersEnabled(); };
-    registerPartnerPages(hooks, *suppliers, *customers, forms.get());
+    registerSupplierPages(hooks, *suppliers, forms.get());
+    registerCustomerPages(hooks, *customers);
     VildoApp app(session, hooks);
     app.resize(1366, 768);
     app.show();
@@ -681,7 +730,8 @@ TEST_F(PartnersScreensTest, ScreenshotsOfTheSuppliersAndCustomersPages)
     session.initialize();
     DesktopShell::Hooks hooks;
     hooks.customersEnabled = [this] { return repo->customersEnabled(); };
-    registerPartnerPages(hooks, *suppliers, *customers, forms.get());
+    registerSupplierPages(hooks, *suppliers, forms.get());
+    registerCustomerPages(hooks, *customers);
     VildoApp app(session, hooks);
     app.resize(1366, 768);
     app.show();
@@ -691,18 +741,26 @@ TEST_F(PartnersScreensTest, ScreenshotsOfTheSuppliersAndCustomersPages)
     settle();
     shoot(&app, QStringLiteral("suppliers"));
 
-    SupplierAccountDialog account(*suppliers, dairy.id(), forms.get(), runner(), &app);
+    SupplierAccountDialog account(*suppliers, dairy.id(), forms.get(), &app);
     account.show();
     shoot(&account, QStringLiteral("supplier-account"));
     account.hide();
+    SupplierDialog supplierCard(*suppliers, repo->supplierById(dairy.id()), &app);
+    supplierCard.show();
+    shoot(&supplierCard, QStringLiteral("supplier-card"));
+    supplierCard.hide();
 
     app.shell()->selectKey(QStringLiteral("customers"));
     settle();
     shoot(&app, QStringLiteral("customers"));
-    CustomerAccountDialog card(*customers, cafe, runner(), &app);
+    CustomerAccountDialog card(*customers, cafe, &app);
     card.show();
     shoot(&card, QStringLiteral("customer-account"));
     card.hide();
+    CustomerDialog customerCard(*customers, cafe, &app);
+    customerCard.show();
+    shoot(&customerCard, QStringLiteral("customer-card"));
+    customerCard.hide();
     session.logout();
     settle();
 }

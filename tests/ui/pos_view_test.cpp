@@ -8,11 +8,12 @@
 #include "fixtures/pdf_pages.h"
 #include "fixtures/repository_fixture.h"
 #include "ui/core/app_theme.h"
-#include "ui/core/widgets.h"
+#include "ui/core/dialogs.h"
+#include "ui/core/key_button.h"
+#include "ui/core/snack_bar.h"
 #include "ui/features/pos/cart_panel.h"
 #include "ui/features/pos/checkout_dialog.h"
 #include "ui/features/pos/close_shift_dialog.h"
-#include "ui/features/pos/key_button.h"
 #include "ui/features/pos/pos_view.h"
 #include "ui/features/pos/product_tile.h"
 #include "ui/features/pos/scan_field.h"
@@ -69,6 +70,7 @@ protected:
 
     void TearDown() override
     {
+        Dialogs::setExecHandler({});
         window.reset();
         session.reset();
         pos.reset();
@@ -80,7 +82,7 @@ protected:
         PosView::Hooks hooks;
         hooks.receipts = receipts.get();
         hooks.searchDelayMs = 0;
-        hooks.runDialog = [this](QDialog& dialog) {
+        Dialogs::setExecHandler([this](QDialog& dialog) {
             opened << dialog.objectName();
             dialog.show();
             QCoreApplication::processEvents();
@@ -91,7 +93,7 @@ protected:
             dialog.hide();
             QApplication::setActiveWindow(window.get());
             return dialog.result();
-        };
+        });
         return hooks;
     }
 
@@ -801,14 +803,14 @@ TEST_F(PosViewTest, TypingIsSearchedOnlyAfterThePauseAndASaleRereadsOnlyItsProdu
     PosView::Hooks hooks;
     hooks.receipts = receipts.get();
     int dialogs = 0;
-    hooks.runDialog = [&dialogs](QDialog& d) {
+    Dialogs::setExecHandler([&dialogs](QDialog& d) {
         ++dialogs;
         if (auto* checkout = qobject_cast<CheckoutDialog*>(&d))
             checkout->complete();
         else
             d.accept();
         return d.result();
-    };
+    });
     page = new PosView(*session, *pos, hooks, window.get());
     EXPECT_EQ(page->visibleTiles().size(), PosView::tileLimit);
     EXPECT_EQ(child<QLabel>(page, "moreProducts")->text(), QStringLiteral("ещё 9800 — уточните поиск"));

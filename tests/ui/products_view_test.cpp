@@ -3,6 +3,7 @@
 #include "fixtures/fake_print_platform.h"
 #include "fixtures/repository_fixture.h"
 #include "ui/core/app_theme.h"
+#include "ui/core/dialogs.h"
 #include "ui/features/products/products_table_model.h"
 #include "ui/features/products/products_view.h"
 #include "ui/features/shell/desktop_shell.h"
@@ -65,6 +66,7 @@ protected:
 
     void TearDown() override
     {
+        Dialogs::setExecHandler({});
         window.reset();
         session.reset();
         inventory.reset();
@@ -75,7 +77,7 @@ protected:
         ProductsView::Hooks hooks;
         hooks.labels = labels.get();
         hooks.searchDelayMs = 0;
-        hooks.runDialog = [this](QDialog& dialog) {
+        Dialogs::setExecHandler([this](QDialog& dialog) {
             opened << dialog.objectName();
             dialog.show();
             QCoreApplication::processEvents();
@@ -85,7 +87,7 @@ protected:
                 answers.takeFirst()(dialog);
             dialog.hide();
             return dialog.result();
-        };
+        });
         hooks.runMenu = [this](QMenu& menu, QPoint) {
             menuItems.clear();
             for (QAction* action : menu.actions())

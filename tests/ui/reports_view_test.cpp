@@ -7,14 +7,15 @@
 #include "fixtures/report_shop.h"
 #include "fixtures/repository_fixture.h"
 #include "ui/core/app_theme.h"
-#include "ui/features/admin/dialogs.h"
+#include "ui/core/dialogs.h"
+#include "ui/features/dashboard/dashboard_pages.h"
 #include "ui/features/dashboard/dashboard_view.h"
 #include "ui/features/dashboard/sales_chart.h"
 #include "ui/features/reports/badge.h"
 #include "ui/features/reports/collapsible_section.h"
 #include "ui/features/reports/metric_card.h"
-#include "ui/features/reports/report_period_dialog.h"
 #include "ui/features/reports/report_pages.h"
+#include "ui/features/reports/report_period_dialog.h"
 #include "ui/features/reports/report_sections_dialog.h"
 #include "ui/features/reports/reports_view.h"
 #include "ui/features/reports/sale_row.h"
@@ -235,8 +236,8 @@ TEST_F(ReportScreensTest, AChosenPeriodBecomesTheReportsPeriodAndTheFiguresFollo
     ReportsView* page = openReports();
     EXPECT_EQ(valueOf(QStringLiteral("metricCount")), QStringLiteral("2"));
     const QDate older = shop.older.createdAt().date();
-    Dialogs::setExecHandler([&](QDialog* dialog) {
-        auto* period = qobject_cast<ReportPeriodDialog*>(dialog);
+    Dialogs::setExecHandler([&](QDialog& dialog) {
+        auto* period = qobject_cast<ReportPeriodDialog*>(&dialog);
         EXPECT_NE(period, nullptr);
         EXPECT_EQ(period->lastCalendar()->maximumDate(), clock->now().date().addDays(1));
         EXPECT_EQ(period->firstCalendar()->minimumDate(), QDate(2020, 1, 1));
@@ -393,8 +394,8 @@ TEST_F(ReportScreensTest, PrintSendAndExportReportTheirOutcome)
 {
     const Little shop = littleShop();
     ReportsView* page = openReports();
-    const auto chooseSections = [](QDialog* dialog) {
-        auto* sections = qobject_cast<ReportSectionsDialog*>(dialog);
+    const auto chooseSections = [](QDialog& dialog) {
+        auto* sections = qobject_cast<ReportSectionsDialog*>(&dialog);
         EXPECT_NE(sections, nullptr);
         sections->allBox()->click();
         sections->sectionBox(ReportSection::summary)->click();
@@ -435,6 +436,7 @@ TEST_F(ReportScreensTest, ThePagesStandUnderTheirDestinations)
     session.initialize();
     session.login(QStringLiteral("2793"));
     DesktopShell::Hooks shellHooks;
+    registerDashboardPages(shellHooks, *reports);
     registerReportPages(shellHooks, *reports, hooks());
     DesktopShell shell(session, shellHooks);
     shell.resize(1366, 800);
@@ -467,6 +469,7 @@ TEST_F(ReportScreensTest, ScreenshotsOfTheDashboardAndTheReportsOfAMonthsTrade)
     session.initialize();
     session.login(QStringLiteral("2793"));
     DesktopShell::Hooks shellHooks;
+    registerDashboardPages(shellHooks, *reports);
     registerReportPages(shellHooks, *reports, hooks());
     auto* shell = new DesktopShell(session, shellHooks);
     window.reset(shell);

@@ -9,7 +9,7 @@
 #include "fixtures/repository_fixture.h"
 #include "ui/core/app_theme.h"
 #include "ui/core/icons.h"
-#include "ui/core/widgets.h"
+#include "ui/core/snack_bar.h"
 #include "ui/features/auth/login_view.h"
 #include "ui/features/shell/navigation_list.h"
 #include "ui/features/shell/shown_page.h"

@@ -2,6 +2,7 @@
 #include "core/period.h"
 #include "fixtures/repository_fixture.h"
 #include "ui/core/app_theme.h"
+#include "ui/core/dialogs.h"
 #include "ui/features/admin/costing_method_dialog.h"
 #include "ui/features/shell/desktop_shell.h"
 #include "ui/features/stock/batch_list_model.h"
@@ -57,6 +58,7 @@ protected:
 
     void TearDown() override
     {
+        Dialogs::setExecHandler({});
         window.reset();
         admin.reset();
         stock.reset();
@@ -67,7 +69,7 @@ protected:
     {
         StockReportView::Hooks result;
         result.admin = admin.get();
-        result.runDialog = [this](QDialog& dialog) {
+        Dialogs::setExecHandler([this](QDialog& dialog) {
             opened << dialog.objectName();
             dialog.show();
             settle();
@@ -77,7 +79,7 @@ protected:
                 answers.takeFirst()(dialog);
             dialog.hide();
             return dialog.result();
-        };
+        });
         return result;
     }
 

@@ -1,9 +1,9 @@
 #include "ui/features/admin/stores_dialog.h"
 
 #include "ui/core/app_theme.h"
+#include "ui/core/dialogs.h"
 #include "ui/core/icons.h"
-#include "ui/core/widgets.h"
-#include "ui/features/admin/dialogs.h"
+#include "ui/core/snack_bar.h"
 #include "ui/features/admin/store_editor_dialog.h"
 #include "ui/features/admin/warehouses_dialog.h"
 #include "ui/view_models/administration_view_model.h"
@@ -139,14 +139,14 @@ void StoresDialog::makeCurrent(qint64 storeId)
 void StoresDialog::editStore(const Store* store)
 {
     StoreEditorDialog editor(m_admin, store ? std::optional<Store>(*store) : std::nullopt, this);
-    Dialogs::exec(&editor);
+    Dialogs::exec(editor);
     rebuild();
 }
 
 void StoresDialog::openWarehouses(const Store& store)
 {
     WarehousesDialog dialog(m_admin, store, this);
-    Dialogs::exec(&dialog);
+    Dialogs::exec(dialog);
     rebuild();
 }
 

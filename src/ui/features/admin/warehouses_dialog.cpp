@@ -1,8 +1,9 @@
 #include "ui/features/admin/warehouses_dialog.h"
 
 #include "ui/core/app_theme.h"
+#include "ui/core/decorations.h"
 #include "ui/core/icons.h"
-#include "ui/core/widgets.h"
+#include "ui/core/snack_bar.h"
 #include "ui/view_models/administration_view_model.h"
 
 #include <QDialogButtonBox>

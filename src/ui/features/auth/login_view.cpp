@@ -2,8 +2,9 @@
 
 #include "domain/org/login_lockout.h"
 #include "ui/core/app_theme.h"
+#include "ui/core/decorations.h"
 #include "ui/core/icons.h"
-#include "ui/core/widgets.h"
+#include "ui/core/snack_bar.h"
 #include "ui/view_models/session_view_model.h"
 
 #include <QAction>

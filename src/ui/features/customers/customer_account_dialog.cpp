@@ -2,7 +2,10 @@
 
 #include "core/formatters.h"
 #include "ui/core/app_theme.h"
-#include "ui/core/widgets.h"
+#include "ui/core/decorations.h"
+#include "ui/core/dialog_buttons.h"
+#include "ui/core/dialogs.h"
+#include "ui/core/snack_bar.h"
 #include "ui/features/customers/customer_dialog.h"
 #include "ui/features/customers/customer_payment_dialog.h"
 #include "ui/view_models/customers_view_model.h"
@@ -18,15 +21,13 @@
 namespace vildo {
 
 CustomerAccountDialog::CustomerAccountDialog(CustomersViewModel& customers, const Customer& customer,
-                                             pos::DialogRunner runDialog, QWidget* parent)
-    : QDialog(parent), m_customers(customers), m_customer(customer), m_runDialog(std::move(runDialog))
+                                             QWidget* parent)
+    : QDialog(parent), m_customers(customers), m_customer(customer)
 {
     setObjectName(QStringLiteral("customerAccountDialog"));
     setWindowTitle(customer.name());
     setModal(true);
     setFixedWidth(580);
-    if (!m_runDialog)
-        m_runDialog = pos::execDialog;
     // Read before anything is built: a failure reaches the page, which shows it.
     const CustomerAccount account = customers.accountOf(customer.id());
     const QList<CustomerStatementLine> statement = customers.statement(customer.id());
@@ -124,15 +125,15 @@ CustomerAccountDialog::CustomerAccountDialog(CustomersViewModel& customers, cons
 
     auto* buttons = new QHBoxLayout;
     buttons->setContentsMargins(24, 8, 24, 0);
-    auto* edit = pos::textButton(QStringLiteral("Изменить"), QStringLiteral("customerAccountEdit"), this);
+    auto* edit = textButton(QStringLiteral("Изменить"), QStringLiteral("customerAccountEdit"), this);
     connect(edit, &QPushButton::clicked, this, &CustomerAccountDialog::openCard);
     buttons->addWidget(edit);
     buttons->addStretch();
-    auto* close = pos::textButton(QStringLiteral("Закрыть"), QStringLiteral("customerAccountClose"), this);
+    auto* close = textButton(QStringLiteral("Закрыть"), QStringLiteral("customerAccountClose"), this);
     connect(close, &QPushButton::clicked, this, &QDialog::accept);
     buttons->addWidget(close);
-    auto* pay = pos::filledButton(QStringLiteral("Приём денег"), QStringLiteral("payments"),
-                                  QStringLiteral("customerAccountPay"), this);
+    auto* pay = filledButton(QStringLiteral("Приём денег"), QStringLiteral("payments"),
+                             QStringLiteral("customerAccountPay"), this);
     connect(pay, &QPushButton::clicked, this, &CustomerAccountDialog::openPayment);
     buttons->addWidget(pay);
     layout->addLayout(buttons);
@@ -145,14 +146,14 @@ CustomerAccountDialog::CustomerAccountDialog(CustomersViewModel& customers, cons
 void CustomerAccountDialog::openCard()
 {
     CustomerDialog card(m_customers, m_customer, this);
-    if (m_runDialog(card) == QDialog::Accepted && card.saved())
+    if (Dialogs::exec(card) == QDialog::Accepted && card.saved())
         m_customer = *card.saved();
 }
 
 void CustomerAccountDialog::openPayment()
 {
     CustomerPaymentDialog payment(m_customers, m_customer, this);
-    if (m_runDialog(payment) == QDialog::Accepted)
+    if (Dialogs::exec(payment) == QDialog::Accepted)
         showSuccess(this, QStringLiteral("Записано"));
 }
 

@@ -3,7 +3,6 @@
 
 #include "domain/models/models.h"
 #include "domain/partners/customer_account.h"
-#include "ui/features/pos/pos_widgets.h"
 
 #include <QDialog>
 
@@ -20,8 +19,7 @@ class CustomerAccountDialog : public QDialog
 public:
     static constexpr int linesShown = 25;
 
-    CustomerAccountDialog(CustomersViewModel& customers, const Customer& customer,
-                          pos::DialogRunner runDialog = pos::execDialog, QWidget* parent = nullptr);
+    CustomerAccountDialog(CustomersViewModel& customers, const Customer& customer, QWidget* parent = nullptr);
 
     void openCard();
     void openPayment();
@@ -29,7 +27,6 @@ public:
 private:
     CustomersViewModel& m_customers;
     Customer m_customer;
-    pos::DialogRunner m_runDialog;
 };
 
 } // namespace vildo

@@ -2,21 +2,16 @@
 // Screens layer: a customer's card.
 
 #include "domain/models/models.h"
-
-#include <QDialog>
+#include "ui/features/partners/partner_form.h"
 
 #include <optional>
-
-class QLabel;
-class QLineEdit;
 
 namespace vildo {
 
 class CustomersViewModel;
 
-// «Новый покупатель» or «Карточка покупателя». Saving closes the dialog; a refusal is shown in it and
-// the dialog stays open with what was typed.
-class CustomerDialog : public QDialog
+// «Новый покупатель» or «Карточка покупателя»: the partner's fields, a standing discount and a debt limit.
+class CustomerDialog : public PartnerForm
 {
     Q_OBJECT
 
@@ -25,20 +20,16 @@ public:
                    QWidget* parent = nullptr);
 
     const std::optional<Customer>& saved() const { return m_saved; }
-    void save();
+
+protected:
+    void store() override;
 
 private:
     CustomersViewModel& m_customers;
     std::optional<Customer> m_customer;
     std::optional<Customer> m_saved;
-    QLineEdit* m_name = nullptr;
-    QLineEdit* m_phone = nullptr;
-    QLineEdit* m_inn = nullptr;
-    QLineEdit* m_address = nullptr;
     QLineEdit* m_discount = nullptr;
     QLineEdit* m_limit = nullptr;
-    QLineEdit* m_note = nullptr;
-    QLabel* m_error = nullptr;
 };
 
 } // namespace vildo

@@ -2,7 +2,11 @@
 
 #include "core/formatters.h"
 #include "ui/core/app_theme.h"
-#include "ui/features/pos/pos_widgets.h"
+#include "ui/core/choice_segments.h"
+#include "ui/core/dialog_buttons.h"
+#include "ui/core/error_line.h"
+#include "ui/core/field_rows.h"
+#include "ui/core/money_field.h"
 #include "ui/view_models/customers_view_model.h"
 
 #include <QComboBox>
@@ -37,33 +41,33 @@ CustomerPaymentDialog::CustomerPaymentDialog(CustomersViewModel& customers, cons
     for (const CustomerPaymentKind kind :
          {CustomerPaymentKind::repayment, CustomerPaymentKind::advance, CustomerPaymentKind::refund})
         m_kind->addItem(customerPaymentKindTitle(kind), int(kind));
-    layout->addWidget(pos::labelled(QStringLiteral("Операция"), m_kind, nullptr, this));
+    layout->addWidget(labelled(QStringLiteral("Операция"), m_kind, nullptr, this));
 
-    m_amount = pos::amountField(QStringLiteral("customerPaymentAmount"), this);
-    layout->addWidget(pos::labelled(QStringLiteral("Сумма, ₽"), m_amount, nullptr, this));
+    m_amount = amountField(QStringLiteral("customerPaymentAmount"), this);
+    layout->addWidget(labelled(QStringLiteral("Сумма, ₽"), m_amount, nullptr, this));
 
-    m_cash = pos::segment(QStringLiteral("Наличные"), QStringLiteral("customerMethodCash"), this);
-    m_card = pos::segment(QStringLiteral("Карта"), QStringLiteral("customerMethodCard"), this);
-    m_bank = pos::segment(QStringLiteral("На счёт"), QStringLiteral("customerMethodBank"), this);
+    m_cash = segment(QStringLiteral("Наличные"), QStringLiteral("customerMethodCash"), this);
+    m_card = segment(QStringLiteral("Карта"), QStringLiteral("customerMethodCard"), this);
+    m_bank = segment(QStringLiteral("На счёт"), QStringLiteral("customerMethodBank"), this);
     connect(m_cash, &QToolButton::clicked, this, [this] { setMethod(PaymentMethod::cash); });
     connect(m_card, &QToolButton::clicked, this, [this] { setMethod(PaymentMethod::card); });
     connect(m_bank, &QToolButton::clicked, this, [this] { setMethod(PaymentMethod::bank); });
-    layout->addWidget(pos::segmentRow({m_cash, m_card, m_bank}, this));
+    layout->addWidget(segmentRow({m_cash, m_card, m_bank}, this));
 
     m_note = new QLineEdit(this);
     m_note->setObjectName(QStringLiteral("customerPaymentNote"));
-    layout->addWidget(pos::labelled(QStringLiteral("Комментарий"), m_note, nullptr, this));
+    layout->addWidget(labelled(QStringLiteral("Комментарий"), m_note, nullptr, this));
 
-    m_error = pos::errorLabel(QStringLiteral("customerPaymentError"), this);
+    m_error = errorLabel(QStringLiteral("customerPaymentError"), this);
     layout->addWidget(m_error);
 
     auto* buttons = new QHBoxLayout;
     buttons->addStretch();
-    auto* cancel = pos::textButton(QStringLiteral("Отмена"), QStringLiteral("customerPaymentCancel"), this);
+    auto* cancel = textButton(QStringLiteral("Отмена"), QStringLiteral("customerPaymentCancel"), this);
     connect(cancel, &QPushButton::clicked, this, &QDialog::reject);
     buttons->addWidget(cancel);
     auto* save =
-        pos::filledButton(QStringLiteral("Записать"), QString(), QStringLiteral("customerPaymentSave"), this);
+        filledButton(QStringLiteral("Записать"), QString(), QStringLiteral("customerPaymentSave"), this);
     connect(save, &QPushButton::clicked, this, &CustomerPaymentDialog::record);
     buttons->addWidget(save);
     layout->addLayout(buttons);
@@ -90,8 +94,7 @@ void CustomerPaymentDialog::record()
     try {
         m_customers.pay(moneyFrom(m_amount->text()), m_customer.id(), kind(), m_method, m_note->text());
     } catch (const std::exception& error) {
-        m_error->setText(QString::fromUtf8(error.what()));
-        m_error->show();
+        showRefusal(m_error, error);
         return;
     }
     accept();

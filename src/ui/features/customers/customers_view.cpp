@@ -2,11 +2,14 @@
 
 #include "core/formatters.h"
 #include "ui/core/app_theme.h"
+#include "ui/core/dialog_buttons.h"
+#include "ui/core/dialogs.h"
 #include "ui/core/icons.h"
-#include "ui/core/widgets.h"
+#include "ui/core/page_header.h"
+#include "ui/core/snack_bar.h"
 #include "ui/features/customers/customer_account_dialog.h"
 #include "ui/features/customers/customer_dialog.h"
-#include "ui/features/suppliers/partner_list.h"
+#include "ui/features/partners/partner_list.h"
 #include "ui/view_models/customers_view_model.h"
 
 #include <QLabel>
@@ -22,14 +25,12 @@ CustomersView::CustomersView(CustomersViewModel& customers, Hooks hooks, QWidget
     : QWidget(parent), m_customers(customers), m_hooks(std::move(hooks))
 {
     setObjectName(QStringLiteral("customersView"));
-    if (!m_hooks.runDialog)
-        m_hooks.runDialog = pos::execDialog;
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(24, 20, 24, 20);
     layout->setSpacing(12);
 
-    m_add = pos::filledButton(QStringLiteral("Покупатель"), QStringLiteral("person_add"),
-                              QStringLiteral("customersAdd"), this);
+    m_add = filledButton(QStringLiteral("Покупатель"), QStringLiteral("person_add"),
+                         QStringLiteral("customersAdd"), this);
     connect(m_add, &QPushButton::clicked, this, &CustomersView::openNew);
     m_header = new PageHeader(QStringLiteral("Покупатели"), QString(), {m_add}, this);
     layout->addWidget(m_header);
@@ -131,7 +132,7 @@ void CustomersView::reload()
 void CustomersView::openNew()
 {
     CustomerDialog card(m_customers, std::nullopt, this);
-    m_hooks.runDialog(card);
+    Dialogs::exec(card);
     reload();
 }
 
@@ -141,8 +142,8 @@ void CustomersView::openAccount(qint64 customerId)
         const std::optional<Customer> customer = m_customers.customerById(customerId);
         if (!customer)
             return;
-        CustomerAccountDialog dialog(m_customers, *customer, m_hooks.runDialog, this);
-        m_hooks.runDialog(dialog);
+        CustomerAccountDialog dialog(m_customers, *customer, this);
+        Dialogs::exec(dialog);
     } catch (const std::exception& error) {
         showError(this, error);
     }

@@ -3,7 +3,6 @@
 
 #include "domain/models/models.h"
 #include "domain/partners/customer_account.h"
-#include "ui/features/pos/pos_widgets.h"
 #include "ui/features/shell/shown_page.h"
 
 #include <QWidget>
@@ -31,7 +30,6 @@ class CustomersView : public QWidget, public ShownPage
 public:
     struct Hooks
     {
-        pos::DialogRunner runDialog = pos::execDialog;
         // The pause after the last key before the typed text filters the list.
         int searchDelayMs = 150;
     };

@@ -1,8 +1,10 @@
 #include "ui/features/documents/cancel_document_dialog.h"
 
 #include "ui/core/app_theme.h"
+#include "ui/core/dialog_buttons.h"
+#include "ui/core/error_line.h"
+#include "ui/core/field_rows.h"
 #include "ui/features/documents/documents_table_model.h"
-#include "ui/features/pos/pos_widgets.h"
 
 #include <QHBoxLayout>
 #include <QLabel>
@@ -27,7 +29,7 @@ CancelDocumentDialog::CancelDocumentDialog(InventoryViewModel& inventory, const 
     auto* heading = new QLabel(title, this);
     AppTheme::setTextStyle(heading, AppTheme::TextStyle::Heading);
     layout->addWidget(heading);
-    auto* which = pos::hintLabel(DocumentsTableModel::titleOf(document), this);
+    auto* which = hintLabel(DocumentsTableModel::titleOf(document), this);
     which->setObjectName(QStringLiteral("cancelDocumentTitle"));
     layout->addWidget(which);
     auto* text =
@@ -40,20 +42,20 @@ CancelDocumentDialog::CancelDocumentDialog(InventoryViewModel& inventory, const 
     layout->addWidget(text);
     m_reason = new QLineEdit(this);
     m_reason->setObjectName(QStringLiteral("cancelReason"));
-    layout->addWidget(pos::labelled(QStringLiteral("Причина отмены"), m_reason, nullptr, this));
+    layout->addWidget(labelled(QStringLiteral("Причина отмены"), m_reason, nullptr, this));
     connect(m_reason, &QLineEdit::returnPressed, this, &CancelDocumentDialog::confirm);
 
-    m_error = pos::errorLabel(QStringLiteral("cancelError"), this);
+    m_error = errorLabel(QStringLiteral("cancelError"), this);
     layout->addWidget(m_error);
 
     auto* buttons = new QHBoxLayout;
     buttons->addStretch();
-    auto* dismiss = pos::textButton(QStringLiteral("Отмена"), QStringLiteral("cancelDismiss"), this);
+    auto* dismiss = textButton(QStringLiteral("Отмена"), QStringLiteral("cancelDismiss"), this);
     dismiss->setAutoDefault(false);
     connect(dismiss, &QPushButton::clicked, this, &QDialog::reject);
     buttons->addWidget(dismiss);
-    auto* accept = pos::filledButton(QStringLiteral("Отменить документ"), QString(),
-                                     QStringLiteral("cancelConfirm"), this);
+    auto* accept =
+        filledButton(QStringLiteral("Отменить документ"), QString(), QStringLiteral("cancelConfirm"), this);
     accept->setAutoDefault(false);
     connect(accept, &QPushButton::clicked, this, &CancelDocumentDialog::confirm);
     buttons->addWidget(accept);
@@ -66,8 +68,7 @@ void CancelDocumentDialog::confirm()
     try {
         m_inventory.cancelDocument(m_document.id(), m_reason->text());
     } catch (const std::exception& error) {
-        m_error->setText(QString::fromUtf8(error.what()));
-        m_error->show();
+        showRefusal(m_error, error);
         m_reason->setFocus();
         return;
     }

@@ -2,9 +2,13 @@
 
 #include "core/formatters.h"
 #include "ui/core/app_theme.h"
+#include "ui/core/dialog_buttons.h"
+#include "ui/core/error_line.h"
+#include "ui/core/field_rows.h"
 #include "ui/core/icons.h"
+#include "ui/core/money_field.h"
+#include "ui/core/snack_bar.h"
 #include "ui/features/documents/documents_table_model.h"
-#include "ui/features/pos/pos_widgets.h"
 
 #include <QComboBox>
 #include <QCompleter>
@@ -46,9 +50,9 @@ DocumentDialog::DocumentDialog(InventoryViewModel& inventory, const DocumentsAcc
         const DocumentLook look = DocumentLook::of(documentTypeCode(type));
         m_typeBox->addItem(materialIcon(look.icon, look.color, 20), look.title, int(type));
     }
-    m_hint = pos::hintLabel(QString(), this);
+    m_hint = hintLabel(QString(), this);
     m_hint->setObjectName(QStringLiteral("docTypeHint"));
-    layout->addWidget(pos::labelled(QStringLiteral("Тип документа"), m_typeBox, m_hint, this));
+    layout->addWidget(labelled(QStringLiteral("Тип документа"), m_typeBox, m_hint, this));
     connect(m_typeBox, &QComboBox::activated, this,
             [this](int index) { setType(DocumentType(m_typeBox->itemData(index).toInt())); });
 
@@ -60,7 +64,7 @@ DocumentDialog::DocumentDialog(InventoryViewModel& inventory, const DocumentsAcc
     } catch (const std::exception& error) {
         showError(QString::fromUtf8(error.what()));
     }
-    m_targetBlock = pos::labelled(QStringLiteral("Куда перемещаем"), m_target, nullptr, this);
+    m_targetBlock = labelled(QStringLiteral("Куда перемещаем"), m_target, nullptr, this);
     layout->addWidget(m_targetBlock);
 
     // The entry row: product, quantity, purchase price, add.
@@ -79,16 +83,16 @@ DocumentDialog::DocumentDialog(InventoryViewModel& inventory, const DocumentsAcc
     m_product->completer()->setCompletionMode(QCompleter::PopupCompletion);
     m_product->setCurrentIndex(-1);
     connect(m_product, &QComboBox::activated, this, &DocumentDialog::productChosen);
-    entry->addWidget(pos::labelled(QStringLiteral("Товар"), m_product, nullptr, this), 5);
+    entry->addWidget(labelled(QStringLiteral("Товар"), m_product, nullptr, this), 5);
 
     m_quantity = new QLineEdit(QStringLiteral("1"), this);
     m_quantity->setObjectName(QStringLiteral("docQuantity"));
-    auto* quantityBlock = pos::labelled(QStringLiteral("Количество"), m_quantity, nullptr, this);
+    auto* quantityBlock = labelled(QStringLiteral("Количество"), m_quantity, nullptr, this);
     m_quantityCaption = quantityBlock->findChild<QLabel*>();
     entry->addWidget(quantityBlock, 2);
 
-    m_cost = pos::amountField(QStringLiteral("docCost"), this);
-    m_costBlock = pos::labelled(QStringLiteral("Закупка, ₽"), m_cost, nullptr, this);
+    m_cost = amountField(QStringLiteral("docCost"), this);
+    m_costBlock = labelled(QStringLiteral("Закупка, ₽"), m_cost, nullptr, this);
     entry->addWidget(m_costBlock, 2);
 
     auto* add = new QToolButton(this);
@@ -122,14 +126,14 @@ DocumentDialog::DocumentDialog(InventoryViewModel& inventory, const DocumentsAcc
     m_supplier->addItem(QStringLiteral("—"));
     for (const Supplier& supplier : m_inventory.suppliers())
         m_supplier->addItem(supplier.name(), supplier.id());
-    m_supplierBlock = pos::labelled(QStringLiteral("Поставщик (необязательно)"), m_supplier, nullptr, this);
+    m_supplierBlock = labelled(QStringLiteral("Поставщик (необязательно)"), m_supplier, nullptr, this);
     bottom->addWidget(m_supplierBlock, 1);
     m_comment = new QLineEdit(this);
     m_comment->setObjectName(QStringLiteral("docComment"));
-    bottom->addWidget(pos::labelled(QStringLiteral("Комментарий / причина"), m_comment, nullptr, this), 1);
+    bottom->addWidget(labelled(QStringLiteral("Комментарий / причина"), m_comment, nullptr, this), 1);
     layout->addLayout(bottom);
 
-    m_error = pos::errorLabel(QStringLiteral("docError"), this);
+    m_error = errorLabel(QStringLiteral("docError"), this);
     layout->addWidget(m_error);
 
     auto* buttons = new QHBoxLayout;
@@ -140,13 +144,13 @@ DocumentDialog::DocumentDialog(InventoryViewModel& inventory, const DocumentsAcc
     m_total->setVisible(m_access.costs);
     buttons->addWidget(m_total);
     buttons->addStretch();
-    auto* cancel = pos::textButton(QStringLiteral("Отмена"), QStringLiteral("docCancel"), this);
+    auto* cancel = textButton(QStringLiteral("Отмена"), QStringLiteral("docCancel"), this);
     // Enter in a field adds a line; it must never close the dialog through a default button.
     cancel->setAutoDefault(false);
     connect(cancel, &QPushButton::clicked, this, &QDialog::reject);
     buttons->addWidget(cancel);
-    m_post = pos::filledButton(QStringLiteral("Провести документ"), QStringLiteral("check"),
-                               QStringLiteral("docPost"), this);
+    m_post = filledButton(QStringLiteral("Провести документ"), QStringLiteral("check"),
+                          QStringLiteral("docPost"), this);
     m_post->setAutoDefault(false);
     connect(m_post, &QPushButton::clicked, this, &DocumentDialog::post);
     buttons->addWidget(m_post);
@@ -259,7 +263,7 @@ void DocumentDialog::refreshLines()
         delete item;
     }
     if (m_lines.isEmpty()) {
-        auto* empty = pos::hintLabel(QStringLiteral("Добавьте товары в документ"), m_linesBox);
+        auto* empty = hintLabel(QStringLiteral("Добавьте товары в документ"), m_linesBox);
         empty->setObjectName(QStringLiteral("docLinesEmpty"));
         empty->setAlignment(Qt::AlignCenter);
         m_linesLayout->addWidget(empty, 1);
@@ -284,7 +288,7 @@ void DocumentDialog::refreshLines()
             if (bought(m_type) && m_access.costs)
                 detail += QStringLiteral(" × ") + moneyText(line.cost);
         }
-        auto* detailLabel = pos::hintLabel(detail, row);
+        auto* detailLabel = hintLabel(detail, row);
         detailLabel->setObjectName(QStringLiteral("docLineDetail"));
         texts->addWidget(detailLabel);
         rowLayout->addLayout(texts, 1);

@@ -1,8 +1,11 @@
 #include "ui/features/documents/documents_view.h"
 
 #include "ui/core/app_theme.h"
+#include "ui/core/dialog_buttons.h"
+#include "ui/core/dialogs.h"
 #include "ui/core/icons.h"
-#include "ui/core/widgets.h"
+#include "ui/core/page_header.h"
+#include "ui/core/snack_bar.h"
 #include "ui/features/documents/cancel_document_dialog.h"
 #include "ui/features/documents/document_dialog.h"
 #include "ui/features/documents/document_row_delegate.h"
@@ -25,8 +28,6 @@ DocumentsView::DocumentsView(SessionViewModel& session, InventoryViewModel& inve
       m_access(DocumentsAccess::of(session.employee()))
 {
     setObjectName(QStringLiteral("documentsView"));
-    if (!m_hooks.runDialog)
-        m_hooks.runDialog = pos::execDialog;
     if (!m_hooks.runMenu)
         m_hooks.runMenu = [](QMenu& menu, QPoint at) { menu.exec(at); };
 
@@ -37,14 +38,14 @@ DocumentsView::DocumentsView(SessionViewModel& session, InventoryViewModel& inve
     QList<QWidget*> actions;
     if (m_hooks.openSuppliers) {
         auto* suppliers =
-            pos::textButton(QStringLiteral("Поставщики"), QStringLiteral("documentsSuppliers"), this);
+            textButton(QStringLiteral("Поставщики"), QStringLiteral("documentsSuppliers"), this);
         suppliers->setIcon(materialIcon(QStringLiteral("local_shipping"), AppTheme::primary()));
         connect(suppliers, &QPushButton::clicked, this, [this] { m_hooks.openSuppliers(this); });
         actions << suppliers;
     }
     if (m_access.documents) {
-        auto* create = pos::filledButton(QStringLiteral("Новый документ"), QStringLiteral("add"),
-                                         QStringLiteral("documentsNew"), this);
+        auto* create = filledButton(QStringLiteral("Новый документ"), QStringLiteral("add"),
+                                    QStringLiteral("documentsNew"), this);
         connect(create, &QPushButton::clicked, this, &DocumentsView::openNewDocument);
         actions << create;
     }
@@ -123,7 +124,7 @@ void DocumentsView::openNewDocument()
     if (!m_access.documents)
         return;
     DocumentDialog dialog(m_inventory, m_access, this);
-    if (m_hooks.runDialog(dialog) == QDialog::Accepted && dialog.created())
+    if (Dialogs::exec(dialog) == QDialog::Accepted && dialog.created())
         showSuccess(this, QStringLiteral("Документ проведён, остатки обновлены"));
 }
 
@@ -172,7 +173,7 @@ void DocumentsView::cancelDocument(const StockDocument& document)
     if (!m_access.documents)
         return;
     CancelDocumentDialog dialog(m_inventory, document, this);
-    if (m_hooks.runDialog(dialog) == QDialog::Accepted)
+    if (Dialogs::exec(dialog) == QDialog::Accepted)
         showSuccess(this, QStringLiteral("Документ отменён"));
 }
 

@@ -1,7 +1,6 @@
 #pragma once
 // Screens layer: the stock documents.
 
-#include "ui/features/pos/pos_widgets.h"
 #include "ui/features/shell/shown_page.h"
 #include "ui/view_models/inventory_view_model.h"
 
@@ -35,7 +34,6 @@ public:
     struct Hooks
     {
         FormPrintService* forms = nullptr;
-        pos::DialogRunner runDialog = pos::execDialog;
         // How a row's menu is shown: exec() at the point in the program; tests pick an action.
         std::function<void(QMenu&, QPoint)> runMenu;
         // The supplier list; the «Поставщики» button is there only when this is given.

@@ -2,7 +2,7 @@
 
 #include "ui/core/app_theme.h"
 #include "ui/core/icons.h"
-#include "ui/core/widgets.h"
+#include "ui/core/snack_bar.h"
 #include "ui/view_models/administration_view_model.h"
 
 #include <QAction>

@@ -1,9 +1,10 @@
 #include "ui/features/employees/employees_view.h"
 
 #include "ui/core/app_theme.h"
+#include "ui/core/dialogs.h"
 #include "ui/core/icons.h"
-#include "ui/core/widgets.h"
-#include "ui/features/admin/dialogs.h"
+#include "ui/core/page_header.h"
+#include "ui/core/snack_bar.h"
 #include "ui/features/employees/employee_dialog.h"
 #include "ui/view_models/administration_view_model.h"
 
@@ -140,7 +141,7 @@ QWidget* EmployeesView::card(const Employee& employee, qint64 actorId)
 void EmployeesView::openEditor(const Employee* employee)
 {
     EmployeeDialog dialog(m_admin, employee ? std::optional<Employee>(*employee) : std::nullopt, this);
-    Dialogs::exec(&dialog);
+    Dialogs::exec(dialog);
 }
 
 void EmployeesView::archive(const Employee& employee)

@@ -2,8 +2,8 @@
 
 #include "core/errors.h"
 #include "ui/core/app_theme.h"
-#include "ui/core/widgets.h"
-#include "ui/features/admin/dialogs.h"
+#include "ui/core/dialogs.h"
+#include "ui/core/snack_bar.h"
 #include "ui/view_models/administration_view_model.h"
 #include "ui/view_models/session_view_model.h"
 
@@ -130,7 +130,7 @@ void promptPinChangeAfterLogin(SessionViewModel& session, AdministrationViewMode
             if (!session.employee() || !admin.pinChangeDue())
                 return;
             PinChangeDialog dialog(admin, window());
-            if (Dialogs::exec(&dialog) == QDialog::Accepted)
+            if (Dialogs::exec(dialog) == QDialog::Accepted)
                 showSuccess(window(), QStringLiteral("PIN изменён"));
         });
     });

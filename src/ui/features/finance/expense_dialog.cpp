@@ -3,10 +3,11 @@
 #include "core/formatters.h"
 #include "domain/finance/cash.h"
 #include "ui/core/app_theme.h"
-#include "ui/core/widgets.h"
-#include "ui/features/admin/dialogs.h"
+#include "ui/core/dialog_buttons.h"
+#include "ui/core/dialogs.h"
+#include "ui/core/field_rows.h"
+#include "ui/core/snack_bar.h"
 #include "ui/features/finance/date_dialog.h"
-#include "ui/features/finance/dialog_rows.h"
 #include "ui/view_models/finance_view_model.h"
 
 #include <QButtonGroup>
@@ -96,9 +97,10 @@ ExpenseDialog::ExpenseDialog(FinanceViewModel& finance, QWidget* parent)
     m_date = new QLabel;
     m_date->setObjectName(QStringLiteral("expenseDate"));
     QHBoxLayout* dateRow =
-        finance::changeRow(m_date, QStringLiteral("changeExpenseDate"), this, [this] { changeDate(); });
-    QHBoxLayout* buttons = finance::saveButtons(this, QStringLiteral("cancelExpense"), QStringLiteral("Записать"),
-                                                QStringLiteral("saveExpense"), [this] { save(); }, true);
+        changeRow(m_date, QStringLiteral("changeExpenseDate"), this, [this] { changeDate(); });
+    QHBoxLayout* buttons = saveButtons(
+        this, QStringLiteral("cancelExpense"), QStringLiteral("Записать"), QStringLiteral("saveExpense"),
+        [this] { save(); }, true);
 
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(24, 20, 24, 16);
@@ -128,7 +130,7 @@ void ExpenseDialog::setDay(const QDate& day)
 void ExpenseDialog::changeDate()
 {
     DateDialog picker(m_spentAt.date(), QDate(2020, 1, 1), m_finance.now().date(), this);
-    if (Dialogs::exec(&picker) == QDialog::Accepted)
+    if (Dialogs::exec(picker) == QDialog::Accepted)
         setDay(picker.date());
 }
 

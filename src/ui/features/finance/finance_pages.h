@@ -1,14 +1,13 @@
 #pragma once
-// Screens layer: how the money and taxes pages join the shell.
+// Screens layer: how the money page joins the shell.
 
 #include "ui/features/shell/desktop_shell.h"
 
 namespace vildo {
 
 class FinanceViewModel;
-class TaxesViewModel;
 
-// Registers "finance" and "taxes".
-void registerFinancePages(DesktopShell::Hooks& hooks, FinanceViewModel& finance, TaxesViewModel& taxes);
+// Registers "finance".
+void registerFinancePages(DesktopShell::Hooks& hooks, FinanceViewModel& finance);
 
 } // namespace vildo

@@ -2,9 +2,11 @@
 
 #include "core/formatters.h"
 #include "ui/core/app_theme.h"
+#include "ui/core/decorations.h"
+#include "ui/core/dialogs.h"
 #include "ui/core/icons.h"
-#include "ui/core/widgets.h"
-#include "ui/features/admin/dialogs.h"
+#include "ui/core/page_header.h"
+#include "ui/core/snack_bar.h"
 #include "ui/features/finance/date_range_dialog.h"
 #include "ui/features/finance/delete_expense_dialog.h"
 #include "ui/features/finance/expense_dialog.h"
@@ -212,7 +214,7 @@ void FinanceView::choosePeriod()
     const QDate tomorrow = m_finance.now().date().addDays(1);
     DateRangeDialog picker(m_finance.start().date(), m_finance.end().date(), QDate(2020, 1, 1), tomorrow,
                            this);
-    if (Dialogs::exec(&picker) != QDialog::Accepted)
+    if (Dialogs::exec(picker) != QDialog::Accepted)
         return;
     try {
         m_finance.setPeriod(QDateTime(picker.first(), QTime(0, 0)), QDateTime(picker.last(), QTime(0, 0)));
@@ -224,7 +226,7 @@ void FinanceView::choosePeriod()
 void FinanceView::addExpense()
 {
     ExpenseDialog dialog(m_finance, this);
-    if (Dialogs::exec(&dialog) == QDialog::Accepted)
+    if (Dialogs::exec(dialog) == QDialog::Accepted)
         showSuccess(this, QStringLiteral("Расход записан"));
 }
 
@@ -232,7 +234,7 @@ void FinanceView::deleteExpense(const Expense& expense)
 {
     DeleteExpenseDialog dialog(
         expense.categoryName() + QStringLiteral(" · ") + moneyText(expense.amountMoney()), this);
-    if (Dialogs::exec(&dialog) != QDialog::Accepted)
+    if (Dialogs::exec(dialog) != QDialog::Accepted)
         return;
     try {
         m_finance.deleteExpense(expense.id(), dialog.reason());

@@ -1,7 +1,7 @@
 #include "ui/features/finance/profit_card.h"
 
 #include "ui/core/app_theme.h"
-#include "ui/core/widgets.h"
+#include "ui/core/decorations.h"
 #include "ui/features/finance/money_card.h"
 
 #include <QLabel>

@@ -2,9 +2,10 @@
 
 #include "core/formatters.h"
 #include "ui/core/app_theme.h"
+#include "ui/core/decorations.h"
+#include "ui/core/dialog_buttons.h"
 #include "ui/core/icons.h"
-#include "ui/core/widgets.h"
-#include "ui/features/pos/pos_widgets.h"
+#include "ui/core/snack_bar.h"
 #include "ui/view_models/pos_view_model.h"
 
 #include <QHBoxLayout>
@@ -45,7 +46,7 @@ CartPanel::CartPanel(PosViewModel& pos, QWidget* parent) : QFrame(parent), m_pos
     auto* title = new QLabel(QStringLiteral("Чек"), this);
     AppTheme::setTextStyle(title, AppTheme::TextStyle::Heading);
     top->addWidget(title, 1);
-    m_clear = pos::textButton(QStringLiteral("Очистить"), QStringLiteral("cartClear"), this);
+    m_clear = textButton(QStringLiteral("Очистить"), QStringLiteral("cartClear"), this);
     m_clear->setFocusPolicy(Qt::NoFocus);
     connect(m_clear, &QPushButton::clicked, this, [this] { m_pos.clear(); });
     top->addWidget(m_clear);
@@ -92,8 +93,8 @@ CartPanel::CartPanel(PosViewModel& pos, QWidget* parent) : QFrame(parent), m_pos
     totalRow->addWidget(m_total);
     layout->addLayout(totalRow);
 
-    m_pay = pos::filledButton(QStringLiteral("К оплате"), QStringLiteral("payments"),
-                              QStringLiteral("payButton"), this);
+    m_pay = filledButton(QStringLiteral("К оплате"), QStringLiteral("payments"), QStringLiteral("payButton"),
+                         this);
     m_pay->setMinimumHeight(48);
     m_pay->setFocusPolicy(Qt::NoFocus);
     connect(m_pay, &QPushButton::clicked, this, &CartPanel::payRequested);

@@ -2,8 +2,11 @@
 
 #include "core/formatters.h"
 #include "ui/core/app_theme.h"
-#include "ui/core/widgets.h"
-#include "ui/features/pos/pos_widgets.h"
+#include "ui/core/choice_segments.h"
+#include "ui/core/dialog_buttons.h"
+#include "ui/core/field_rows.h"
+#include "ui/core/money_field.h"
+#include "ui/core/snack_bar.h"
 #include "ui/view_models/pos_view_model.h"
 
 #include <QHBoxLayout>
@@ -48,28 +51,28 @@ CashDialog::CashDialog(PosViewModel& pos, QWidget* messages, QWidget* parent)
         layout->addWidget(onHand);
     }
 
-    m_collection = pos::segment(QStringLiteral("Инкассация"), QStringLiteral("cashCollection"), this);
-    m_deposit = pos::segment(QStringLiteral("Внесение"), QStringLiteral("cashDeposit"), this);
+    m_collection = segment(QStringLiteral("Инкассация"), QStringLiteral("cashCollection"), this);
+    m_deposit = segment(QStringLiteral("Внесение"), QStringLiteral("cashDeposit"), this);
     m_collection->setChecked(true);
-    layout->addWidget(pos::segmentRow({m_collection, m_deposit}, this));
+    layout->addWidget(segmentRow({m_collection, m_deposit}, this));
 
-    m_amount = pos::amountField(QStringLiteral("cashAmount"), this);
-    layout->addWidget(pos::labelled(QStringLiteral("Сумма, ₽"), m_amount, nullptr, this));
+    m_amount = amountField(QStringLiteral("cashAmount"), this);
+    layout->addWidget(labelled(QStringLiteral("Сумма, ₽"), m_amount, nullptr, this));
     m_note = new QLineEdit(this);
     m_note->setObjectName(QStringLiteral("cashNote"));
-    layout->addWidget(pos::labelled(QStringLiteral("Комментарий"), m_note, nullptr, this));
+    layout->addWidget(labelled(QStringLiteral("Комментарий"), m_note, nullptr, this));
     connect(m_amount, &QLineEdit::returnPressed, this, &CashDialog::save);
     connect(m_note, &QLineEdit::returnPressed, this, &CashDialog::save);
 
     layout->addStretch();
     auto* buttons = new QHBoxLayout;
     buttons->addStretch();
-    auto* cancel = pos::textButton(QStringLiteral("Отмена"), QStringLiteral("cashCancel"), this);
+    auto* cancel = textButton(QStringLiteral("Отмена"), QStringLiteral("cashCancel"), this);
     cancel->setToolTip(QStringLiteral("Esc"));
     connect(cancel, &QPushButton::clicked, this, &QDialog::reject);
     buttons->addWidget(cancel);
-    auto* save = pos::filledButton(QStringLiteral("Записать"), QStringLiteral("save"),
-                                   QStringLiteral("cashSave"), this, pos::enterKey());
+    auto* save = filledButton(QStringLiteral("Записать"), QStringLiteral("save"), QStringLiteral("cashSave"),
+                              this, enterKey());
     connect(save, &QPushButton::clicked, this, &CashDialog::save);
     buttons->addWidget(save);
     layout->addLayout(buttons);

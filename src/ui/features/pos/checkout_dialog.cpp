@@ -2,8 +2,12 @@
 
 #include "core/formatters.h"
 #include "ui/core/app_theme.h"
-#include "ui/core/widgets.h"
-#include "ui/features/pos/pos_widgets.h"
+#include "ui/core/choice_segments.h"
+#include "ui/core/decorations.h"
+#include "ui/core/dialog_buttons.h"
+#include "ui/core/field_rows.h"
+#include "ui/core/money_field.h"
+#include "ui/core/snack_bar.h"
 #include "ui/view_models/pos_view_model.h"
 
 #include <QHBoxLayout>
@@ -50,35 +54,34 @@ CheckoutDialog::CheckoutDialog(PosViewModel& pos, bool canDiscount, QWidget* mes
     AppTheme::setTone(m_undiscounted, AppTheme::mutedTone);
     layout->addWidget(m_undiscounted);
 
-    m_cashSegment = pos::segment(QStringLiteral("Наличные"), QStringLiteral("payCash"), this);
-    m_cardSegment = pos::segment(QStringLiteral("Карта"), QStringLiteral("payCard"), this);
-    m_mixedSegment = pos::segment(QStringLiteral("Обе"), QStringLiteral("payMixed"), this);
+    m_cashSegment = segment(QStringLiteral("Наличные"), QStringLiteral("payCash"), this);
+    m_cardSegment = segment(QStringLiteral("Карта"), QStringLiteral("payCard"), this);
+    m_mixedSegment = segment(QStringLiteral("Обе"), QStringLiteral("payMixed"), this);
     m_cashSegment->setChecked(true);
     connect(m_cashSegment, &QToolButton::clicked, this, [this] { setMode(Mode::Cash); });
     connect(m_cardSegment, &QToolButton::clicked, this, [this] { setMode(Mode::Card); });
     connect(m_mixedSegment, &QToolButton::clicked, this, [this] { setMode(Mode::Mixed); });
-    layout->addWidget(pos::segmentRow({m_cashSegment, m_cardSegment, m_mixedSegment}, this));
+    layout->addWidget(segmentRow({m_cashSegment, m_cardSegment, m_mixedSegment}, this));
 
-    m_card = pos::amountField(QStringLiteral("checkoutCard"), this);
-    m_cardBlock =
-        pos::labelled(QStringLiteral("Картой, ₽"), m_card,
-                      pos::hintLabel(QStringLiteral("Остальное покупатель платит наличными"), this), this);
+    m_card = amountField(QStringLiteral("checkoutCard"), this);
+    m_cardBlock = labelled(QStringLiteral("Картой, ₽"), m_card,
+                           hintLabel(QStringLiteral("Остальное покупатель платит наличными"), this), this);
     layout->addWidget(m_cardBlock);
 
-    m_cash = pos::amountField(QStringLiteral("checkoutCash"), this);
-    m_cashHint = pos::hintLabel({}, this);
+    m_cash = amountField(QStringLiteral("checkoutCash"), this);
+    m_cashHint = hintLabel({}, this);
     m_cashHint->setObjectName(QStringLiteral("checkoutCashHint"));
     m_cashBlock = new QWidget(this);
     auto* cashLayout = new QVBoxLayout(m_cashBlock);
     cashLayout->setContentsMargins(0, 0, 0, 0);
     cashLayout->setSpacing(8);
-    cashLayout->addWidget(pos::labelled(QStringLiteral("Получено наличными, ₽"), m_cash,
-                                        m_cashHint, m_cashBlock));
+    cashLayout->addWidget(labelled(QStringLiteral("Получено наличными, ₽"), m_cash,
+                                   m_cashHint, m_cashBlock));
     m_changeRow = new QWidget(m_cashBlock);
     auto* changeLayout = new QHBoxLayout(m_changeRow);
     changeLayout->setContentsMargins(0, 0, 0, 0);
     m_change =
-        pos::figureRow(changeLayout, QStringLiteral("Сдача"), QStringLiteral("checkoutChange"), m_changeRow);
+        figureRow(changeLayout, QStringLiteral("Сдача"), QStringLiteral("checkoutChange"), m_changeRow);
     QFont bold = AppTheme::font(AppTheme::TextStyle::Heading);
     m_change->setFont(bold);
     cashLayout->addWidget(m_changeRow);
@@ -86,15 +89,14 @@ CheckoutDialog::CheckoutDialog(PosViewModel& pos, bool canDiscount, QWidget* mes
 
     if (m_canDiscount) {
         layout->addWidget(makeDivider(Qt::Horizontal, this));
-        m_discount = pos::amountField(QStringLiteral("checkoutDiscount"), this);
-        layout->addWidget(
-            pos::labelled(QStringLiteral("Скидка на чек, ₽"), m_discount,
-                          pos::hintLabel(QStringLiteral("Цена товара в каталоге не изменится"), this), this));
+        m_discount = amountField(QStringLiteral("checkoutDiscount"), this);
+        layout->addWidget(labelled(QStringLiteral("Скидка на чек, ₽"), m_discount,
+                                   hintLabel(QStringLiteral("Цена товара в каталоге не изменится"), this),
+                                   this));
         m_reason = new QLineEdit(this);
         m_reason->setObjectName(QStringLiteral("checkoutReason"));
-        m_reasonBlock =
-            pos::labelled(QStringLiteral("Причина скидки"), m_reason,
-                          pos::hintLabel(QStringLiteral("Останется в журнале действий"), this), this);
+        m_reasonBlock = labelled(QStringLiteral("Причина скидки"), m_reason,
+                                 hintLabel(QStringLiteral("Останется в журнале действий"), this), this);
         layout->addWidget(m_reasonBlock);
         connect(m_discount, &QLineEdit::textChanged, this, [this] {
             if (m_mode == Mode::Cash)
@@ -108,12 +110,12 @@ CheckoutDialog::CheckoutDialog(PosViewModel& pos, bool canDiscount, QWidget* mes
     layout->addStretch();
     auto* buttons = new QHBoxLayout;
     buttons->addStretch();
-    auto* cancel = pos::textButton(QStringLiteral("Отмена"), QStringLiteral("checkoutCancel"), this);
+    auto* cancel = textButton(QStringLiteral("Отмена"), QStringLiteral("checkoutCancel"), this);
     cancel->setToolTip(QStringLiteral("Esc"));
     connect(cancel, &QPushButton::clicked, this, &QDialog::reject);
     buttons->addWidget(cancel);
-    auto* confirm = pos::filledButton(QStringLiteral("Завершить продажу"), QStringLiteral("check"),
-                                      QStringLiteral("checkoutConfirm"), this, pos::enterKey());
+    auto* confirm = filledButton(QStringLiteral("Завершить продажу"), QStringLiteral("check"),
+                                 QStringLiteral("checkoutConfirm"), this, enterKey());
     connect(confirm, &QPushButton::clicked, this, &CheckoutDialog::complete);
     buttons->addWidget(confirm);
     layout->addLayout(buttons);

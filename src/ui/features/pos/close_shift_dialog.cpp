@@ -2,8 +2,11 @@
 
 #include "core/formatters.h"
 #include "ui/core/app_theme.h"
-#include "ui/core/widgets.h"
-#include "ui/features/pos/pos_widgets.h"
+#include "ui/core/decorations.h"
+#include "ui/core/dialog_buttons.h"
+#include "ui/core/field_rows.h"
+#include "ui/core/money_field.h"
+#include "ui/core/snack_bar.h"
 #include "ui/view_models/pos_view_model.h"
 #include "ui/view_models/session_view_model.h"
 
@@ -39,7 +42,7 @@ CloseShiftDialog::CloseShiftDialog(SessionViewModel& session, PosViewModel& pos,
     }
     auto* buttons = new QHBoxLayout;
     buttons->addStretch();
-    auto* cancel = pos::textButton(QStringLiteral("Отмена"), QStringLiteral("shiftCancel"), this);
+    auto* cancel = textButton(QStringLiteral("Отмена"), QStringLiteral("shiftCancel"), this);
     cancel->setToolTip(QStringLiteral("Esc"));
     connect(cancel, &QPushButton::clicked, this, &QDialog::reject);
     buttons->addWidget(cancel);
@@ -59,7 +62,7 @@ CloseShiftDialog::CloseShiftDialog(SessionViewModel& session, PosViewModel& pos,
     figures->setSpacing(6);
     const auto addFigure = [&](const QString& caption, const QString& name, Money amount) {
         auto* row = new QHBoxLayout;
-        pos::figureRow(row, caption, name, m_figures)->setText(moneyText(amount));
+        figureRow(row, caption, name, m_figures)->setText(moneyText(amount));
         figures->addLayout(row);
     };
     addFigure(QStringLiteral("Наличными продано"), QStringLiteral("shiftCashSales"), m_report->cashSales);
@@ -75,10 +78,10 @@ CloseShiftDialog::CloseShiftDialog(SessionViewModel& session, PosViewModel& pos,
     layout->addWidget(m_figures);
 
     layout->addWidget(makeDivider(Qt::Horizontal, this));
-    m_counted = pos::amountField(QStringLiteral("shiftCounted"), this);
-    layout->addWidget(pos::labelled(
-        QStringLiteral("Пересчитано наличных в кассе"), m_counted,
-        pos::hintLabel(QStringLiteral("Пересчитайте деньги и введите фактическую сумму"), this), this));
+    m_counted = amountField(QStringLiteral("shiftCounted"), this);
+    layout->addWidget(
+        labelled(QStringLiteral("Пересчитано наличных в кассе"), m_counted,
+                 hintLabel(QStringLiteral("Пересчитайте деньги и введите фактическую сумму"), this), this));
 
     m_expected = new QWidget(this);
     m_expected->setObjectName(QStringLiteral("shiftExpected"));
@@ -86,8 +89,8 @@ CloseShiftDialog::CloseShiftDialog(SessionViewModel& session, PosViewModel& pos,
     expected->setContentsMargins(0, 0, 0, 0);
     expected->setSpacing(6);
     auto* expectedRow = new QHBoxLayout;
-    pos::figureRow(expectedRow, QStringLiteral("Ожидается по программе"), QStringLiteral("shiftExpectedCash"),
-                   m_expected)
+    figureRow(expectedRow, QStringLiteral("Ожидается по программе"), QStringLiteral("shiftExpectedCash"),
+              m_expected)
         ->setText(moneyText(m_report->expectedCash));
     expected->addLayout(expectedRow);
     auto* differenceRow = new QHBoxLayout;
@@ -103,20 +106,19 @@ CloseShiftDialog::CloseShiftDialog(SessionViewModel& session, PosViewModel& pos,
 
     m_comment = new QLineEdit(this);
     m_comment->setObjectName(QStringLiteral("shiftComment"));
-    layout->addWidget(pos::labelled(QStringLiteral("Комментарий кассира"), m_comment,
-                                    pos::hintLabel(QStringLiteral("Обязателен, если есть расхождение"), this),
-                                    this));
+    layout->addWidget(labelled(QStringLiteral("Комментарий кассира"), m_comment,
+                               hintLabel(QStringLiteral("Обязателен, если есть расхождение"), this), this));
     layout->addWidget(
-        pos::hintLabel(QStringLiteral("Внутренний отчёт магазина. Не является фискальным Z-отчётом."), this));
+        hintLabel(QStringLiteral("Внутренний отчёт магазина. Не является фискальным Z-отчётом."), this));
 
     // A cashier learns the expected amount only once his count is in.
     if (mayReveal) {
-        m_reveal = pos::textButton(QStringLiteral("Показать ожидаемое"), QStringLiteral("shiftReveal"), this);
+        m_reveal = textButton(QStringLiteral("Показать ожидаемое"), QStringLiteral("shiftReveal"), this);
         connect(m_reveal, &QPushButton::clicked, this, &CloseShiftDialog::reveal);
         buttons->addWidget(m_reveal);
     }
-    auto* close = pos::filledButton(QStringLiteral("Закрыть смену"), QStringLiteral("stop"),
-                                    QStringLiteral("shiftClose"), this);
+    auto* close = filledButton(QStringLiteral("Закрыть смену"), QStringLiteral("stop"),
+                               QStringLiteral("shiftClose"), this);
     connect(close, &QPushButton::clicked, this, &CloseShiftDialog::closeShift);
     buttons->addWidget(close);
     layout->addLayout(buttons);

@@ -1,13 +1,15 @@
 #include "ui/features/pos/pos_view.h"
 
 #include "ui/core/app_theme.h"
+#include "ui/core/dialogs.h"
 #include "ui/core/icons.h"
-#include "ui/core/widgets.h"
+#include "ui/core/key_button.h"
+#include "ui/core/page_header.h"
+#include "ui/core/snack_bar.h"
 #include "ui/features/pos/cart_panel.h"
 #include "ui/features/pos/cash_dialog.h"
 #include "ui/features/pos/checkout_dialog.h"
 #include "ui/features/pos/close_shift_dialog.h"
-#include "ui/features/pos/key_button.h"
 #include "ui/features/pos/product_tile.h"
 #include "ui/features/pos/receipt_dialog.h"
 #include "ui/features/pos/scan_field.h"
@@ -61,8 +63,6 @@ PosView::PosView(SessionViewModel& session, PosViewModel& pos, Hooks hooks, QWid
     : QWidget(parent), m_session(session), m_pos(pos), m_hooks(std::move(hooks))
 {
     setObjectName(QStringLiteral("posView"));
-    if (!m_hooks.runDialog)
-        m_hooks.runDialog = pos::execDialog;
 
     auto* outer = new QVBoxLayout(this);
     outer->setContentsMargins(24, 20, 24, 20);
@@ -455,14 +455,14 @@ void PosView::openCashDialog()
     if (!m_session.employee() || !m_session.employee()->can(Permission::cash))
         return;
     CashDialog dialog(m_pos, this, this);
-    m_hooks.runDialog(dialog);
+    Dialogs::exec(dialog);
     focusSearch();
 }
 
 void PosView::openCloseShiftDialog()
 {
     CloseShiftDialog dialog(m_session, m_pos, this, this);
-    m_hooks.runDialog(dialog);
+    Dialogs::exec(dialog);
     focusSearch();
 }
 
@@ -478,14 +478,14 @@ void PosView::pay()
     std::optional<Sale> sale;
     {
         CheckoutDialog checkout(m_pos, canDiscount, this, this);
-        m_hooks.runDialog(checkout);
+        Dialogs::exec(checkout);
         sale = checkout.sale();
     }
     if (sale) {
         try {
             const SaleDetails details = m_pos.saleDetails(sale->id());
             ReceiptDialog receipt(m_pos, details, m_hooks.receipts, this, this);
-            m_hooks.runDialog(receipt);
+            Dialogs::exec(receipt);
         } catch (const std::exception& error) {
             // The sale is recorded whatever happens to its on-screen receipt.
             showError(this, error);

@@ -2,7 +2,6 @@
 // Screens layer: the till.
 
 #include "data/repositories/vildo_repository.h"
-#include "ui/features/pos/pos_widgets.h"
 
 #include <QList>
 #include <QWidget>
@@ -38,7 +37,6 @@ public:
     struct Hooks
     {
         ReceiptService* receipts = nullptr;
-        pos::DialogRunner runDialog = pos::execDialog;
         // The pause after the last key before the typed text is searched.
         int searchDelayMs = 250;
     };

@@ -3,9 +3,11 @@
 #include "core/formatters.h"
 #include "data/services/receipt_service.h"
 #include "ui/core/app_theme.h"
+#include "ui/core/decorations.h"
+#include "ui/core/dialog_buttons.h"
+#include "ui/core/field_rows.h"
 #include "ui/core/icons.h"
-#include "ui/core/widgets.h"
-#include "ui/features/pos/pos_widgets.h"
+#include "ui/core/snack_bar.h"
 #include "ui/view_models/pos_view_model.h"
 
 #include <QHBoxLayout>
@@ -82,7 +84,7 @@ ReceiptDialog::ReceiptDialog(PosViewModel& pos, SaleDetails details, ReceiptServ
     if (m_details.sale.discountMoney() > Money()) {
         auto* discountRow = new QHBoxLayout;
         QLabel* discount =
-            pos::figureRow(discountRow, QStringLiteral("Скидка"), QStringLiteral("receiptDiscount"), this);
+            figureRow(discountRow, QStringLiteral("Скидка"), QStringLiteral("receiptDiscount"), this);
         discount->setText(moneyText(-m_details.sale.discountMoney()));
         layout->addLayout(discountRow);
     }
@@ -97,13 +99,12 @@ ReceiptDialog::ReceiptDialog(PosViewModel& pos, SaleDetails details, ReceiptServ
     layout->addLayout(totalRow);
     if (m_details.sale.changeDueMoney() > Money()) {
         auto* changeRow = new QHBoxLayout;
-        QLabel* change =
-            pos::figureRow(changeRow, QStringLiteral("Сдача"), QStringLiteral("receiptChange"), this);
+        QLabel* change = figureRow(changeRow, QStringLiteral("Сдача"), QStringLiteral("receiptChange"), this);
         change->setText(moneyText(m_details.sale.changeDueMoney()));
         layout->addLayout(changeRow);
     }
 
-    auto* note = pos::hintLabel(
+    auto* note = hintLabel(
         QStringLiteral("Товарный чек — не является кассовым чеком. Программа не фискализирует продажи."),
         this);
     layout->addWidget(note);
@@ -111,8 +112,8 @@ ReceiptDialog::ReceiptDialog(PosViewModel& pos, SaleDetails details, ReceiptServ
     auto* buttons = new QHBoxLayout;
     buttons->addStretch();
     const QKeySequence printKey(QKeySequence::Print);
-    m_print = pos::textButton(QStringLiteral("Печать товарного чека"), QStringLiteral("receiptPrint"), this,
-                              printKey.toString(QKeySequence::NativeText));
+    m_print = textButton(QStringLiteral("Печать товарного чека"), QStringLiteral("receiptPrint"), this,
+                         printKey.toString(QKeySequence::NativeText));
     m_print->setIcon(materialIcon(QStringLiteral("print"), AppTheme::primary(), 20));
     // A shortcut of its own rather than the button's, which would click only after a pause.
     auto* shortcut = new QShortcut(printKey, this);
@@ -120,8 +121,7 @@ ReceiptDialog::ReceiptDialog(PosViewModel& pos, SaleDetails details, ReceiptServ
     m_print->setEnabled(m_receipts != nullptr);
     connect(m_print, &QPushButton::clicked, this, &ReceiptDialog::print);
     buttons->addWidget(m_print);
-    auto* done =
-        pos::filledButton(QStringLiteral("Готово"), {}, QStringLiteral("receiptDone"), this, pos::enterKey());
+    auto* done = filledButton(QStringLiteral("Готово"), {}, QStringLiteral("receiptDone"), this, enterKey());
     done->setDefault(true);
     connect(done, &QPushButton::clicked, this, &QDialog::accept);
     buttons->addWidget(done);

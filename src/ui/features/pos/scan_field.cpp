@@ -1,7 +1,7 @@
 #include "ui/features/pos/scan_field.h"
 
 #include "ui/core/app_theme.h"
-#include "ui/features/pos/key_button.h"
+#include "ui/core/key_button.h"
 
 #include <QKeyEvent>
 #include <QPainter>

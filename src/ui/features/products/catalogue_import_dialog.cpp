@@ -2,7 +2,7 @@
 
 #include "core/formatters.h"
 #include "ui/core/app_theme.h"
-#include "ui/features/pos/pos_widgets.h"
+#include "ui/core/dialog_buttons.h"
 
 #include <QHBoxLayout>
 #include <QHeaderView>
@@ -95,11 +95,11 @@ CatalogueImportDialog::CatalogueImportDialog(InventoryViewModel& inventory, cons
 
     auto* buttons = new QHBoxLayout;
     buttons->addStretch();
-    auto* cancel = pos::textButton(QStringLiteral("Отмена"), QStringLiteral("importCancel"), this);
+    auto* cancel = textButton(QStringLiteral("Отмена"), QStringLiteral("importCancel"), this);
     connect(cancel, &QPushButton::clicked, this, &QDialog::reject);
     buttons->addWidget(cancel);
-    m_import = pos::filledButton(QStringLiteral("Загрузить товары (%1)").arg(total),
-                                 QStringLiteral("file_upload"), QStringLiteral("importConfirm"), this);
+    m_import = filledButton(QStringLiteral("Загрузить товары (%1)").arg(total), QStringLiteral("file_upload"),
+                            QStringLiteral("importConfirm"), this);
     m_import->setAutoDefault(false);
     connect(m_import, &QPushButton::clicked, this, &CatalogueImportDialog::import);
     buttons->addWidget(m_import);

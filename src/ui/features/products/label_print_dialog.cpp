@@ -1,9 +1,11 @@
 #include "ui/features/products/label_print_dialog.h"
 
 #include "data/services/label_print_service.h"
-#include "data/services/label_template.h"
+#include "domain/settings/label_template.h"
 #include "ui/core/app_theme.h"
-#include "ui/features/pos/pos_widgets.h"
+#include "ui/core/dialog_buttons.h"
+#include "ui/core/error_line.h"
+#include "ui/core/field_rows.h"
 
 #include <QBuffer>
 #include <QCheckBox>
@@ -47,10 +49,10 @@ LabelPrintDialog::LabelPrintDialog(InventoryViewModel& inventory, LabelPrintServ
     heading->setObjectName(QStringLiteral("labelTitle"));
     AppTheme::setTextStyle(heading, AppTheme::TextStyle::Heading);
     layout->addWidget(heading);
-    layout->addWidget(pos::hintLabel(QStringLiteral("Шаблон можно подогнать под рулон или частично "
-                                                    "использованный лист. Для стикера 45×60 оставьте "
-                                                    "значения 45 и 60."),
-                                     this));
+    layout->addWidget(hintLabel(QStringLiteral("Шаблон можно подогнать под рулон или частично "
+                                               "использованный лист. Для стикера 45×60 оставьте "
+                                               "значения 45 и 60."),
+                                this));
 
     LabelTemplate stored;
     try {
@@ -85,17 +87,16 @@ LabelPrintDialog::LabelPrintDialog(InventoryViewModel& inventory, LabelPrintServ
     };
     int cell = 0;
     for (const auto& [caption, edit] : cells) {
-        grid->addWidget(pos::labelled(caption, edit, nullptr, this), cell / 2, cell % 2);
+        grid->addWidget(labelled(caption, edit, nullptr, this), cell / 2, cell % 2);
         ++cell;
     }
-    auto* startBlock = pos::labelled(QString(), m_start, nullptr, this);
+    auto* startBlock = labelled(QString(), m_start, nullptr, this);
     m_startCaption = startBlock->findChild<QLabel*>();
     if (m_startCaption)
         m_startCaption->setObjectName(QStringLiteral("labelStartCaption"));
     grid->addWidget(startBlock, cell / 2, cell % 2);
     ++cell;
-    grid->addWidget(pos::labelled(QStringLiteral("Копий каждого"), m_copies, nullptr, this), cell / 2,
-                    cell % 2);
+    grid->addWidget(labelled(QStringLiteral("Копий каждого"), m_copies, nullptr, this), cell / 2, cell % 2);
     // The fields at the left, the first sheet as it will print at the right.
     auto* columns = new QHBoxLayout;
     columns->setSpacing(20);
@@ -137,22 +138,22 @@ LabelPrintDialog::LabelPrintDialog(InventoryViewModel& inventory, LabelPrintServ
     toggles->addStretch();
     layout->addLayout(toggles);
 
-    m_summary = pos::hintLabel(QString(), this);
+    m_summary = hintLabel(QString(), this);
     m_summary->setObjectName(QStringLiteral("labelSummary"));
     layout->addWidget(m_summary);
-    layout->addWidget(pos::hintLabel(
+    layout->addWidget(hintLabel(
         QStringLiteral("QR содержит код товара. Его можно сканировать в кассе и в строке поиска."), this));
 
-    m_error = pos::errorLabel(QStringLiteral("labelError"), this);
+    m_error = errorLabel(QStringLiteral("labelError"), this);
     layout->addWidget(m_error);
 
     auto* buttons = new QHBoxLayout;
     buttons->addStretch();
-    auto* cancel = pos::textButton(QStringLiteral("Отмена"), QStringLiteral("labelCancel"), this);
+    auto* cancel = textButton(QStringLiteral("Отмена"), QStringLiteral("labelCancel"), this);
     connect(cancel, &QPushButton::clicked, this, &QDialog::reject);
     buttons->addWidget(cancel);
-    auto* printButton = pos::filledButton(QStringLiteral("Печатать"), QStringLiteral("print"),
-                                          QStringLiteral("labelPrint"), this);
+    auto* printButton =
+        filledButton(QStringLiteral("Печатать"), QStringLiteral("print"), QStringLiteral("labelPrint"), this);
     connect(printButton, &QPushButton::clicked, this, &LabelPrintDialog::print);
     buttons->addWidget(printButton);
     layout->addLayout(buttons);
@@ -237,8 +238,7 @@ void LabelPrintDialog::print()
         if (!m_inventory.printLabels(m_labels, m_access, m_products, currentTemplate()))
             return; // the print dialog was cancelled: the user may change something and try again
     } catch (const std::exception& error) {
-        m_error->setText(QString::fromUtf8(error.what()));
-        m_error->show();
+        showRefusal(m_error, error);
         return;
     }
     accept();

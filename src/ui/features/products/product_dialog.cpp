@@ -2,15 +2,17 @@
 
 #include "core/formatters.h"
 #include "ui/core/app_theme.h"
+#include "ui/core/dialog_buttons.h"
+#include "ui/core/error_line.h"
+#include "ui/core/field_rows.h"
 #include "ui/core/icons.h"
-#include "ui/features/pos/pos_widgets.h"
+#include "ui/core/money_field.h"
 
 #include <QGridLayout>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
-#include <QRegularExpressionValidator>
 #include <QScrollArea>
 #include <QToolButton>
 #include <QVBoxLayout>
@@ -49,22 +51,6 @@ QString ProductDialog::quantityShown(double value)
     return text;
 }
 
-ProductDialog::QuantityField ProductDialog::quantityField(const QString& objectName, double loaded,
-                                                          const QString& shown, QWidget* parent)
-{
-    auto* edit = textField(objectName, shown, parent);
-    // Weighed goods are counted to the gram.
-    static const QRegularExpression pattern(QStringLiteral("^[0-9 \\x{00A0}]{0,12}([.,][0-9]{0,3})?$"));
-    edit->setValidator(new QRegularExpressionValidator(pattern, edit));
-    edit->setInputMethodHints(Qt::ImhFormattedNumbersOnly);
-    return {edit, shown, loaded};
-}
-
-double ProductDialog::QuantityField::value() const
-{
-    return edit->text() == shown ? loaded : numberFrom(edit->text());
-}
-
 ProductDialog::ProductDialog(InventoryViewModel& inventory, const ProductsAccess& access,
                              const std::optional<Product>& product, QWidget* parent)
     : QDialog(parent), m_inventory(inventory), m_access(access), m_product(product)
@@ -84,11 +70,11 @@ ProductDialog::ProductDialog(InventoryViewModel& inventory, const ProductsAccess
 
     const Product p = product.value_or(Product());
     m_name = textField(QStringLiteral("productName"), p.name(), this);
-    m_nameError = pos::hintLabel(QStringLiteral("Обязательное поле"), this);
+    m_nameError = hintLabel(QStringLiteral("Обязательное поле"), this);
     m_nameError->setObjectName(QStringLiteral("productNameError"));
     AppTheme::setTone(m_nameError, AppTheme::errorTone);
     m_nameError->hide();
-    layout->addWidget(pos::labelled(QStringLiteral("Название *"), m_name, m_nameError, this));
+    layout->addWidget(labelled(QStringLiteral("Название *"), m_name, m_nameError, this));
 
     auto* codeRow = new QWidget(this);
     auto* codeLayout = new QHBoxLayout(codeRow);
@@ -101,14 +87,14 @@ ProductDialog::ProductDialog(InventoryViewModel& inventory, const ProductsAccess
     generate->setToolTip(QStringLiteral("Сгенерировать уникальный код"));
     connect(generate, &QToolButton::clicked, this, &ProductDialog::generateCode);
     codeLayout->addWidget(generate);
-    layout->addWidget(pos::labelled(QStringLiteral("Код товара / содержимое QR"), codeRow, nullptr, this));
+    layout->addWidget(labelled(QStringLiteral("Код товара / содержимое QR"), codeRow, nullptr, this));
 
     auto* grid = new QGridLayout;
     grid->setHorizontalSpacing(12);
     grid->setVerticalSpacing(12);
     int cell = 0;
     const auto place = [&](const QString& caption, QWidget* field) {
-        grid->addWidget(pos::labelled(caption, field, nullptr, this), cell / 2, cell % 2);
+        grid->addWidget(labelled(caption, field, nullptr, this), cell / 2, cell % 2);
         ++cell;
     };
     m_sku = textField(QStringLiteral("productSku"), p.sku(), this);
@@ -117,12 +103,12 @@ ProductDialog::ProductDialog(InventoryViewModel& inventory, const ProductsAccess
     place(QStringLiteral("Категория"), m_category);
     m_unit = textField(QStringLiteral("productUnit"), editing ? p.unit() : QStringLiteral("шт"), this);
     place(QStringLiteral("Единица"), m_unit);
-    m_price = pos::amountField(QStringLiteral("productPrice"), this);
+    m_price = amountField(QStringLiteral("productPrice"), this);
     if (editing)
         m_price->setText(plainMoney(p.priceMoney()));
     place(QStringLiteral("Цена продажи, ₽"), m_price);
     if (m_access.costs) {
-        m_cost = pos::amountField(QStringLiteral("productCost"), this);
+        m_cost = amountField(QStringLiteral("productCost"), this);
         if (editing)
             m_cost->setText(plainMoney(p.costMoney()));
         place(QStringLiteral("Закупочная цена, ₽"), m_cost);
@@ -140,10 +126,10 @@ ProductDialog::ProductDialog(InventoryViewModel& inventory, const ProductsAccess
             QStringLiteral("productCurrentStock"),
             quantityText(p.stock(), p.unit()) + QStringLiteral(" — меняется документами"), this);
         current->setReadOnly(true);
-        layout->addWidget(pos::labelled(QStringLiteral("Текущий остаток"), current, nullptr, this));
+        layout->addWidget(labelled(QStringLiteral("Текущий остаток"), current, nullptr, this));
     }
 
-    m_toggle = pos::textButton(QString(), QStringLiteral("productMore"), this);
+    m_toggle = textButton(QString(), QStringLiteral("productMore"), this);
     connect(m_toggle, &QPushButton::clicked, this, [this] { setExtraShown(!m_extraShown); });
     layout->addWidget(m_toggle, 0, Qt::AlignLeft);
 
@@ -152,8 +138,8 @@ ProductDialog::ProductDialog(InventoryViewModel& inventory, const ProductsAccess
     extra->setContentsMargins(0, 0, 0, 0);
     extra->setHorizontalSpacing(12);
     extra->setVerticalSpacing(12);
-    m_wholesale = pos::amountField(QStringLiteral("productWholesale"), m_extra);
-    m_minPrice = pos::amountField(QStringLiteral("productMinPrice"), m_extra);
+    m_wholesale = amountField(QStringLiteral("productWholesale"), m_extra);
+    m_minPrice = amountField(QStringLiteral("productMinPrice"), m_extra);
     m_maxStock =
         quantityField(QStringLiteral("productMaxStock"), p.maxStock(),
                       editing && p.maxStock() > 0 ? quantityShown(p.maxStock()) : QString(), m_extra);
@@ -166,41 +152,40 @@ ProductDialog::ProductDialog(InventoryViewModel& inventory, const ProductsAccess
         if (p.minPriceMoney().minor() != 0)
             m_minPrice->setText(plainMoney(p.minPriceMoney()));
     }
-    extra->addWidget(
-        pos::labelled(QStringLiteral("Оптовая цена, ₽"), m_wholesale, nullptr, m_extra), 0, 0);
-    extra->addWidget(
-        pos::labelled(QStringLiteral("Минимальная цена, ₽"), m_minPrice,
-                      pos::hintLabel(QStringLiteral("Ниже минимальной цены касса не даст продать даже со "
-                                                    "скидкой. Пусто — ограничения нет."),
-                                     m_extra),
-                      m_extra),
-        0, 1);
-    extra->addWidget(pos::labelled(QStringLiteral("Максимальный остаток"), m_maxStock.edit, nullptr, m_extra),
-                     1, 0);
-    extra->addWidget(pos::labelled(QStringLiteral("Производитель"), m_manufacturer, nullptr, m_extra), 1, 1);
-    extra->addWidget(pos::labelled(QStringLiteral("Страна"), m_country, nullptr, m_extra), 2, 0);
-    extra->addWidget(pos::labelled(QStringLiteral("Место хранения"), m_storage, nullptr, m_extra), 2, 1);
+    extra->addWidget(labelled(QStringLiteral("Оптовая цена, ₽"), m_wholesale, nullptr, m_extra),
+                     0, 0);
+    extra->addWidget(labelled(QStringLiteral("Минимальная цена, ₽"), m_minPrice,
+                              hintLabel(QStringLiteral("Ниже минимальной цены касса не даст продать даже со "
+                                                       "скидкой. Пусто — ограничения нет."),
+                                        m_extra),
+                              m_extra),
+                     0, 1);
+    extra->addWidget(labelled(QStringLiteral("Максимальный остаток"), m_maxStock.edit, nullptr, m_extra), 1,
+                     0);
+    extra->addWidget(labelled(QStringLiteral("Производитель"), m_manufacturer, nullptr, m_extra), 1, 1);
+    extra->addWidget(labelled(QStringLiteral("Страна"), m_country, nullptr, m_extra), 2, 0);
+    extra->addWidget(labelled(QStringLiteral("Место хранения"), m_storage, nullptr, m_extra), 2, 1);
     layout->addWidget(m_extra);
     setExtraShown(editing && (p.wholesalePriceMoney().minor() != 0 || p.minPriceMoney().minor() != 0 ||
                               p.maxStock() > 0 || !p.manufacturer().isEmpty() || !p.country().isEmpty() ||
                               !p.storagePlace().isEmpty()));
 
-    m_error = pos::errorLabel(QStringLiteral("productError"), this);
+    m_error = errorLabel(QStringLiteral("productError"), this);
     layout->addWidget(m_error);
 
     auto* buttons = new QHBoxLayout;
     buttons->addStretch();
-    auto* cancel = pos::textButton(QStringLiteral("Отмена"), QStringLiteral("productCancel"), this);
+    auto* cancel = textButton(QStringLiteral("Отмена"), QStringLiteral("productCancel"), this);
     connect(cancel, &QPushButton::clicked, this, &QDialog::reject);
     buttons->addWidget(cancel);
     if (m_access.print) {
         auto* savePrint =
-            pos::textButton(QStringLiteral("Сохранить и печатать"), QStringLiteral("productSavePrint"), this);
+            textButton(QStringLiteral("Сохранить и печатать"), QStringLiteral("productSavePrint"), this);
         connect(savePrint, &QPushButton::clicked, this, [this] { save(true); });
         buttons->addWidget(savePrint);
     }
-    auto* saveButton = pos::filledButton(QStringLiteral("Сохранить"), QStringLiteral("save"),
-                                         QStringLiteral("productSave"), this);
+    auto* saveButton = filledButton(QStringLiteral("Сохранить"), QStringLiteral("save"),
+                                    QStringLiteral("productSave"), this);
     connect(saveButton, &QPushButton::clicked, this, [this] { save(false); });
     buttons->addWidget(saveButton);
     layout->addLayout(buttons);
@@ -221,8 +206,7 @@ void ProductDialog::generateCode()
     try {
         m_code->setText(m_inventory.generateProductCode());
     } catch (const std::exception& error) {
-        m_error->setText(QString::fromUtf8(error.what()));
-        m_error->show();
+        showRefusal(m_error, error);
     }
 }
 
@@ -257,8 +241,7 @@ void ProductDialog::save(bool print)
     try {
         m_saved = m_inventory.saveProductAs(fields, m_access);
     } catch (const std::exception& error) {
-        m_error->setText(QString::fromUtf8(error.what()));
-        m_error->show();
+        showRefusal(m_error, error);
         return;
     }
     m_printAfter = print;

@@ -2,6 +2,7 @@
 // Screens layer: the product card.
 
 #include "domain/models/models.h"
+#include "ui/core/quantity_field.h"
 #include "ui/view_models/inventory_view_model.h"
 
 #include <QDialog>
@@ -36,19 +37,6 @@ public:
     static QString quantityShown(double value);
 
 private:
-    // A quantity field and the value it was filled with. Left as shown it saves that value exactly, not
-    // the value of its shorter text.
-    struct QuantityField
-    {
-        QLineEdit* edit = nullptr;
-        QString shown;
-        double loaded = 0;
-
-        double value() const;
-    };
-    static QuantityField quantityField(const QString& objectName, double loaded, const QString& shown,
-                                       QWidget* parent);
-
     void setExtraShown(bool shown);
     void generateCode();
     void save(bool print);

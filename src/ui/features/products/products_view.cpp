@@ -1,8 +1,12 @@
 #include "ui/features/products/products_view.h"
 
 #include "ui/core/app_theme.h"
+#include "ui/core/choice_segments.h"
+#include "ui/core/dialog_buttons.h"
+#include "ui/core/dialogs.h"
 #include "ui/core/icons.h"
-#include "ui/core/widgets.h"
+#include "ui/core/page_header.h"
+#include "ui/core/snack_bar.h"
 #include "ui/features/products/catalogue_import_dialog.h"
 #include "ui/features/products/label_print_dialog.h"
 #include "ui/features/products/product_dialog.h"
@@ -12,7 +16,6 @@
 #include <QButtonGroup>
 #include <QDialog>
 #include <QFile>
-#include <QFileDialog>
 #include <QFileInfo>
 #include <QHBoxLayout>
 #include <QHeaderView>
@@ -36,30 +39,23 @@ ProductsView::ProductsView(SessionViewModel& session, InventoryViewModel& invent
       m_access(ProductsAccess::of(session.employee()))
 {
     setObjectName(QStringLiteral("productsView"));
-    if (!m_hooks.runDialog)
-        m_hooks.runDialog = pos::execDialog;
     if (!m_hooks.runMenu)
         m_hooks.runMenu = [](QMenu& menu, QPoint at) { menu.exec(at); };
-    if (!m_hooks.chooseImportFile)
-        m_hooks.chooseImportFile = [](QWidget* owner) {
-            return QFileDialog::getOpenFileName(owner, QStringLiteral("Импорт товаров"), QString(),
-                                                QStringLiteral("Таблицы CSV (*.csv *.txt)"));
-        };
 
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(24, 20, 24, 20);
     layout->setSpacing(12);
 
-    m_delete = pos::textButton(QString(), QStringLiteral("productsDelete"), this);
+    m_delete = textButton(QString(), QStringLiteral("productsDelete"), this);
     m_delete->setIcon(materialIcon(QStringLiteral("delete"), AppTheme::error()));
     connect(m_delete, &QPushButton::clicked, this, [this] { deleteProducts(m_model->checkedProducts()); });
-    m_labels = pos::textButton(QString(), QStringLiteral("productsLabels"), this);
+    m_labels = textButton(QString(), QStringLiteral("productsLabels"), this);
     m_labels->setIcon(materialIcon(QStringLiteral("qr_code_2"), AppTheme::primary()));
     connect(m_labels, &QPushButton::clicked, this, [this] { openLabels(m_model->checkedProducts()); });
-    m_new = pos::filledButton(QStringLiteral("Новый товар"), QStringLiteral("add"),
-                              QStringLiteral("productsNew"), this);
+    m_new = filledButton(QStringLiteral("Новый товар"), QStringLiteral("add"), QStringLiteral("productsNew"),
+                         this);
     connect(m_new, &QPushButton::clicked, this, [this] { openCard(std::nullopt); });
-    m_import = pos::textButton(QStringLiteral("Импорт"), QStringLiteral("productsImport"), this);
+    m_import = textButton(QStringLiteral("Импорт"), QStringLiteral("productsImport"), this);
     m_import->setIcon(materialIcon(QStringLiteral("file_upload"), AppTheme::primary()));
     connect(m_import, &QPushButton::clicked, this, &ProductsView::importCatalogue);
     m_header =
@@ -71,8 +67,8 @@ ProductsView::ProductsView(SessionViewModel& session, InventoryViewModel& invent
     auto* segments = new QHBoxLayout(m_switch);
     segments->setContentsMargins(0, 0, 0, 0);
     segments->setSpacing(4);
-    m_activeSegment = pos::segment(QString(), QStringLiteral("productsActive"), m_switch);
-    m_archiveSegment = pos::segment(QString(), QStringLiteral("productsArchive"), m_switch);
+    m_activeSegment = segment(QString(), QStringLiteral("productsActive"), m_switch);
+    m_archiveSegment = segment(QString(), QStringLiteral("productsArchive"), m_switch);
     auto* group = new QButtonGroup(m_switch);
     group->addButton(m_activeSegment);
     group->addButton(m_archiveSegment);
@@ -307,7 +303,7 @@ void ProductsView::openCard(const std::optional<Product>& product)
     if (!m_access.edit)
         return;
     ProductDialog card(m_inventory, m_access, product, this);
-    if (m_hooks.runDialog(card) != QDialog::Accepted || !card.saved())
+    if (Dialogs::exec(card) != QDialog::Accepted || !card.saved())
         return;
     showSuccess(this, QStringLiteral("Товар «%1» сохранён").arg(card.saved()->name()));
     if (card.printAfter())
@@ -323,7 +319,7 @@ void ProductsView::openLabels(const QList<Product>& products)
         return;
     }
     LabelPrintDialog dialog(m_inventory, *m_hooks.labels, m_access, products, this);
-    if (m_hooks.runDialog(dialog) == QDialog::Accepted)
+    if (Dialogs::exec(dialog) == QDialog::Accepted)
         showSuccess(this, QStringLiteral("Этикетки отправлены на печать"));
 }
 
@@ -352,16 +348,16 @@ bool ProductsView::confirm(const QString& objectName, const QString& title, cons
     layout->addWidget(body);
     auto* buttons = new QHBoxLayout;
     buttons->addStretch();
-    auto* cancel = pos::textButton(QStringLiteral("Отмена"), QStringLiteral("confirmCancel"), &dialog);
+    auto* cancel = textButton(QStringLiteral("Отмена"), QStringLiteral("confirmCancel"), &dialog);
     connect(cancel, &QPushButton::clicked, &dialog, &QDialog::reject);
     buttons->addWidget(cancel);
-    auto* accept = pos::filledButton(acceptText, QString(), QStringLiteral("confirmAccept"), &dialog);
+    auto* accept = filledButton(acceptText, QString(), QStringLiteral("confirmAccept"), &dialog);
     accept->setProperty("danger", objectName == QLatin1String("deleteConfirm"));
     connect(accept, &QPushButton::clicked, &dialog, &QDialog::accept);
     buttons->addWidget(accept);
     layout->addLayout(buttons);
     cancel->setFocus();
-    return m_hooks.runDialog(dialog) == QDialog::Accepted;
+    return Dialogs::exec(dialog) == QDialog::Accepted;
 }
 
 void ProductsView::archiveProduct(const Product& product)
@@ -447,7 +443,8 @@ void ProductsView::importCatalogue()
 {
     if (!m_access.edit)
         return;
-    const QString path = m_hooks.chooseImportFile(this);
+    const QString path = Dialogs::chooseOpenFile(this, QStringLiteral("Импорт товаров"),
+                                                 QStringLiteral("Таблицы CSV (*.csv *.txt)"));
     if (path.isEmpty())
         return;
     const QString name = QFileInfo(path).fileName();
@@ -464,7 +461,7 @@ void ProductsView::importCatalogue()
         return;
     }
     CatalogueImportDialog dialog(m_inventory, name, preview, m_access.costs, this);
-    if (m_hooks.runDialog(dialog) == QDialog::Accepted && dialog.imported() > 0)
+    if (Dialogs::exec(dialog) == QDialog::Accepted && dialog.imported() > 0)
         showSuccess(this, QStringLiteral("Загружено товаров: %1").arg(dialog.imported()));
 }
 

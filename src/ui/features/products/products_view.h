@@ -2,7 +2,6 @@
 // Screens layer: the catalogue.
 
 #include "domain/models/models.h"
-#include "ui/features/pos/pos_widgets.h"
 #include "ui/view_models/inventory_view_model.h"
 
 #include <QList>
@@ -39,11 +38,8 @@ public:
     struct Hooks
     {
         LabelPrintService* labels = nullptr;
-        pos::DialogRunner runDialog = pos::execDialog;
         // How a row's menu is shown: exec() at the point in the program; tests pick an action.
         std::function<void(QMenu&, QPoint)> runMenu;
-        // The CSV file to import; empty when the user chose none. A file dialog in the program.
-        std::function<QString(QWidget* parent)> chooseImportFile;
         // The pause after the last key before the typed text filters the list.
         int searchDelayMs = 150;
     };

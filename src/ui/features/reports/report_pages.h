@@ -1,5 +1,5 @@
 #pragma once
-// Screens layer: the dashboard and the reports page under their destinations.
+// Screens layer: how the reports page joins the shell.
 
 #include "ui/features/reports/reports_view.h"
 #include "ui/features/shell/desktop_shell.h"
@@ -8,7 +8,7 @@ namespace vildo {
 
 class ReportsViewModel;
 
-// "dashboard" and "reports".
+// Registers "reports".
 void registerReportPages(DesktopShell::Hooks& hooks, ReportsViewModel& reports, ReportsView::Hooks reportsHooks);
 
 } // namespace vildo

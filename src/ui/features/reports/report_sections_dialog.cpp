@@ -1,7 +1,7 @@
 #include "ui/features/reports/report_sections_dialog.h"
 
 #include "ui/core/app_theme.h"
-#include "ui/core/widgets.h"
+#include "ui/core/decorations.h"
 
 #include <QCheckBox>
 #include <QHBoxLayout>

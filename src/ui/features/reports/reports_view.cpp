@@ -4,9 +4,10 @@
 #include "core/formatters.h"
 #include "data/services/receipt_service.h"
 #include "ui/core/app_theme.h"
+#include "ui/core/dialogs.h"
 #include "ui/core/icons.h"
-#include "ui/core/widgets.h"
-#include "ui/features/admin/dialogs.h"
+#include "ui/core/page_header.h"
+#include "ui/core/snack_bar.h"
 #include "ui/features/reports/badge.h"
 #include "ui/features/reports/metric_card.h"
 #include "ui/features/reports/metric_grid.h"
@@ -326,7 +327,7 @@ void ReportsView::choosePeriod()
 {
     const QDate today = m_reports.today();
     ReportPeriodDialog dialog(m_reports.start().date(), m_reports.end().date(), today, this);
-    if (Dialogs::exec(&dialog) != QDialog::Accepted)
+    if (Dialogs::exec(dialog) != QDialog::Accepted)
         return;
     m_reports.setRangeInSteps(QDateTime(dialog.first(), QTime(0, 0)), QDateTime(dialog.last(), QTime(23, 59, 59)));
 }
@@ -334,7 +335,7 @@ void ReportsView::choosePeriod()
 void ReportsView::send()
 {
     ReportSectionsDialog dialog(QStringLiteral("Что отправить по почте"), this);
-    if (Dialogs::exec(&dialog) != QDialog::Accepted || dialog.chosen().isEmpty())
+    if (Dialogs::exec(dialog) != QDialog::Accepted || dialog.chosen().isEmpty())
         return;
     const QList<ReportSection> sections = dialog.chosen();
     runBusy([this, sections] {
@@ -346,7 +347,7 @@ void ReportsView::send()
 void ReportsView::print()
 {
     ReportSectionsDialog dialog(QStringLiteral("Что напечатать"), this);
-    if (Dialogs::exec(&dialog) != QDialog::Accepted || dialog.chosen().isEmpty())
+    if (Dialogs::exec(dialog) != QDialog::Accepted || dialog.chosen().isEmpty())
         return;
     const QList<ReportSection> sections = dialog.chosen();
     runBusy([this, sections] {

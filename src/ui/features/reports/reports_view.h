@@ -41,7 +41,7 @@ public:
 
     ReportsView(ReportsViewModel& reports, Hooks hooks, QWidget* parent = nullptr);
 
-    // The period dialog, the sections dialogs and the confirmation go through Dialogs (admin/dialogs.h).
+    // The period dialog, the sections dialogs and the confirmation go through Dialogs (ui/core/dialogs.h).
     void choosePeriod();
     void send();
     void print();

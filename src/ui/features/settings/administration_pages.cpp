@@ -2,8 +2,7 @@
 
 #include "build_config.h"
 #include "core/errors.h"
-#include "ui/core/widgets.h"
-#include "ui/features/employees/employees_view.h"
+#include "ui/core/snack_bar.h"
 #include "ui/features/employees/pin_change_dialog.h"
 #include "ui/features/settings/settings_view.h"
 #include "ui/view_models/administration_view_model.h"
@@ -29,6 +28,7 @@ UpdateHooks updateHooks(UpdateViewModel* updates)
     };
     hooks.releaseNotes = [updates] { return updates->info() ? updates->info()->releaseNotes : QString(); };
     hooks.canInstall = [updates] { return updates->canInstall(); };
+    hooks.offersDownload = [updates] { return updates->offersDownload(); };
     // The holder keeps its failure as a sentence; the page wants it thrown.
     hooks.check = [updates] {
         updates->check();
@@ -70,8 +70,6 @@ void registerAdministrationPages(DesktopShell::Hooks& hooks, SessionViewModel& s
     });
     promptPinChangeAfterLogin(session, admin, window);
 
-    hooks.pages.insert(QStringLiteral("employees"),
-                       [&admin](QWidget* parent) -> QWidget* { return new EmployeesView(admin, parent); });
     hooks.pages.insert(QStringLiteral("settings"),
                        [&admin, &session, &printing, window](QWidget* parent) -> QWidget* {
                            SettingsView::Services services;

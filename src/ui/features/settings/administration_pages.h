@@ -1,5 +1,5 @@
 #pragma once
-// Screens layer: how the employees and settings pages join the shell.
+// Screens layer: how the settings page joins the shell.
 
 #include "ui/features/shell/desktop_shell.h"
 #include "ui/view_models/administration_hooks.h"
@@ -18,7 +18,7 @@ class UpdateViewModel;
 AdministrationHooks defaultAdministrationHooks(const QString& initialAdminPin,
                                                UpdateViewModel* updates = nullptr);
 
-// Registers "employees" and "settings", reloads the administration state at every log-in, asks an
+// Registers "settings", reloads the administration state at every log-in, asks an
 // administrator with the first PIN to change it, and after a restore starts the session again. The settings
 // page lists the printers of the application's one printing service.
 void registerAdministrationPages(DesktopShell::Hooks& hooks, SessionViewModel& session,

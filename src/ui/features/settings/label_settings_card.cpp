@@ -1,6 +1,6 @@
 #include "ui/features/settings/label_settings_card.h"
 
-#include "ui/core/widgets.h"
+#include "ui/core/snack_bar.h"
 #include "ui/features/settings/settings_parts.h"
 #include "ui/view_models/administration_view_model.h"
 

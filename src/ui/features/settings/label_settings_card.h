@@ -1,7 +1,7 @@
 #pragma once
 // Screens layer: the settings card of the price labels' size and content.
 
-#include "data/services/label_template.h"
+#include "domain/settings/label_template.h"
 
 #include <QFrame>
 #include <QHash>

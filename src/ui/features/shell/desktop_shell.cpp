@@ -1,8 +1,10 @@
 #include "ui/features/shell/desktop_shell.h"
 
 #include "ui/core/app_theme.h"
+#include "ui/core/decorations.h"
 #include "ui/core/icons.h"
-#include "ui/core/widgets.h"
+#include "ui/core/page_header.h"
+#include "ui/core/snack_bar.h"
 #include "ui/features/shell/navigation_list.h"
 #include "ui/features/shell/shown_page.h"
 #include "ui/view_models/session_view_model.h"

@@ -1,8 +1,8 @@
 #include "ui/features/stock/batches_dialog.h"
 
 #include "ui/core/app_theme.h"
-#include "ui/core/widgets.h"
-#include "ui/features/pos/pos_widgets.h"
+#include "ui/core/dialog_buttons.h"
+#include "ui/core/snack_bar.h"
 #include "ui/features/stock/batch_list_model.h"
 #include "ui/features/stock/two_line_delegate.h"
 #include "ui/view_models/stock_view_model.h"
@@ -50,7 +50,7 @@ BatchesDialog::BatchesDialog(StockViewModel& stock, qint64 productId, const QStr
 
     auto* buttons = new QHBoxLayout;
     buttons->addStretch();
-    auto* close = pos::textButton(QStringLiteral("Закрыть"), QStringLiteral("batchesClose"), this);
+    auto* close = textButton(QStringLiteral("Закрыть"), QStringLiteral("batchesClose"), this);
     connect(close, &QPushButton::clicked, this, &QDialog::accept);
     buttons->addWidget(close);
     layout->addLayout(buttons);

@@ -2,8 +2,8 @@
 
 #include "core/formatters.h"
 #include "ui/core/app_theme.h"
-#include "ui/core/widgets.h"
-#include "ui/features/pos/pos_widgets.h"
+#include "ui/core/dialog_buttons.h"
+#include "ui/core/snack_bar.h"
 #include "ui/view_models/stock_view_model.h"
 
 #include <QHBoxLayout>
@@ -76,7 +76,7 @@ DuplicateBarcodeDialog::DuplicateBarcodeDialog(StockViewModel& stock, const QStr
 
     auto* buttons = new QHBoxLayout;
     buttons->addStretch();
-    auto* close = pos::textButton(QStringLiteral("Закрыть"), QStringLiteral("duplicateClose"), this);
+    auto* close = textButton(QStringLiteral("Закрыть"), QStringLiteral("duplicateClose"), this);
     connect(close, &QPushButton::clicked, this, &QDialog::accept);
     buttons->addWidget(close);
     layout->addLayout(buttons);

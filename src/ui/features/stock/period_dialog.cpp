@@ -1,7 +1,7 @@
 #include "ui/features/stock/period_dialog.h"
 
 #include "ui/core/app_theme.h"
-#include "ui/features/pos/pos_widgets.h"
+#include "ui/core/dialog_buttons.h"
 
 #include <QDateEdit>
 #include <QFormLayout>
@@ -54,10 +54,9 @@ PeriodDialog::PeriodDialog(const QDate& start, const QDate& end, const QDate& ea
 
     auto* buttons = new QHBoxLayout;
     buttons->addStretch();
-    auto* cancel = pos::textButton(QStringLiteral("Отмена"), QStringLiteral("periodCancel"), this);
+    auto* cancel = textButton(QStringLiteral("Отмена"), QStringLiteral("periodCancel"), this);
     connect(cancel, &QPushButton::clicked, this, &QDialog::reject);
-    auto* apply =
-        pos::filledButton(QStringLiteral("Показать"), QString(), QStringLiteral("periodApply"), this);
+    auto* apply = filledButton(QStringLiteral("Показать"), QString(), QStringLiteral("periodApply"), this);
     apply->setDefault(true);
     connect(apply, &QPushButton::clicked, this, &QDialog::accept);
     buttons->addWidget(cancel);

@@ -2,7 +2,7 @@
 
 #include "core/formatters.h"
 #include "ui/core/app_theme.h"
-#include "ui/features/pos/pos_widgets.h"
+#include "ui/core/dialog_buttons.h"
 #include "ui/view_models/stock_view_model.h"
 
 #include <QHBoxLayout>
@@ -60,10 +60,10 @@ ReconcileDialog::ReconcileDialog(StockViewModel& stock, const StockDiscrepancy& 
 
     auto* buttons = new QHBoxLayout;
     buttons->addStretch();
-    auto* cancel = pos::textButton(QStringLiteral("Отмена"), QStringLiteral("reconcileCancel"), this);
+    auto* cancel = textButton(QStringLiteral("Отмена"), QStringLiteral("reconcileCancel"), this);
     connect(cancel, &QPushButton::clicked, this, &QDialog::reject);
     auto* accept =
-        pos::filledButton(QStringLiteral("Исправить"), QString(), QStringLiteral("reconcileConfirm"), this);
+        filledButton(QStringLiteral("Исправить"), QString(), QStringLiteral("reconcileConfirm"), this);
     connect(accept, &QPushButton::clicked, this, &ReconcileDialog::confirm);
     connect(m_reason, &QLineEdit::returnPressed, this, &ReconcileDialog::confirm);
     buttons->addWidget(cancel);

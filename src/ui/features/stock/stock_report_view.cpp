@@ -2,8 +2,11 @@
 
 #include "core/formatters.h"
 #include "ui/core/app_theme.h"
+#include "ui/core/dialog_buttons.h"
+#include "ui/core/dialogs.h"
 #include "ui/core/icons.h"
-#include "ui/core/widgets.h"
+#include "ui/core/page_header.h"
+#include "ui/core/snack_bar.h"
 #include "ui/features/admin/costing_method_dialog.h"
 #include "ui/features/stock/batch_list_model.h"
 #include "ui/features/stock/batches_dialog.h"
@@ -71,17 +74,15 @@ StockReportView::StockReportView(StockViewModel& stock, Hooks hooks, QWidget* pa
     : QWidget(parent), m_stock(stock), m_hooks(std::move(hooks))
 {
     setObjectName(QStringLiteral("stockReportView"));
-    if (!m_hooks.runDialog)
-        m_hooks.runDialog = pos::execDialog;
 
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(24, 20, 24, 20);
     layout->setSpacing(12);
 
-    m_costing = pos::textButton(QStringLiteral("Расчёт себестоимости"), QStringLiteral("stockCosting"), this);
+    m_costing = textButton(QStringLiteral("Расчёт себестоимости"), QStringLiteral("stockCosting"), this);
     m_costing->setIcon(materialIcon(QStringLiteral("tune"), AppTheme::primary()));
     connect(m_costing, &QPushButton::clicked, this, &StockReportView::openCostingMethod);
-    m_period = pos::textButton(QString(), QStringLiteral("stockPeriod"), this);
+    m_period = textButton(QString(), QStringLiteral("stockPeriod"), this);
     m_period->setIcon(materialIcon(QStringLiteral("date_range"), AppTheme::primary()));
     connect(m_period, &QPushButton::clicked, this, &StockReportView::openPeriod);
     m_header = new PageHeader(QStringLiteral("Остатки и движение"), QString(), {m_costing, m_period}, this);
@@ -290,8 +291,8 @@ void StockReportView::rebuildProblems()
             texts->addWidget(line);
             row->addLayout(texts, 1);
             if (m_access.fix) {
-                auto* fix = pos::filledButton(QStringLiteral("Исправить"), QString(),
-                                              QStringLiteral("reconcileButton"), frame);
+                auto* fix = filledButton(QStringLiteral("Исправить"), QString(),
+                                         QStringLiteral("reconcileButton"), frame);
                 fix->setProperty("productId", product.id);
                 connect(fix, &QPushButton::clicked, this, [this, product] { openReconcile(product); });
                 row->addWidget(fix, 0, Qt::AlignVCenter);
@@ -323,8 +324,7 @@ void StockReportView::rebuildProblems()
                     frame));
             row->addLayout(texts, 1);
             if (barcode) {
-                auto* show =
-                    pos::textButton(QStringLiteral("Показать"), QStringLiteral("showDuplicates"), frame);
+                auto* show = textButton(QStringLiteral("Показать"), QStringLiteral("showDuplicates"), frame);
                 connect(show, &QPushButton::clicked, this,
                         [this, details = issue.details] { openDuplicates(details); });
                 row->addWidget(show, 0, Qt::AlignVCenter);
@@ -351,7 +351,7 @@ void StockReportView::openPeriod()
     const auto within = [&](const QDate& day) { return std::clamp(day, earliestDay, latest); };
     PeriodDialog dialog(within(m_stock.periodStart().date()), within(m_stock.periodEnd().date()), earliestDay,
                         latest, this);
-    if (m_hooks.runDialog(dialog) != QDialog::Accepted)
+    if (Dialogs::exec(dialog) != QDialog::Accepted)
         return;
     try {
         m_stock.setPeriod(QDateTime(dialog.start(), QTime(0, 0)), QDateTime(dialog.end(), QTime(0, 0)));
@@ -366,13 +366,13 @@ void StockReportView::openBatches(int turnoverRow)
         return;
     const TurnoverRow& row = m_turnoverModel->rowAt(turnoverRow);
     BatchesDialog dialog(m_stock, row.id, row.name, m_access.costs, this);
-    m_hooks.runDialog(dialog);
+    Dialogs::exec(dialog);
 }
 
 void StockReportView::openDuplicates(const QString& details)
 {
     DuplicateBarcodeDialog dialog(m_stock, details, this);
-    m_hooks.runDialog(dialog);
+    Dialogs::exec(dialog);
 }
 
 void StockReportView::openReconcile(const StockDiscrepancy& product)
@@ -380,7 +380,7 @@ void StockReportView::openReconcile(const StockDiscrepancy& product)
     if (!m_access.fix)
         return;
     ReconcileDialog dialog(m_stock, product, this);
-    m_hooks.runDialog(dialog);
+    Dialogs::exec(dialog);
 }
 
 void StockReportView::resolveIssue(qint64 id)
@@ -397,7 +397,7 @@ void StockReportView::openCostingMethod()
     if (!m_hooks.admin || !m_access.costingMethod)
         return;
     CostingMethodDialog dialog(*m_hooks.admin, this);
-    if (m_hooks.runDialog(dialog) == QDialog::Accepted)
+    if (Dialogs::exec(dialog) == QDialog::Accepted)
         refresh();
 }
 

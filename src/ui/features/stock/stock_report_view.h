@@ -2,7 +2,6 @@
 // Screens layer: «Остатки и движение», the stock report.
 
 #include "domain/stock/stock_control.h"
-#include "ui/features/pos/pos_widgets.h"
 #include "ui/features/shell/shown_page.h"
 #include "ui/view_models/stock_view_model.h"
 
@@ -35,7 +34,6 @@ class StockReportView : public QWidget, public ShownPage
 public:
     struct Hooks
     {
-        pos::DialogRunner runDialog = pos::execDialog;
         // The costing-method dialog saves through it; without it the page offers no such dialog.
         AdministrationViewModel* admin = nullptr;
     };

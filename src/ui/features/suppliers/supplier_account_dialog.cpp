@@ -2,8 +2,12 @@
 
 #include "core/formatters.h"
 #include "ui/core/app_theme.h"
+#include "ui/core/decorations.h"
+#include "ui/core/dialog_buttons.h"
+#include "ui/core/dialogs.h"
+#include "ui/core/field_rows.h"
 #include "ui/core/icons.h"
-#include "ui/core/widgets.h"
+#include "ui/core/snack_bar.h"
 #include "ui/features/suppliers/supplier_dialog.h"
 #include "ui/features/suppliers/supplier_payment_dialog.h"
 #include "ui/view_models/suppliers_view_model.h"
@@ -43,16 +47,12 @@ QLabel* addFigure(QVBoxLayout* layout, const QString& caption, const Money& amou
 } // namespace
 
 SupplierAccountDialog::SupplierAccountDialog(SuppliersViewModel& suppliers, qint64 supplierId,
-                                             FormPrintService* forms, pos::DialogRunner runDialog,
-                                             QWidget* parent)
-    : QDialog(parent), m_suppliers(suppliers), m_supplierId(supplierId), m_forms(forms),
-      m_runDialog(std::move(runDialog))
+                                             FormPrintService* forms, QWidget* parent)
+    : QDialog(parent), m_suppliers(suppliers), m_supplierId(supplierId), m_forms(forms)
 {
     setObjectName(QStringLiteral("supplierAccountDialog"));
     setModal(true);
     setFixedWidth(600);
-    if (!m_runDialog)
-        m_runDialog = pos::execDialog;
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 16);
     layout->setSpacing(12);
@@ -65,21 +65,20 @@ SupplierAccountDialog::SupplierAccountDialog(SuppliersViewModel& suppliers, qint
 
     auto* buttons = new QHBoxLayout;
     buttons->setContentsMargins(24, 0, 24, 0);
-    auto* act = pos::textButton(QStringLiteral("Акт сверки"), QStringLiteral("accountPrintAct"), this);
+    auto* act = textButton(QStringLiteral("Акт сверки"), QStringLiteral("accountPrintAct"), this);
     act->setIcon(materialIcon(QStringLiteral("print"), AppTheme::primary(), 20));
     act->setEnabled(m_forms != nullptr);
     connect(act, &QPushButton::clicked, this, &SupplierAccountDialog::printAct);
     buttons->addWidget(act);
-    auto* requisites =
-        pos::textButton(QStringLiteral("Реквизиты"), QStringLiteral("accountRequisites"), this);
+    auto* requisites = textButton(QStringLiteral("Реквизиты"), QStringLiteral("accountRequisites"), this);
     connect(requisites, &QPushButton::clicked, this, &SupplierAccountDialog::openRequisites);
     buttons->addWidget(requisites);
     buttons->addStretch();
-    auto* close = pos::textButton(QStringLiteral("Закрыть"), QStringLiteral("accountClose"), this);
+    auto* close = textButton(QStringLiteral("Закрыть"), QStringLiteral("accountClose"), this);
     connect(close, &QPushButton::clicked, this, &QDialog::accept);
     buttons->addWidget(close);
-    auto* pay = pos::filledButton(QStringLiteral("Оплата"), QStringLiteral("payments"),
-                                  QStringLiteral("accountPay"), this);
+    auto* pay = filledButton(QStringLiteral("Оплата"), QStringLiteral("payments"),
+                             QStringLiteral("accountPay"), this);
     connect(pay, &QPushButton::clicked, this, &SupplierAccountDialog::openPayment);
     buttons->addWidget(pay);
     layout->addLayout(buttons);
@@ -193,7 +192,7 @@ void SupplierAccountDialog::reload()
         linesLayout->addWidget(row);
     }
     m_contentLayout->addWidget(lines);
-    auto* note = pos::hintLabel(
+    auto* note = hintLabel(
         QStringLiteral(
             "Акт сверки составлен по данным программы. Подтвердите суммы с поставщиком и бухгалтером."),
         m_content);
@@ -222,7 +221,7 @@ void SupplierAccountDialog::printAct()
 void SupplierAccountDialog::openRequisites()
 {
     SupplierDialog dialog(m_suppliers, m_supplier, this);
-    if (m_runDialog(dialog) != QDialog::Accepted)
+    if (Dialogs::exec(dialog) != QDialog::Accepted)
         return;
     try {
         reload();
@@ -233,8 +232,8 @@ void SupplierAccountDialog::openRequisites()
 
 void SupplierAccountDialog::openPayment()
 {
-    SupplierPaymentDialog dialog(m_suppliers, m_supplier, m_runDialog, this);
-    if (m_runDialog(dialog) != QDialog::Accepted)
+    SupplierPaymentDialog dialog(m_suppliers, m_supplier, this);
+    if (Dialogs::exec(dialog) != QDialog::Accepted)
         return;
     showSuccess(this, QStringLiteral("Операция записана"));
     try {

@@ -3,7 +3,6 @@
 
 #include "domain/models/models.h"
 #include "domain/partners/supplier_account.h"
-#include "ui/features/pos/pos_widgets.h"
 
 #include <QDialog>
 
@@ -25,7 +24,7 @@ public:
     static constexpr int linesShown = 20;
 
     SupplierAccountDialog(SuppliersViewModel& suppliers, qint64 supplierId, FormPrintService* forms,
-                          pos::DialogRunner runDialog = pos::execDialog, QWidget* parent = nullptr);
+                          QWidget* parent = nullptr);
 
     void printAct();
     void openRequisites();
@@ -37,7 +36,6 @@ private:
     SuppliersViewModel& m_suppliers;
     qint64 m_supplierId;
     FormPrintService* m_forms;
-    pos::DialogRunner m_runDialog;
     Supplier m_supplier;
     QScrollArea* m_scroll = nullptr;
     QWidget* m_content = nullptr;

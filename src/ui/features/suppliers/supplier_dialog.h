@@ -2,21 +2,17 @@
 // Screens layer: a supplier's requisites and payment terms.
 
 #include "domain/models/models.h"
-
-#include <QDialog>
+#include "ui/features/partners/partner_form.h"
 
 #include <optional>
-
-class QLabel;
-class QLineEdit;
 
 namespace vildo {
 
 class SuppliersViewModel;
 
-// «Новый поставщик» or «Реквизиты поставщика». Saving closes the dialog; a refusal is shown in it and
-// the dialog stays open with what was typed.
-class SupplierDialog : public QDialog
+// «Новый поставщик» or «Реквизиты поставщика»: the partner's fields, the requisites that go into documents
+// and the payment terms, in two columns.
+class SupplierDialog : public PartnerForm
 {
     Q_OBJECT
 
@@ -27,20 +23,16 @@ public:
     const std::optional<Supplier>& saved() const { return m_saved; }
     // The payment term as typed: an integer, 0 when the text is not one.
     static int paymentDaysFrom(const QString& text);
-    void save();
+
+protected:
+    void store() override;
 
 private:
-    QLineEdit* addField(const QString& objectName, const QString& text, const QString& hint);
-
     SuppliersViewModel& m_suppliers;
     std::optional<Supplier> m_supplier;
     std::optional<Supplier> m_saved;
-    QLineEdit* m_name = nullptr;
     QLineEdit* m_fullName = nullptr;
-    QLineEdit* m_inn = nullptr;
     QLineEdit* m_kpp = nullptr;
-    QLineEdit* m_legalAddress = nullptr;
-    QLineEdit* m_phone = nullptr;
     QLineEdit* m_email = nullptr;
     QLineEdit* m_bank = nullptr;
     QLineEdit* m_account = nullptr;
@@ -48,8 +40,6 @@ private:
     QLineEdit* m_contract = nullptr;
     QLineEdit* m_paymentDays = nullptr;
     QLineEdit* m_creditLimit = nullptr;
-    QLineEdit* m_note = nullptr;
-    QLabel* m_error = nullptr;
 };
 
 } // namespace vildo

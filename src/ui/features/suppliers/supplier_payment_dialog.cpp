@@ -2,7 +2,11 @@
 
 #include "core/formatters.h"
 #include "ui/core/app_theme.h"
-#include "ui/features/pos/pos_widgets.h"
+#include "ui/core/choice_segments.h"
+#include "ui/core/dialog_buttons.h"
+#include "ui/core/dialogs.h"
+#include "ui/core/error_line.h"
+#include "ui/core/field_rows.h"
 #include "ui/view_models/suppliers_view_model.h"
 
 #include <QCalendarWidget>
@@ -23,17 +27,14 @@ const QDate firstPickableDay(2020, 1, 1);
 }
 
 SupplierPaymentDialog::SupplierPaymentDialog(SuppliersViewModel& suppliers, const Supplier& supplier,
-                                             pos::DialogRunner runDialog, QWidget* parent)
-    : QDialog(parent), m_suppliers(suppliers), m_supplier(supplier), m_runDialog(std::move(runDialog)),
-      m_paidAt(suppliers.now())
+                                             QWidget* parent)
+    : QDialog(parent), m_suppliers(suppliers), m_supplier(supplier), m_paidAt(suppliers.now())
 {
     setObjectName(QStringLiteral("supplierPaymentDialog"));
     const QString title = QStringLiteral("Расчёты · ") + supplier.name();
     setWindowTitle(title);
     setModal(true);
     setFixedWidth(440);
-    if (!m_runDialog)
-        m_runDialog = pos::execDialog;
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(24, 20, 24, 20);
     layout->setSpacing(12);
@@ -48,7 +49,7 @@ SupplierPaymentDialog::SupplierPaymentDialog(SuppliersViewModel& suppliers, cons
                                            SupplierPaymentKind::refund, SupplierPaymentKind::adjustment})
         m_kind->addItem(supplierPaymentKindTitle(kind), int(kind));
     connect(m_kind, &QComboBox::currentIndexChanged, this, &SupplierPaymentDialog::refreshHints);
-    layout->addWidget(pos::labelled(QStringLiteral("Операция"), m_kind, nullptr, this));
+    layout->addWidget(labelled(QStringLiteral("Операция"), m_kind, nullptr, this));
 
     m_amount = new QLineEdit(this);
     m_amount->setObjectName(QStringLiteral("paymentAmount"));
@@ -56,44 +57,43 @@ SupplierPaymentDialog::SupplierPaymentDialog(SuppliersViewModel& suppliers, cons
     static const QRegularExpression pattern(QStringLiteral("^-?[0-9 \\x{00A0}]{0,12}([.,][0-9]{0,2})?$"));
     m_amount->setValidator(new QRegularExpressionValidator(pattern, m_amount));
     m_amount->setInputMethodHints(Qt::ImhFormattedNumbersOnly);
-    layout->addWidget(pos::labelled(QStringLiteral("Сумма, ₽"), m_amount, nullptr, this));
+    layout->addWidget(labelled(QStringLiteral("Сумма, ₽"), m_amount, nullptr, this));
 
-    m_bank = pos::segment(QStringLiteral("Со счёта"), QStringLiteral("methodBank"), this);
-    m_cash = pos::segment(QStringLiteral("Наличными"), QStringLiteral("methodCash"), this);
-    m_card = pos::segment(QStringLiteral("Картой"), QStringLiteral("methodCard"), this);
+    m_bank = segment(QStringLiteral("Со счёта"), QStringLiteral("methodBank"), this);
+    m_cash = segment(QStringLiteral("Наличными"), QStringLiteral("methodCash"), this);
+    m_card = segment(QStringLiteral("Картой"), QStringLiteral("methodCard"), this);
     connect(m_bank, &QToolButton::clicked, this, [this] { setMethod(PaymentMethod::bank); });
     connect(m_cash, &QToolButton::clicked, this, [this] { setMethod(PaymentMethod::cash); });
     connect(m_card, &QToolButton::clicked, this, [this] { setMethod(PaymentMethod::card); });
-    m_cashHint = pos::hintLabel(QStringLiteral("Сумма спишется из кассы магазина"), this);
+    m_cashHint = hintLabel(QStringLiteral("Сумма спишется из кассы магазина"), this);
     m_cashHint->setObjectName(QStringLiteral("paymentCashHint"));
-    layout->addWidget(pos::segmentRow({m_bank, m_cash, m_card}, this));
+    layout->addWidget(segmentRow({m_bank, m_cash, m_card}, this));
     layout->addWidget(m_cashHint);
 
     m_note = new QLineEdit(this);
     m_note->setObjectName(QStringLiteral("paymentNote"));
-    m_noteHint = pos::hintLabel(QStringLiteral("Для корректировки обоснование обязательно"), this);
+    m_noteHint = hintLabel(QStringLiteral("Для корректировки обоснование обязательно"), this);
     m_noteHint->setObjectName(QStringLiteral("paymentNoteHint"));
-    layout->addWidget(pos::labelled(QStringLiteral("Комментарий"), m_note, m_noteHint, this));
+    layout->addWidget(labelled(QStringLiteral("Комментарий"), m_note, m_noteHint, this));
 
     auto* dateRow = new QHBoxLayout;
     m_date = new QLabel(this);
     m_date->setObjectName(QStringLiteral("paymentDate"));
     dateRow->addWidget(m_date, 1);
-    auto* change = pos::textButton(QStringLiteral("Изменить"), QStringLiteral("paymentDateChange"), this);
+    auto* change = textButton(QStringLiteral("Изменить"), QStringLiteral("paymentDateChange"), this);
     connect(change, &QPushButton::clicked, this, &SupplierPaymentDialog::pickDate);
     dateRow->addWidget(change);
     layout->addLayout(dateRow);
 
-    m_error = pos::errorLabel(QStringLiteral("paymentError"), this);
+    m_error = errorLabel(QStringLiteral("paymentError"), this);
     layout->addWidget(m_error);
 
     auto* buttons = new QHBoxLayout;
     buttons->addStretch();
-    auto* cancel = pos::textButton(QStringLiteral("Отмена"), QStringLiteral("paymentCancel"), this);
+    auto* cancel = textButton(QStringLiteral("Отмена"), QStringLiteral("paymentCancel"), this);
     connect(cancel, &QPushButton::clicked, this, &QDialog::reject);
     buttons->addWidget(cancel);
-    auto* save =
-        pos::filledButton(QStringLiteral("Записать"), QString(), QStringLiteral("paymentSave"), this);
+    auto* save = filledButton(QStringLiteral("Записать"), QString(), QStringLiteral("paymentSave"), this);
     connect(save, &QPushButton::clicked, this, &SupplierPaymentDialog::record);
     buttons->addWidget(save);
     layout->addLayout(buttons);
@@ -145,11 +145,10 @@ void SupplierPaymentDialog::pickDate()
     calendar->setSelectedDate(m_paidAt.date());
     layout->addWidget(calendar);
     connect(calendar, &QCalendarWidget::activated, &picker, &QDialog::accept);
-    auto* ok =
-        pos::filledButton(QStringLiteral("Выбрать"), QString(), QStringLiteral("paymentDateOk"), &picker);
+    auto* ok = filledButton(QStringLiteral("Выбрать"), QString(), QStringLiteral("paymentDateOk"), &picker);
     connect(ok, &QPushButton::clicked, &picker, &QDialog::accept);
     layout->addWidget(ok, 0, Qt::AlignRight);
-    if (m_runDialog(picker) == QDialog::Accepted)
+    if (Dialogs::exec(picker) == QDialog::Accepted)
         setPaidDate(calendar->selectedDate());
 }
 
@@ -159,8 +158,7 @@ void SupplierPaymentDialog::record()
         m_suppliers.pay(moneyFrom(m_amount->text()), kind(), m_method, m_note->text(), m_paidAt,
                         m_supplier.id());
     } catch (const std::exception& error) {
-        m_error->setText(QString::fromUtf8(error.what()));
-        m_error->show();
+        showRefusal(m_error, error);
         return;
     }
     accept();

@@ -4,7 +4,6 @@
 #include "domain/finance/cash.h"
 #include "domain/models/models.h"
 #include "domain/partners/supplier_account.h"
-#include "ui/features/pos/pos_widgets.h"
 
 #include <QDate>
 #include <QDialog>
@@ -25,8 +24,7 @@ class SupplierPaymentDialog : public QDialog
     Q_OBJECT
 
 public:
-    SupplierPaymentDialog(SuppliersViewModel& suppliers, const Supplier& supplier,
-                          pos::DialogRunner runDialog = pos::execDialog, QWidget* parent = nullptr);
+    SupplierPaymentDialog(SuppliersViewModel& suppliers, const Supplier& supplier, QWidget* parent = nullptr);
 
     SupplierPaymentKind kind() const;
     PaymentMethod method() const { return m_method; }
@@ -42,7 +40,6 @@ private:
 
     SuppliersViewModel& m_suppliers;
     Supplier m_supplier;
-    pos::DialogRunner m_runDialog;
     PaymentMethod m_method = PaymentMethod::bank;
     QDateTime m_paidAt;
     QComboBox* m_kind = nullptr;

@@ -1,8 +1,10 @@
 #include "ui/features/suppliers/suppliers_dialog.h"
 
 #include "ui/core/app_theme.h"
+#include "ui/core/dialog_buttons.h"
+#include "ui/core/error_line.h"
+#include "ui/core/field_rows.h"
 #include "ui/core/icons.h"
-#include "ui/features/pos/pos_widgets.h"
 #include "ui/view_models/inventory_view_model.h"
 
 #include <QHBoxLayout>
@@ -34,8 +36,8 @@ SuppliersDialog::SuppliersDialog(InventoryViewModel& inventory, QWidget* parent)
     m_name->setObjectName(QStringLiteral("quickSupplierName"));
     m_phone = new QLineEdit(this);
     m_phone->setObjectName(QStringLiteral("quickSupplierPhone"));
-    row->addWidget(pos::labelled(QStringLiteral("Название"), m_name, nullptr, this), 2);
-    row->addWidget(pos::labelled(QStringLiteral("Телефон"), m_phone, nullptr, this), 1);
+    row->addWidget(labelled(QStringLiteral("Название"), m_name, nullptr, this), 2);
+    row->addWidget(labelled(QStringLiteral("Телефон"), m_phone, nullptr, this), 1);
     auto* addButton = new QPushButton(this);
     addButton->setObjectName(QStringLiteral("quickSupplierAdd"));
     addButton->setIcon(materialIcon(QStringLiteral("add"), AppTheme::onPrimary()));
@@ -45,7 +47,7 @@ SuppliersDialog::SuppliersDialog(InventoryViewModel& inventory, QWidget* parent)
     layout->addLayout(row);
     m_note = new QLineEdit(this);
     m_note->setObjectName(QStringLiteral("quickSupplierNote"));
-    layout->addWidget(pos::labelled(QStringLiteral("Комментарий"), m_note, nullptr, this));
+    layout->addWidget(labelled(QStringLiteral("Комментарий"), m_note, nullptr, this));
 
     m_error = new QLabel(this);
     m_error->setObjectName(QStringLiteral("quickSupplierError"));
@@ -61,7 +63,7 @@ SuppliersDialog::SuppliersDialog(InventoryViewModel& inventory, QWidget* parent)
     auto* buttons = new QHBoxLayout;
     buttons->addStretch();
     auto* done =
-        pos::filledButton(QStringLiteral("Готово"), QString(), QStringLiteral("quickSuppliersDone"), this);
+        filledButton(QStringLiteral("Готово"), QString(), QStringLiteral("quickSuppliersDone"), this);
     connect(done, &QPushButton::clicked, this, &QDialog::accept);
     buttons->addWidget(done);
     layout->addLayout(buttons);
@@ -98,7 +100,7 @@ void SuppliersDialog::refresh()
             if (!part.isEmpty())
                 parts << part;
         if (!parts.isEmpty())
-            texts->addWidget(pos::hintLabel(parts.join(QStringLiteral(" · ")), line));
+            texts->addWidget(hintLabel(parts.join(QStringLiteral(" · ")), line));
         lineLayout->addLayout(texts, 1);
         auto* archiveButton = new QToolButton(line);
         archiveButton->setObjectName(QStringLiteral("quickSupplierArchive"));
@@ -124,8 +126,7 @@ void SuppliersDialog::add()
     try {
         m_inventory.saveSupplier(m_name->text(), m_note->text(), m_phone->text());
     } catch (const std::exception& error) {
-        m_error->setText(QString::fromUtf8(error.what()));
-        m_error->show();
+        showRefusal(m_error, error);
         return;
     }
     m_error->hide();
@@ -139,8 +140,7 @@ void SuppliersDialog::archive(qint64 supplierId)
     try {
         m_inventory.archiveSupplier(supplierId);
     } catch (const std::exception& error) {
-        m_error->setText(QString::fromUtf8(error.what()));
-        m_error->show();
+        showRefusal(m_error, error);
     }
 }
 

@@ -2,8 +2,11 @@
 
 #include "core/formatters.h"
 #include "ui/core/app_theme.h"
-#include "ui/core/widgets.h"
-#include "ui/features/suppliers/partner_list.h"
+#include "ui/core/dialog_buttons.h"
+#include "ui/core/dialogs.h"
+#include "ui/core/page_header.h"
+#include "ui/core/snack_bar.h"
+#include "ui/features/partners/partner_list.h"
 #include "ui/features/suppliers/supplier_account_dialog.h"
 #include "ui/features/suppliers/supplier_dialog.h"
 #include "ui/view_models/suppliers_view_model.h"
@@ -19,14 +22,12 @@ SuppliersView::SuppliersView(SuppliersViewModel& suppliers, Hooks hooks, QWidget
     : QWidget(parent), m_suppliers(suppliers), m_hooks(std::move(hooks))
 {
     setObjectName(QStringLiteral("suppliersView"));
-    if (!m_hooks.runDialog)
-        m_hooks.runDialog = pos::execDialog;
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(24, 20, 24, 20);
     layout->setSpacing(12);
 
-    m_add = pos::filledButton(QStringLiteral("Поставщик"), QStringLiteral("add"),
-                              QStringLiteral("suppliersAdd"), this);
+    m_add = filledButton(QStringLiteral("Поставщик"), QStringLiteral("add"), QStringLiteral("suppliersAdd"),
+                         this);
     connect(m_add, &QPushButton::clicked, this, &SuppliersView::openNew);
     m_header = new PageHeader(QStringLiteral("Поставщики"), QString(), {m_add}, this);
     layout->addWidget(m_header);
@@ -118,14 +119,14 @@ void SuppliersView::reload()
 void SuppliersView::openNew()
 {
     SupplierDialog dialog(m_suppliers, std::nullopt, this);
-    m_hooks.runDialog(dialog);
+    Dialogs::exec(dialog);
 }
 
 void SuppliersView::openAccount(qint64 supplierId)
 {
     try {
-        SupplierAccountDialog dialog(m_suppliers, supplierId, m_hooks.forms, m_hooks.runDialog, this);
-        m_hooks.runDialog(dialog);
+        SupplierAccountDialog dialog(m_suppliers, supplierId, m_hooks.forms, this);
+        Dialogs::exec(dialog);
     } catch (const std::exception& error) {
         showError(this, error);
     }

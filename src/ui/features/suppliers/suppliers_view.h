@@ -3,7 +3,6 @@
 
 #include "domain/models/models.h"
 #include "domain/partners/supplier_account.h"
-#include "ui/features/pos/pos_widgets.h"
 #include "ui/features/shell/shown_page.h"
 
 #include <QWidget>
@@ -31,7 +30,6 @@ public:
     struct Hooks
     {
         FormPrintService* forms = nullptr;
-        pos::DialogRunner runDialog = pos::execDialog;
     };
 
     SuppliersView(SuppliersViewModel& suppliers, Hooks hooks, QWidget* parent = nullptr);

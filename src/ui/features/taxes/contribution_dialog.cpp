@@ -2,10 +2,11 @@
 
 #include "core/formatters.h"
 #include "ui/core/app_theme.h"
-#include "ui/core/widgets.h"
-#include "ui/features/admin/dialogs.h"
+#include "ui/core/dialog_buttons.h"
+#include "ui/core/dialogs.h"
+#include "ui/core/field_rows.h"
+#include "ui/core/snack_bar.h"
 #include "ui/features/finance/date_dialog.h"
-#include "ui/features/finance/dialog_rows.h"
 #include "ui/view_models/taxes_view_model.h"
 
 #include <QHBoxLayout>
@@ -45,10 +46,10 @@ ContributionDialog::ContributionDialog(TaxesViewModel& taxes, QWidget* parent)
     m_note->setObjectName(QStringLiteral("contributionNote"));
     m_dateLabel = new QLabel;
     m_dateLabel->setObjectName(QStringLiteral("contributionDate"));
-    QHBoxLayout* dateRow = finance::changeRow(m_dateLabel, QStringLiteral("changeContributionDate"), this,
-                                              [this] { changeDate(); });
-    QHBoxLayout* buttons = finance::saveButtons(this, QStringLiteral("cancelContribution"), QStringLiteral("Записать"),
-                                                QStringLiteral("saveContribution"), [this] { save(); });
+    QHBoxLayout* dateRow =
+        changeRow(m_dateLabel, QStringLiteral("changeContributionDate"), this, [this] { changeDate(); });
+    QHBoxLayout* buttons = saveButtons(this, QStringLiteral("cancelContribution"), QStringLiteral("Записать"),
+                                       QStringLiteral("saveContribution"), [this] { save(); });
 
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(24, 20, 24, 16);
@@ -78,7 +79,7 @@ void ContributionDialog::setDate(const QDate& date)
 void ContributionDialog::changeDate()
 {
     DateDialog picker(m_date, QDate(2020, 1, 1), m_taxes.today(), this);
-    if (Dialogs::exec(&picker) == QDialog::Accepted)
+    if (Dialogs::exec(picker) == QDialog::Accepted)
         setDate(picker.date());
 }
 

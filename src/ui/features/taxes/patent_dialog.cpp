@@ -2,10 +2,11 @@
 
 #include "core/formatters.h"
 #include "ui/core/app_theme.h"
-#include "ui/core/widgets.h"
-#include "ui/features/admin/dialogs.h"
+#include "ui/core/dialog_buttons.h"
+#include "ui/core/dialogs.h"
+#include "ui/core/field_rows.h"
+#include "ui/core/snack_bar.h"
 #include "ui/features/finance/date_range_dialog.h"
-#include "ui/features/finance/dialog_rows.h"
 #include "ui/view_models/taxes_view_model.h"
 
 #include <QHBoxLayout>
@@ -48,10 +49,10 @@ PatentDialog::PatentDialog(TaxesViewModel& taxes, QWidget* parent) : QDialog(par
     m_cost->setPlaceholderText(QStringLiteral("0,00"));
     m_period = new QLabel;
     m_period->setObjectName(QStringLiteral("patentPeriod"));
-    QHBoxLayout* periodRow = finance::changeRow(m_period, QStringLiteral("changePatentPeriod"), this,
-                                                [this] { changePeriod(); });
-    QHBoxLayout* buttons = finance::saveButtons(this, QStringLiteral("cancelPatent"), QStringLiteral("Сохранить"),
-                                                QStringLiteral("savePatent"), [this] { save(); });
+    QHBoxLayout* periodRow =
+        changeRow(m_period, QStringLiteral("changePatentPeriod"), this, [this] { changePeriod(); });
+    QHBoxLayout* buttons = saveButtons(this, QStringLiteral("cancelPatent"), QStringLiteral("Сохранить"),
+                                       QStringLiteral("savePatent"), [this] { save(); });
 
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(24, 20, 24, 16);
@@ -83,7 +84,7 @@ void PatentDialog::setPeriod(const QDate& first, const QDate& last)
 void PatentDialog::changePeriod()
 {
     DateRangeDialog picker(m_first, m_last, QDate(2020, 1, 1), QDate(2030, 1, 1), this);
-    if (Dialogs::exec(&picker) == QDialog::Accepted)
+    if (Dialogs::exec(picker) == QDialog::Accepted)
         setPeriod(picker.first(), picker.last());
 }
 

@@ -1,7 +1,7 @@
 #include "ui/features/taxes/tax_profile_dialog.h"
 
 #include "ui/core/app_theme.h"
-#include "ui/core/widgets.h"
+#include "ui/core/snack_bar.h"
 #include "ui/view_models/taxes_view_model.h"
 
 #include <QButtonGroup>

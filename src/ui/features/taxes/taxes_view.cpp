@@ -3,9 +3,11 @@
 #include "core/errors.h"
 #include "core/formatters.h"
 #include "ui/core/app_theme.h"
+#include "ui/core/decorations.h"
+#include "ui/core/dialogs.h"
 #include "ui/core/icons.h"
-#include "ui/core/widgets.h"
-#include "ui/features/admin/dialogs.h"
+#include "ui/core/page_header.h"
+#include "ui/core/snack_bar.h"
 #include "ui/features/finance/date_range_dialog.h"
 #include "ui/features/finance/money_card.h"
 #include "ui/features/taxes/contribution_dialog.h"
@@ -502,7 +504,7 @@ void TaxesView::choosePeriod()
 {
     const QDate tomorrow = m_taxes.today().addDays(1);
     DateRangeDialog picker(m_taxes.first().date(), m_taxes.last().date(), QDate(2020, 1, 1), tomorrow, this);
-    if (Dialogs::exec(&picker) != QDialog::Accepted)
+    if (Dialogs::exec(picker) != QDialog::Accepted)
         return;
     m_taxes.setPeriod(QDateTime(picker.first(), QTime(0, 0)), QDateTime(picker.last(), QTime(0, 0)));
 }
@@ -511,7 +513,7 @@ void TaxesView::openProfile()
 {
     try {
         TaxProfileDialog dialog(m_taxes, this);
-        Dialogs::exec(&dialog);
+        Dialogs::exec(dialog);
     } catch (const std::exception& error) {
         showError(this, error);
     }
@@ -521,14 +523,14 @@ void TaxesView::openProfile()
 void TaxesView::openContribution()
 {
     ContributionDialog dialog(m_taxes, this);
-    Dialogs::exec(&dialog);
+    Dialogs::exec(dialog);
     render();
 }
 
 void TaxesView::openPatent()
 {
     PatentDialog dialog(m_taxes, this);
-    Dialogs::exec(&dialog);
+    Dialogs::exec(dialog);
     render();
 }
 

@@ -1,6 +1,7 @@
-#include "ui/features/admin/dialogs.h"
+#include "ui/core/dialogs.h"
 
 #include <QDialog>
+#include <QFileDialog>
 #include <QMessageBox>
 #include <QPushButton>
 
@@ -8,19 +9,32 @@ namespace vildo::Dialogs {
 
 namespace {
 
+ExecHandler& execHandler()
+{
+    static ExecHandler handler;
+    return handler;
+}
+
 std::optional<bool>& nextAnswer()
 {
     static std::optional<bool> answer;
     return answer;
 }
 
-std::function<int(QDialog*)>& execHandler()
+std::function<QString(const QString&)>& fileHandler()
 {
-    static std::function<int(QDialog*)> handler;
+    static std::function<QString(const QString&)> handler;
     return handler;
 }
 
 } // namespace
+
+int exec(QDialog& dialog)
+{
+    if (execHandler())
+        return execHandler()(dialog);
+    return dialog.exec();
+}
 
 bool confirm(QWidget* parent, const QString& title, const QString& text, const QString& acceptText)
 {
@@ -37,11 +51,16 @@ bool confirm(QWidget* parent, const QString& title, const QString& text, const Q
     return box.clickedButton() == accept;
 }
 
-int exec(QDialog* dialog)
+QString chooseOpenFile(QWidget* parent, const QString& title, const QString& filter)
 {
-    if (execHandler())
-        return execHandler()(dialog);
-    return dialog->exec();
+    if (fileHandler())
+        return fileHandler()(title);
+    return QFileDialog::getOpenFileName(parent, title, QString(), filter);
+}
+
+void setExecHandler(ExecHandler handler)
+{
+    execHandler() = std::move(handler);
 }
 
 void setNextConfirmAnswer(std::optional<bool> answer)
@@ -49,9 +68,9 @@ void setNextConfirmAnswer(std::optional<bool> answer)
     nextAnswer() = answer;
 }
 
-void setExecHandler(std::function<int(QDialog*)> handler)
+void setFileHandler(std::function<QString(const QString& title)> handler)
 {
-    execHandler() = std::move(handler);
+    fileHandler() = std::move(handler);
 }
 
 } // namespace vildo::Dialogs

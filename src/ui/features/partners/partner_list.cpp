@@ -1,4 +1,4 @@
-#include "ui/features/suppliers/partner_list.h"
+#include "ui/features/partners/partner_list.h"
 
 #include "ui/core/app_theme.h"
 #include "ui/core/icons.h"

@@ -1,4 +1,4 @@
-#include "ui/features/pos/key_button.h"
+#include "ui/core/key_button.h"
 
 #include "ui/core/app_theme.h"
 

@@ -1,5 +1,5 @@
 #pragma once
-// Screens layer: a till button that shows its keyboard key.
+// Screens layer: a button that shows its keyboard key.
 
 #include <QPushButton>
 #include <QString>

@@ -1,56 +1,17 @@
 #pragma once
+// Screens layer: the short messages every page reports an outcome with.
 
 #include <QFrame>
-#include <QList>
 #include <QString>
-#include <QWidget>
 
 #include <exception>
 #include <functional>
 
-class QBoxLayout;
 class QLabel;
 class QPushButton;
 class QTimer;
 
 namespace vildo {
-
-class FlowLayout;
-
-// The top of a page: a large bold title, a muted subtitle below it (hidden when empty) and the
-// page's action controls at the right. On a page too narrow for both, the actions move to a row of
-// their own under the title and wrap there as needed.
-class PageHeader : public QWidget
-{
-    Q_OBJECT
-
-public:
-    explicit PageHeader(const QString& title, const QString& subtitle = {},
-                        const QList<QWidget*>& actions = {}, QWidget* parent = nullptr);
-
-    void setTitle(const QString& title);
-    void setSubtitle(const QString& subtitle);
-    // Whether the actions sit under the title rather than beside it.
-    bool actionsBelow() const;
-
-protected:
-    void resizeEvent(QResizeEvent* event) override;
-
-private:
-    void placeActions(int width);
-
-    QLabel* m_title;
-    QLabel* m_subtitle;
-    QBoxLayout* m_row = nullptr;
-    QWidget* m_actions = nullptr;
-    FlowLayout* m_flow = nullptr;
-};
-
-// A one-pixel line in the theme's light outline colour.
-QFrame* makeDivider(Qt::Orientation orientation, QWidget* parent = nullptr);
-
-// The program's till tile: the icon on a rounded square of the primary colour.
-QLabel* brandTile(int side, QWidget* parent = nullptr);
 
 // A short message at the bottom centre of a window, or above the buttons there so it never hides one
 // (the till's pay button, a page's bottom row). It belongs to the top-level window, stays above the

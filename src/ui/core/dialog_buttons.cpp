@@ -1,22 +1,32 @@
-#include "ui/features/finance/dialog_rows.h"
+#include "ui/core/dialog_buttons.h"
+
+#include "ui/core/app_theme.h"
+#include "ui/core/icons.h"
 
 #include <QDialog>
 #include <QHBoxLayout>
-#include <QLabel>
 #include <QPushButton>
 
-namespace vildo::finance {
+namespace vildo {
 
-QHBoxLayout* changeRow(QLabel* value, const QString& buttonName, QDialog* dialog, std::function<void()> change)
+KeyButton* textButton(const QString& text, const QString& objectName, QWidget* parent, const QString& key)
 {
-    auto* button = new QPushButton(QStringLiteral("Изменить"));
-    button->setObjectName(buttonName);
+    auto* button = new KeyButton(text, key, parent);
+    button->setObjectName(objectName);
     button->setFlat(true);
-    QObject::connect(button, &QPushButton::clicked, dialog, std::move(change));
-    auto* row = new QHBoxLayout;
-    row->addWidget(value, 1);
-    row->addWidget(button);
-    return row;
+    button->setAutoDefault(false);
+    return button;
+}
+
+KeyButton* filledButton(const QString& text, const QString& icon, const QString& objectName, QWidget* parent,
+                        const QString& key)
+{
+    auto* button = new KeyButton(text, key, parent);
+    button->setObjectName(objectName);
+    button->setAutoDefault(false);
+    if (!icon.isEmpty())
+        button->setIcon(materialIcon(icon, AppTheme::onPrimary(), 20));
+    return button;
 }
 
 QHBoxLayout* saveButtons(QDialog* dialog, const QString& cancelName, const QString& saveText,
@@ -37,4 +47,4 @@ QHBoxLayout* saveButtons(QDialog* dialog, const QString& cancelName, const QStri
     return row;
 }
 
-} // namespace vildo::finance
+} // namespace vildo

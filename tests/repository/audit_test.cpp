@@ -1,17 +1,17 @@
 #include "data/db/sqlite.h"
-#include "domain/audit/audit.h"
+#include "data/repositories/audit_log.h"
 #include "fixtures/repository_fixture.h"
 
 using namespace vildo;
 
 namespace {
 
-// The service on its own, over the test shop's connection; the repository keeps its own to itself.
+// The log on its own, over the test shop's connection; the repository keeps its own to itself.
 class AuditTest : public test::RepositoryTest
 {
 protected:
-    AuditService service{[this]() -> db::Connection& { return db(); }, clock};
-    AuditService& audit() { return service; }
+    AuditLog log{[this]() -> db::Connection& { return db(); }, clock};
+    AuditLog& audit() { return log; }
 };
 
 } // namespace

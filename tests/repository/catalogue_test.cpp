@@ -228,12 +228,12 @@ TEST_F(CatalogueTest, OpeningStockMakesOneBatchAndOneMovement)
     EXPECT_EQ(movement.value(QStringLiteral("warehouse_id")).toLongLong(), repo->currentWarehouseId());
     EXPECT_EQ(movement.value(QStringLiteral("created_at")), QVariant(now()));
 
-    const QList<Batch> batches = repo->costingService().batchesOf(product.id());
+    const QList<Batch> batches = repo->batchesOf(product.id());
     ASSERT_EQ(batches.size(), 1);
     EXPECT_EQ(batches[0].quantityLeft, 5.0);
     EXPECT_EQ(batches[0].costMoney, rub(100));
     EXPECT_EQ(batches[0].batchNumber, QStringLiteral("Начальный остаток"));
-    EXPECT_EQ(repo->costingService().averageCost(product.id()), rub(100));
+    EXPECT_EQ(repo->averageCost(product.id()), rub(100));
     EXPECT_EQ(db().scalar(QStringLiteral("SELECT avg_cost_minor FROM products WHERE id = ?"), {product.id()})
                   .toLongLong(),
               10000);
@@ -250,7 +250,7 @@ TEST_F(CatalogueTest, PriceAndPurchasePriceChangesWriteAuditRowsAndHistory)
 {
     const Product product =
         repo->saveProduct({.name = QStringLiteral("Чай"), .price = rub(90), .cost = rub(60)});
-    EXPECT_EQ(repo->auditService().list(AuditAction::productCreated).first().newValue,
+    EXPECT_EQ(auditEntries(AuditAction::productCreated).first().newValue,
               QStringLiteral("Чай, ") + rub(90).toString());
 
     // Only a field that no audit row covers: nothing written, no price row.
@@ -267,21 +267,21 @@ TEST_F(CatalogueTest, PriceAndPurchasePriceChangesWriteAuditRowsAndHistory)
     repo->saveProduct(
         {.id = product.id(), .name = QStringLiteral("Чай чёрный"), .price = rub(95), .cost = rub(65)});
     QStringList actions;
-    for (const AuditEntry& entry : repo->auditService().list()) {
+    for (const AuditEntry& entry : auditEntries()) {
         if (entry.action != AuditAction::login)
             actions.prepend(entry.action);
     }
     EXPECT_EQ(actions, (QStringList{QStringLiteral("product.created"), QStringLiteral("product.price"),
                                     QStringLiteral("product.cost"), QStringLiteral("product.changed")}));
-    const AuditEntry price = repo->auditService().list(AuditAction::productPrice).first();
+    const AuditEntry price = auditEntries(AuditAction::productPrice).first();
     EXPECT_EQ(price.oldValue, rub(90).toString());
     EXPECT_EQ(price.newValue, rub(95).toString());
     EXPECT_EQ(price.reason, QStringLiteral("Чай чёрный"));
     EXPECT_EQ(price.entityId, product.id());
-    const AuditEntry cost = repo->auditService().list(AuditAction::productCost).first();
+    const AuditEntry cost = auditEntries(AuditAction::productCost).first();
     EXPECT_EQ(cost.oldValue, rub(60).toString());
     EXPECT_EQ(cost.newValue, rub(65).toString());
-    const AuditEntry changed = repo->auditService().list(AuditAction::productChanged).first();
+    const AuditEntry changed = auditEntries(AuditAction::productChanged).first();
     EXPECT_EQ(changed.oldValue, QStringLiteral("Чай"));
     EXPECT_EQ(changed.newValue, QStringLiteral("Чай чёрный"));
 
@@ -329,17 +329,17 @@ TEST_F(CatalogueTest, ArchiveHidesTheProductAndKeepsItsStock)
     EXPECT_TRUE(repo->listProducts().isEmpty());
     EXPECT_FALSE(repo->productByBarcode(QStringLiteral("55")));
     EXPECT_EQ(repo->listProducts({}, true).first().stock(), 3.0);
-    EXPECT_EQ(repo->auditService().list(AuditAction::productArchived).first().oldValue,
+    EXPECT_EQ(auditEntries(AuditAction::productArchived).first().oldValue,
               QStringLiteral("Мука"));
 
     repo->restoreProduct(product.id());
     EXPECT_EQ(names(repo->listProducts()), QStringList{QStringLiteral("Мука")});
-    EXPECT_EQ(repo->auditService().list(AuditAction::productRestored).first().newValue,
+    EXPECT_EQ(auditEntries(AuditAction::productRestored).first().newValue,
               QStringLiteral("Мука"));
 
     // A product that does not exist: no error, the name is empty.
     repo->archiveProduct(999);
-    const AuditEntry missing = repo->auditService().list(AuditAction::productArchived).first();
+    const AuditEntry missing = auditEntries(AuditAction::productArchived).first();
     EXPECT_EQ(missing.entityId, 999);
     EXPECT_EQ(missing.oldValue, QString());
 }
@@ -385,7 +385,7 @@ TEST_F(CatalogueTest, DeleteKeepsNamesAndPricesInTheHistory)
               0);
     EXPECT_EQ(count(QStringLiteral("product_prices")), 0);
 
-    const QList<AuditEntry> deleted = repo->auditService().list(AuditAction::productDeleted);
+    const QList<AuditEntry> deleted = auditEntries(AuditAction::productDeleted);
     ASSERT_EQ(deleted.size(), 2);
     EXPECT_EQ(deleted[1].oldValue, QStringLiteral("Сыр"));
     EXPECT_EQ(deleted[0].entityId, 999);

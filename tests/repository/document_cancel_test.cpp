@@ -50,14 +50,14 @@ protected:
         Books books;
         books.stock =
             db().scalar(QStringLiteral("SELECT stock FROM products WHERE id = ?"), {goods.id()}).toDouble();
-        for (const Batch& batch : repo->costingService().batchesOf(goods.id())) {
+        for (const Batch& batch : repo->batchesOf(goods.id())) {
             if (batch.quantityLeft > 0)
                 books.openBatches[batch.id] = batch.quantityLeft;
         }
         books.average =
             db().scalar(QStringLiteral("SELECT avg_cost_minor FROM products WHERE id = ?"), {goods.id()})
                 .toLongLong();
-        books.stockValue = repo->costingService().stockValue();
+        books.stockValue = repo->stockValue();
         for (const QVariantMap& row :
              db().select(QStringLiteral("SELECT warehouse_id, SUM(qty) AS qty FROM stock_movements "
                                         "WHERE product_id = ? GROUP BY warehouse_id"),
@@ -152,7 +152,7 @@ TEST_F(DocumentCancelTest, CancelledReceiptIsReversedAndRecorded)
     EXPECT_EQ(row.value(QStringLiteral("cancel_reason")).toString(), reason);
     EXPECT_EQ(row.value(QStringLiteral("cancelled_by")).toLongLong(), administratorId);
     EXPECT_EQ(row.value(QStringLiteral("cancelled_at")).toString(), Period::formatForSql(clock->now()));
-    const AuditEntry audit = repo->auditService().list(AuditAction::documentCancelled).first();
+    const AuditEntry audit = auditEntries(AuditAction::documentCancelled).first();
     EXPECT_EQ(audit.entityId, id);
     EXPECT_EQ(audit.oldValue, rub(1800).toString());
     EXPECT_EQ(audit.reason, reason);
@@ -242,7 +242,7 @@ TEST_F(DocumentCancelTest, RefusalsAndDocumentsWithNothingToReverse)
     repo->cancelDocument(draft, reason);
     EXPECT_EQ(repo->documentById(draft).status(), DocumentStatus::cancelled);
     EXPECT_TRUE(reversals(draft).isEmpty());
-    EXPECT_EQ(repo->auditService().list(AuditAction::documentCancelled).first().oldValue, QString());
+    EXPECT_EQ(auditEntries(AuditAction::documentCancelled).first().oldValue, QString());
 
     // A document whose product has been deleted cannot be undone.
     const Product gone = product(QStringLiteral("Снято с продажи"));

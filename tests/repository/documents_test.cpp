@@ -234,11 +234,11 @@ TEST_F(DocumentsTest, ReceiptExampleWithSupplierDueDateAndPurchasePrices)
                   .toInt(),
               2);
 
-    const AuditEntry created = repo->auditService().list(AuditAction::documentCreated).first();
+    const AuditEntry created = auditEntries(AuditAction::documentCreated).first();
     EXPECT_EQ(created.newValue,
               QStringLiteral("ПН-2024-000001 на ") + rub(600).toString() + QStringLiteral(", 2 поз."));
     EXPECT_EQ(created.reason, QStringLiteral("по счёту 7"));
-    EXPECT_EQ(repo->auditService().list(AuditAction::documentPosted).first().newValue, rub(600).toString());
+    EXPECT_EQ(auditEntries(AuditAction::documentPosted).first().newValue, rub(600).toString());
 
     // A supplier return or a receipt without a supplier has no due date.
     const qint64 back = create(DocumentType::supplierReturn,

@@ -26,7 +26,7 @@ TEST_F(EmployeesTest, LoginSetsTheActorAndRefusesArchivedEmployees)
     const Employee admin = repo->login(QStringLiteral("2793"));
     EXPECT_EQ(admin.id(), administratorId);
     EXPECT_TRUE(admin.isAdmin());
-    EXPECT_EQ(repo->auditService().actorName(), QStringLiteral("Администратор"));
+    EXPECT_EQ(repo->auditActorName(), QStringLiteral("Администратор"));
     const auto row = db().select(QStringLiteral("SELECT employee_id, entity, entity_id FROM audit_log WHERE action = 'login'"));
     ASSERT_EQ(row.size(), 1);
     EXPECT_EQ(row[0].value(QStringLiteral("employee_id")).toLongLong(), administratorId);
@@ -43,7 +43,7 @@ TEST_F(EmployeesTest, SamePinForTwoPeopleLetsNeitherIn)
     addEmployee(QStringLiteral("Вера"), QStringLiteral("cashier"), QStringLiteral("sell"), QStringLiteral("4444"));
     EXPECT_EQ(loginError("4444"),
               QStringLiteral("Этот PIN совпадает у нескольких сотрудников — обратитесь к администратору"));
-    EXPECT_FALSE(repo->auditService().actorId().has_value());
+    EXPECT_FALSE(repo->auditActorId().has_value());
     EXPECT_EQ(auditCount(QStringLiteral("login")), 0);
 }
 
@@ -173,7 +173,7 @@ TEST_F(EmployeesTest, TenThousandInterleavedTriesCheckNoMorePinsThanTheLockOutAl
                 error = e.message();
             }
             // Whoever she got in as, she carries on as herself.
-            if (repo->auditService().actorId() != vera)
+            if (repo->auditActorId() != vera)
                 repo->login(ownPin);
         } else {
             error = userErrorOf([&] {

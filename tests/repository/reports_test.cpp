@@ -406,7 +406,7 @@ TEST_F(ReportsTest, SalesExportByteForByteWithItsNameAndAuditRow)
                                 ";\"2026-03-03T02:59:00.000\";50,00;60,00;-10,00;Карта;Да\n";
     EXPECT_EQ(file.readAll(), expected);
     file.close();
-    const QList<AuditEntry> audit = repo->auditService().list(AuditAction::dataExported);
+    const QList<AuditEntry> audit = auditEntries(AuditAction::dataExported);
     ASSERT_EQ(audit.size(), 1);
     EXPECT_EQ(audit[0].entity, QStringLiteral("sales"));
     EXPECT_EQ(audit[0].newValue, path);
@@ -417,7 +417,7 @@ TEST_F(ReportsTest, SalesExportByteForByteWithItsNameAndAuditRow)
     ASSERT_TRUE(file.open(QIODevice::ReadOnly));
     EXPECT_EQ(file.readAll(), QByteArray("\xEF\xBB\xBF"
                                          "Номер;Дата;Сумма;Себестоимость;Прибыль;Оплата;Возврат\n"));
-    EXPECT_EQ(repo->auditService().list(AuditAction::dataExported).first().reason, QStringLiteral("0 чеков"));
+    EXPECT_EQ(auditEntries(AuditAction::dataExported).first().reason, QStringLiteral("0 чеков"));
 }
 
 TEST_F(ReportsTest, FailedExportLeavesNoAuditRow)

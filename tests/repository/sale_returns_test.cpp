@@ -94,7 +94,7 @@ TEST_F(SaleReturnsTest, PartialThenWholeReturnPutsGoodsAndCashBackAndMarksTheSal
     EXPECT_DOUBLE_EQ(lines(sale.id())[0].returnableQty(), 2);
     EXPECT_FALSE(repo->saleDetails(sale.id()).sale.returnedAt().has_value());
 
-    const auto batches = repo->costingService().batchesOf(milk.id());
+    const auto batches = repo->batchesOf(milk.id());
     ASSERT_EQ(batches.size(), 2);
     EXPECT_EQ(batches.last().batchNumber, QStringLiteral("Возврат покупателя"));
     EXPECT_EQ(batches.last().costMoney, rub(6));

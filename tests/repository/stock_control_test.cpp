@@ -118,7 +118,7 @@ TEST_F(StockControlTest, ReconcilingAlignsTheJournalOnceWithOneMovementAndAnAudi
             .toDouble(),
         batches);
 
-    const AuditEntry audit = repo->auditService().list(QStringLiteral("stock.reconciled")).first();
+    const AuditEntry audit = auditEntries(QStringLiteral("stock.reconciled")).first();
     EXPECT_EQ(audit.entity, QStringLiteral("product"));
     EXPECT_EQ(audit.entityId, milk.id());
     EXPECT_EQ(audit.oldValue, QStringLiteral("журнал 10.0"));
@@ -171,7 +171,7 @@ TEST_F(StockControlTest, IssuesFromMigrationsAreResolvedOnceWithTheirAuditRow)
     EXPECT_EQ(db().scalar(QStringLiteral("SELECT resolved_at FROM integrity_issues WHERE id = ?"), {barcode})
                   .toString(),
               resolvedAt);
-    const AuditEntry audit = repo->auditService().list(QStringLiteral("stock.reconciled")).first();
+    const AuditEntry audit = auditEntries(QStringLiteral("stock.reconciled")).first();
     EXPECT_EQ(audit.entity, QStringLiteral("integrity_issue"));
     EXPECT_EQ(audit.entityId, barcode);
     EXPECT_EQ(audit.newValue, QStringLiteral("отмечено как разобранное"));

@@ -345,7 +345,7 @@ TEST_F(SuppliersTest, CashPaymentLeavesTheDrawerOfThePayersShift)
     EXPECT_EQ(cash.value(QStringLiteral("employee_id")).toLongLong(), buyer);
     EXPECT_EQ(cash.value(QStringLiteral("shift_id")).toLongLong(), shift.id);
 
-    const AuditEntry audit = repo->auditService().list(QStringLiteral("supplier.payment")).first();
+    const AuditEntry audit = auditEntries(QStringLiteral("supplier.payment")).first();
     EXPECT_EQ(audit.entity, QStringLiteral("supplier"));
     EXPECT_EQ(audit.entityId, s.id());
     EXPECT_EQ(audit.newValue, QStringLiteral("Оплата поставщику 600,00\u00A0₽"));

@@ -43,7 +43,7 @@ TEST_F(SessionTest, LoadsThenLogsInAndOut)
 
     session->logout();
     EXPECT_FALSE(session->employee().has_value());
-    EXPECT_FALSE(repo->auditService().actorId().has_value());
+    EXPECT_FALSE(repo->auditActorId().has_value());
     EXPECT_EQ(spy.count(), 2);
 }
 

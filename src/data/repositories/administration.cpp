@@ -33,35 +33,7 @@ bool VildoRepository::loggedInWithPin(const QString& pin)
 QList<AuditEntry> VildoRepository::auditPage(const AuditQuery& query)
 {
     _requirePermission(Permission::manageSettings);
-    QStringList conditions;
-    QVariantList params;
-    if (!query.action.isEmpty()) {
-        conditions << QStringLiteral("action = ?");
-        params << query.action;
-    }
-    if (query.employeeId) {
-        conditions << QStringLiteral("employee_id = ?");
-        params << *query.employeeId;
-    }
-    // Local days become UTC bounds: a shop east of UTC starts its day on the previous UTC date.
-    if (query.from.isValid()) {
-        conditions << QStringLiteral("at >= ?");
-        params << Period::day(query.from.startOfDay()).sqlStart();
-    }
-    if (query.to.isValid()) {
-        conditions << QStringLiteral("at < ?");
-        params << Period::day(query.to.startOfDay()).sqlEnd();
-    }
-    if (query.beforeId) {
-        conditions << QStringLiteral("id < ?");
-        params << *query.beforeId;
-    }
-    QString sql = QStringLiteral("SELECT ") + AuditEntry::columns + QStringLiteral(" FROM audit_log");
-    if (!conditions.isEmpty())
-        sql += QStringLiteral(" WHERE ") + conditions.join(QStringLiteral(" AND "));
-    sql += QStringLiteral(" ORDER BY id DESC LIMIT ?");
-    params << qMax(1, query.limit);
-    return db::selectRecords<AuditEntry>(_db(), sql, params);
+    return m_auditService.page(query);
 }
 
 QList<Employee> VildoRepository::allEmployees()

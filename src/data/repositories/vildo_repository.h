@@ -1,6 +1,8 @@
 #pragma once
 
 #include "core/app_clock.h"
+#include "data/repositories/audit_log.h"
+#include "data/repositories/batch_books.h"
 #include "data/services/database_service.h"
 #include "domain/audit/audit.h"
 #include "domain/audit/audit_query.h"
@@ -68,15 +70,16 @@ public:
     VildoRepository(const VildoRepository&) = delete;
     VildoRepository& operator=(const VildoRepository&) = delete;
 
-    // Read-only views: every change goes through an operation below, which checks the rights.
-    const AuditService& auditService() const { return m_auditService; }
-    const CostingService& costingService() const { return m_costingService; }
     const AppClock& clock() const { return *m_clock; }
     // The tax figures; changing the tax data goes through the operations under "Taxes" below.
     const TaxService& taxService() const { return m_taxService; }
 
     // --- Actor
     void clearActor();
+    // The employee the audit rows are written for: who logged in last, as he was then; absent after
+    // clearActor. No right; reads nothing.
+    std::optional<qint64> auditActorId() const { return m_auditService.actorId(); }
+    QString auditActorName() const { return m_auditService.actorName(); }
 
     // --- Settings
     // Every setting but the secrets (secretKeys), which nobody reads this way.
@@ -320,6 +323,19 @@ public:
     QList<TurnoverRow> turnoverReport(const std::optional<QDateTime>& from = std::nullopt,
                                       const std::optional<QDateTime>& to = std::nullopt);
 
+    // --- Batches and costing (batch_reads.cpp; the books themselves in batch_books.cpp)
+    // Readers for the stock page, which whoever opens it sees: no right; reads only. The costing method
+    // is read under "Settings".
+    // Every batch of the product, exhausted ones too, oldest first.
+    QList<Batch> batchesOf(qint64 productId);
+    // Open batches expiring within costing::expiryWindowDays or already expired, soonest first.
+    QList<Batch> expiringBatches();
+    // The goods of active products at their batches' costs, as they stood just before `moment` (now when
+    // absent).
+    Money stockValue(const std::optional<QDateTime>& moment = std::nullopt);
+    // The average of the product's open batches; without any, the last cached average, else its cost.
+    Money averageCost(qint64 productId);
+
     // --- Sales (sales.cpp)
     // Sells the cart for the logged-in employee in his open shift, at the prices and stock the database
     // holds now; the cash part goes into the drawer. Needs "sell", and "give_discount" as well for any line
@@ -491,8 +507,8 @@ private:
 
     DatabaseService& m_databaseService;
     std::shared_ptr<const AppClock> m_clock;
-    AuditService m_auditService;
-    CostingService m_costingService;
+    AuditLog m_auditService;
+    BatchBooks m_costingService;
     TaxService m_taxService{[this]() -> db::Connection& { return m_databaseService.connection(); }, m_clock};
     // PINs proposePin gave out and nobody has saved yet.
     QStringList m_proposedPins;

@@ -144,7 +144,7 @@ void UpdatePlatform::quit()
 std::function<void()> administratorCheck(VildoRepository& repository)
 {
     return [&repository] {
-        const auto actor = repository.auditService().actorId();
+        const auto actor = repository.auditActorId();
         const auto employees = repository.listEmployees();
         const bool administrator =
             actor && std::any_of(employees.begin(), employees.end(),

@@ -2,10 +2,8 @@
 
 #include "core/checked_row.h"
 #include "core/period.h"
-#include "data/db/sqlite.h"
 
 #include <QHash>
-#include <QSysInfo>
 
 namespace vildo {
 
@@ -85,51 +83,6 @@ QString AuditEntry::change() const
     if (newValue.isEmpty())
         return oldValue;
     return oldValue + QStringLiteral(" → ") + newValue;
-}
-
-AuditService::AuditService(DatabaseAccessor database, std::shared_ptr<const AppClock> clock, QString device)
-    : m_database(std::move(database)), m_clock(std::move(clock)), m_device(std::move(device))
-{
-}
-
-QString AuditService::defaultDevice()
-{
-    return QSysInfo::machineHostName();
-}
-
-void AuditService::setActor(std::optional<qint64> id, const QString& name)
-{
-    m_actorId = id;
-    m_actorName = name;
-}
-
-void AuditService::record(const QString& action, const QString& entity, const AuditDetails& details)
-{
-    m_database().run(
-        QStringLiteral("INSERT INTO audit_log (at, employee_id, employee_name, action, entity, entity_id, "
-                       "old_value, new_value, reason, document_id, device) "
-                       "VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)"),
-        {Period::formatForSql(m_clock->now()), db::nullable(m_actorId), m_actorName, action, entity,
-         db::nullable(details.entityId), details.oldValue, details.newValue, details.reason,
-         db::nullable(details.documentId), m_device});
-}
-
-QList<AuditEntry> AuditService::list(const QString& action) const
-{
-    // No time range: the newest rows by id, so the engine stops after the limit instead of sorting the log.
-    QString sql = QStringLiteral("SELECT ") + AuditEntry::columns + QStringLiteral(" FROM audit_log");
-    QVariantList params;
-    if (!action.isEmpty()) {
-        sql += QStringLiteral(" WHERE action = ?");
-        params << action;
-    }
-    sql += QStringLiteral(" ORDER BY id DESC LIMIT ?");
-    params << listLimit;
-
-    QList<AuditEntry> entries;
-    for (const auto& row : m_database().select(sql, params))
-        entries.append(AuditEntry::fromMap(row));
-    return entries;
 }
 
 } // namespace vildo

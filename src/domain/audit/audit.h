@@ -1,21 +1,15 @@
 #pragma once
 
-#include "core/app_clock.h"
+// Domain layer: the audit log's records — the fixed actions with their titles, a row as read back and what
+// an operation writes beside the action. The rows are appended and read by the repository's audit log.
 
 #include <QDateTime>
-#include <QList>
 #include <QString>
 #include <QVariantMap>
 
-#include <functional>
-#include <memory>
 #include <optional>
 
 namespace vildo {
-
-namespace db {
-class Connection;
-}
 
 // The fixed action texts stored in audit_log.action, with their Russian titles.
 namespace AuditAction {
@@ -66,16 +60,13 @@ struct AuditEntry
     QString newValue;
     QString reason;
 
-    // What fromMap reads, for every query that feeds it.
-    static inline const QString columns =
-        QStringLiteral("id, at, employee_name, action, entity, entity_id, old_value, new_value, reason");
-
     static AuditEntry fromMap(const QVariantMap& row);
     // "old → new", or whichever of the two is set.
     QString change() const;
     QString title() const { return AuditAction::title(action); }
 };
 
+// What an audit row says beside its action and entity.
 struct AuditDetails
 {
     std::optional<qint64> entityId = {};
@@ -83,37 +74,6 @@ struct AuditDetails
     QString newValue = {};
     QString reason = {};
     std::optional<qint64> documentId = {};
-};
-
-// Appends rows to the append-only audit_log and lists them. The connection is asked for at
-// every use, so after a restore the rows go to the restored database.
-class AuditService
-{
-public:
-    using DatabaseAccessor = std::function<db::Connection&()>;
-    static constexpr int listLimit = 300;
-
-    // Rows are stamped with the program's clock, the same one every reader of "today" uses.
-    AuditService(DatabaseAccessor database, std::shared_ptr<const AppClock> clock,
-                 QString device = defaultDevice());
-    static QString defaultDevice();
-
-    void setActor(std::optional<qint64> id = std::nullopt, const QString& name = {});
-    std::optional<qint64> actorId() const { return m_actorId; }
-    QString actorName() const { return m_actorName; }
-    QString device() const { return m_device; }
-
-    // Belongs to the caller's transaction when there is one; a failing insert propagates.
-    void record(const QString& action, const QString& entity, const AuditDetails& details = {});
-    // Newest first, at most listLimit rows; an empty action means every action.
-    QList<AuditEntry> list(const QString& action = {}) const;
-
-private:
-    DatabaseAccessor m_database;
-    std::shared_ptr<const AppClock> m_clock;
-    QString m_device;
-    std::optional<qint64> m_actorId;
-    QString m_actorName;
 };
 
 } // namespace vildo

@@ -1,23 +1,18 @@
 #pragma once
 
-#include "core/app_clock.h"
+// Domain layer: stock as batches — the records, the costing method, and the rules of an issue and of the
+// averages. The batches themselves are read and written by the repository's batch books.
+
 #include "core/money.h"
 
 #include <QDateTime>
-#include <QHash>
 #include <QList>
 #include <QString>
 #include <QVariantMap>
 
-#include <functional>
-#include <memory>
 #include <optional>
 
 namespace vildo {
-
-namespace db {
-class Connection;
-}
 
 // How the cost of goods that leave is computed. Stored in settings.costing_method by name.
 enum class CostingMethod
@@ -68,63 +63,69 @@ struct StockHolding
     Money valueMoney;      // each batch's part rounded to the kopeck on its own, then added up
     double exactMinor = 0; // the same before rounding, which the average is taken from
 
-    // As averageCost reckons it: the unrounded value over the quantity, to the kopeck, halves up; none when
-    // the batches held nothing.
+    // Adds what one batch held at its unit cost.
+    void add(Money unitCost, double held);
+    // As the average cost reckons it: the unrounded value over the quantity, to the kopeck, halves up; none
+    // when the batches held nothing.
     std::optional<Money> averageMoney() const;
 };
 
-// Stock as batches: receiving, issuing oldest first, the cost of what left, averages and expiry.
-// Opens no transaction: every call runs inside the caller's, so a later failure undoes the batch changes too.
-class CostingService
+// An open batch as an issue sees it.
+struct OpenBatch
 {
-public:
-    // The accessor is asked at every use, because a restore replaces the connection.
-    CostingService(std::function<db::Connection&()> database, std::shared_ptr<const AppClock> clock);
-
-    // Read afresh each time: a change of method applies to the next issue.
-    CostingMethod method() const;
-
-    // A new open batch; returns its id. A quantity that is not a positive number is refused.
-    qint64 receive(Money cost, qint64 productId, double quantity, const QString& batchNumber = {},
-                   std::optional<qint64> documentId = {}, std::optional<qint64> supplierId = {});
-    // Takes the quantity from the open batches, oldest first, and returns its cost by the current method.
-    // Issuing more than the batches hold is allowed: the remainder is costed at the average.
-    CostOfGoods issue(qint64 productId, qint64 refId, const QString& refType, double quantity);
-    // Goods a customer brought back become a new batch at the cost recorded on the sold line.
-    void receiveReturn(qint64 productId, Money cost, double quantity);
-
-    // Undoing a cancelled document. Both leave a consumption row per batch touched, with the reference
-    // type followed by "_cancel" and the same id, so each batch's history still adds up to what it holds.
-    // Puts what the reference consumed back into the batches it came from (as negative rows).
-    void returnConsumption(const QString& refType, qint64 refId);
-    // Takes the batches the document received back out of stock ("document_cancel"). False, with nothing
-    // changed, when part of any of them has already left.
-    bool withdrawReceived(qint64 documentId);
-
-    // The average of the open batches; without any, the last cached average, else the product's cost.
-    Money averageCost(qint64 productId) const;
-    // The goods of every active product as they stood just before `moment` (now when absent), by product id.
-    // Batches received since are left out and what left them since is put back, so the figure for a past
-    // moment stays put whatever happens later. Goods of archived and deleted products count nowhere.
-    // Every stock value the program shows is made from this.
-    QHash<qint64, StockHolding> holdings(const std::optional<QDateTime>& moment = std::nullopt) const;
-    // The sum of the holdings' values.
-    Money stockValue(const std::optional<QDateTime>& moment = std::nullopt) const;
-    // Every batch of the product, exhausted ones too, oldest first.
-    QList<Batch> batchesOf(qint64 productId) const;
-    // Open batches expiring within 30 days or already expired, soonest first.
-    QList<Batch> expiring() const;
-
-private:
-    void _refreshAverage(qint64 productId);
-    QList<Batch> _batches(const QString& sql, const QVariantList& params) const;
-    // Every batch of an active product with goods in it just before the moment (now when absent): its
-    // product, unit cost and the quantity it held.
-    void _eachBatchAt(const std::optional<QDateTime>& moment,
-                      const std::function<void(qint64, Money, double)>& visit) const;
-
-    std::function<db::Connection&()> m_database;
-    std::shared_ptr<const AppClock> m_clock;
+    qint64 id = 0;
+    Money costMoney; // per unit
+    double quantityLeft = 0;
 };
+
+// What an issue takes out of one batch, at the batch's own cost.
+struct BatchTake
+{
+    qint64 batchId = 0;
+    Money costMoney; // per unit
+    double quantity = 0;
+
+    friend bool operator==(const BatchTake&, const BatchTake&) = default;
+};
+
+// What an issue takes from which batch, and what it costs.
+struct IssuePlan
+{
+    QList<BatchTake> takes;
+    CostOfGoods cost;
+};
+
+namespace costing {
+
+// Below this a quantity counts as nothing.
+inline constexpr double quantityEpsilon = 1e-9;
+// Batches expiring within this many days are shown as expiring.
+inline constexpr int expiryWindowDays = 30;
+
+// A received quantity must be a positive number: NaN and infinities would poison every average.
+// Fails with "Количество поступления должно быть больше нуля".
+void checkReceivedQuantity(double quantity);
+// Whether an issue of the quantity takes anything: not when it is not above zero (NaN included). An endless
+// quantity would drain every batch and then fail on the cost, so it is refused (std::invalid_argument).
+bool issuesAnything(double quantity);
+// The same for goods a customer brings back.
+bool returnsAnything(double quantity);
+
+// Takes the quantity from the open batches in the order given (oldest first) and prices it by the method:
+// fifo adds up the batches' own costs, each batch's part rounded on its own; average prices all of it at
+// `average`. More than the batches hold is allowed: the uncovered part is priced at `average` under both.
+// The unit cost is the total over the quantity, to the kopeck, halves up. A quantity that takes nothing
+// gives an empty plan at no cost.
+IssuePlan planIssue(const QList<OpenBatch>& open, double quantity, Money average, CostingMethod method);
+
+// The unrounded value in kopecks over the quantity, to the kopeck, halves up; none when the quantity is
+// nothing.
+std::optional<Money> averageOf(double quantity, double exactMinor);
+// With nothing open: the last known average survives, and a product never received falls back to its cost.
+Money fallbackAverage(Money cachedAverage, Money cost);
+// Whether nothing has left a received batch yet, so cancelling its document may take it out again.
+bool isWhole(double quantity, double quantityLeft);
+
+} // namespace costing
 
 } // namespace vildo

@@ -109,7 +109,7 @@ void AdministrationViewModel::saveSettings(const SettingValues& values)
 
 CostingMethod AdministrationViewModel::costingMethod() const
 {
-    return m_repository.costingService().method();
+    return m_repository.costingMethod();
 }
 
 void AdministrationViewModel::setCostingMethod(CostingMethod method)

@@ -48,7 +48,7 @@ void StockViewModel::load()
     m_period.follow(m_repository.clock().now());
     QList<TurnoverRow> turnover = m_repository.turnoverReport(m_period.start(), m_period.end());
     QList<IntegrityIssue> issues = m_repository.integrityIssues();
-    QList<Batch> expiring = m_repository.costingService().expiring();
+    QList<Batch> expiring = m_repository.expiringBatches();
     std::optional<QList<StockDiscrepancy>> discrepancies;
     if (m_mode == CheckMode::inPlace)
         discrepancies = m_repository.checkStockIntegrity();
@@ -119,7 +119,7 @@ void StockViewModel::toggleOnlyWithMovement(bool value)
 
 CostingMethod StockViewModel::costingMethod() const
 {
-    return m_repository.costingService().method();
+    return m_repository.costingMethod();
 }
 
 void StockViewModel::setPeriod(const QDateTime& start, const QDateTime& end)
@@ -152,7 +152,7 @@ void StockViewModel::resolveIssue(qint64 id)
 
 QList<Batch> StockViewModel::batchesOf(qint64 productId) const
 {
-    return m_repository.costingService().batchesOf(productId);
+    return m_repository.batchesOf(productId);
 }
 
 QList<Product> StockViewModel::productsWithBarcode(const QString& code) const

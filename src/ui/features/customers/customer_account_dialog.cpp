@@ -8,6 +8,7 @@
 #include "ui/core/snack_bar.h"
 #include "ui/features/customers/customer_dialog.h"
 #include "ui/features/customers/customer_payment_dialog.h"
+#include "ui/features/partners/statement_line.h"
 #include "ui/view_models/customers_view_model.h"
 
 #include <QHBoxLayout>
@@ -85,38 +86,12 @@ CustomerAccountDialog::CustomerAccountDialog(CustomersViewModel& customers, cons
         AppTheme::setTone(none, AppTheme::mutedTone);
         linesLayout->addWidget(none);
     }
-    QFont semiBold = AppTheme::font(AppTheme::TextStyle::Body);
-    semiBold.setWeight(QFont::DemiBold);
     for (qsizetype i = statement.size() - 1, shown = 0; i >= 0 && shown < linesShown; --i, ++shown) {
         const CustomerStatementLine& line = statement.at(i);
-        auto* row = new QWidget(lines);
-        row->setObjectName(QStringLiteral("statementLine"));
-        auto* rowLayout = new QHBoxLayout(row);
-        rowLayout->setContentsMargins(0, 4, 0, 4);
-        rowLayout->setSpacing(8);
-        auto* date = new QLabel(line.at.date().toString(QStringLiteral("dd.MM.yyyy")), row);
-        date->setObjectName(QStringLiteral("lineDate"));
-        date->setFixedWidth(84);
-        AppTheme::setTone(date, AppTheme::mutedTone);
-        auto* what = new QLabel(
-            line.reference.isEmpty() ? line.title : line.title + QStringLiteral(" · ") + line.reference, row);
-        what->setObjectName(QStringLiteral("lineTitle"));
-        what->setWordWrap(true);
-        auto* amount = new QLabel(
-            line.charged != Money::zero() ? signedAmount(line.charged) : signedAmount(-line.paid), row);
-        amount->setObjectName(QStringLiteral("lineAmount"));
-        amount->setFixedWidth(90);
-        amount->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
-        auto* running = new QLabel(moneyText(line.balance), row);
-        running->setObjectName(QStringLiteral("lineBalance"));
-        running->setFont(semiBold);
-        running->setFixedWidth(100);
-        running->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
-        rowLayout->addWidget(date);
-        rowLayout->addWidget(what, 1);
-        rowLayout->addWidget(amount);
-        rowLayout->addWidget(running);
-        linesLayout->addWidget(row);
+        linesLayout->addWidget(statementLine(line.at, line.title, line.reference,
+                                             line.charged != Money::zero() ? signedAmount(line.charged)
+                                                                           : signedAmount(-line.paid),
+                                             line.balance, 100, lines));
     }
     body->addWidget(lines);
     body->addStretch();

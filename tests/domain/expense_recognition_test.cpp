@@ -98,4 +98,70 @@ TEST(ExpenseRecognitionTest, PeriodsAddUpToTheYear)
     EXPECT_EQ(sum.withoutDocument, rub(7));
 }
 
+TEST(ExpenseRecognitionTest, PaidBeforeAMomentCountsRefundsAgainstPaymentsAndNeverAdjustments)
+{
+    const QList<SupplierPaymentEntry> payments = {
+        {QStringLiteral("payment"), rub(60), QStringLiteral("2026-02-01 10:00:00")},
+        {QStringLiteral("advance"), rub(10), QStringLiteral("2026-02-02 10:00:00")},
+        {QStringLiteral("refund"), rub(100), QStringLiteral("2026-02-03 10:00:00")},
+        {QStringLiteral("adjustment"), rub(500), QStringLiteral("2026-01-01 10:00:00")},
+    };
+    struct Case
+    {
+        const char* moment;
+        Money paid;
+    };
+    for (const Case& c : {Case{"2026-02-01 10:00:00", Money()}, Case{"2026-02-01 10:00:01", rub(60)},
+                          Case{"2026-02-03 00:00:00", rub(70)}, Case{"2026-03-01 00:00:00", Money()}})
+        EXPECT_EQ(paidBefore(payments, QString::fromLatin1(c.moment)), c.paid) << c.moment;
+}
+
+TEST(ExpenseRecognitionTest, OnlyReceiptsFromBeforeThePeriodPaidInItReachBack)
+{
+    const QString start = QStringLiteral("2026-03-01 00:00:00");
+    const QString end = QStringLiteral("2026-04-01 00:00:00");
+    const QList<SupplierReceiptEntry> receipts = {
+        {10, rub(100), QStringLiteral("2026-01-10 09:00:00")},
+        {11, rub(50), QStringLiteral("2026-02-20 09:00:00")},
+        {12, rub(40), QStringLiteral("2026-03-05 09:00:00")}, // arrives in the period
+    };
+    const QList<SupplierPaymentEntry> payments = {
+        {QStringLiteral("payment"), rub(100), QStringLiteral("2026-02-01 09:00:00")},
+        {QStringLiteral("payment"), rub(90), QStringLiteral("2026-03-10 09:00:00")},
+    };
+    QHash<qint64, ReceiptPayments> paid;
+    addReceiptPayments(paid, 1, payments, receipts, start, end);
+    ASSERT_EQ(paid.size(), 3);
+    EXPECT_EQ(paid[10].paidAtStart, rub(100));
+    EXPECT_EQ(paid[10].paidAtEnd, rub(100));
+    EXPECT_EQ(paid[11].paidAtStart, Money());
+    EXPECT_EQ(paid[11].paidAtEnd, rub(50));
+    EXPECT_EQ(paid[12].paidAtStart, Money());
+    EXPECT_EQ(paid[12].paidAtEnd, rub(40));
+
+    const ChangedReceipts changed = receiptsChangedIn(paid, start);
+    EXPECT_EQ(changed.ids, QSet<qint64>{11});
+    EXPECT_EQ(changed.oldestCreatedAt, QStringLiteral("2026-02-20 09:00:00"));
+
+    // 20 of the 50 receipt sold before the period, 10 in it; 5 of the new receipt; 3 of opening stock.
+    const GoodsRecognition goods = recogniseGoodsOf(paid, changed, {{11, rub(20)}, {10, rub(99)}},
+                                                    {{11, rub(10)}, {12, rub(5)}}, rub(3));
+    EXPECT_EQ(goods.sold, rub(18));
+    EXPECT_EQ(goods.recognised, rub(35));
+    EXPECT_EQ(goods.pending, Money());
+    EXPECT_EQ(goods.withoutDocument, rub(3));
+}
+
+TEST(ExpenseRecognitionTest, ScaledCostsAddUpExactly)
+{
+    const CostByReceipt thirds = costScaledTo({{1, rub(1)}, {2, rub(1)}, {3, rub(1)}}, Money::fromMinor(100));
+    EXPECT_EQ(thirds, (CostByReceipt{
+                          {1, Money::fromMinor(33)}, {2, Money::fromMinor(33)}, {3, Money::fromMinor(34)}}));
+    EXPECT_EQ(costScaledTo({}, rub(7)), (CostByReceipt{{noReceipt, rub(7)}}));
+    EXPECT_EQ(costScaledTo({{1, Money()}}, rub(7)), (CostByReceipt{{noReceipt, rub(7)}}));
+    CostByReceipt into{{1, rub(2)}};
+    addCosts(into, {{1, rub(3)}, {noReceipt, rub(1)}});
+    EXPECT_EQ(into, (CostByReceipt{{noReceipt, rub(1)}, {1, rub(5)}}));
+}
+
 } // namespace

@@ -1,5 +1,7 @@
 #include "domain/tax/tax.h"
 
+#include "core/errors.h"
+
 #include <gtest/gtest.h>
 
 using namespace vildo;
@@ -245,8 +247,69 @@ TEST(TaxRulesTest, KudirTextByteForByte)
                              "№;Дата;Документ;Содержание операции;Доход\n"
                              ";;;Итого;0,00\n";
     EXPECT_EQ(kudirCsvOf({}).toUtf8(), empty);
-    EXPECT_EQ(TaxService::kudirFileName(QDateTime(QDate(2026, 3, 1), QTime(0, 0))),
-              QStringLiteral("kudir-2026-03.csv"));
+    EXPECT_EQ(kudirFileName(QDateTime(QDate(2026, 3, 1), QTime(0, 0))), QStringLiteral("kudir-2026-03.csv"));
+}
+
+TEST(TaxRulesTest, ConfigValueInForceOnTheLocalDay)
+{
+    const QList<TaxConfigRow> rows = {
+        {QStringLiteral("5"), QStringLiteral("2026-07-01"), {}},
+        {QStringLiteral("4"), QStringLiteral("2026-04-01"), QStringLiteral("2026-06-30")},
+        {QStringLiteral("first of a tie"), QStringLiteral("2026-01-01"), QStringLiteral(" ")},
+        {QStringLiteral("6"), QStringLiteral("2026-01-01"), {}},
+        {QStringLiteral("broken"), QStringLiteral("soon"), {}},
+    };
+    struct Case
+    {
+        QDateTime moment;
+        const char* value;
+    };
+    for (const Case& c : {Case{QDateTime(QDate(2026, 1, 1), QTime(0, 0)), "first of a tie"},
+                          Case{QDateTime(QDate(2026, 6, 30), QTime(23, 59)), "4"},
+                          Case{QDateTime(QDate(2026, 7, 1), QTime(0, 0)), "5"}})
+        EXPECT_EQ(configValueOn(QStringLiteral("rate"), rows, c.moment).value, QString::fromUtf8(c.value))
+            << c.moment.toString(Qt::ISODate).toStdString();
+    try {
+        configValueOn(QStringLiteral("rate"), rows, QDateTime(QDate(2025, 12, 31), QTime(23, 59)));
+        ADD_FAILURE() << "a day before every row has a value";
+    } catch (const UserError& error) {
+        EXPECT_EQ(error.message(), QStringLiteral("Для «rate» нет значения, действующего на выбранную дату. "
+                                                  "Обновите налоговые настройки."));
+    }
+}
+
+TEST(TaxRulesTest, BookLinesByTimeSalesFirstWithinASecond)
+{
+    const QDateTime noon(QDate(2026, 3, 5), QTime(12, 0));
+    const QList<IncomeSale> sales = {
+        {7, noon, true, Money::fromMinor(1000)},
+        {8, noon.addSecs(60), false, Money::fromMinor(500)},
+    };
+    const QList<IncomeReturn> refunds = {
+        {1, 7, {}, noon, Money::fromMinor(300)},
+        {2, 8, QStringLiteral("ВЗ-2026-000002"), noon.addDays(1), Money::fromMinor(500)},
+    };
+    const QList<KudirRow> book = kudirRowsOf(sales, refunds);
+    QStringList lines;
+    for (const KudirRow& row : book)
+        lines << QString::number(row.number) + u' ' + row.document + u' ' + row.income.format();
+    EXPECT_EQ(lines,
+              (QStringList{QStringLiteral("1 Чек №7 10,00"), QStringLiteral("2 Возврат к чеку №7 -3,00"),
+                           QStringLiteral("3 Чек №8 5,00"), QStringLiteral("4 ВЗ-2026-000002 -5,00")}));
+
+    IncomeRegister register_;
+    for (const IncomeSale& sale : sales)
+        register_.add(sale);
+    for (const IncomeReturn& refund : refunds)
+        register_.add(refund);
+    const QList<IncomeRegisterRow> days = register_.rows();
+    ASSERT_EQ(days.size(), 2);
+    EXPECT_EQ(days[0].date, QDateTime(QDate(2026, 3, 5), QTime(0, 0)));
+    EXPECT_EQ(days[0].cash, Money::fromMinor(1000));
+    EXPECT_EQ(days[0].card, Money::fromMinor(500));
+    EXPECT_EQ(days[0].refunds, Money::fromMinor(300));
+    EXPECT_EQ(days[1].totalMoney(), Money::fromMinor(-500));
+    EXPECT_EQ(register_.total(), Money::fromMinor(700));
 }
 
 } // namespace

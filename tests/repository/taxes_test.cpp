@@ -3,7 +3,9 @@
 
 #include <QFile>
 
+#include <functional>
 #include <tuple>
+#include <utility>
 
 namespace vildo::test {
 namespace {
@@ -26,33 +28,34 @@ protected:
     {
         RepositoryTest::SetUp();
         clock->set(QDateTime(QDate(2026, 3, 15), QTime(12, 0)));
+        // The figures need the tax right, which the administrator holds.
+        actAs(administratorId);
     }
 
     ReportRows rows{[this]() -> db::Connection& { return db(); }};
-    const TaxService& tax() { return repo->taxService(); }
 };
 
 TEST_F(TaxesTest, ConfigInForceOnTheDateOrAClearSentence)
 {
-    EXPECT_EQ(tax().configOn(QStringLiteral("usn_income_rate"), at(3, 1)).asNumber(), 6.0);
-    EXPECT_EQ(tax().configOn(QStringLiteral("psn_income_limit"), at(3, 1)).asMoney(), rub(60000000));
+    EXPECT_EQ(repo->taxConfigOn(QStringLiteral("usn_income_rate"), at(3, 1)).asNumber(), 6.0);
+    EXPECT_EQ(repo->taxConfigOn(QStringLiteral("psn_income_limit"), at(3, 1)).asMoney(), rub(60000000));
     // A later row wins from its own day on.
     db().run(
         QStringLiteral("INSERT INTO tax_configs (code, value, valid_from) VALUES ('usn_income_rate', '4', "
                        "'2026-03-01')"));
-    EXPECT_EQ(tax().configOn(QStringLiteral("usn_income_rate"), at(3, 2)).asNumber(), 4.0);
-    EXPECT_EQ(tax().configOn(QStringLiteral("usn_income_rate"), at(2, 20)).asNumber(), 6.0);
+    EXPECT_EQ(repo->taxConfigOn(QStringLiteral("usn_income_rate"), at(3, 2)).asNumber(), 4.0);
+    EXPECT_EQ(repo->taxConfigOn(QStringLiteral("usn_income_rate"), at(2, 20)).asNumber(), 6.0);
 
     const QString before2026 =
         QStringLiteral("Для «usn_income_rate» нет значения, действующего на выбранную дату. "
                        "Обновите налоговые настройки.");
     EXPECT_EQ(userErrorOf([&] {
-                  tax().usnIncomeEstimate(QDateTime(QDate(2025, 10, 1), QTime(0, 0)),
+                  repo->usnIncomeEstimate(QDateTime(QDate(2025, 10, 1), QTime(0, 0)),
                                           QDateTime(QDate(2025, 12, 31), QTime(0, 0)));
               }),
               before2026);
     EXPECT_EQ(userErrorOf([&] {
-                  tax().usnExpenseEstimate(QDateTime(QDate(2025, 10, 1), QTime(0, 0)),
+                  repo->usnExpenseEstimate(QDateTime(QDate(2025, 10, 1), QTime(0, 0)),
                                            QDateTime(QDate(2025, 12, 30), QTime(0, 0)));
               }),
               QStringLiteral("Для «usn_expense_rate» нет значения, действующего на выбранную дату. "
@@ -67,7 +70,7 @@ TEST_F(TaxesTest, IncomeRegisterByLocalDayWithReturnsOnTheirOwnDay)
     rows.saleReturn(cash, at(3, 4, 0, 5), rub(40).minor());
     rows.sale(at(3, 5, 0, 0), rub(999).minor()); // the day after the period
 
-    const QList<IncomeRegisterRow> register_ = tax().incomeRegister(at(3, 1, 0), at(3, 4, 0));
+    const QList<IncomeRegisterRow> register_ = repo->taxIncomeRegister(at(3, 1, 0), at(3, 4, 0));
     ASSERT_EQ(register_.size(), 2);
     EXPECT_EQ(register_[0].date, QDateTime(QDate(2026, 3, 2), QTime(0, 0)));
     EXPECT_EQ(register_[0].cash, rub(100));
@@ -76,7 +79,7 @@ TEST_F(TaxesTest, IncomeRegisterByLocalDayWithReturnsOnTheirOwnDay)
     EXPECT_EQ(register_[1].date, QDateTime(QDate(2026, 3, 4), QTime(0, 0)));
     EXPECT_EQ(register_[1].refunds, rub(40));
     EXPECT_EQ(register_[1].totalMoney(), rub(-40));
-    EXPECT_EQ(tax().incomeTotal(at(3, 1, 0), at(3, 4, 0)), rub(140));
+    EXPECT_EQ(repo->taxIncomeTotal(at(3, 1, 0), at(3, 4, 0)), rub(140));
 }
 
 TEST_F(TaxesTest, KudirTextOfASaleACardSaleAndReturns)
@@ -86,7 +89,7 @@ TEST_F(TaxesTest, KudirTextOfASaleACardSaleAndReturns)
     rows.saleReturn(first, at(3, 6, 2, 0), 1000, 0, QStringLiteral("ВЗ-2026-000001"));
     rows.saleReturn(card, at(3, 6, 0, 15), 5000);
 
-    const QString text = tax().kudirCsv(at(3, 1, 0), at(3, 31, 0));
+    const QString text = repo->kudirCsv(at(3, 1, 0), at(3, 31, 0));
     const QByteArray expected =
         "\xEF\xBB\xBF"
         "Предварительный расчёт. Перед отправкой проверьте данные с бухгалтером или налоговым "
@@ -122,19 +125,57 @@ TEST_F(TaxesTest, ChangesNeedTheTaxRight)
         userErrorOf([&] { repo->saveTaxPatent(rub(100), QStringLiteral("П"), {}, at(1, 1), at(12, 31)); }),
         refused);
     EXPECT_EQ(userErrorOf([&] { repo->exportKudirCsv(at(3, 1), at(3, 31)); }), refused);
-    EXPECT_EQ(tax().profile().taxRegime, TaxRegime::none);
+    actAs(administratorId);
+    EXPECT_EQ(repo->taxProfile().taxRegime, TaxRegime::none);
     EXPECT_EQ(db().scalar(QStringLiteral("SELECT COUNT(*) FROM tax_payments")).toInt(), 0);
 
     const qint64 accountant =
         addEmployee(QStringLiteral("Вера"), QStringLiteral("cashier"), QStringLiteral("view_taxes"));
     actAs(accountant);
     repo->saveTaxProfile(BusinessForm::ooo, true, TaxRegime::usnIncomeExpense);
-    const TaxProfile profile = tax().profile();
+    const TaxProfile profile = repo->taxProfile();
     EXPECT_EQ(profile.businessForm, BusinessForm::ooo);
     EXPECT_EQ(profile.taxRegime, TaxRegime::usnIncomeExpense);
     EXPECT_TRUE(profile.hasEmployees);
     EXPECT_EQ(db().scalar(QStringLiteral("SELECT configured_at FROM tax_profile")).toString(),
               QStringLiteral("2026-03-15 09:00:00"));
+}
+
+// The figures are the repository's to guard, whoever asks: nobody logged in, a cashier, an employee whose
+// right was taken away since he logged in.
+TEST_F(TaxesTest, FiguresNeedTheTaxRightAsStoredNow)
+{
+    const QDateTime first = at(3, 1, 0);
+    const QDateTime last = at(3, 31, 0);
+    const QList<std::pair<const char*, std::function<void()>>> reads = {
+        {"profile", [&] { repo->taxProfile(); }},
+        {"config", [&] { repo->taxConfigOn(QStringLiteral("usn_income_rate"), last); }},
+        {"register", [&] { repo->taxIncomeRegister(first, last); }},
+        {"income", [&] { repo->taxIncomeTotal(first, last); }},
+        {"book", [&] { repo->kudirRows(first, last); }},
+        {"book text", [&] { repo->kudirCsv(first, last); }},
+        {"contributions", [&] { repo->taxContributionsPaid(first, last); }},
+        {"income estimate", [&] { repo->usnIncomeEstimate(first, last); }},
+        {"expense estimate", [&] { repo->usnExpenseEstimate(first, last); }},
+        {"patents", [&] { repo->taxPatentStatuses(); }},
+        {"calendar", [&] { repo->taxDeadlines(); }},
+    };
+    const QString refused = QStringLiteral("Недостаточно прав для этого действия");
+    const qint64 accountant =
+        addEmployee(QStringLiteral("Вера"), QStringLiteral("cashier"), QStringLiteral("view_taxes"));
+    actAs(accountant);
+    for (const auto& [name, read] : reads)
+        EXPECT_EQ(userErrorOf(read), QString()) << name;
+
+    db().run(QStringLiteral("UPDATE employees SET permissions = 'sell' WHERE id = ?"), {accountant});
+    for (const auto& [name, read] : reads)
+        EXPECT_EQ(userErrorOf(read), refused) << name;
+    actAs(addEmployee(QStringLiteral("Ольга")));
+    for (const auto& [name, read] : reads)
+        EXPECT_EQ(userErrorOf(read), refused) << name;
+    repo->clearActor();
+    for (const auto& [name, read] : reads)
+        EXPECT_EQ(userErrorOf(read), refused) << name;
 }
 
 TEST_F(TaxesTest, IncomeEstimateReducedByContributionsOfThePeriod)
@@ -150,14 +191,14 @@ TEST_F(TaxesTest, IncomeEstimateReducedByContributionsOfThePeriod)
               QStringLiteral("фиксированные"));
 
     repo->saveTaxProfile(BusinessForm::ip, false, TaxRegime::usnIncome);
-    UsnIncomeEstimate estimate = tax().usnIncomeEstimate(at(1, 1, 0), at(3, 31, 0));
+    UsnIncomeEstimate estimate = repo->usnIncomeEstimate(at(1, 1, 0), at(3, 31, 0));
     EXPECT_EQ(estimate.contributions, rub(70000));
     EXPECT_EQ(estimate.tax, rub(60000));
     EXPECT_EQ(estimate.payable, Money());
     EXPECT_TRUE(estimate.reductionCapped);
 
     repo->saveTaxProfile(BusinessForm::ip, true, TaxRegime::usnIncome);
-    estimate = tax().usnIncomeEstimate(at(1, 1, 0), at(3, 31, 0));
+    estimate = repo->usnIncomeEstimate(at(1, 1, 0), at(3, 31, 0));
     EXPECT_EQ(estimate.reduction, rub(30000));
     EXPECT_EQ(estimate.payable, rub(30000));
 }
@@ -198,7 +239,7 @@ TEST_F(TaxesTest, GoodsBecomeExpensesOnlyOnceSoldAndPaid)
                   QString::fromUtf8(path)});
 
     // 55 paid: the newer 50 in full, the 5 left is 5 % of the older 100.
-    const UsnExpenseEstimate estimate = tax().usnExpenseEstimate(at(3, 1, 0), at(3, 31, 0));
+    const UsnExpenseEstimate estimate = repo->usnExpenseEstimate(at(3, 1, 0), at(3, 31, 0));
     EXPECT_EQ(estimate.income, rub(100000));
     EXPECT_EQ(estimate.goodsSold, rub(63));
     EXPECT_EQ(estimate.goodsRecognised, rub(20) + rub(2));
@@ -213,7 +254,7 @@ TEST_F(TaxesTest, GoodsBecomeExpensesOnlyOnceSoldAndPaid)
 
     // Paying the rest within the period makes the older receipt paid as well.
     pay(95, "payment", at(3, 20));
-    const UsnExpenseEstimate paid = tax().usnExpenseEstimate(at(3, 1, 0), at(3, 31, 0));
+    const UsnExpenseEstimate paid = repo->usnExpenseEstimate(at(3, 1, 0), at(3, 31, 0));
     EXPECT_EQ(paid.goodsRecognised, rub(60));
     EXPECT_EQ(paid.pendingGoodsMoney(), Money());
 }
@@ -233,7 +274,7 @@ protected:
     }
     UsnExpenseEstimate quarter(int q)
     {
-        return tax().usnExpenseEstimate(in(2026, 3 * q - 2, 1, 0),
+        return repo->usnExpenseEstimate(in(2026, 3 * q - 2, 1, 0),
                                         in(2026, 3 * q, q == 1 || q == 4 ? 31 : 30, 0));
     }
 };
@@ -249,13 +290,13 @@ TEST_F(TaxYearTest, ParametersCountFromTheirWholeLocalFirstDayToTheirWholeLastDa
     sell(in(2026, 1, 1, 2, 30), sugar, 2, rub(100));
 
     // 1 January from local midnight is still 31 December in UTC.
-    const UsnIncomeEstimate day = tax().usnIncomeEstimate(in(2026, 1, 1, 0), in(2026, 1, 1, 0));
+    const UsnIncomeEstimate day = repo->usnIncomeEstimate(in(2026, 1, 1, 0), in(2026, 1, 1, 0));
     EXPECT_DOUBLE_EQ(day.rate, 6.0);
     EXPECT_EQ(day.income, rub(150));
     EXPECT_EQ(day.tax, rub(9));
-    EXPECT_EQ(tax().usnExpenseEstimate(in(2026, 1, 1, 0), in(2026, 1, 1, 0)).goodsWithoutDocument, rub(120));
+    EXPECT_EQ(repo->usnExpenseEstimate(in(2026, 1, 1, 0), in(2026, 1, 1, 0)).goodsWithoutDocument, rub(120));
     EXPECT_EQ(
-        userErrorOf([&] { tax().configOn(QStringLiteral("usn_income_rate"), in(2025, 12, 31, 23, 59)); }),
+        userErrorOf([&] { repo->taxConfigOn(QStringLiteral("usn_income_rate"), in(2025, 12, 31, 23, 59)); }),
         QStringLiteral("Для «usn_income_rate» нет значения, действующего на выбранную дату. "
                        "Обновите налоговые настройки."));
 
@@ -271,7 +312,7 @@ TEST_F(TaxYearTest, ParametersCountFromTheirWholeLocalFirstDayToTheirWholeLastDa
     };
     for (const Case& c : {Case{in(2026, 3, 31, 0, 0), 6}, Case{in(2026, 3, 31, 23, 59), 6},
                           Case{in(2026, 4, 1, 0, 0), 4}, Case{in(2026, 4, 1, 2, 59), 4}})
-        EXPECT_DOUBLE_EQ(tax().configOn(QStringLiteral("usn_income_rate"), c.moment).asNumber(), c.rate)
+        EXPECT_DOUBLE_EQ(repo->taxConfigOn(QStringLiteral("usn_income_rate"), c.moment).asNumber(), c.rate)
             << c.moment.toString(Qt::ISODate).toStdString();
 }
 
@@ -334,7 +375,7 @@ TEST_F(TaxYearTest, GoodsCountWhenSoldAndPaidReturnsTakeThemBackAndOnlyTheYearHa
         {"Q3: the returned tea taken back", quarter(3), rub(-60), rub(-60), Money()},
         {"Q4: the returned tea sold again, half the milk", quarter(4), rub(60) + rub(100), rub(60) + rub(50),
          rub(50)},
-        {"the year", tax().usnExpenseEstimate(in(2026, 1, 1, 0), in(2026, 12, 31, 0)), rub(440), rub(350),
+        {"the year", repo->usnExpenseEstimate(in(2026, 1, 1, 0), in(2026, 12, 31, 0)), rub(440), rub(350),
          rub(50)},
     };
     for (const Case& c : cases) {
@@ -361,13 +402,13 @@ TEST_F(TaxYearTest, GoodsCountWhenSoldAndPaidReturnsTakeThemBackAndOnlyTheYearHa
     // The milk's other half paid after the year end counts in the year of payment.
     repo->paySupplier(rub(100), SupplierPaymentKind::payment, PaymentMethod::bank, {}, in(2027, 2, 1, 1),
                       dairy.id());
-    EXPECT_EQ(tax().usnExpenseEstimate(in(2026, 1, 1, 0), in(2026, 12, 31, 0)).goodsRecognised, rub(350));
-    EXPECT_EQ(tax().usnExpenseEstimate(in(2027, 1, 1, 0), in(2027, 3, 31, 0)).goodsRecognised, rub(50));
+    EXPECT_EQ(repo->usnExpenseEstimate(in(2026, 1, 1, 0), in(2026, 12, 31, 0)).goodsRecognised, rub(350));
+    EXPECT_EQ(repo->usnExpenseEstimate(in(2027, 1, 1, 0), in(2027, 3, 31, 0)).goodsRecognised, rub(50));
 
     // On 15 January the calendar still shows what is due for last year.
     clock->set(in(2027, 1, 15, 0, 30));
     QStringList calendar;
-    for (const TaxDeadline& deadline : tax().calendar())
+    for (const TaxDeadline& deadline : repo->taxDeadlines())
         calendar << deadline.title + QStringLiteral(" ") + deadline.date.toString(Qt::ISODate);
     EXPECT_TRUE(calendar.contains(QStringLiteral("Декларация по УСН за 2026 год 2027-04-26")))
         << calendar.join(u'\n').toStdString();
@@ -399,7 +440,7 @@ TEST_F(TaxesTest, PatentsShareTheIncomeLimit)
     rows.sale(at(6, 30, 2, 0), rub(200).minor(), 0, QStringLiteral("card"));
     rows.sale(at(7, 1, 0, 5), rub(5000).minor()); // after the last day
 
-    const QList<PatentStatus> statuses = tax().patentStatuses();
+    const QList<PatentStatus> statuses = repo->taxPatentStatuses();
     ASSERT_EQ(statuses.size(), 1);
     EXPECT_EQ(statuses[0].name, QStringLiteral("Розница"));
     EXPECT_EQ(statuses[0].number, QStringLiteral("77-001"));
@@ -411,7 +452,7 @@ TEST_F(TaxesTest, PatentsShareTheIncomeLimit)
     EXPECT_DOUBLE_EQ(statuses[0].limitUsedPercent(), 110.0);
 
     repo->saveTaxProfile(BusinessForm::ip, false, TaxRegime::psn);
-    const QList<TaxDeadline> calendar = tax().calendar();
+    const QList<TaxDeadline> calendar = repo->taxDeadlines();
     // The patent, last year's 1 % contribution still ahead, and this year's two contributions.
     ASSERT_EQ(calendar.size(), 4);
     EXPECT_EQ(calendar[1].date, QDate(2026, 7, 1));
@@ -429,7 +470,7 @@ TEST_F(TaxesTest, KudirExportWritesTheFileNamedByTheFirstMonth)
               QDir(database->dataFolder()).absoluteFilePath(QStringLiteral("exports/kudir-2026-03.csv")));
     QFile file(path);
     ASSERT_TRUE(file.open(QIODevice::ReadOnly));
-    EXPECT_EQ(file.readAll(), tax().kudirCsv(at(3, 1, 0), at(3, 31, 0)).toUtf8());
+    EXPECT_EQ(file.readAll(), repo->kudirCsv(at(3, 1, 0), at(3, 31, 0)).toUtf8());
     EXPECT_EQ(auditCount(AuditAction::dataExported), 1);
 }
 
@@ -454,18 +495,18 @@ TEST_F(TaxesTest, FiguresFromRealSalesReturnsAndSupplierPayments)
     const ReportSummary summary = repo->reportSummary(at(3, 1), at(3, 31));
     EXPECT_EQ(summary.revenueMoney(), rub(200));
     EXPECT_EQ(summary.costMoney(), rub(120));
-    EXPECT_EQ(tax().incomeTotal(at(3, 1), at(3, 31)), rub(200));
-    const QList<KudirRow> book = tax().kudirRows(at(3, 1), at(3, 31));
+    EXPECT_EQ(repo->taxIncomeTotal(at(3, 1), at(3, 31)), rub(200));
+    const QList<KudirRow> book = repo->kudirRows(at(3, 1), at(3, 31));
     ASSERT_EQ(book.size(), 2);
     EXPECT_EQ(book[1].income, rub(-100));
     EXPECT_EQ(book[1].at.date(), QDate(2026, 3, 4));
 
     // Sold but not yet paid for, then paid; the tea brought back is no expense.
-    EXPECT_EQ(tax().usnExpenseEstimate(at(3, 1), at(3, 31)).goodsSold, rub(120));
-    EXPECT_EQ(tax().usnExpenseEstimate(at(3, 1), at(3, 31)).goodsRecognised, Money());
+    EXPECT_EQ(repo->usnExpenseEstimate(at(3, 1), at(3, 31)).goodsSold, rub(120));
+    EXPECT_EQ(repo->usnExpenseEstimate(at(3, 1), at(3, 31)).goodsRecognised, Money());
     repo->paySupplier(rub(600), SupplierPaymentKind::payment, PaymentMethod::bank, {}, clock->now(),
                       supplier.id());
-    EXPECT_EQ(tax().usnExpenseEstimate(at(3, 1), at(3, 31)).goodsRecognised, rub(120));
+    EXPECT_EQ(repo->usnExpenseEstimate(at(3, 1), at(3, 31)).goodsRecognised, rub(120));
 }
 
 } // namespace

@@ -58,7 +58,7 @@ TEST_F(TaxesViewTest, ANewShopShowsThePromptUntilARegimeIsChosen)
     });
     child<QPushButton>(page, QStringLiteral("configureTaxes"))->click();
     settle();
-    EXPECT_EQ(repo->taxService().profile().taxRegime, TaxRegime::usnIncome);
+    EXPECT_EQ(repo->taxProfile().taxRegime, TaxRegime::usnIncome);
     for (const char* shown : {"taxNotice", "usnIncomeCard", "taxCalendarCard", "incomeCard"})
         EXPECT_NE(card(page, QString::fromLatin1(shown)), nullptr) << shown;
     for (const char* absent : {"taxPrompt", "usnExpenseCard", "patentsCard"})
@@ -255,7 +255,7 @@ TEST_F(TaxesViewTest, TheBookIsExportedExactlyAsTheRepositoryWritesIt)
         EXPECT_EQ(snackIn(app.get()), QStringLiteral("КУДиР выгружена: ") + path);
         QFile file(path);
         ASSERT_TRUE(file.open(QIODevice::ReadOnly));
-        EXPECT_EQ(file.readAll(), repo->taxService().kudirCsv(taxes->first(), taxes->last()).toUtf8());
+        EXPECT_EQ(file.readAll(), repo->kudirCsv(taxes->first(), taxes->last()).toUtf8());
     }
 }
 

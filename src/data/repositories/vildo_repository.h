@@ -1,6 +1,7 @@
 #pragma once
 
 #include "core/app_clock.h"
+#include "core/period.h"
 #include "data/repositories/audit_log.h"
 #include "data/repositories/batch_books.h"
 #include "data/services/database_service.h"
@@ -71,8 +72,6 @@ public:
     VildoRepository& operator=(const VildoRepository&) = delete;
 
     const AppClock& clock() const { return *m_clock; }
-    // The tax figures; changing the tax data goes through the operations under "Taxes" below.
-    const TaxService& taxService() const { return m_taxService; }
 
     // --- Actor
     void clearActor();
@@ -368,8 +367,30 @@ public:
     // total), "В кассе недостаточно наличных для возврата".
     qint64 returnSaleItems(const QList<ReturnRequestLine>& request, qint64 saleId, const QString& reason);
 
-    // --- Taxes (taxes.cpp)
-    // Each needs "view_taxes" and is one transaction; no audit row but the export's.
+    // --- Taxes (taxes.cpp; the reads in tax_books.cpp and tax_goods.cpp)
+    // Every operation needs "view_taxes", as the taxes page that shows the figures; nobody else reads them.
+    // Reads write nothing and need no transaction; each change is one transaction with no audit row but the
+    // export's. Periods are whole local days from first to last.
+    TaxProfile taxProfile();
+    // The value of a dated tax parameter ("usn_income_rate", "psn_income_limit"…) in force on the moment's
+    // local day. Fails with "Для «…» нет значения, действующего на выбранную дату. Обновите налоговые
+    // настройки.".
+    TaxConfigValue taxConfigOn(const QString& code, const QDateTime& moment);
+    // Days with sales or returns, oldest first (cash method).
+    QList<IncomeRegisterRow> taxIncomeRegister(const QDateTime& first, const QDateTime& last);
+    Money taxIncomeTotal(const QDateTime& first, const QDateTime& last);
+    // The book of income's lines, and the text the export writes.
+    QList<KudirRow> kudirRows(const QDateTime& first, const QDateTime& last);
+    QString kudirCsv(const QDateTime& first, const QDateTime& last);
+    // Contributions paid in the period.
+    Money taxContributionsPaid(const QDateTime& first, const QDateTime& last);
+    // Both at the parameters in force on the last day; fail with taxConfigOn's sentence.
+    UsnIncomeEstimate usnIncomeEstimate(const QDateTime& first, const QDateTime& last);
+    UsnExpenseEstimate usnExpenseEstimate(const QDateTime& first, const QDateTime& last);
+    // Patents not archived, by first day, with the income of their days against today's limit.
+    QList<PatentStatus> taxPatentStatuses();
+    // The deadlines of the current local year, with last year's still ahead.
+    QList<TaxDeadline> taxDeadlines();
     void saveTaxProfile(BusinessForm businessForm, bool hasEmployees, TaxRegime taxRegime);
     // Fails with "Введите сумму взноса". Returns the new row's id.
     qint64 recordTaxContribution(Money amount, const QString& note, const QDateTime& paidAt);
@@ -509,7 +530,6 @@ private:
     std::shared_ptr<const AppClock> m_clock;
     AuditLog m_auditService;
     BatchBooks m_costingService;
-    TaxService m_taxService{[this]() -> db::Connection& { return m_databaseService.connection(); }, m_clock};
     // PINs proposePin gave out and nobody has saved yet.
     QStringList m_proposedPins;
 };

@@ -4,8 +4,11 @@
 
 #include "core/money.h"
 
+#include <QHash>
 #include <QList>
 #include <QMap>
+#include <QSet>
+#include <QString>
 
 namespace vildo {
 
@@ -51,5 +54,66 @@ struct GoodsRecognition
 };
 
 GoodsRecognition recogniseGoods(const QList<ReceiptGoods>& receipts, Money withoutDocument);
+
+// Where goods sold came from: their cost by the supplier's receipt behind them, under noReceipt for goods
+// without one (opening stock, surpluses, a lost batch).
+using CostByReceipt = QMap<qint64, Money>;
+constexpr qint64 noReceipt = 0;
+
+// `pieces` scaled to add up to `target` exactly, each rounded half up and the last taking the rounding;
+// all of it without a receipt when there are no pieces or they add up to zero.
+CostByReceipt costScaledTo(const CostByReceipt& pieces, Money target);
+void addCosts(CostByReceipt& into, const CostByReceipt& pieces);
+
+// A supplier's payment as stored. Stored moments are UTC texts, compared as texts with the period's bounds.
+struct SupplierPaymentEntry
+{
+    QString kind{}; // "payment", "advance", "refund" or "adjustment"
+    Money amount{};
+    QString paidAt{};
+};
+
+// What was paid before `moment`: payments and advances less the money the supplier gave back, never below
+// zero. Adjustments change the debt, never what was paid.
+Money paidBefore(const QList<SupplierPaymentEntry>& payments, const QString& moment);
+
+// A posted receipt of the supplier, in the order payments cover them (oldest first).
+struct SupplierReceiptEntry
+{
+    qint64 id = 0;
+    Money total{};
+    QString createdAt{};
+};
+
+// A receipt with what its supplier had paid of it when the period began and when it ended.
+struct ReceiptPayments
+{
+    Money total{};
+    QString createdAt{};
+    Money paidAtStart{};
+    Money paidAtEnd{};
+};
+
+// One supplier's receipts, each with its paid amounts at `start` and `end`, added to `into`. A receipt takes
+// payments only once it exists, so a later one never reaches into a past period.
+void addReceiptPayments(QHash<qint64, ReceiptPayments>& into, qint64 supplierId,
+                        const QList<SupplierPaymentEntry>& payments,
+                        const QList<SupplierReceiptEntry>& receipts, const QString& start,
+                        const QString& end);
+
+// Receipts that existed before the period and whose paid amount changed in it: they recognise, or take back,
+// goods sold before the period as well. `oldestCreatedAt` is the earliest of them, empty when there are none.
+struct ChangedReceipts
+{
+    QSet<qint64> ids;
+    QString oldestCreatedAt{};
+};
+ChangedReceipts receiptsChangedIn(const QHash<qint64, ReceiptPayments>& receipts, const QString& start);
+
+// The period's goods: sold in it by receipt (`soldIn`, `withoutDocument`), sold before it through the changed
+// receipts (`soldBefore`), and what each receipt was paid.
+GoodsRecognition recogniseGoodsOf(const QHash<qint64, ReceiptPayments>& receipts,
+                                  const ChangedReceipts& changed, const CostByReceipt& soldBefore,
+                                  const CostByReceipt& soldIn, Money withoutDocument);
 
 } // namespace vildo

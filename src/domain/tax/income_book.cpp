@@ -2,28 +2,10 @@
 #include "domain/tax/tax.h"
 
 #include "core/formatters.h"
-#include "core/local_times.h"
-#include "data/db/sqlite.h"
-
-#include <QMap>
 
 #include <algorithm>
-#include <string_view>
 
 namespace vildo {
-
-namespace {
-
-constexpr std::string_view cashCode = "cash";
-
-// A stored moment as the local time it fell on; `fallbackUtc` for a text that is not a time.
-QDateTime localMoment(LocalTimes& localTimes, const db::Statement& statement, int column,
-                      const QDateTime& fallbackUtc)
-{
-    return localTimes.local(Period::parseSqlUtc(statement.value(column)).value_or(fallbackUtc));
-}
-
-} // namespace
 
 QString kudirCsvOf(const QList<KudirRow>& rows)
 {
@@ -49,86 +31,60 @@ QString kudirCsvOf(const QList<KudirRow>& rows)
     return text;
 }
 
-QList<IncomeRegisterRow> TaxService::incomeRegister(const QDateTime& first, const QDateTime& last) const
+QString kudirFileName(const QDateTime& first)
 {
-    return _incomeRegister(Period::days(first, last));
+    return QStringLiteral("kudir-") + first.toString(QStringLiteral("yyyy-MM")) + QStringLiteral(".csv");
 }
 
-Money TaxService::incomeTotal(const QDateTime& first, const QDateTime& last) const
+IncomeRegisterRow& IncomeRegister::_day(const QDateTime& at)
 {
-    return _incomeTotal(Period::days(first, last));
+    const QDate date = at.date();
+    IncomeRegisterRow& row = m_days[date];
+    if (!row.date.isValid())
+        row.date = date.startOfDay();
+    return row;
 }
 
-QList<IncomeRegisterRow> TaxService::_incomeRegister(const Period& period) const
+void IncomeRegister::add(const IncomeSale& sale)
 {
-    const QDateTime nowUtc = m_clock->now().toUTC();
-    LocalTimes localTimes;
-    QMap<QDate, IncomeRegisterRow> days;
-    const auto dayOf = [&](const db::Statement& statement) -> IncomeRegisterRow& {
-        const QDate date = localMoment(localTimes, statement, 0, nowUtc).date();
-        IncomeRegisterRow& row = days[date];
-        if (!row.date.isValid())
-            row.date = date.startOfDay();
-        return row;
-    };
-    db::Statement sales = _db().prepare(QStringLiteral(
-        "SELECT created_at, payment_method, total_minor FROM sales WHERE created_at >= ? AND created_at < ?"));
-    sales.bindAll({period.sqlStart(), period.sqlEnd()});
-    while (sales.step()) {
-        IncomeRegisterRow& row = dayOf(sales);
-        const Money total = Money::fromMinor(sales.columnInt64(2));
-        if (sales.columnUtf8(1) == cashCode)
-            row.cash = row.cash + total;
-        else
-            row.card = row.card + total;
-    }
-    db::Statement refunds = _db().prepare(
-        QStringLiteral("SELECT created_at, total_minor FROM sale_returns WHERE created_at >= ? AND created_at < ?"));
-    refunds.bindAll({period.sqlStart(), period.sqlEnd()});
-    while (refunds.step()) {
-        IncomeRegisterRow& row = dayOf(refunds);
-        row.refunds = row.refunds + Money::fromMinor(refunds.columnInt64(1));
-    }
-    return days.values();
+    IncomeRegisterRow& row = _day(sale.at);
+    if (sale.cash)
+        row.cash = row.cash + sale.total;
+    else
+        row.card = row.card + sale.total;
 }
 
-Money TaxService::_incomeTotal(const Period& period) const
+void IncomeRegister::add(const IncomeReturn& refund)
+{
+    IncomeRegisterRow& row = _day(refund.at);
+    row.refunds = row.refunds + refund.total;
+}
+
+Money IncomeRegister::total() const
 {
     Money total;
-    for (const IncomeRegisterRow& row : _incomeRegister(period))
+    for (const IncomeRegisterRow& row : m_days)
         total = total + row.totalMoney();
     return total;
 }
 
-QList<KudirRow> TaxService::kudirRows(const QDateTime& first, const QDateTime& last) const
+QList<KudirRow> kudirRowsOf(const QList<IncomeSale>& sales, const QList<IncomeReturn>& refunds)
 {
-    const Period period = Period::days(first, last);
-    const QDateTime nowUtc = m_clock->now().toUTC();
-    LocalTimes localTimes;
     QList<KudirRow> rows;
+    rows.reserve(sales.size() + refunds.size());
     const QString cashSale = QStringLiteral("Выручка от розничной продажи, наличные");
     const QString cardSale = QStringLiteral(
         "Выручка от розничной продажи, безналичная оплата (сверьте дату с банковской выпиской)");
-    db::Statement sales = _db().prepare(
-        QStringLiteral("SELECT id, created_at, payment_method, total_minor FROM sales "
-                       "WHERE created_at >= ? AND created_at < ? ORDER BY created_at, id"));
-    sales.bindAll({period.sqlStart(), period.sqlEnd()});
-    while (sales.step()) {
-        rows.append({0, localMoment(localTimes, sales, 1, nowUtc), QStringLiteral("Чек №") + sales.columnText(0),
-                     sales.columnUtf8(2) == cashCode ? cashSale : cardSale,
-                     Money::fromMinor(sales.columnInt64(3))});
-    }
+    for (const IncomeSale& sale : sales)
+        rows.append({0, sale.at, QStringLiteral("Чек №") + QString::number(sale.id),
+                     sale.cash ? cashSale : cardSale, sale.total});
     const QString refundText = QStringLiteral("Возврат покупателю — уменьшение дохода");
-    db::Statement refunds = _db().prepare(
-        QStringLiteral("SELECT id, sale_id, number, created_at, total_minor FROM sale_returns "
-                       "WHERE created_at >= ? AND created_at < ? ORDER BY created_at, id"));
-    refunds.bindAll({period.sqlStart(), period.sqlEnd()});
-    while (refunds.step()) {
-        const QString number = refunds.isNull(2) ? QString() : refunds.columnText(2);
-        rows.append({0, localMoment(localTimes, refunds, 3, nowUtc),
-                     number.isEmpty() ? QStringLiteral("Возврат к чеку №") + refunds.columnText(1) : number,
-                     refundText, -Money::fromMinor(refunds.columnInt64(4))});
-    }
+    for (const IncomeReturn& refund : refunds)
+        rows.append({0, refund.at,
+                     refund.number.isEmpty()
+                         ? QStringLiteral("Возврат к чеку №") + QString::number(refund.saleId)
+                         : refund.number,
+                     refundText, -refund.total});
     // Stable, so a sale and a return of the same second keep sales first, each in id order. The times carry
     // a fixed offset, so comparing them does not ask the system for its zone.
     std::stable_sort(rows.begin(), rows.end(),
@@ -136,16 +92,6 @@ QList<KudirRow> TaxService::kudirRows(const QDateTime& first, const QDateTime& l
     for (int i = 0; i < rows.size(); ++i)
         rows[i].number = i + 1;
     return rows;
-}
-
-QString TaxService::kudirCsv(const QDateTime& first, const QDateTime& last) const
-{
-    return kudirCsvOf(kudirRows(first, last));
-}
-
-QString TaxService::kudirFileName(const QDateTime& first)
-{
-    return QStringLiteral("kudir-") + first.toString(QStringLiteral("yyyy-MM")) + QStringLiteral(".csv");
 }
 
 } // namespace vildo

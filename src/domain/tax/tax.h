@@ -1,25 +1,17 @@
 #pragma once
-// Domain layer: the simplified tax and patent rules over the shop's own data. Every figure is preliminary.
+// Domain layer: the simplified tax and patent rules over records the repository reads. Every figure is
+// preliminary.
 
-#include "core/app_clock.h"
 #include "core/money.h"
-#include "core/period.h"
 #include "domain/tax/expense_recognition.h"
 
 #include <QDate>
 #include <QDateTime>
 #include <QList>
+#include <QMap>
 #include <QString>
 
-#include <functional>
-#include <memory>
-#include <optional>
-
 namespace vildo {
-
-namespace db {
-class Connection;
-}
 
 enum class BusinessForm
 {
@@ -152,56 +144,76 @@ QList<TaxDeadline> taxCalendarOn(const QDate& today, const TaxProfile& profile,
 // The book's text export: byte order mark, the notice, the header, ";"-separated lines and the total,
 // each ended by a single line feed.
 QString kudirCsvOf(const QList<KudirRow>& rows);
+// "kudir-2026-03.csv": the year and month of the first day.
+QString kudirFileName(const QDateTime& first);
 
-// Tax figures read from the database. Reads need no transaction; the writes are single statements, and the
-// repository wraps them in its own transaction and checks the rights.
-class TaxService
+// A sale as the income counts it: its local time (the moment's offset fixed on it), paid in cash or not.
+struct IncomeSale
+{
+    qint64 id = 0;
+    QDateTime at{};
+    bool cash = false; // card and mixed sales are not
+    Money total{};
+};
+
+// Money given back to a customer, on the day of the return.
+struct IncomeReturn
+{
+    qint64 id = 0;
+    qint64 saleId = 0;
+    QString number{}; // empty for returns from before returns were numbered
+    QDateTime at{};
+    Money total{};
+};
+
+// The income register summed as the sales and returns are read, one local day a row.
+class IncomeRegister
 {
 public:
-    // The accessor is asked at every use, because a restore replaces the connection.
-    TaxService(std::function<db::Connection&()> database, std::shared_ptr<const AppClock> clock);
-
-    TaxProfile profile() const;
-    void saveProfile(BusinessForm businessForm, bool hasEmployees, TaxRegime taxRegime);
-
-    // The value in force on the moment's local day: a row counts from the whole local day of valid_from
-    // up to and including the whole local day of valid_to. Fails with "Для «…» нет значения, действующего на
-    // выбранную дату. Обновите налоговые настройки.".
-    TaxConfigValue configOn(const QString& code, const QDateTime& moment) const;
-
-    QList<IncomeRegisterRow> incomeRegister(const QDateTime& first, const QDateTime& last) const;
-    Money incomeTotal(const QDateTime& first, const QDateTime& last) const;
-
-    QList<KudirRow> kudirRows(const QDateTime& first, const QDateTime& last) const;
-    QString kudirCsv(const QDateTime& first, const QDateTime& last) const;
-    // "kudir-2026-03.csv": the year and month of the first day.
-    static QString kudirFileName(const QDateTime& first);
-
-    Money contributionsPaid(const QDateTime& first, const QDateTime& last) const;
-    // Fails with "Введите сумму взноса" below one kopeck. Returns the new row's id.
-    qint64 recordContribution(Money amount, const QString& note, const QDateTime& paidAt);
-
-    UsnIncomeEstimate usnIncomeEstimate(const QDateTime& first, const QDateTime& last) const;
-    UsnExpenseEstimate usnExpenseEstimate(const QDateTime& first, const QDateTime& last) const;
-
-    QList<PatentStatus> patentStatuses() const;
-    // Fails with "Назовите патент" or "Период патента задан неверно". Returns the new id.
-    qint64 savePatent(Money cost, const QString& name, const QString& number, const QDateTime& first,
-                      const QDateTime& last);
-
-    // The deadlines of the current local year, with last year's still ahead.
-    QList<TaxDeadline> calendar() const;
+    void add(const IncomeSale& sale);
+    void add(const IncomeReturn& refund);
+    // Days with sales or returns, oldest first.
+    QList<IncomeRegisterRow> rows() const { return m_days.values(); }
+    Money total() const;
 
 private:
-    db::Connection& _db() const { return m_database(); }
-    QList<IncomeRegisterRow> _incomeRegister(const Period& period) const;
-    Money _incomeTotal(const Period& period) const;
-    struct SoldGoods;
-    SoldGoods _soldGoods(const QString& from, const QString& to) const;
-    GoodsRecognition _goodsRecognition(const Period& period) const;
+    IncomeRegisterRow& _day(const QDateTime& at);
 
-    std::function<db::Connection&()> m_database;
-    std::shared_ptr<const AppClock> m_clock;
+    QMap<QDate, IncomeRegisterRow> m_days;
 };
+
+// The book's lines: sales and returns by time, a sale and a return of the same second keeping sales first,
+// each in the order given (by id); numbered from 1.
+QList<KudirRow> kudirRowsOf(const QList<IncomeSale>& sales, const QList<IncomeReturn>& refunds);
+
+// One dated row of a tax parameter as stored: a day ("2026-01-01") or a UTC moment, valid_to empty when open.
+struct TaxConfigRow
+{
+    QString value{};
+    QString validFrom{};
+    QString validTo{};
+};
+
+// The value in force on the moment's local day among the code's rows: a row counts from the whole local day
+// of valid_from up to and including the whole local day of valid_to; the latest start wins, the first of
+// equals in the given order. Fails with "Для «…» нет значения, действующего на выбранную дату. Обновите
+// налоговые настройки.".
+TaxConfigValue configValueOn(const QString& code, const QList<TaxConfigRow>& rows, const QDateTime& moment);
+
+// A whole calendar year, the tax period: 1 January to 31 December in local days.
+bool isTaxYear(const QDateTime& first, const QDateTime& last);
+
+// An expense of the period as the estimate counts it.
+struct TaxExpense
+{
+    Money amount{};
+    bool documented = false; // it has a document number or an attached scan
+};
+
+// The "income minus expenses" figures of a period from what it sold, recognised and spent. `taxYear` says
+// whether the period is a whole calendar year.
+UsnExpenseEstimate usnExpenseEstimateOf(Money income, const GoodsRecognition& goods,
+                                        const QList<TaxExpense>& expenses, double rate, double minimumRate,
+                                        bool taxYear);
 
 } // namespace vildo

@@ -1,7 +1,5 @@
 #include "ui/view_models/taxes_view_model.h"
 
-#include "core/errors.h"
-
 namespace vildo {
 
 TaxesViewModel::TaxesViewModel(VildoRepository& repository, QObject* parent)
@@ -28,53 +26,44 @@ bool TaxesViewModel::canView() const
     return employee && employee->can(Permission::viewTaxes);
 }
 
-const TaxService& TaxesViewModel::tax() const
-{
-    if (!canView())
-        throw UserError(QStringLiteral("Недостаточно прав для этого действия"));
-    return m_repository.taxService();
-}
-
 TaxProfile TaxesViewModel::profile() const
 {
-    return tax().profile();
+    return m_repository.taxProfile();
 }
 
 UsnIncomeEstimate TaxesViewModel::usnIncomeEstimate() const
 {
-    return tax().usnIncomeEstimate(first(), last());
+    return m_repository.usnIncomeEstimate(first(), last());
 }
 
 UsnExpenseEstimate TaxesViewModel::usnExpenseEstimate() const
 {
-    return tax().usnExpenseEstimate(first(), last());
+    return m_repository.usnExpenseEstimate(first(), last());
 }
 
 QList<TaxDeadline> TaxesViewModel::calendar() const
 {
-    return tax().calendar();
+    return m_repository.taxDeadlines();
 }
 
 QList<PatentStatus> TaxesViewModel::patentStatuses() const
 {
-    return tax().patentStatuses();
+    return m_repository.taxPatentStatuses();
 }
 
 QList<IncomeRegisterRow> TaxesViewModel::incomeRegister() const
 {
-    return tax().incomeRegister(first(), last());
+    return m_repository.taxIncomeRegister(first(), last());
 }
 
 void TaxesViewModel::saveProfile(BusinessForm businessForm, bool hasEmployees, TaxRegime taxRegime)
 {
-    tax();
     m_repository.saveTaxProfile(businessForm, hasEmployees, taxRegime);
     emit changed();
 }
 
 void TaxesViewModel::recordContribution(Money amount, const QString& note, const QDateTime& paidAt)
 {
-    tax();
     m_repository.recordTaxContribution(amount, note, paidAt);
     emit changed();
 }
@@ -82,14 +71,12 @@ void TaxesViewModel::recordContribution(Money amount, const QString& note, const
 void TaxesViewModel::savePatent(Money cost, const QString& name, const QString& number,
                                 const QDateTime& first, const QDateTime& last)
 {
-    tax();
     m_repository.saveTaxPatent(cost, name, number, first, last);
     emit changed();
 }
 
 QString TaxesViewModel::exportKudir()
 {
-    tax();
     return m_repository.exportKudirCsv(first(), last());
 }
 

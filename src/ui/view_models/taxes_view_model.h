@@ -12,9 +12,9 @@
 namespace vildo {
 
 // The taxes page's period and everything it shows. Figures are computed anew on every call, nothing is
-// kept; a change notifies, so the page draws itself again. Every call needs "view_taxes", re-read against
-// the employee as stored now ("Недостаточно прав для этого действия"); the repository's own failures pass
-// through unchanged.
+// kept; a change notifies, so the page draws itself again. Every call needs "view_taxes", which the
+// repository checks against the employee as stored now ("Недостаточно прав для этого действия"); its
+// failures pass through unchanged.
 class TaxesViewModel : public QObject
 {
     Q_OBJECT
@@ -55,8 +55,6 @@ signals:
     void changed();
 
 private:
-    const TaxService& tax() const;
-
     VildoRepository& m_repository;
     PagePeriod m_period;
 };

@@ -213,7 +213,9 @@ public:
         timer.start();
         m_repo->login(shopEmployees().first().pin);
         m_database->transaction([&] {
-            m_repo->saveSettings({{QStringLiteral("shop_name"), QStringLiteral("Магазин «Берёзка»")}});
+            ShopRequisites requisites = m_repo->shopRequisites();
+            requisites.shopName = QStringLiteral("Магазин «Берёзка»");
+            m_repo->saveShopRequisites(requisites);
             _employees();
             _suppliers();
             _customers();

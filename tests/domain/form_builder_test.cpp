@@ -114,15 +114,15 @@ TEST(FormBuilderTest, DeliveryNoteCarriesTheDocumentSupplierGoodsTotalAndSignatu
 TEST(FormBuilderTest, PartiesComeFromTheSettingsAndTheSupplierRequisites)
 {
     EXPECT_EQ(builder.organizationFrom({}).shopName, QStringLiteral("Магазин"));
-    EXPECT_EQ(builder.organizationFrom({{QStringLiteral("shop_name"), QString()}}).shopName, QString());
-    EXPECT_TRUE(builder.organizationFrom({{QStringLiteral("shop_name"), QStringLiteral("  ")}}).isEmpty());
+    EXPECT_EQ(builder.organizationFrom({.shopName = QString()}).shopName, QString());
+    EXPECT_TRUE(builder.organizationFrom({.shopName = QStringLiteral("  ")}).isEmpty());
 
     const FormParty organization =
-        builder.organizationFrom({{QStringLiteral("shop_name"), QStringLiteral("Ромашка")},
-                                  {QStringLiteral("legal_name"), QStringLiteral("ИП Петров П. П.")},
-                                  {QStringLiteral("inn"), QStringLiteral("772345678901")},
-                                  {QStringLiteral("address"), QStringLiteral("г. Тверь, ул. Мира, 1")},
-                                  {QStringLiteral("phone"), QStringLiteral("+7 900 000-00-00")}});
+        builder.organizationFrom({.shopName = QStringLiteral("Ромашка"),
+                                  .legalName = QStringLiteral("ИП Петров П. П."),
+                                  .inn = QStringLiteral("772345678901"),
+                                  .address = QStringLiteral("г. Тверь, ул. Мира, 1"),
+                                  .phone = QStringLiteral("+7 900 000-00-00")});
     EXPECT_EQ(organization.displayName(), QStringLiteral("ИП Петров П. П."));
     EXPECT_EQ(organization.requisitesLine(),
               QStringLiteral("ИНН 772345678901, г. Тверь, ул. Мира, 1, тел. +7 900 000-00-00"));

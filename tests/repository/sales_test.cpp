@@ -438,7 +438,8 @@ TEST_F(SalesTest, SalesListDetailsAndLinesReadBack)
     EXPECT_EQ(details.sale.changeDueMoney(), rub(40));
     ASSERT_EQ(details.items.size(), 1);
     EXPECT_EQ(details.items[0].saleId(), evening.id());
-    EXPECT_EQ(details.settings, repo->getSettings());
+    EXPECT_EQ(details.shop, repo->shopRequisites());
+    EXPECT_EQ(details.printer, repo->printerSettings());
     EXPECT_EQ(userErrorOf([&] { repo->saleDetails(9999); }), QStringLiteral("Продажа не найдена"));
     EXPECT_TRUE(repo->saleLines(9999).isEmpty());
 }

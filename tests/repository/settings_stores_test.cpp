@@ -1,5 +1,6 @@
 #include "data/db/sqlite.h"
 #include "fixtures/repository_fixture.h"
+#include "fixtures/stored_settings.h"
 
 using namespace vildo;
 
@@ -21,17 +22,24 @@ protected:
 
 TEST_F(SettingsStoresTest, OnlyChangedValuesAreWrittenToTheAuditLog)
 {
-    repo->saveSettings({{QStringLiteral("shop_name"), QStringLiteral("Магазин")},
-                        {QStringLiteral("phone"), QStringLiteral("+7 900 000-00-00")},
-                        {QStringLiteral("brand_new"), QStringLiteral("1")}});
-    EXPECT_EQ(repo->getSettings().value(QStringLiteral("phone")), QStringLiteral("+7 900 000-00-00"));
+    ShopRequisites shop = repo->shopRequisites();
+    ASSERT_EQ(shop.shopName, QStringLiteral("Магазин"));
+    shop.phone = QStringLiteral("+7 900 000-00-00");
+    shop.legalName = QStringLiteral("ИП Иванова");
+    repo->saveShopRequisites(shop);
+    EXPECT_EQ(test::storedSetting(db(), QStringLiteral("phone")), QStringLiteral("+7 900 000-00-00"));
     const auto rows = db().select(
         QStringLiteral("SELECT entity, old_value, new_value FROM audit_log WHERE action <> 'login' ORDER BY id"));
     ASSERT_EQ(rows.size(), 2);
     EXPECT_EQ(rows[0].value(QStringLiteral("entity")).toString(), QStringLiteral("settings"));
-    EXPECT_EQ(rows[0].value(QStringLiteral("old_value")).toString(), QStringLiteral("phone: "));
-    EXPECT_EQ(rows[0].value(QStringLiteral("new_value")).toString(), QStringLiteral("phone: +7 900 000-00-00"));
-    EXPECT_EQ(rows[1].value(QStringLiteral("old_value")).toString(), QStringLiteral("brand_new: "));
+    EXPECT_EQ(rows[0].value(QStringLiteral("old_value")).toString(), QStringLiteral("legal_name: "));
+    EXPECT_EQ(rows[0].value(QStringLiteral("new_value")).toString(), QStringLiteral("legal_name: ИП Иванова"));
+    EXPECT_EQ(rows[1].value(QStringLiteral("old_value")).toString(), QStringLiteral("phone: "));
+    EXPECT_EQ(rows[1].value(QStringLiteral("new_value")).toString(), QStringLiteral("phone: +7 900 000-00-00"));
+
+    // The same values again change nothing.
+    repo->saveShopRequisites(shop);
+    EXPECT_EQ(auditCount(), 2);
 }
 
 TEST_F(SettingsStoresTest, RightsAreCheckedAgainstTheEmployeeAsHeIsNow)
@@ -40,62 +48,91 @@ TEST_F(SettingsStoresTest, RightsAreCheckedAgainstTheEmployeeAsHeIsNow)
     const qint64 manager = addEmployee(QStringLiteral("Вера"), QStringLiteral("cashier"),
                                        QStringLiteral("sell,manage_settings"));
     const auto saveName = [&](const char* name) {
-        return userErrorOf([&] { repo->saveSettings({{QStringLiteral("shop_name"), QString::fromUtf8(name)}}); });
+        return userErrorOf([&] {
+            ShopRequisites shop = repo->shopRequisites();
+            shop.shopName = QString::fromUtf8(name);
+            repo->saveShopRequisites(shop);
+        });
     };
 
     repo->clearActor();
     EXPECT_EQ(saveName("Никто"), notPermitted);
     actAs(cashier);
     EXPECT_EQ(saveName("Борис"), notPermitted);
-    EXPECT_EQ(repo->getSettings().value(QStringLiteral("shop_name")), QStringLiteral("Магазин"));
+    EXPECT_EQ(repo->shopRequisites().shopName, QStringLiteral("Магазин"));
     EXPECT_EQ(auditCount(), 0);
 
     actAs(manager);
     EXPECT_EQ(saveName("Вера"), QString());
     // The costing method and the stores are the administrator's alone.
-    EXPECT_EQ(userErrorOf([&] { repo->saveSettings({{QStringLiteral("costing_method"), QStringLiteral("fifo")}}); }),
-              notPermitted);
+    EXPECT_EQ(userErrorOf([&] { repo->setCostingMethod(CostingMethod::fifo); }), notPermitted);
     EXPECT_EQ(userErrorOf([&] { repo->saveStore(std::nullopt, QStringLiteral("Склад 2"), {}); }), notPermitted);
     EXPECT_EQ(userErrorOf([&] { repo->restoreBackup(repo->createBackup()); }), notPermitted);
 
     // Archived after he logged in: the right is gone at once.
     db().run(QStringLiteral("UPDATE employees SET archived = 1 WHERE id = ?"), {manager});
     EXPECT_EQ(saveName("Вера снова"), notPermitted);
-    EXPECT_EQ(repo->getSettings().value(QStringLiteral("shop_name")), QStringLiteral("Вера"));
+    EXPECT_EQ(repo->shopRequisites().shopName, QStringLiteral("Вера"));
 
     actAs(administratorId);
-    repo->saveSettings({{QStringLiteral("costing_method"), QStringLiteral("fifo")}});
-    EXPECT_EQ(repo->getSettings().value(QStringLiteral("costing_method")), QStringLiteral("fifo"));
+    repo->setCostingMethod(CostingMethod::fifo);
+    EXPECT_EQ(test::storedSetting(db(), QStringLiteral("costing_method")), QStringLiteral("fifo"));
+    EXPECT_EQ(repo->costingMethod(), CostingMethod::fifo);
 }
 
 TEST_F(SettingsStoresTest, WhoeverPrintsLabelsKeepsTheLabelTemplateButNoOtherSetting)
 {
     const qint64 printer = addEmployee(QStringLiteral("Лена"), QStringLiteral("cashier"), QStringLiteral("sell,print_labels"));
     actAs(printer);
-    repo->saveSettings({{QStringLiteral("label_width_mm"), QStringLiteral("58")},
-                        {QStringLiteral("label_show_sku"), QStringLiteral("0")}});
-    EXPECT_EQ(repo->getSettings().value(QStringLiteral("label_width_mm")), QStringLiteral("58"));
+    LabelTemplate labels = repo->labelTemplate();
+    labels.width = 58;
+    labels.showSku = false;
+    repo->saveLabelTemplate(labels);
+    EXPECT_EQ(test::storedSetting(db(), QStringLiteral("label_width_mm")), QStringLiteral("58"));
     EXPECT_EQ(auditCount(QStringLiteral("settings.changed")), 2);
-    // The whole save is refused when one key is not his: nothing of it stays.
+    // The shop's own settings are not his.
     EXPECT_EQ(userErrorOf([&] {
-                  repo->saveSettings({{QStringLiteral("label_rows"), QStringLiteral("3")},
-                                      {QStringLiteral("shop_name"), QStringLiteral("Моя лавка")}});
+                  ShopRequisites shop = repo->shopRequisites();
+                  shop.shopName = QStringLiteral("Моя лавка");
+                  repo->saveShopRequisites(shop);
               }),
               QStringLiteral("Недостаточно прав для этого действия"));
-    EXPECT_EQ(repo->getSettings().value(QStringLiteral("label_rows")), QStringLiteral("1"));
+    EXPECT_EQ(repo->shopRequisites().shopName, QStringLiteral("Магазин"));
 
     actAs(addEmployee(QStringLiteral("Олег")));
-    EXPECT_EQ(userErrorOf([&] { repo->saveSettings({{QStringLiteral("label_rows"), QStringLiteral("3")}}); }),
+    labels.labelRows = 3;
+    EXPECT_EQ(userErrorOf([&] { repo->saveLabelTemplate(labels); }),
               QStringLiteral("Недостаточно прав для этого действия"));
+    EXPECT_EQ(test::storedSetting(db(), QStringLiteral("label_rows")), QStringLiteral("1"));
 }
 
-TEST_F(SettingsStoresTest, BookkeepingKeysNeedNoRightButNoOtherKeyPassesThatWay)
+TEST_F(SettingsStoresTest, TheReportDeliveryKeepsItsBookkeepingWithoutARight)
 {
     repo->clearActor();
-    repo->saveBookkeepingSetting(QStringLiteral("report_email_last_error"), QStringLiteral("Нет связи"));
-    EXPECT_EQ(repo->getSettings().value(QStringLiteral("report_email_last_error")), QStringLiteral("Нет связи"));
-    EXPECT_THROW(repo->saveBookkeepingSetting(QStringLiteral("costing_method"), QStringLiteral("fifo")),
-                 std::invalid_argument);
+    repo->recordReportMailError(QStringLiteral("Нет связи"));
+    EXPECT_EQ(repo->reportMailBookkeeping().lastError, QStringLiteral("Нет связи"));
+    repo->recordReportMailAttempt(QDateTime(QDate(2024, 5, 1), QTime(10, 15)));
+    EXPECT_EQ(test::storedSetting(db(), QStringLiteral("report_email_last_attempt_at")),
+              QStringLiteral("2024-05-01T10:15:00"));
+    EXPECT_EQ(auditCount(), 0);
+
+    // A report is never marked half sent: the period, the time and the cleared error go together.
+    db().execute(QStringLiteral("CREATE TEMP TRIGGER refuse_error BEFORE INSERT ON settings "
+                                "WHEN NEW.key = 'report_email_last_error' "
+                                "BEGIN SELECT RAISE(ABORT, 'диск недоступен'); END"));
+    EXPECT_ANY_THROW(repo->recordReportMailSent(QDateTime(QDate(2024, 5, 1), QTime(11, 0)),
+                                                QStringLiteral("daily:01.05.2024")));
+    const ReportMailBookkeeping kept = repo->reportMailBookkeeping();
+    EXPECT_EQ(kept.lastPeriod, QString());
+    EXPECT_EQ(kept.lastSentAt, QString());
+    EXPECT_EQ(kept.lastError, QStringLiteral("Нет связи"));
+    db().execute(QStringLiteral("DROP TRIGGER refuse_error"));
+
+    repo->recordReportMailSent(QDateTime(QDate(2024, 5, 1), QTime(11, 0)), QStringLiteral("daily:01.05.2024"));
+    const ReportMailBookkeeping sent = repo->reportMailBookkeeping();
+    EXPECT_EQ(sent.lastPeriod, QStringLiteral("daily:01.05.2024"));
+    EXPECT_EQ(sent.lastSentAt, QStringLiteral("2024-05-01T11:00:00"));
+    EXPECT_EQ(sent.lastError, QString());
     EXPECT_EQ(auditCount(), 0);
 }
 
@@ -103,18 +140,105 @@ TEST_F(SettingsStoresTest, OnlyTheLoginWritesItsLockOut)
 {
     for (int i = 0; i < LoginLockout::freeAttempts; ++i)
         EXPECT_THROW(repo->login(QStringLiteral("0000")), UserError);
-    const auto before = repo->getSettings();
+    const QString failures = QStringLiteral("login_failed_attempts");
+    const QString before = test::storedSetting(db(), failures);
     ASSERT_TRUE(repo->loginLockedUntil().isValid());
-    for (const QString& key : {QStringLiteral("login_failed_attempts"), QStringLiteral("login_locked_until")}) {
-        EXPECT_THROW(repo->saveBookkeepingSetting(key, QString()), std::invalid_argument);
-        EXPECT_THROW(repo->saveBookkeepingSettings({{QStringLiteral("report_email_last_error"), QString()}, {key, QString()}}),
-                     std::invalid_argument);
-        // Not even an administrator clears it through the settings.
-        EXPECT_EQ(userErrorOf([&] { repo->saveSettings({{key, QString()}}); }), notPermitted);
-    }
-    EXPECT_EQ(repo->getSettings(), before);
+    // Not even an administrator clears it: no save reaches it.
+    repo->saveShopRequisites(repo->shopRequisites());
+    repo->savePrinterSettings(repo->printerSettings());
+    repo->saveLabelTemplate(repo->labelTemplate());
+    repo->saveReportMailSettings(repo->reportMailSettings());
+    repo->setCustomersEnabled(repo->customersEnabled());
+    repo->setCostingMethod(repo->costingMethod());
+    EXPECT_EQ(test::storedSetting(db(), failures), before);
     EXPECT_TRUE(repo->loginLockedUntil().isValid());
-    EXPECT_EQ(auditCount(), 0);
+}
+
+TEST_F(SettingsStoresTest, StoredTextsAreReadWithTheirDefaults)
+{
+    // As an older program or a damaged file left them.
+    struct WidthCase
+    {
+        const char* stored;
+        double width;
+    };
+    for (const WidthCase& c : {WidthCase{"58", 58}, WidthCase{" 57.5 ", 57.5}, WidthCase{"200", 200},
+                               WidthCase{"abc", 80}, WidthCase{"", 80}}) {
+        test::storeSettings(db(), {{QStringLiteral("receipt_width_mm"), QString::fromUtf8(c.stored)}});
+        EXPECT_DOUBLE_EQ(repo->printerSettings().receiptWidthMm, c.width) << c.stored;
+    }
+    db().run(QStringLiteral("DELETE FROM settings WHERE key = 'receipt_width_mm'"));
+    EXPECT_DOUBLE_EQ(repo->printerSettings().receiptWidthMm, 80);
+    for (const char* on : {"1", "0", "yes", ""}) {
+        test::storeSettings(db(), {{QStringLiteral("receipt_direct_print"), QString::fromUtf8(on)},
+                                   {QStringLiteral("customers_enabled"), QString::fromUtf8(on)},
+                                   {QStringLiteral("report_email_enabled"), QString::fromUtf8(on)}});
+        const bool expected = QByteArray(on) == "1";
+        EXPECT_EQ(repo->printerSettings().directPrint, expected) << on;
+        EXPECT_EQ(repo->customersEnabled(), expected) << on;
+        EXPECT_EQ(repo->reportMailSettings().enabled, expected) << on;
+    }
+
+    // A file from before several times a day: its single time, and letters keyed without it.
+    db().run(QStringLiteral("DELETE FROM settings WHERE key = 'report_email_times'"));
+    test::storeSettings(db(), {{QStringLiteral("report_email_time"), QStringLiteral("10:30")},
+                               {QStringLiteral("report_email_frequency"), QStringLiteral("hourly")},
+                               {QStringLiteral("report_email_sections"), QStringLiteral("cash,nonsense")}});
+    ReportMailSettings mail = repo->reportMailSettings();
+    EXPECT_EQ(mail.times, QList<QTime>{QTime(10, 30)});
+    EXPECT_FALSE(mail.severalTimes);
+    EXPECT_EQ(mail.frequency, ReportFrequency::daily);
+    EXPECT_EQ(mail.sections, QList<ReportSection>{ReportSection::cash});
+    db().run(QStringLiteral("DELETE FROM settings WHERE key = 'report_email_time'"));
+    EXPECT_EQ(repo->reportMailSettings().times, QList<QTime>{QTime(9, 0)});
+    test::storeSettings(db(), {{QStringLiteral("report_email_times"), QStringLiteral("18:00, 25:00")}});
+    mail = repo->reportMailSettings();
+    EXPECT_TRUE(mail.times.isEmpty());
+    EXPECT_TRUE(mail.severalTimes);
+    EXPECT_EQ(mail.timesError, QStringLiteral("Неверное время отчёта: 25:00"));
+
+    // The name and the footer take their defaults only when nothing is stored; stored empty they stay empty.
+    db().run(QStringLiteral("DELETE FROM settings WHERE key IN ('shop_name', 'receipt_footer')"));
+    EXPECT_EQ(repo->shopRequisites().shopName, QStringLiteral("Магазин"));
+    EXPECT_EQ(repo->shopRequisites().receiptFooter, QStringLiteral("Спасибо за покупку!"));
+    test::storeSettings(db(), {{QStringLiteral("shop_name"), QString()}, {QStringLiteral("receipt_footer"), QString()}});
+    EXPECT_EQ(repo->shopRequisites().shopName, QString());
+    EXPECT_EQ(repo->shopRequisites().receiptFooter, QString());
+}
+
+TEST_F(SettingsStoresTest, EachRecordIsWrittenAsItHasAlwaysBeenStored)
+{
+    PrinterSettings printer;
+    printer.printerUrl = QStringLiteral("ipp://shop/till");
+    printer.printerName = QStringLiteral("Касса-58");
+    printer.directPrint = true;
+    printer.receiptWidthMm = 80;
+    repo->savePrinterSettings(printer);
+    ReportMailSettings mail;
+    mail.enabled = true;
+    mail.recipients = QStringLiteral("owner@example.com");
+    mail.frequency = ReportFrequency::weekly;
+    mail.times = {QTime(9, 0), QTime(18, 30)};
+    mail.sections = {ReportSection::summary, ReportSection::cash};
+    repo->saveReportMailSettings(mail);
+    repo->setCustomersEnabled(true);
+    const QMap<QString, QString> expected = {
+        {QStringLiteral("printer_url"), QStringLiteral("ipp://shop/till")},
+        {QStringLiteral("printer_name"), QStringLiteral("Касса-58")},
+        {QStringLiteral("receipt_direct_print"), QStringLiteral("1")},
+        {QStringLiteral("receipt_width_mm"), QStringLiteral("80.0")},
+        {QStringLiteral("report_email_enabled"), QStringLiteral("1")},
+        {QStringLiteral("report_email_recipients"), QStringLiteral("owner@example.com")},
+        {QStringLiteral("report_email_frequency"), QStringLiteral("weekly")},
+        {QStringLiteral("report_email_time"), QStringLiteral("09:00")},
+        {QStringLiteral("report_email_times"), QStringLiteral("09:00,18:30")},
+        {QStringLiteral("report_email_sections"), QStringLiteral("summary,cash")},
+        {QStringLiteral("customers_enabled"), QStringLiteral("1")},
+    };
+    const auto stored = test::storedSettings(db());
+    for (auto it = expected.cbegin(); it != expected.cend(); ++it)
+        EXPECT_EQ(stored.value(it.key()), it.value()) << it.key().toStdString();
+    EXPECT_EQ(repo->reportMailSettings().times, mail.times);
 }
 
 TEST_F(SettingsStoresTest, ABackupIsMadeByWhoeverMayOpenTheSettings)
@@ -212,27 +336,17 @@ TEST_F(SettingsStoresTest, RestoreIsRecordedInTheRestoredDatabase)
 
 TEST_F(SettingsStoresTest, TheMailTokenIsSeededOnceAndNeverShownInTheLog)
 {
-    repo->seedSecretSetting(QStringLiteral("report_email_token"), QStringLiteral("built-in-secret"));
-    repo->seedSecretSetting(QStringLiteral("report_email_token"), QStringLiteral("other"));
+    repo->seedReportMailToken(QStringLiteral("built-in-secret"));
+    repo->seedReportMailToken(QStringLiteral("other"));
     EXPECT_EQ(db().scalar(QStringLiteral("SELECT value FROM settings WHERE key = 'report_email_token'")).toString(),
               QStringLiteral("built-in-secret"));
-    // Whoever reads the settings, logged in or not, never gets it.
-    repo->clearActor();
-    EXPECT_FALSE(repo->getSettings().contains(QStringLiteral("report_email_token")));
-    EXPECT_EQ(repo->getSettings().value(QStringLiteral("shop_name")), QStringLiteral("Магазин"));
-    actAs(administratorId);
-    EXPECT_THROW(repo->seedSecretSetting(QStringLiteral("shop_name"), QStringLiteral("x")), std::invalid_argument);
     EXPECT_EQ(auditCount(), 0);
 
-    repo->saveSettings({{QStringLiteral("report_email_token"), QStringLiteral("new-secret")}});
+    repo->saveReportMailToken(QStringLiteral("new-secret"));
     const auto rows = db().select(QStringLiteral("SELECT old_value, new_value FROM audit_log WHERE action = 'settings.changed'"));
     ASSERT_EQ(rows.size(), 1);
     EXPECT_EQ(rows[0].value(QStringLiteral("old_value")).toString(), QStringLiteral("report_email_token: •••"));
     EXPECT_EQ(rows[0].value(QStringLiteral("new_value")).toString(), QStringLiteral("report_email_token: •••"));
-
-    // Bookkeeping keys go together or not at all.
-    EXPECT_THROW(repo->saveBookkeepingSettings({{QStringLiteral("report_email_last_error"), QStringLiteral("x")},
-                                                {QStringLiteral("shop_name"), QStringLiteral("y")}}),
-                 std::invalid_argument);
-    EXPECT_EQ(repo->getSettings().value(QStringLiteral("report_email_last_error")), QString());
+    repo->clearActor();
+    EXPECT_EQ(userErrorOf([&] { repo->saveReportMailToken(QStringLiteral("stolen")); }), notPermitted);
 }

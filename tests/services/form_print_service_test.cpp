@@ -51,12 +51,11 @@ DocumentItem item(const QString& name, double quantity, qint64 costMinor,
 
 FormParty organization()
 {
-    return FormBuilder().organizationFrom(
-        {{QStringLiteral("shop_name"), QStringLiteral("Ромашка")},
-         {QStringLiteral("legal_name"), QStringLiteral("ИП Петрова Анна Сергеевна")},
-         {QStringLiteral("inn"), QStringLiteral("690123456789")},
-         {QStringLiteral("address"), QStringLiteral("г. Тверь, ул. Советская, 12")},
-         {QStringLiteral("phone"), QStringLiteral("+7 4822 55-10-10")}});
+    return FormBuilder().organizationFrom({.shopName = QStringLiteral("Ромашка"),
+                                           .legalName = QStringLiteral("ИП Петрова Анна Сергеевна"),
+                                           .inn = QStringLiteral("690123456789"),
+                                           .address = QStringLiteral("г. Тверь, ул. Советская, 12"),
+                                           .phone = QStringLiteral("+7 4822 55-10-10")});
 }
 
 FormParty supplier()
@@ -265,8 +264,7 @@ TEST_F(FormPrintServiceTest, PrintsThroughTheDialogOnA4WithTheFormNameAndNumberA
                                                      {item(QStringLiteral("Кефир"), 10, 7000)}, QString(),
                                                      QStringLiteral("ЗК-2025-000003"), organization());
     // Even with a printer chosen for direct printing, forms go through the dialog.
-    const QMap<QString, QString> settings = {{QStringLiteral("printer_url"), QStringLiteral("ipp://office")},
-                                             {QStringLiteral("receipt_direct_print"), QStringLiteral("1")}};
+    const PrinterSettings settings = {.printerUrl = QStringLiteral("ipp://office"), .directPrint = true};
     platform->listed =
         QList<PrinterInfo>{{.url = QStringLiteral("ipp://office"), .name = QStringLiteral("Офис")}};
 

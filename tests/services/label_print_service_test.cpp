@@ -3,6 +3,8 @@
 #include "fixtures/fake_print_platform.h"
 #include "fixtures/pdf_pages.h"
 #include "fixtures/record_rows.h"
+#include "fixtures/repository_fixture.h"
+#include "fixtures/stored_settings.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -27,7 +29,8 @@ Product product(const QString& name, const QString& barcode, qint64 priceKopecks
                                              {QStringLiteral("cost_minor"), 7777}}));
 }
 
-class LabelPrintTest : public ::testing::Test
+// With a shop's database: the template is read from and written to the settings as they are stored.
+class LabelPrintTest : public test::RepositoryTest
 {
 protected:
     std::shared_ptr<test::FakePrintPlatform> platform = std::make_shared<test::FakePrintPlatform>();
@@ -35,6 +38,29 @@ protected:
     LabelPrintService labels{printing};
     const Product milk = product(QStringLiteral("Молоко 3,2 %"), QStringLiteral("4607001234567"), 8990,
                                  QStringLiteral("МЛК-1"));
+
+    void SetUp() override
+    {
+        RepositoryTest::SetUp();
+        actAs(administratorId);
+    }
+
+    // The template read from these stored texts alone, as an older program or a damaged file left them.
+    LabelTemplate readStored(const QMap<QString, QString>& stored)
+    {
+        db().run(QStringLiteral("DELETE FROM settings WHERE key LIKE 'label%'"));
+        test::storeSettings(db(), stored);
+        return repo->labelTemplate();
+    }
+    QMap<QString, QString> storedLabelKeys()
+    {
+        QMap<QString, QString> kept;
+        const auto stored = test::storedSettings(db());
+        for (auto it = stored.cbegin(); it != stored.cend(); ++it)
+            if (it.key().startsWith(QStringLiteral("label_")))
+                kept.insert(it.key(), it.value());
+        return kept;
+    }
 
     QString printError(const QList<Product>& products, const LabelTemplate& t)
     {
@@ -49,13 +75,13 @@ protected:
 
 TEST_F(LabelPrintTest, TemplateReadsWritesAndTakesTheDialogsFields)
 {
-    const LabelTemplate defaults = LabelTemplate::fromSettings({});
+    const LabelTemplate defaults = readStored({});
     EXPECT_EQ(defaults.width, 45);
     EXPECT_EQ(defaults.height, 60);
     EXPECT_TRUE(defaults.showName && defaults.showPrice && defaults.showSku && defaults.showCode);
     const LabelTemplate off =
-        LabelTemplate::fromSettings({{QStringLiteral("label_show_sku"), QStringLiteral("0")},
-                                     {QStringLiteral("label_show_code"), QStringLiteral("нет")}});
+        readStored({{QStringLiteral("label_show_sku"), QStringLiteral("0")},
+                    {QStringLiteral("label_show_code"), QStringLiteral("нет")}});
     EXPECT_FALSE(off.showSku);
     EXPECT_TRUE(off.showCode);
 
@@ -65,14 +91,16 @@ TEST_F(LabelPrintTest, TemplateReadsWritesAndTakesTheDialogsFields)
         QStringLiteral("0"), true, true, false, true);
     EXPECT_EQ(typed.labelColumns, 1);
     EXPECT_EQ(typed.copies, 1);
-    const auto stored = typed.toSettings();
+    repo->saveLabelTemplate(typed);
+    const auto stored = storedLabelKeys();
     EXPECT_EQ(stored.value(QStringLiteral("label_width_mm")), QStringLiteral("45.5"));
     EXPECT_EQ(stored.value(QStringLiteral("label_height_mm")), QStringLiteral("52.3"));
     EXPECT_EQ(stored.value(QStringLiteral("label_gap_x_mm")), QStringLiteral("2"));
     EXPECT_EQ(stored.value(QStringLiteral("label_rows")), QStringLiteral("3"));
     EXPECT_EQ(stored.value(QStringLiteral("label_show_sku")), QStringLiteral("0"));
     EXPECT_EQ(stored.size(), 11);
-    EXPECT_EQ(LabelTemplate::fromSettings(stored).toSettings(), stored);
+    repo->saveLabelTemplate(readStored(stored));
+    EXPECT_EQ(storedLabelKeys(), stored);
 
     const auto fields = [](const char* width, const char* copies) {
         return LabelTemplate::fromFields(QString::fromUtf8(width), QStringLiteral("60"), QStringLiteral("1"),
@@ -146,6 +174,7 @@ TEST_F(LabelPrintTest, SavingAndPrintingRefuseALayoutNoLabelSheetHas)
 TEST_F(LabelPrintTest, StoredValuesPastTheLimitsAreReadAsTheDefaults)
 {
     using Settings = QMap<QString, QString>;
+    // Read whole: a missing key takes its default.
     struct Case
     {
         const char* name;
@@ -195,8 +224,8 @@ TEST_F(LabelPrintTest, StoredValuesPastTheLimitsAreReadAsTheDefaults)
           .showCode = false}},
     };
     for (const Case& c : cases) {
-        const LabelTemplate t = LabelTemplate::fromSettings(c.stored);
-        EXPECT_EQ(t.toSettings(), c.read.toSettings()) << c.name;
+        const LabelTemplate t = readStored(c.stored);
+        EXPECT_EQ(t, c.read) << c.name;
         EXPECT_EQ(t.dialogError(), QString()) << c.name;
         // Whatever was stored, printing gets a page a printer can take.
         platform->jobs.clear();

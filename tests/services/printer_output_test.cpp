@@ -26,13 +26,13 @@ Product product(const QString& name)
                                              {QStringLiteral("price_minor"), 8990}}));
 }
 
-ReceiptData sale(int lines, const QMap<QString, QString>& settings)
+ReceiptData sale(int lines, const PrinterSettings& printer)
 {
     ReceiptData receipt{.saleId = 7,
                         .createdAt = QDateTime(QDate(2024, 5, 1), QTime(9, 5)),
                         .total = Money::fromMinor(lines * 8990),
                         .paymentMethod = QStringLiteral("cash"),
-                        .settings = settings};
+                        .printer = printer};
     for (int i = 1; i <= lines; ++i)
         receipt.lines.append({QStringLiteral("Кефир 2,5 % № %1").arg(i), 1, Money::fromMinor(8990)});
     return receipt;
@@ -67,14 +67,14 @@ TEST_F(PrinterOutputTest, BothPathsGiveThePrinterTheDocumentsOwnPagesAsText)
 {
     const QList<Product> goods = {product(QStringLiteral("Кефир 2,5 %"))};
     const LabelTemplate label; // 45 × 60 mm with 2 mm margins: a 49 × 64 mm sheet
-    const QMap<QString, QString> toFile = {{QStringLiteral("printer_url"), QStringLiteral("file")}};
-    const auto roll = [](const char* width, bool direct) {
-        QMap<QString, QString> settings = {{QStringLiteral("receipt_width_mm"), QString::fromUtf8(width)}};
+    const PrinterSettings toFile = {.printerUrl = QStringLiteral("file")};
+    const auto roll = [](double width, bool direct) {
+        PrinterSettings printer = {.receiptWidthMm = width};
         if (direct) {
-            settings.insert(QStringLiteral("printer_url"), QStringLiteral("file"));
-            settings.insert(QStringLiteral("receipt_direct_print"), QStringLiteral("1"));
+            printer.printerUrl = QStringLiteral("file");
+            printer.directPrint = true;
         }
-        return settings;
+        return printer;
     };
 
     struct Case
@@ -85,9 +85,9 @@ TEST_F(PrinterOutputTest, BothPathsGiveThePrinterTheDocumentsOwnPagesAsText)
         QSizeF pageMm;
         int pages;
     };
-    const ReceiptData shortDialog = sale(3, roll("58", false));
-    const ReceiptData shortDirect = sale(2, roll("80", true));
-    const ReceiptData longDialog = sale(80, roll("80", false));
+    const ReceiptData shortDialog = sale(3, roll(58, false));
+    const ReceiptData shortDirect = sale(2, roll(80, true));
+    const ReceiptData longDialog = sale(80, roll(80, false));
     const Case cases[] = {
         {"label, dialog",
          [&] { return labels.printLabels(goods, {}, label); },
@@ -102,14 +102,14 @@ TEST_F(PrinterOutputTest, BothPathsGiveThePrinterTheDocumentsOwnPagesAsText)
         {"58 mm receipt, dialog",
          [&] { return receipts.printReceipt(shortDialog); },
          [&] {
-             return receipts.buildReceipt(shortDialog, ReceiptService::requestedFormat(shortDialog.settings));
+             return receipts.buildReceipt(shortDialog, ReceiptService::requestedFormat(shortDialog.printer));
          },
          {58, 145},
          1},
         {"80 mm receipt, direct",
          [&] { return receipts.printReceipt(shortDirect); },
          [&] {
-             return receipts.buildReceipt(shortDirect, ReceiptService::requestedFormat(shortDirect.settings));
+             return receipts.buildReceipt(shortDirect, ReceiptService::requestedFormat(shortDirect.printer));
          },
          {80, 130},
          1},
@@ -117,7 +117,7 @@ TEST_F(PrinterOutputTest, BothPathsGiveThePrinterTheDocumentsOwnPagesAsText)
         {"long receipt, dialog",
          [&] { return receipts.printReceipt(longDialog); },
          [&] {
-             return receipts.buildReceipt(longDialog, ReceiptService::requestedFormat(longDialog.settings));
+             return receipts.buildReceipt(longDialog, ReceiptService::requestedFormat(longDialog.printer));
          },
          {80, 520},
          2},
@@ -146,8 +146,7 @@ TEST_F(PrinterOutputTest, APrinterThatCannotTakeTheJobIsToldAsASentence)
         QStringList{}, QStringList{});
     ReceiptService receipt(nowhere);
     try {
-        receipt.printReceipt(sale(1, {{QStringLiteral("printer_url"), QStringLiteral("file")},
-                                      {QStringLiteral("receipt_direct_print"), QStringLiteral("1")}}));
+        receipt.printReceipt(sale(1, {.printerUrl = QStringLiteral("file"), .directPrint = true}));
         ADD_FAILURE() << "printed into a missing folder";
     } catch (const UserError& error) {
         EXPECT_EQ(error.message(),

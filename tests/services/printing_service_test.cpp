@@ -47,12 +47,12 @@ TEST(PrintingServiceTest, PrintsDirectOnlyToAListedChosenPrinterAndOtherwiseOpen
         QList<PrinterInfo>{{.url = QStringLiteral("ipp://till"), .name = QStringLiteral("Касса")}};
     PrintingService printing(platform);
     const PageFormat format = PageFormat::withMargins(units::mm(80), units::mm(220), 0);
-    const QMap<QString, QString> chosen = {{QStringLiteral("printer_url"), QStringLiteral("ipp://till")}};
+    const PrinterSettings chosen = {.printerUrl = QStringLiteral("ipp://till")};
 
     struct Case
     {
         const char* label;
-        QMap<QString, QString> settings;
+        PrinterSettings settings;
         bool direct;
         bool expectDirect;
     };
@@ -60,7 +60,7 @@ TEST(PrintingServiceTest, PrintsDirectOnlyToAListedChosenPrinterAndOtherwiseOpen
         {"chosen and listed", chosen, true, true},
         {"not asked for direct", chosen, false, false},
         {"no printer chosen", {}, true, false},
-        {"chosen printer gone", {{QStringLiteral("printer_url"), QStringLiteral("ipp://old")}}, true, false},
+        {"chosen printer gone", {.printerUrl = QStringLiteral("ipp://old")}, true, false},
     };
     for (const Case& c : cases) {
         platform->jobs.clear();

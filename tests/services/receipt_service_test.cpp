@@ -34,13 +34,14 @@ protected:
     ReceiptService receipts{printing,
                             std::make_shared<FixedClock>(QDateTime(QDate(2024, 5, 1), QTime(12, 0)))};
 
-    static ReceiptData sale(int lines, QMap<QString, QString> settings = {})
+    static ReceiptData sale(int lines, ShopRequisites shop = {}, PrinterSettings printer = {})
     {
         ReceiptData receipt{.saleId = 42,
                             .createdAt = QDateTime(QDate(2024, 5, 1), QTime(9, 5)),
                             .total = rub(10),
                             .paymentMethod = QStringLiteral("cash"),
-                            .settings = settings};
+                            .shop = shop,
+                            .printer = printer};
         for (int i = 1; i <= lines; ++i)
             receipt.lines.append({QStringLiteral("Товар %1").arg(i), 1, rub(10)});
         return receipt;
@@ -48,7 +49,7 @@ protected:
     test::PdfPages build(const ReceiptData& receipt)
     {
         return test::readPdf(
-            receipts.buildReceipt(receipt, ReceiptService::requestedFormat(receipt.settings)));
+            receipts.buildReceipt(receipt, ReceiptService::requestedFormat(receipt.printer)));
     }
 };
 
@@ -56,15 +57,17 @@ TEST_F(ReceiptServiceTest, RollWidthFromTheSettingsAndHeightFromTheLines)
 {
     struct WidthCase
     {
-        const char* setting;
+        std::optional<double> setting;
         double points;
     };
-    for (const WidthCase& c : {WidthCase{"58", 164.41}, WidthCase{"200", 340.16}, WidthCase{"abc", 226.77},
-                               WidthCase{"", 226.77}, WidthCase{"30", 113.39}}) {
-        const auto pages =
-            build(sale(1, {{QStringLiteral("receipt_width_mm"), QString::fromUtf8(c.setting)}}));
+    for (const WidthCase& c : {WidthCase{58, 164.41}, WidthCase{200, 340.16}, WidthCase{std::nullopt, 226.77},
+                               WidthCase{30, 113.39}}) {
+        PrinterSettings printer;
+        if (c.setting)
+            printer.receiptWidthMm = *c.setting;
+        const auto pages = build(sale(1, {}, printer));
         // Page sizes are kept in whole points.
-        EXPECT_NEAR(pages.sizes.value(0).width(), c.points, 0.5) << c.setting;
+        EXPECT_NEAR(pages.sizes.value(0).width(), c.points, 0.5) << c.setting.value_or(0);
     }
     struct HeightCase
     {
@@ -100,9 +103,9 @@ TEST_F(ReceiptServiceTest, ALongReceiptGoesOnOverMorePagesAndLosesNoLine)
 
 TEST_F(ReceiptServiceTest, LinesTotalsPaymentChangeAndFooter)
 {
-    ReceiptData receipt = sale(0, {{QStringLiteral("shop_name"), QStringLiteral("Ромашка")},
-                                   {QStringLiteral("inn"), QStringLiteral("7701234567")},
-                                   {QStringLiteral("receipt_footer"), QString()}});
+    ReceiptData receipt = sale(0, {.shopName = QStringLiteral("Ромашка"),
+                                   .inn = QStringLiteral("7701234567"),
+                                   .receiptFooter = QString()});
     receipt.lines = {{QStringLiteral("Сыр российский"), 1.5, rub(20)},
                      {QStringLiteral("Хлеб"), 2, Money::fromMinor(4550)}};
     // A discount: the lines add up to 121,00, the receipt to 115,00.
@@ -120,8 +123,9 @@ TEST_F(ReceiptServiceTest, LinesTotalsPaymentChangeAndFooter)
 
     receipt.paymentMethod = QStringLiteral("cash");
     receipt.changeDue = Money::fromMinor(1250);
-    receipt.settings.remove(QStringLiteral("receipt_footer"));
-    receipt.settings.remove(QStringLiteral("shop_name"));
+    // Never stored: the defaults.
+    receipt.shop.receiptFooter = ShopRequisites().receiptFooter;
+    receipt.shop.shopName = ShopRequisites().shopName;
     const QString cash = plain(build(receipt).allText());
     for (const char* expected : {"Магазин", "наличными", "Сдача", "12,50 руб.", "Спасибо за покупку!"})
         EXPECT_TRUE(cash.contains(QString::fromUtf8(expected))) << expected;
@@ -132,12 +136,10 @@ TEST_F(ReceiptServiceTest, WordsWiderThanTheRollBreakAcrossLinesAndLoseNothing)
     const QString product = QStringLiteral("Сверхпрочнаятермоусадочнаяплёнкадляупаковкиподарков");
     const QString shop = QStringLiteral("Хозтоварыистройматериалы");
     const QString site = QStringLiteral("https://example.com/отзывы/магазин-у-дома/оставить-отзыв-о-покупке");
-    ReceiptData receipt = sale(1, {{QStringLiteral("receipt_width_mm"), QStringLiteral("58")},
-                                   {QStringLiteral("shop_name"), shop},
-                                   {QStringLiteral("receipt_footer"), site}});
+    ReceiptData receipt = sale(1, {.shopName = shop, .receiptFooter = site}, {.receiptWidthMm = 58});
     // A right-to-left override left in an old sale's name would print it backwards.
     receipt.lines[0].name = QChar(0x202E) + product;
-    const QByteArray pdf = receipts.buildReceipt(receipt, ReceiptService::requestedFormat(receipt.settings));
+    const QByteArray pdf = receipts.buildReceipt(receipt, ReceiptService::requestedFormat(receipt.printer));
     const auto pages = test::readPdf(pdf);
     ASSERT_EQ(pages.count(), 1);
     const QString text = plain(pages.allText());
@@ -165,11 +167,9 @@ TEST_F(ReceiptServiceTest, PrintsDirectWhenTheSettingsSaySoAndSavesAPicture)
 {
     platform->listed = QList<PrinterInfo>{{.url = QStringLiteral("till"), .name = QStringLiteral("Касса")}};
     ReceiptData receipt =
-        sale(3, {{QStringLiteral("printer_url"), QStringLiteral("till")},
-                 {QStringLiteral("receipt_direct_print"), QStringLiteral("1")},
-                 {QStringLiteral("receipt_width_mm"), QStringLiteral("58")},
-                 {QStringLiteral("shop_name"), QStringLiteral("Продукты у дома")},
-                 {QStringLiteral("address"), QStringLiteral("г. Тверь, ул. Советская, 12")}});
+        sale(3,
+             {.shopName = QStringLiteral("Продукты у дома"), .address = QStringLiteral("г. Тверь, ул. Советская, 12")},
+             {.printerUrl = QStringLiteral("till"), .directPrint = true, .receiptWidthMm = 58});
     receipt.lines[0].name = QStringLiteral("Молоко «Простоквашино» 3,2 % 930 мл");
     receipt.total = rub(28);
     receipt.changeDue = rub(2);
@@ -179,7 +179,7 @@ TEST_F(ReceiptServiceTest, PrintsDirectWhenTheSettingsSaySoAndSavesAPicture)
     EXPECT_EQ(platform->jobs[0].jobName, QStringLiteral("Товарный чек"));
     EXPECT_TRUE(platform->jobs[0].usePrinterSettings);
 
-    receipt.settings[QStringLiteral("receipt_direct_print")] = QStringLiteral("0");
+    receipt.printer.directPrint = false;
     ASSERT_TRUE(receipts.printReceipt(receipt));
     EXPECT_FALSE(platform->jobs[1].direct);
 

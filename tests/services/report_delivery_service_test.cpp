@@ -1,6 +1,7 @@
 #include "data/services/report_delivery_service.h"
 #include "fixtures/local_http_server.h"
 #include "fixtures/repository_fixture.h"
+#include "fixtures/stored_settings.h"
 
 #include <QJsonArray>
 #include <QJsonDocument>
@@ -59,7 +60,7 @@ protected:
         clock->set(QDateTime(QDate(2024, 5, 15), QTime(10, 0)));
         setSetting("report_email_recipients", "Owner@Shop.ru; buh@shop.ru");
         setSetting("shop_name", "Ромашка");
-        setSetting(ReportDeliveryService::tokenKey, token);
+        setSetting(QStringLiteral("report_email_token"), token);
         service = makeService();
     }
 
@@ -99,7 +100,7 @@ protected:
     {
         db().run(QStringLiteral("DELETE FROM settings WHERE key = ?"), {key});
     }
-    QString setting(const QString& key) { return repo->getSettings().value(key, QStringLiteral("<none>")); }
+    QString setting(const QString& key) { return test::storedSetting(db(), key, QStringLiteral("<none>")); }
 
     void reply(int status, const QByteArray& body)
     {
@@ -149,7 +150,8 @@ TEST(ReportDeliveryParsing, Times)
         EXPECT_EQ(errorOf([&] { ReportDeliveryService::parseTimes(c.text); }), c.message) << c.text;
 }
 
-TEST(ReportDeliverySchedule, DuePeriodsAtTheirMoments)
+// The schedule as stored, read by the settings store, gives the period due.
+TEST_F(ReportDeliveryTest, DuePeriodsAtTheirMoments)
 {
     struct Case
     {
@@ -244,18 +246,23 @@ TEST(ReportDeliverySchedule, DuePeriodsAtTheirMoments)
          "01.11.2023 — 30.11.2023"},
     };
     for (const auto& c : cases) {
-        QMap<QString, QString> settings{{"report_email_frequency", c.frequency},
-                                        {"report_email_time", "09:00"}};
+        setSetting("report_email_frequency", c.frequency);
+        setSetting("report_email_time", "09:00");
         if (c.times)
-            settings.insert("report_email_times", c.times);
-        const auto period = ReportDeliveryService::latestDuePeriod(settings, c.now);
+            setSetting("report_email_times", c.times);
+        else
+            removeSetting("report_email_times");
+        const auto period = ReportDeliveryService::latestDuePeriod(repo->reportMailSettings(), c.now);
         ASSERT_TRUE(period) << c.key.toStdString();
         EXPECT_EQ(period->key, c.key);
         EXPECT_EQ(period->from, c.from) << c.key.toStdString();
         EXPECT_EQ(period->to, c.to) << c.key.toStdString();
         EXPECT_EQ(period->label, c.label) << c.key.toStdString();
     }
-    EXPECT_FALSE(ReportDeliveryService::latestDuePeriod({{"report_email_times", " "}}, {wed, QTime(10, 0)}));
+    removeSetting("report_email_frequency");
+    removeSetting("report_email_time");
+    setSetting("report_email_times", " ");
+    EXPECT_FALSE(ReportDeliveryService::latestDuePeriod(repo->reportMailSettings(), {wed, QTime(10, 0)}));
 }
 
 TEST(ReportDeliveryLetter, TextAndEscapedHtml)
@@ -394,7 +401,7 @@ TEST_F(ReportDeliveryTest, ConfigurationAndRecipientsAreCheckedBeforeAnything)
         {"bad recipient", local, token, "a@b", "Неверный адрес электронной почты: a@b"},
     };
     for (const auto& c : cases) {
-        setSetting(ReportDeliveryService::tokenKey, c.storedToken);
+        setSetting(QStringLiteral("report_email_token"), c.storedToken);
         setSetting("report_email_recipients", c.recipients);
         ReportDeliveryConfig config;
         config.baseUrl = QUrl(c.base);
@@ -508,19 +515,19 @@ TEST_F(ReportDeliveryTest, TokenNeverLeavesTheRequestHeader)
 
 TEST_F(ReportDeliveryTest, BuiltInTokenSeedsTheInstallation)
 {
-    removeSetting(ReportDeliveryService::tokenKey);
+    removeSetting(QStringLiteral("report_email_token"));
     reply(200, R"({"ok":true})");
     QStringList stored;
     auto seeded = makeService({.builtInToken = "seed-token", .storeToken = [&](const QString& value) {
                                    stored << value;
-                                   setSetting(ReportDeliveryService::tokenKey, value);
+                                   setSetting(QStringLiteral("report_email_token"), value);
                                }});
     seeded->sendNow({2024, 5, 1}, {2024, 5, 1}, {});
     seeded->sendNow({2024, 5, 1}, {2024, 5, 1}, {});
     EXPECT_EQ(stored, QStringList({"seed-token"}));
     EXPECT_EQ(server.requests().last().headers.value("authorization"), "Bearer seed-token");
     // The installation's own token wins over the built-in one from then on.
-    setSetting(ReportDeliveryService::tokenKey, "own-token");
+    setSetting(QStringLiteral("report_email_token"), "own-token");
     seeded->sendNow({2024, 5, 1}, {2024, 5, 1}, {});
     EXPECT_EQ(server.requests().last().headers.value("authorization"), "Bearer own-token");
 }

@@ -50,8 +50,7 @@ protected:
     PrintingService printing{platform, QStringList{}, QStringList{}};
     ReportDocumentService documents{printing,
                                     std::make_shared<FixedClock>(QDateTime(QDate(2024, 6, 1), QTime(9, 30)))};
-    QMap<QString, QString> settings = {{QStringLiteral("shop_name"), QStringLiteral(" Ромашка ")},
-                                       {QStringLiteral("inn"), QStringLiteral("690123456789")}};
+    ShopRequisites settings = {.shopName = QStringLiteral(" Ромашка "), .inn = QStringLiteral("690123456789")};
 
     static ControlReport may()
     {
@@ -135,11 +134,6 @@ TEST_F(ReportDocumentTest, ALargeCatalogueShowsTheFirstThreeHundredOverPagesWith
 
 TEST_F(ReportDocumentTest, QuantitiesAndAmountsAndThePrintJob)
 {
-    EXPECT_EQ(ReportDocumentService::quantityText(3.0), QStringLiteral("3"));
-    EXPECT_EQ(ReportDocumentService::quantityText(2.75), QStringLiteral("2,75"));
-    EXPECT_EQ(ReportDocumentService::quantityText(-2), QStringLiteral("-2"));
-    EXPECT_EQ(ReportDocumentService::quantityText(0.1 + 0.2 + 0.7), QStringLiteral("1")); // a summed total
-    EXPECT_EQ(plain(ReportDocumentService::quantityText(1250.5)), QStringLiteral("1 250,50"));
     // A movement shows its product's unit.
     ControlReport moves = may();
     moves.stockMovements = {{QDateTime(QDate(2024, 5, 3), QTime(9, 0)), QStringLiteral("Сыр весовой"),

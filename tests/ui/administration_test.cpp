@@ -3,6 +3,7 @@
 #include "data/services/label_print_service.h"
 #include "fixtures/fake_print_platform.h"
 #include "fixtures/repository_fixture.h"
+#include "fixtures/stored_settings.h"
 #include "fixtures/temp_dir.h"
 #include "services/update_test_support.h"
 #include "ui/core/app_theme.h"
@@ -365,20 +366,20 @@ TEST_F(AdministrationScreensTest, PrinterWidthIsCheckedAndAnUnlistedAddressIsKep
             EXPECT_EQ(snackIn(app.get()), QStringLiteral("Ширина чека должна быть от 40 до 120 мм"))
                 << typed.toStdString();
         } else {
-            EXPECT_EQ(repo->getSettings().value(QStringLiteral("receipt_width_mm")), stored);
+            EXPECT_EQ(test::storedSetting(db(), QStringLiteral("receipt_width_mm")), stored);
         }
     }
-    EXPECT_EQ(repo->getSettings().value(QStringLiteral("printer_url")), QStringLiteral("ipp://old-printer"));
-    EXPECT_EQ(repo->getSettings().value(QStringLiteral("printer_name")), QString());
+    EXPECT_EQ(test::storedSetting(db(), QStringLiteral("printer_url")), QStringLiteral("ipp://old-printer"));
+    EXPECT_EQ(test::storedSetting(db(), QStringLiteral("printer_name")), QString());
     printer->setCurrentIndex(1);
     page->savePrinter();
-    EXPECT_EQ(repo->getSettings().value(QStringLiteral("printer_url")), QStringLiteral("ipp://shop/till"));
-    EXPECT_EQ(repo->getSettings().value(QStringLiteral("printer_name")), QStringLiteral("Касса-58"));
+    EXPECT_EQ(test::storedSetting(db(), QStringLiteral("printer_url")), QStringLiteral("ipp://shop/till"));
+    EXPECT_EQ(test::storedSetting(db(), QStringLiteral("printer_name")), QStringLiteral("Касса-58"));
 
     child<QLineEdit>(page, QStringLiteral("shopName"))->clear();
     type(child<QLineEdit>(page, QStringLiteral("shopName")), QStringLiteral(" Ромашка "));
     page->saveRequisites();
-    EXPECT_EQ(repo->getSettings().value(QStringLiteral("shop_name")), QStringLiteral("Ромашка"));
+    EXPECT_EQ(test::storedSetting(db(), QStringLiteral("shop_name")), QStringLiteral("Ромашка"));
     EXPECT_EQ(snackIn(app.get()), QStringLiteral("Настройки сохранены"));
 }
 
@@ -413,13 +414,13 @@ TEST_F(AdministrationScreensTest, TheLabelSectionStoresWhatTheLabelPrintingReads
         {"labelsHeight", QStringLiteral("шесть"), tooSmall},
         {"labelsRows", QStringLiteral("0"), QStringLiteral("Укажите количество строк и столбцов")},
     };
-    const auto before = repo->getSettings();
+    const auto before = test::storedSettings(db());
     for (const Refusal& r : refusals) {
         const QString kept = field(r.field)->text();
         retype(r.field, r.typed);
         page->saveLabels();
         EXPECT_EQ(snackIn(app.get()), r.sentence) << r.field;
-        EXPECT_EQ(repo->getSettings(), before) << r.field;
+        EXPECT_EQ(test::storedSettings(db()), before) << r.field;
         retype(r.field, kept);
     }
 
@@ -434,13 +435,13 @@ TEST_F(AdministrationScreensTest, TheLabelSectionStoresWhatTheLabelPrintingReads
               QStringLiteral("Лист 98,27×98 мм · этикеток на листе: 6"));
     child<QPushButton>(page, QStringLiteral("saveLabels"))->click();
     EXPECT_EQ(snackIn(app.get()), QStringLiteral("Настройки этикеток сохранены"));
-    const auto stored = repo->getSettings();
+    const auto stored = test::storedSettings(db());
     EXPECT_EQ(stored.value(QStringLiteral("label_width_mm")), QStringLiteral("45.5"));
     EXPECT_EQ(stored.value(QStringLiteral("label_gap_x_mm")), QStringLiteral("3.3"));
     EXPECT_EQ(stored.value(QStringLiteral("label_columns")), QStringLiteral("2"));
     EXPECT_EQ(stored.value(QStringLiteral("label_show_sku")), QStringLiteral("0"));
     EXPECT_EQ(stored.value(QStringLiteral("label_show_name")), QStringLiteral("1"));
-    const LabelTemplate read = LabelTemplate::fromSettings(stored);
+    const LabelTemplate read = repo->labelTemplate();
     // The sheet the label printing will lay out: 2 + 45.5 + 3.3 + 45.5 + 2 mm across.
     EXPECT_NEAR(LabelPrintService::pageFormat(read).width, 98.3 * 72 / 25.4, 1e-6);
     EXPECT_DOUBLE_EQ(read.height, 30);
@@ -661,14 +662,15 @@ TEST_F(AdministrationScreensTest, ScreenshotsOfTheAdministrationScreens)
     addEmployee(QStringLiteral("Алексей Орлов"), QStringLiteral("cashier"),
                 QStringLiteral("sell,stock_documents,view_reports"));
     logInWith(QStringLiteral("2793"));
-    admin->saveSettings(
-        {{QStringLiteral("shop_name"), QStringLiteral("Продукты у дома")},
-         {QStringLiteral("legal_name"), QStringLiteral("ИП Соколова Анна Викторовна")},
-         {QStringLiteral("inn"), QStringLiteral("500100732259")},
-         {QStringLiteral("phone"), QStringLiteral("+7 916 123-45-67")},
-         {QStringLiteral("address"), QStringLiteral("Московская обл., г. Химки, ул. Ленина, 12")},
-         {QStringLiteral("receipt_footer"), QStringLiteral("Спасибо за покупку!")},
-         {QStringLiteral("report_email_recipients"), QStringLiteral("anna@example.ru")}});
+    admin->saveShopRequisites({.shopName = QStringLiteral("Продукты у дома"),
+                               .legalName = QStringLiteral("ИП Соколова Анна Викторовна"),
+                               .inn = QStringLiteral("500100732259"),
+                               .address = QStringLiteral("Московская обл., г. Химки, ул. Ленина, 12"),
+                               .phone = QStringLiteral("+7 916 123-45-67"),
+                               .receiptFooter = QStringLiteral("Спасибо за покупку!")});
+    ReportScheduleForm schedule = admin->reportSchedule();
+    schedule.recipients = QStringLiteral("anna@example.ru");
+    admin->saveReportSchedule(schedule);
     // Backups stamped by the shop's clock, as they would be on the day they were made.
     const auto backupNow = [&] {
         QFile file(admin->createBackup());
@@ -681,8 +683,10 @@ TEST_F(AdministrationScreensTest, ScreenshotsOfTheAdministrationScreens)
     printers->listed = QList<PrinterInfo>{
         {.url = QStringLiteral("ipp://shop/till"), .name = QStringLiteral("Касса-58"), .isDefault = true},
         {.url = QStringLiteral("ipp://shop/label"), .name = QStringLiteral("Этикетки Xprinter")}};
-    admin->saveSettings({{QStringLiteral("printer_url"), QStringLiteral("ipp://shop/till")},
-                         {QStringLiteral("printer_name"), QStringLiteral("Касса-58")}});
+    PrinterSettings printer = admin->printerSettings();
+    printer.printerUrl = QStringLiteral("ipp://shop/till");
+    printer.printerName = QStringLiteral("Касса-58");
+    admin->savePrinterSettings(printer);
     serveUpdate(QStringLiteral("2.2.0"), test::zipBytes({{QStringLiteral("vildo.exe"), "x"}}));
     updates->check();
     app->resize(1366, 768);

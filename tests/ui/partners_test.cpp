@@ -666,9 +666,9 @@ TEST_F(PartnersScreensTest, EachRightAndTheCustomersSwitchShowOnlyTheirPages)
 
 TEST_F(PartnersScreensTest, ScreenshotsOfTheSuppliersAndCustomersPages)
 {
-    repo->saveSettings({{QStringLiteral("shop_name"), QStringLiteral("Продукты у дома")},
-                        {QStringLiteral("legal_name"), QStringLiteral("ИП Соколова Анна Викторовна")},
-                        {QStringLiteral("inn"), QStringLiteral("500100732259")}});
+    repo->saveShopRequisites({.shopName = QStringLiteral("Продукты у дома"),
+                              .legalName = QStringLiteral("ИП Соколова Анна Викторовна"),
+                              .inn = QStringLiteral("500100732259")});
     repo->setCustomersEnabled(true);
     clock->set(QDateTime(QDate(2024, 4, 2), QTime(9, 30)));
     const auto supplier = [&](const QString& name, const QString& full, const QString& inn,

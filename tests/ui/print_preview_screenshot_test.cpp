@@ -36,14 +36,13 @@ TEST(PrintPreviewScreenshot, ThePreviewSpeaksRussianAndShowsTheReceiptsRoll)
                         .total = Money::fromMinor(45960),
                         .paymentMethod = QStringLiteral("cash"),
                         .changeDue = Money::fromMinor(4040),
-                        .settings = {{QStringLiteral("shop_name"), QStringLiteral("Ромашка")},
-                                     {QStringLiteral("inn"), QStringLiteral("690123456789")},
-                                     {QStringLiteral("receipt_width_mm"), QStringLiteral("80")}}};
+                        .shop = {.shopName = QStringLiteral("Ромашка"), .inn = QStringLiteral("690123456789")},
+                        .printer = {.receiptWidthMm = 80}};
     receipt.lines = {{QStringLiteral("Молоко «Простоквашино» 3,2% 930 мл"), 2, Money::fromMinor(8990)},
                      {QStringLiteral("Хлеб «Бородинский» нарезка 400 г"), 1, Money::fromMinor(5490)},
                      {QStringLiteral("Сыр «Российский» весовой"), 0.25, Money::fromMinor(79900)}};
     const PageFormat format =
-        ReceiptService::pageFormat(receipt, ReceiptService::requestedFormat(receipt.settings));
+        ReceiptService::pageFormat(receipt, ReceiptService::requestedFormat(receipt.printer));
 
     // What printWithDialog opens, shown without waiting on it.
     QPrinter printer(QPrinter::HighResolution);

@@ -2,6 +2,7 @@
 #include "data/services/printing_service.h"
 #include "fixtures/fake_print_platform.h"
 #include "fixtures/repository_fixture.h"
+#include "fixtures/stored_settings.h"
 #include "ui/core/app_theme.h"
 #include "ui/core/dialogs.h"
 #include "ui/features/products/products_table_model.h"
@@ -454,8 +455,8 @@ TEST_F(ProductsViewTest, PrintsLabelsForTheSelectionThroughThePrinter)
     EXPECT_EQ(refused, QStringLiteral("Размер этикетки должен быть не меньше 20×20 мм"));
     ASSERT_EQ(platform->jobs.size(), 1);
     EXPECT_EQ(platform->jobs[0].jobName, QStringLiteral("QR-этикетки товаров"));
-    EXPECT_EQ(repo->getSettings().value(QStringLiteral("label_width_mm")), QStringLiteral("52.5"));
-    EXPECT_EQ(repo->getSettings().value(QStringLiteral("label_columns")), QStringLiteral("3"));
+    EXPECT_EQ(test::storedSetting(db(), QStringLiteral("label_width_mm")), QStringLiteral("52.5"));
+    EXPECT_EQ(test::storedSetting(db(), QStringLiteral("label_columns")), QStringLiteral("3"));
 }
 
 // What each right shows: without it the control, column or field is not there at all.

@@ -1,6 +1,7 @@
 #include "core/formatters.h"
 #include "core/period.h"
 #include "fixtures/repository_fixture.h"
+#include "fixtures/stored_settings.h"
 #include "ui/core/app_theme.h"
 #include "ui/core/dialogs.h"
 #include "ui/features/admin/costing_method_dialog.h"
@@ -432,7 +433,7 @@ TEST_F(StockReportTest, TheHeaderShowsTheCostingMethodAndTheChosenPeriod)
         in<QPushButton>(&d, "saveCosting")->click();
     };
     in<QPushButton>(page, "stockCosting")->click();
-    EXPECT_EQ(repo->getSettings().value(QStringLiteral("costing_method")), QStringLiteral("fifo"));
+    EXPECT_EQ(test::storedSetting(db(), QStringLiteral("costing_method")), QStringLiteral("fifo"));
     EXPECT_EQ(subtitle->text(), QStringLiteral("Себестоимость: ФИФО (первым пришёл — первым ушёл)"));
 }
 

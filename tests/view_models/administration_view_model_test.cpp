@@ -1,5 +1,6 @@
 #include "core/period.h"
 #include "fixtures/repository_fixture.h"
+#include "fixtures/stored_settings.h"
 #include "ui/view_models/administration_view_model.h"
 
 #include <QFile>
@@ -65,7 +66,7 @@ TEST_F(AdministrationTest, AdministratorOnlyActionsAreRefusedToASettingsManager)
     actAs(olga);
     admin->load();
     const int rowsBefore = auditCount();
-    const auto settingsBefore = repo->getSettings();
+    const auto settingsBefore = test::storedSettings(db());
 
     const std::vector<std::pair<const char*, std::function<void()>>> refused = {
         {"restore", [&] { admin->restoreBackup(backup); }},
@@ -78,12 +79,14 @@ TEST_F(AdministrationTest, AdministratorOnlyActionsAreRefusedToASettingsManager)
     for (const auto& [what, action] : refused)
         EXPECT_EQ(userErrorOf(action), notPermitted) << what;
     EXPECT_EQ(auditCount(), rowsBefore);
-    EXPECT_EQ(repo->getSettings(), settingsBefore);
+    EXPECT_EQ(test::storedSettings(db()), settingsBefore);
     EXPECT_EQ(repo->listStores().size(), 2);
 
     // Ordinary settings stay hers.
-    admin->saveSettings({{QStringLiteral("shop_name"), QStringLiteral("Ромашка")}});
-    EXPECT_EQ(admin->setting(QStringLiteral("shop_name")), QStringLiteral("Ромашка"));
+    ShopRequisites shop = admin->shopRequisites();
+    shop.shopName = QStringLiteral("Ромашка");
+    admin->saveShopRequisites(shop);
+    EXPECT_EQ(admin->shopRequisites().shopName, QStringLiteral("Ромашка"));
 }
 
 TEST_F(AdministrationTest, AnAdministratorChangesTheCostingMethodAndTheCurrentStore)
@@ -167,10 +170,12 @@ TEST_F(AdministrationTest, ChangesNotifyOnceAndFailuresKeepTheState)
     actAs(administratorId);
     admin->load();
     QSignalSpy spy(admin.get(), &AdministrationViewModel::changed);
-    admin->saveSettings({{QStringLiteral("shop_name"), QStringLiteral("Ромашка")},
-                         {QStringLiteral("inn"), QStringLiteral("7701234567")}});
+    ShopRequisites shop = admin->shopRequisites();
+    shop.shopName = QStringLiteral("Ромашка");
+    shop.inn = QStringLiteral("7701234567");
+    admin->saveShopRequisites(shop);
     EXPECT_EQ(spy.count(), 1);
-    EXPECT_EQ(admin->setting(QStringLiteral("inn")), QStringLiteral("7701234567"));
+    EXPECT_EQ(admin->shopRequisites().inn, QStringLiteral("7701234567"));
 
     spy.clear();
     const QStringList before = employeeNames();
@@ -203,7 +208,7 @@ TEST_F(AdministrationTest, TheLabelTemplateIsStoredForTheLabelPrintingOrRefusedW
         {"a long decimal", 52.27, 3, {}},
     };
     for (const Case& c : cases) {
-        const auto before = repo->getSettings();
+        const auto before = test::storedSettings(db());
         LabelTemplate t;
         t.width = c.width;
         t.labelColumns = c.columns;
@@ -211,21 +216,21 @@ TEST_F(AdministrationTest, TheLabelTemplateIsStoredForTheLabelPrintingOrRefusedW
         QSignalSpy spy(admin.get(), &AdministrationViewModel::changed);
         EXPECT_EQ(userErrorOf([&] { admin->saveLabelTemplate(t); }), c.refused) << c.name;
         if (!c.refused.isEmpty()) {
-            EXPECT_EQ(repo->getSettings(), before) << c.name;
+            EXPECT_EQ(test::storedSettings(db()), before) << c.name;
             EXPECT_EQ(spy.count(), 0) << c.name;
             continue;
         }
         EXPECT_EQ(spy.count(), 1) << c.name;
         // What the label print service will read back.
-        const LabelTemplate read = LabelTemplate::fromSettings(repo->getSettings());
+        const LabelTemplate read = repo->labelTemplate();
         EXPECT_DOUBLE_EQ(read.width, std::round(c.width * 10) / 10) << c.name;
         EXPECT_EQ(read.labelColumns, c.columns) << c.name;
         EXPECT_FALSE(read.showSku) << c.name;
         EXPECT_TRUE(read.showName) << c.name;
         EXPECT_EQ(admin->labelTemplate().labelColumns, c.columns) << c.name;
     }
-    EXPECT_EQ(repo->getSettings().value(QStringLiteral("label_width_mm")), QStringLiteral("52.3"));
-    EXPECT_EQ(repo->getSettings().value(QStringLiteral("label_show_sku")), QStringLiteral("0"));
+    EXPECT_EQ(test::storedSetting(db(), QStringLiteral("label_width_mm")), QStringLiteral("52.3"));
+    EXPECT_EQ(test::storedSetting(db(), QStringLiteral("label_show_sku")), QStringLiteral("0"));
 }
 
 TEST_F(AdministrationTest, TheKnownFirstPinMustBeChangedByItsAdministrator)
@@ -304,7 +309,7 @@ TEST_F(AdministrationTest, AuditPagesFilterByActionEmployeeAndLocalDays)
     clock->set(QDateTime(QDate(2024, 5, 1), QTime(1, 30)));
     actAs(administratorId);
     for (int i = 0; i < 7; ++i)
-        admin->saveSettings({{QStringLiteral("shop_name"), QStringLiteral("Магазин %1").arg(i)}});
+        admin->saveShopRequisites({.shopName = QStringLiteral("Магазин %1").arg(i)});
     clock->set(QDateTime(QDate(2024, 5, 2), QTime(2, 0)));
     actAs(ivan);
     actAs(administratorId);
@@ -340,7 +345,7 @@ TEST_F(AdministrationTest, AuditPagesFilterByActionEmployeeAndLocalDays)
     EXPECT_EQ(userErrorOf([&] { admin->auditPage({}); }), notPermitted);
 }
 
-TEST(ReportScheduleFormTest, BuildsTheScheduleSettingsOrSaysWhatIsWrong)
+TEST_F(AdministrationTest, TheReportScheduleFormBuildsTheSettingsOrSaysWhatIsWrong)
 {
     struct Case
     {
@@ -371,13 +376,11 @@ TEST(ReportScheduleFormTest, BuildsTheScheduleSettingsOrSaysWhatIsWrong)
     form.addTime(QTime(21, 0));
     form.addTime(QTime(7, 5));
     form.removeTime(QTime(7, 5));
-    const auto settings = form.toSettings();
-    QMap<QString, QString> saved;
-    for (const auto& [key, value] : settings)
-        saved.insert(key, value);
-    EXPECT_EQ(saved.value(QStringLiteral("report_email_time")), QStringLiteral("09:00"));
-    EXPECT_EQ(saved.value(QStringLiteral("report_email_times")), QStringLiteral("09:00,21:00"));
-    EXPECT_EQ(ReportScheduleForm::fromSettings(saved).times, form.times);
+    actAs(administratorId);
+    admin->saveReportSchedule(form);
+    EXPECT_EQ(test::storedSetting(db(), QStringLiteral("report_email_time")), QStringLiteral("09:00"));
+    EXPECT_EQ(test::storedSetting(db(), QStringLiteral("report_email_times")), QStringLiteral("09:00,21:00"));
+    EXPECT_EQ(ReportScheduleForm::fromSettings(repo->reportMailSettings()).times, form.times);
 
     for (int hour = 10; hour < 14; ++hour)
         form.addTime(QTime(hour, 0));

@@ -1,8 +1,9 @@
 #include "data/services/label_print_service.h"
-#include "data/services/label_template.h"
+#include "domain/settings/label_template.h"
 #include "data/services/printing_service.h"
 #include "fixtures/fake_print_platform.h"
 #include "fixtures/repository_fixture.h"
+#include "fixtures/stored_settings.h"
 #include "ui/view_models/inventory_view_model.h"
 
 #include <QSignalSpy>
@@ -117,7 +118,7 @@ TEST_F(ProductsStateTest, PrintingLabelsNeedsTheRightAndAUsableTemplate)
     EXPECT_EQ(refusal({.print = true}, tiny),
               QStringLiteral("Размер этикетки должен быть не меньше 20×20 мм"));
     EXPECT_TRUE(platform->jobs.isEmpty());
-    EXPECT_NE(repo->getSettings().value(QStringLiteral("label_width_mm")), QStringLiteral("58"));
+    EXPECT_NE(test::storedSetting(db(), QStringLiteral("label_width_mm")), QStringLiteral("58"));
 }
 
 } // namespace

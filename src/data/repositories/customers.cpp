@@ -16,7 +16,6 @@ namespace vildo {
 
 namespace {
 
-const QString customersEnabledKey = QStringLiteral("customers_enabled");
 const QString customerNotFound = QStringLiteral("Покупатель не найден");
 
 // A LIKE pattern that finds the text anywhere, with the text's own % and _ taken literally.
@@ -33,14 +32,15 @@ QString containsPattern(const QString& text)
 
 bool VildoRepository::customersEnabled()
 {
-    return _db()
-               .scalar(QStringLiteral("SELECT value FROM settings WHERE key = ?"), {customersEnabledKey})
-               .toString() == QLatin1String("1");
+    return m_settings.customersEnabled();
 }
 
 void VildoRepository::setCustomersEnabled(bool enabled)
 {
-    saveSettings({{customersEnabledKey, enabled ? QStringLiteral("1") : QStringLiteral("0")}});
+    _saveSettings([&] {
+        return m_settings.saveCustomersEnabled(enabled,
+                                               [this] { _requirePermission(Permission::manageSettings); });
+    });
 }
 
 QList<Customer> VildoRepository::listCustomers(const QString& search)

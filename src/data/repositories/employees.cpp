@@ -15,7 +15,6 @@ namespace {
 
 const QString notPermitted = QStringLiteral("Недостаточно прав для этого действия");
 const QString notFound = QStringLiteral("Сотрудник не найден");
-const QString failuresKey = QStringLiteral("login_failed_attempts");
 
 bool isPinFormat(const QString& pin)
 {
@@ -48,14 +47,12 @@ QList<qint64> VildoRepository::_employeesWithPin(const QString& pin, std::option
 
 LoginLockout VildoRepository::_readLockout(const QDateTime& now)
 {
-    return LoginLockout::fromStored(
-        _db().scalar(QStringLiteral("SELECT value FROM settings WHERE key = ?"), {failuresKey}).toString(),
-        now);
+    return m_settings.loginLockout(now);
 }
 
 void VildoRepository::_writeLockout(const LoginLockout& lockout)
 {
-    _writeSetting(failuresKey, lockout.toStored());
+    m_settings.saveLoginLockout(lockout);
 }
 
 QDateTime VildoRepository::loginLockedUntil()

@@ -179,7 +179,9 @@ SaleDetails VildoRepository::saleDetails(qint64 saleId)
         {saleId});
     if (!sale)
         throw UserError(QStringLiteral("Продажа не найдена"));
-    return {.sale = *sale, .items = saleLines(saleId), .settings = getSettings()};
+    return {.sale = *sale, .items = saleLines(saleId),
+            .shop = m_settings.shopRequisites(),
+            .printer = m_settings.printerSettings()};
 }
 
 QList<Sale> VildoRepository::listSales(const QDateTime& first, const QDateTime& last, std::optional<int> limit)

@@ -9,132 +9,122 @@ namespace vildo {
 
 namespace {
 
-const QString costingMethodKey = QStringLiteral("costing_method");
-const QString currentStoreKey = QStringLiteral("current_store_id");
 const QString enterName = QStringLiteral("Введите название");
-const QString notPermitted = QStringLiteral("Недостаточно прав для этого действия");
-
-// Written by the login alone (employees.cpp), never through a settings call.
-bool isLockoutKey(const QString& key)
-{
-    return key == QLatin1String("login_failed_attempts") || key == QLatin1String("login_locked_until");
-}
 
 } // namespace
 
-const QStringList& VildoRepository::bookkeepingKeys()
-{
-    static const QStringList keys = {
-        QStringLiteral("report_email_last_period"),
-        QStringLiteral("report_email_last_sent_at"),
-        QStringLiteral("report_email_last_attempt_at"),
-        QStringLiteral("report_email_last_error"),
-    };
-    return keys;
-}
-
-const QStringList& VildoRepository::secretKeys()
-{
-    static const QStringList keys = {QStringLiteral("report_email_token")};
-    return keys;
-}
-
-QMap<QString, QString> VildoRepository::_allSettings()
-{
-    QMap<QString, QString> settings;
-    for (const auto& row : _db().select(QStringLiteral("SELECT key, value FROM settings")))
-        settings.insert(row.value(QStringLiteral("key")).toString(),
-                        row.value(QStringLiteral("value")).toString());
-    return settings;
-}
-
-QMap<QString, QString> VildoRepository::getSettings()
-{
-    QMap<QString, QString> settings = _allSettings();
-    for (const QString& key : secretKeys())
-        settings.remove(key);
-    return settings;
-}
-
-QString VildoRepository::secretSetting(const QString& key, SecretReader)
-{
-    if (!secretKeys().contains(key))
-        throw std::invalid_argument("not a secret setting: " + key.toStdString());
-    return _db().scalar(QStringLiteral("SELECT value FROM settings WHERE key = ?"), {key}).toString();
-}
-
-void VildoRepository::_writeSetting(const QString& key, const QString& value)
-{
-    _db().run(QStringLiteral("INSERT INTO settings (key, value) VALUES (?, ?) "
-                             "ON CONFLICT(key) DO UPDATE SET value = excluded.value"),
-              {key, value});
-}
-
-void VildoRepository::saveSettings(const SettingValues& values)
+void VildoRepository::_saveSettings(const std::function<QList<SettingsStore::Change>()>& save)
 {
     m_databaseService.transaction([&] {
-        const auto current = _allSettings();
-        for (const auto& [key, value] : values) {
-            if (isLockoutKey(key))
-                throw UserError(notPermitted);
-            const bool changed = !current.contains(key) || current.value(key) != value;
-            if (!changed)
-                continue;
-            // The costing method changes what every later sale costs: administrators only. The label
-            // template is kept by whoever prints labels.
-            const bool labelKey = key.startsWith(QLatin1String("label_"));
-            if (key == costingMethodKey || key == currentStoreKey)
-                _requireAdministrator();
-            else if (!(labelKey && _requireLoggedIn().can(Permission::printLabels)))
-                _requirePermission(Permission::manageSettings);
-            _writeSetting(key, value);
-            // A secret is named in the log, never shown.
-            const bool secret = secretKeys().contains(key);
-            const QString hidden = QStringLiteral("•••");
+        for (const SettingsStore::Change& change : save())
             m_auditService.record(AuditAction::settingsChanged, QStringLiteral("settings"),
-                                  {.oldValue = key + QStringLiteral(": ") + (secret ? hidden : current.value(key)),
-                                   .newValue = key + QStringLiteral(": ") + (secret ? hidden : value)});
-        }
+                                  {.oldValue = change.oldText, .newValue = change.newText});
     });
 }
 
-void VildoRepository::saveBookkeepingSetting(const QString& key, const QString& value)
+ShopRequisites VildoRepository::shopRequisites()
 {
-    if (!bookkeepingKeys().contains(key))
-        throw std::invalid_argument("not a bookkeeping setting: " + key.toStdString());
-    _writeSetting(key, value);
+    return m_settings.shopRequisites();
 }
 
-void VildoRepository::saveBookkeepingSettings(const SettingValues& values)
+void VildoRepository::saveShopRequisites(const ShopRequisites& requisites)
 {
-    for (const auto& [key, value] : values) {
-        if (!bookkeepingKeys().contains(key))
-            throw std::invalid_argument("not a bookkeeping setting: " + key.toStdString());
-    }
-    m_databaseService.transaction([&] {
-        for (const auto& [key, value] : values)
-            _writeSetting(key, value);
+    _saveSettings([&] {
+        return m_settings.save(requisites, [this] { _requirePermission(Permission::manageSettings); });
     });
 }
 
-void VildoRepository::seedSecretSetting(const QString& key, const QString& value)
+PrinterSettings VildoRepository::printerSettings()
 {
-    if (!secretKeys().contains(key))
-        throw std::invalid_argument("not a secret setting: " + key.toStdString());
-    _db().run(QStringLiteral("INSERT OR IGNORE INTO settings (key, value) VALUES (?, ?)"), {key, value});
+    return m_settings.printerSettings();
+}
+
+void VildoRepository::savePrinterSettings(const PrinterSettings& printer)
+{
+    _saveSettings(
+        [&] { return m_settings.save(printer, [this] { _requirePermission(Permission::manageSettings); }); });
+}
+
+LabelTemplate VildoRepository::labelTemplate()
+{
+    return m_settings.labelTemplate();
+}
+
+void VildoRepository::saveLabelTemplate(const LabelTemplate& labels)
+{
+    // Kept by whoever prints labels, as well as by whoever keeps the settings.
+    _saveSettings([&] {
+        return m_settings.save(labels, [this] {
+            if (!_requireLoggedIn().can(Permission::printLabels))
+                _requirePermission(Permission::manageSettings);
+        });
+    });
+}
+
+ReportMailSettings VildoRepository::reportMailSettings()
+{
+    return m_settings.reportMailSettings();
+}
+
+void VildoRepository::saveReportMailSettings(const ReportMailSettings& mail)
+{
+    _saveSettings(
+        [&] { return m_settings.save(mail, [this] { _requirePermission(Permission::manageSettings); }); });
+}
+
+CostingMethod VildoRepository::costingMethod()
+{
+    return m_settings.costingMethod();
+}
+
+void VildoRepository::setCostingMethod(CostingMethod method)
+{
+    _saveSettings([&] { return m_settings.saveCostingMethod(method, [this] { _requireAdministrator(); }); });
+}
+
+ReportMailBookkeeping VildoRepository::reportMailBookkeeping()
+{
+    return m_settings.reportMailBookkeeping();
+}
+
+void VildoRepository::recordReportMailAttempt(const QDateTime& at)
+{
+    m_settings.saveReportMailAttempt(at);
+}
+
+void VildoRepository::recordReportMailError(const QString& error)
+{
+    m_settings.saveReportMailError(error);
+}
+
+void VildoRepository::recordReportMailSent(const QDateTime& at, const std::optional<QString>& period)
+{
+    m_databaseService.transaction([&] { m_settings.saveReportMailSent(at, period); });
+}
+
+QString VildoRepository::reportMailToken(SecretReader)
+{
+    return m_settings.reportMailToken();
+}
+
+void VildoRepository::seedReportMailToken(const QString& token)
+{
+    m_settings.seedReportMailToken(token);
+}
+
+void VildoRepository::saveReportMailToken(const QString& token)
+{
+    _saveSettings([&] {
+        return m_settings.saveReportMailToken(token, [this] { _requirePermission(Permission::manageSettings); });
+    });
 }
 
 qint64 VildoRepository::currentStoreId()
 {
-    bool ok = false;
-    const qint64 id =
-        _db()
-            .scalar(QStringLiteral("SELECT value FROM settings WHERE key = ?"), {currentStoreKey})
-            .toString()
-            .toLongLong(&ok);
-    if (ok &&
-        _db().scalar(QStringLiteral("SELECT 1 FROM stores WHERE id = ? AND archived = 0"), {id}).isValid())
-        return id;
+    const std::optional<qint64> id = m_settings.currentStoreId();
+    if (id &&
+        _db().scalar(QStringLiteral("SELECT 1 FROM stores WHERE id = ? AND archived = 0"), {*id}).isValid())
+        return *id;
     return 1;
 }
 
@@ -145,7 +135,7 @@ void VildoRepository::setCurrentStoreId(qint64 id)
         return;
     _requireAdministrator();
     m_databaseService.transaction([&] {
-        saveSettings({{currentStoreKey, QString::number(id)}});
+        _saveSettings([&] { return m_settings.saveCurrentStoreId(id, [this] { _requireAdministrator(); }); });
         m_auditService.record(AuditAction::settingsChanged, QStringLiteral("store"),
                               {.entityId = id,
                                .oldValue = QStringLiteral("точка %1").arg(old),

@@ -4,6 +4,7 @@
 #include "core/period.h"
 #include "data/repositories/audit_log.h"
 #include "data/repositories/batch_books.h"
+#include "data/repositories/settings_store.h"
 #include "data/services/database_service.h"
 #include "domain/audit/audit.h"
 #include "domain/audit/audit_query.h"
@@ -50,9 +51,6 @@ struct ProductPage
     int total = 0;
 };
 
-// Settings to save, in the order they are written (and audited).
-using SettingValues = QList<QPair<QString, QString>>;
-
 // The key to the installation's secrets: only the report delivery can make one.
 class SecretReader
 {
@@ -80,24 +78,42 @@ public:
     std::optional<qint64> auditActorId() const { return m_auditService.actorId(); }
     QString auditActorName() const { return m_auditService.actorName(); }
 
-    // --- Settings
-    // Every setting but the secrets (secretKeys), which nobody reads this way.
-    QMap<QString, QString> getSettings();
-    // A secret of this installation (the report-mail token); empty when it has none.
-    QString secretSetting(const QString& key, SecretReader);
-    // One transaction; one audit row per key whose value changed. The login lock-out's keys are nobody's:
-    // "Недостаточно прав для этого действия".
-    void saveSettings(const SettingValues& values);
-    // The report delivery's own bookkeeping (when it last sent, its last error); needs no person's right
-    // and cannot touch any other key.
-    void saveBookkeepingSetting(const QString& key, const QString& value);
-    // Several bookkeeping keys in one transaction, so a report is never marked half sent.
-    void saveBookkeepingSettings(const SettingValues& values);
-    // Keeps a secret of this installation (the report-mail token) when it has none yet; never audited.
-    void seedSecretSetting(const QString& key, const QString& value);
-    // Settings whose values never appear in the audit log.
-    static const QStringList& secretKeys();
-    static const QStringList& bookkeepingKeys();
+    // --- Settings (settings_stores.cpp; the stored keys in settings_store.cpp)
+    // Readers need no right; a missing or unreadable value reads as the record's default. Each save is one
+    // transaction that writes only the values that changed, with one "settings.changed" row per stored key
+    // ("shop_name: old" → "shop_name: new"); its right is checked only when something changes:
+    // "Недостаточно прав для этого действия", with nothing written. The login lock-out's state is the
+    // login's alone and no save reaches it.
+    ShopRequisites shopRequisites();
+    // Needs "manage_settings".
+    void saveShopRequisites(const ShopRequisites& requisites);
+    PrinterSettings printerSettings();
+    // Needs "manage_settings".
+    void savePrinterSettings(const PrinterSettings& printer);
+    // Printable whatever is stored.
+    LabelTemplate labelTemplate();
+    // Needs "print_labels" or "manage_settings". Start position and copies are not kept.
+    void saveLabelTemplate(const LabelTemplate& labels);
+    ReportMailSettings reportMailSettings();
+    // Needs "manage_settings".
+    void saveReportMailSettings(const ReportMailSettings& mail);
+    // The costing method changes what every later sale costs: administrators only.
+    CostingMethod costingMethod();
+    void setCostingMethod(CostingMethod method);
+    // The report delivery's own bookkeeping (when it last tried and sent, its last error); needs no
+    // person's right and leaves no audit row.
+    ReportMailBookkeeping reportMailBookkeeping();
+    void recordReportMailAttempt(const QDateTime& at);
+    void recordReportMailError(const QString& error);
+    // One transaction, so a report is never marked half sent; clears the last error. The scheduled
+    // period's key only when one is given.
+    void recordReportMailSent(const QDateTime& at, const std::optional<QString>& period = std::nullopt);
+    // The installation's report-mail token, which no other read returns; empty when it has none.
+    QString reportMailToken(SecretReader);
+    // Keeps the token when the installation has none yet; never audited.
+    void seedReportMailToken(const QString& token);
+    // Needs "manage_settings"; the audit row names the token and hides both values ("•••").
+    void saveReportMailToken(const QString& token);
 
     // --- Stores and warehouses
     qint64 currentStoreId();
@@ -172,9 +188,9 @@ public:
     QList<ExpenseCategory> expenseCategories();
 
     // --- Customers and receivables (customers.cpp)
-    // Whether the screens offer customers at all ("customers_enabled" is "1").
+    // Whether the screens offer customers at all; off until switched on.
     bool customersEnabled();
-    // Saved through the settings, so it needs "manage_settings" and leaves a "settings.changed" row.
+    // A setting: needs "manage_settings" and leaves a "settings.changed" row when it changes.
     void setCustomersEnabled(bool enabled);
     // Active customers by name; a search (trimmed) matches inside the name or the phone, any case.
     QList<Customer> listCustomers(const QString& search = {});
@@ -518,9 +534,8 @@ private:
     // Into the "exports" folder beside the database; returns the full path.
     QString _writeExport(const QString& fileName, const QString& text);
 
-    void _writeSetting(const QString& key, const QString& value);
-    // Every setting, secrets included.
-    QMap<QString, QString> _allSettings();
+    // Runs a settings save in one transaction and writes its audit rows.
+    void _saveSettings(const std::function<QList<SettingsStore::Change>()>& save);
     QDateTime _dateTime(const QVariant& value) const;
     QString _todayStamp() const;
     // The moment an operation writes, as stored UTC text: every row is stamped by the one clock.
@@ -530,6 +545,7 @@ private:
     std::shared_ptr<const AppClock> m_clock;
     AuditLog m_auditService;
     BatchBooks m_costingService;
+    SettingsStore m_settings{[this]() -> db::Connection& { return m_databaseService.connection(); }};
     // PINs proposePin gave out and nobody has saved yet.
     QStringList m_proposedPins;
 };

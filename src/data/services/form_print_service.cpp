@@ -3,7 +3,7 @@
 #include "data/services/pdf_canvas.h"
 #include "data/services/pdf_flow.h"
 #include "domain/documents/money_in_words.h"
-#include "domain/stock/stock_movement.h"
+#include "core/quantity.h"
 
 #include <QFontMetricsF>
 #include <QLocale>
@@ -383,12 +383,12 @@ QByteArray Layout::render(PdfCanvas& canvas)
 
 FormPrintService::FormPrintService(PrintingService& printing) : m_printing(printing) {}
 
-bool FormPrintService::printForm(const PrintableForm& form, const QMap<QString, QString>& settings)
+bool FormPrintService::printForm(const PrintableForm& form, const PrinterSettings& chosen)
 {
     return m_printing.printDocument(
         PageFormat::a4(units::mm(20)), jobName(form),
         [this, form](const PageFormat& format, QPrinter* printer) { return build(form, format, printer); },
-        settings);
+        chosen);
 }
 
 QByteArray FormPrintService::build(const PrintableForm& form, const PageFormat& pageFormat,
@@ -444,7 +444,7 @@ QString FormPrintService::_countLine(const PrintableForm& form)
     }
     QString line = QStringLiteral("Всего наименований: ") + count;
     if (const double quantity = form.totalQuantity(); quantity > 0)
-        line += QStringLiteral(", количество: ") + quantityText(quantity);
+        line += QStringLiteral(", количество: ") + quantities::text(quantity, quantities::Decimals::three);
     return line;
 }
 

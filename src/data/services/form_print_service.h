@@ -21,7 +21,7 @@ public:
     explicit FormPrintService(PrintingService& printing);
 
     // Through the print dialog, on A4 with 20 mm margins, as "<title> №<number>"; false when cancelled.
-    bool printForm(const PrintableForm& form, const QMap<QString, QString>& settings);
+    bool printForm(const PrintableForm& form, const PrinterSettings& chosen);
     // The PDF on the page size given, or the same pages drawn onto the printer; the flow keeps 28-point
     // margins of its own.
     QByteArray build(const PrintableForm& form, const PageFormat& pageFormat,

@@ -171,7 +171,7 @@ QString LabelPrintService::fitError(const LabelTemplate& t) const
         .arg(std::ceil(height / units::pointsPerMm));
 }
 
-bool LabelPrintService::printLabels(const QList<Product>& products, const QMap<QString, QString>& settings,
+bool LabelPrintService::printLabels(const QList<Product>& products, const PrinterSettings& chosen,
                                     const LabelTemplate& t)
 {
     if (products.isEmpty())
@@ -185,13 +185,13 @@ bool LabelPrintService::printLabels(const QList<Product>& products, const QMap<Q
         throw UserError(QStringLiteral("Начальная позиция должна быть от 1 до %1").arg(t.slotsPerPage()));
     if (const QString error = fitError(t); !error.isEmpty())
         throw UserError(error);
-    const bool direct = !settings.value(QStringLiteral("printer_url")).isEmpty();
+    const bool direct = !chosen.printerUrl.isEmpty();
     return m_printing.printDocument(
         pageFormat(t), QStringLiteral("QR-этикетки товаров"),
         [this, products, t](const PageFormat&, QPrinter* printer) {
             return buildLabels(products, t, printer);
         },
-        settings, direct, false);
+        chosen, direct, false);
 }
 
 QByteArray LabelPrintService::buildLabels(const QList<Product>& products, const LabelTemplate& t,

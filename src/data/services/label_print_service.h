@@ -1,7 +1,7 @@
 #pragma once
 // Output services layer: sheets of price labels with a QR code of each product's code.
 
-#include "data/services/label_template.h"
+#include "domain/settings/label_template.h"
 #include "data/services/printing_service.h"
 #include "domain/models/models.h"
 
@@ -31,7 +31,7 @@ public:
     // "Выберите товары для печати", "Сначала создайте код для товара «…»", a field outside what a label
     // sheet can have (LabelTemplate::dialogError, copies 1…100), "Начальная позиция должна быть от 1 до …",
     // or that the label is too small for what it shows.
-    bool printLabels(const QList<Product>& products, const QMap<QString, QString>& settings,
+    bool printLabels(const QList<Product>& products, const PrinterSettings& chosen,
                      const LabelTemplate& labelTemplate);
     // The whole sheet: start position, copies, pages of columns × rows, empty slots to fill the last page.
     // Refuses a template outside the limits as printLabels does, so no caller gets a page metres wide.

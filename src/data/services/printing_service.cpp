@@ -153,10 +153,10 @@ QList<PrinterInfo> PrintingService::listPrinters()
 }
 
 bool PrintingService::printDocument(const PageFormat& format, const QString& jobName,
-                                    const LayoutCallback& layout, const QMap<QString, QString>& settings,
-                                    bool direct, bool usePrinterSettings)
+                                    const LayoutCallback& layout, const PrinterSettings& chosen, bool direct,
+                                    bool usePrinterSettings)
 {
-    const QString url = settings.value(QStringLiteral("printer_url"));
+    const QString& url = chosen.printerUrl;
     if (direct && !url.isEmpty()) {
         for (const PrinterInfo& printer : listPrinters()) {
             if (printer.url == url)

@@ -1,10 +1,11 @@
 #pragma once
 // Output services layer: the one place where the program meets the printers.
 
+#include "domain/settings/settings_records.h"
+
 #include <QByteArray>
 #include <QFont>
 #include <QList>
-#include <QMap>
 #include <QString>
 #include <QStringList>
 
@@ -108,9 +109,10 @@ public:
 
     // Default printer first, then by name; unavailable printers left out; empty when none can be listed.
     QList<PrinterInfo> listPrinters();
-    // Direct to "printer_url" when asked and that printer is listed and available; the dialog otherwise.
+    // Direct to the chosen printer when asked and that printer is listed and available; the dialog
+    // otherwise.
     bool printDocument(const PageFormat& format, const QString& jobName, const LayoutCallback& layout,
-                       const QMap<QString, QString>& settings, bool direct = false,
+                       const PrinterSettings& printer, bool direct = false,
                        bool usePrinterSettings = true);
     // The first font file that exists, else the PT Sans built into the program: never a font without
     // Cyrillic letters.

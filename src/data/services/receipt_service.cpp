@@ -1,6 +1,7 @@
 #include "data/services/receipt_service.h"
 
 #include "core/formatters.h"
+#include "core/quantity.h"
 #include "core/text_cleaning.h"
 #include "data/services/pdf_canvas.h"
 
@@ -148,15 +149,16 @@ private:
 
 } // namespace
 
-ReceiptData ReceiptData::of(const Sale& sale, const QList<SaleLine>& lines,
-                            const QMap<QString, QString>& settings)
+ReceiptData ReceiptData::of(const Sale& sale, const QList<SaleLine>& lines, const ShopRequisites& shop,
+                            const PrinterSettings& printer)
 {
     ReceiptData receipt{.saleId = sale.id(),
                         .createdAt = sale.createdAt(),
                         .total = sale.totalMoney(),
                         .paymentMethod = sale.paymentMethod(),
                         .changeDue = sale.changeDueMoney(),
-                        .settings = settings};
+                        .shop = shop,
+                        .printer = printer};
     for (const SaleLine& line : lines)
         receipt.lines.append({line.name(), line.quantity(), line.priceMoney()});
     return receipt;
@@ -167,16 +169,14 @@ ReceiptService::ReceiptService(PrintingService& printing, std::shared_ptr<const 
 {
 }
 
-double ReceiptService::widthMm(const QMap<QString, QString>& settings)
+double ReceiptService::widthMm(const PrinterSettings& printer)
 {
-    const std::optional<double> width =
-        parseDecimal(settings.value(QStringLiteral("receipt_width_mm")).trimmed());
-    return std::clamp(width.value_or(80.0), 40.0, 120.0);
+    return std::clamp(printer.receiptWidthMm, 40.0, 120.0);
 }
 
-PageFormat ReceiptService::requestedFormat(const QMap<QString, QString>& settings)
+PageFormat ReceiptService::requestedFormat(const PrinterSettings& printer)
 {
-    return PageFormat::withMargins(units::mm(widthMm(settings)), units::mm(220), 0);
+    return PageFormat::withMargins(units::mm(widthMm(printer)), units::mm(220), 0);
 }
 
 QString ReceiptService::moneyText(Money amount)
@@ -184,22 +184,14 @@ QString ReceiptService::moneyText(Money amount)
     return amount.format(false) + noBreakSpace + QStringLiteral("руб.");
 }
 
-QString ReceiptService::quantityText(double quantity)
-{
-    if (std::fabs(quantity - std::round(quantity)) < 1e-9)
-        return decimalText(std::round(quantity), 0);
-    return decimalText(quantity, 2);
-}
-
 bool ReceiptService::printReceipt(const ReceiptData& receipt)
 {
-    const bool direct = receipt.settings.value(QStringLiteral("receipt_direct_print")) == QLatin1String("1");
     return m_printing.printDocument(
-        pageFormat(receipt, requestedFormat(receipt.settings)), QStringLiteral("Товарный чек"),
+        pageFormat(receipt, requestedFormat(receipt.printer)), QStringLiteral("Товарный чек"),
         [this, receipt](const PageFormat& format, QPrinter* printer) {
             return buildReceipt(receipt, format, printer);
         },
-        receipt.settings, direct, true);
+        receipt.printer, receipt.printer.directPrint, true);
 }
 
 PageFormat ReceiptService::pageFormat(const ReceiptData& receipt, const PageFormat& format)
@@ -214,19 +206,18 @@ PageFormat ReceiptService::pageFormat(const ReceiptData& receipt, const PageForm
 QByteArray ReceiptService::buildReceipt(const ReceiptData& receipt, const PageFormat& format,
                                         QPrinter* printer) const
 {
-    const QMap<QString, QString>& settings = receipt.settings;
+    const ShopRequisites& shop = receipt.shop;
     const PageFormat page = pageFormat(receipt, format);
     PdfCanvas canvas(page, QStringLiteral("Товарный чек № %1").arg(receipt.saleId), printer);
     ReceiptWriter out(canvas, m_printing.font(false), m_printing.font(true), page.marginLeft);
 
-    const QString shopName = settings.value(QStringLiteral("shop_name"));
-    out.text(shopName.isEmpty() ? QStringLiteral("Магазин") : shopName, 14, true, Qt::AlignHCenter);
-    if (const QString legal = settings.value(QStringLiteral("legal_name")); !legal.isEmpty())
-        out.text(legal, 8, false, Qt::AlignHCenter);
-    if (const QString inn = settings.value(QStringLiteral("inn")); !inn.isEmpty())
-        out.text(QStringLiteral("ИНН ") + inn, 8, false, Qt::AlignHCenter);
-    if (const QString address = settings.value(QStringLiteral("address")); !address.isEmpty())
-        out.text(address, 8, false, Qt::AlignHCenter);
+    out.text(shop.shopName.isEmpty() ? QStringLiteral("Магазин") : shop.shopName, 14, true, Qt::AlignHCenter);
+    if (!shop.legalName.isEmpty())
+        out.text(shop.legalName, 8, false, Qt::AlignHCenter);
+    if (!shop.inn.isEmpty())
+        out.text(QStringLiteral("ИНН ") + shop.inn, 8, false, Qt::AlignHCenter);
+    if (!shop.address.isEmpty())
+        out.text(shop.address, 8, false, Qt::AlignHCenter);
     out.gap(6);
     out.text(QStringLiteral("ТОВАРНЫЙ ЧЕК № %1").arg(receipt.saleId), 11, true, Qt::AlignHCenter);
     const QDateTime at = receipt.createdAt.isValid() ? receipt.createdAt : m_clock->now();
@@ -238,7 +229,7 @@ QByteArray ReceiptService::buildReceipt(const ReceiptData& receipt, const PageFo
     for (const ReceiptLine& line : receipt.lines) {
         // Names are cleaned when saved; sales made before that may still carry marks that reorder them.
         out.text(QStringLiteral("%1. %2").arg(++number).arg(cleanName(line.name)), 9, false, Qt::AlignLeft);
-        out.row(quantityText(line.quantity) + QStringLiteral(" × ") + moneyText(line.unitPrice),
+        out.row(quantities::text(line.quantity) + QStringLiteral(" × ") + moneyText(line.unitPrice),
                 moneyText(line.unitPrice.multiply(line.quantity)), 8.5, false, true);
         out.gap(4);
     }
@@ -257,10 +248,7 @@ QByteArray ReceiptService::buildReceipt(const ReceiptData& receipt, const PageFo
     out.gap(8);
     out.framed(QStringLiteral("НЕ ЯВЛЯЕТСЯ КАССОВЫМ ЧЕКОМ"), 9);
     out.gap(6);
-    out.text(settings.contains(QStringLiteral("receipt_footer"))
-                 ? settings.value(QStringLiteral("receipt_footer"))
-                 : QStringLiteral("Спасибо за покупку!"),
-             8, false, Qt::AlignHCenter);
+    out.text(shop.receiptFooter, 8, false, Qt::AlignHCenter);
     return canvas.finish();
 }
 

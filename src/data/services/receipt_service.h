@@ -10,7 +10,6 @@
 #include <QByteArray>
 #include <QDateTime>
 #include <QList>
-#include <QMap>
 #include <QString>
 
 #include <memory>
@@ -24,7 +23,7 @@ struct ReceiptLine
     Money unitPrice = {}; // before any discount
 };
 
-// What a receipt prints: one sale, its lines in their order, and the shop's settings.
+// What a receipt prints: one sale, its lines in their order, the shop and its printer.
 struct ReceiptData
 {
     qint64 saleId = 0;
@@ -33,13 +32,14 @@ struct ReceiptData
     QString paymentMethod = {};
     Money changeDue = {};
     QList<ReceiptLine> lines = {};
-    QMap<QString, QString> settings = {};
+    ShopRequisites shop = {};
+    PrinterSettings printer = {};
 
-    static ReceiptData of(const Sale& sale, const QList<SaleLine>& lines,
-                          const QMap<QString, QString>& settings);
+    static ReceiptData of(const Sale& sale, const QList<SaleLine>& lines, const ShopRequisites& shop,
+                          const PrinterSettings& printer);
     static ReceiptData of(const SaleDetails& details)
     {
-        return of(details.sale, details.items, details.settings);
+        return of(details.sale, details.items, details.shop, details.printer);
     }
 };
 
@@ -50,7 +50,7 @@ public:
     ReceiptService(PrintingService& printing,
                    std::shared_ptr<const AppClock> clock = std::make_shared<AppClock>());
 
-    // Straight to the chosen printer when "receipt_direct_print" is "1", else through the print dialog.
+    // Straight to the chosen printer when the settings say so, else through the print dialog.
     bool printReceipt(const ReceiptData& receipt);
     // The PDF for the page format given, or, with a printer, the same pages drawn onto it. A roll is as
     // long as its lines need, up to 520 mm a page; a longer receipt goes on over further pages of the same
@@ -58,16 +58,14 @@ public:
     QByteArray buildReceipt(const ReceiptData& receipt, const PageFormat& format,
                             QPrinter* printer = nullptr) const;
 
-    // "receipt_width_mm" held within 40 and 120; 80 when missing or unreadable.
-    static double widthMm(const QMap<QString, QString>& settings);
+    // The roll's width from the settings, held within 40 and 120.
+    static double widthMm(const PrinterSettings& printer);
     // The roll asked for: that width, 220 mm high, no margins.
-    static PageFormat requestedFormat(const QMap<QString, QString>& settings);
+    static PageFormat requestedFormat(const PrinterSettings& printer);
     // The page the receipt is printed on: on a roll, cut to its lines; a sheet as it is.
     static PageFormat pageFormat(const ReceiptData& receipt, const PageFormat& format);
     // "1 234,50 руб.", with no-break spaces.
     static QString moneyText(Money amount);
-    // 2 for a whole quantity, "1,50" otherwise.
-    static QString quantityText(double quantity);
 
 private:
     PrintingService& m_printing;

@@ -9,7 +9,6 @@
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QNetworkAccessManager>
-#include <QRegularExpression>
 #include <QtDebug>
 
 namespace vildo {
@@ -23,23 +22,6 @@ const QString noRecipients = QStringLiteral("Укажите электронну
 const QString alreadySending = QStringLiteral("Отчёт уже отправляется");
 const QString signature =
     QStringLiteral("Письмо отправлено программой «Вилдо» автоматически, отвечать на него не нужно.");
-
-const QString keyEnabled = QStringLiteral("report_email_enabled");
-const QString keyRecipients = QStringLiteral("report_email_recipients");
-const QString keyFrequency = QStringLiteral("report_email_frequency");
-const QString keyTimes = QStringLiteral("report_email_times");
-const QString keyTime = QStringLiteral("report_email_time");
-const QString keySections = QStringLiteral("report_email_sections");
-const QString keyLastPeriod = QStringLiteral("report_email_last_period");
-const QString keyLastSentAt = QStringLiteral("report_email_last_sent_at");
-const QString keyLastAttemptAt = QStringLiteral("report_email_last_attempt_at");
-const QString keyLastError = QStringLiteral("report_email_last_error");
-
-const QRegularExpression& separators()
-{
-    static const QRegularExpression pattern(QStringLiteral("[,;\\s]+"));
-    return pattern;
-}
 
 QString localStamp(const QDateTime& moment)
 {
@@ -64,9 +46,9 @@ QString amountText(const Money& amount)
     return amount.format(false) + QStringLiteral("\u00A0руб.");
 }
 
-QString shopNameOf(const QMap<QString, QString>& settings)
+QString shopNameOf(const ShopRequisites& shop)
 {
-    const QString name = settings.value(QStringLiteral("shop_name")).trimmed();
+    const QString name = shop.shopName.trimmed();
     return name.isEmpty() ? QStringLiteral("Магазин") : name;
 }
 
@@ -108,7 +90,6 @@ struct BusyGuard
 
 } // namespace
 
-const QString ReportDeliveryService::tokenKey = QStringLiteral("report_email_token");
 const QList<int> ReportDeliveryService::backOffMinutes = {1, 2, 5, 15, 60};
 
 QByteArray ReportLetter::toJson() const
@@ -152,66 +133,26 @@ void ReportDeliveryService::start()
     QTimer::singleShot(0, m_timer.get(), check);
 }
 
-QStringList ReportDeliveryService::parseRecipients(const QString& text)
-{
-    static const QRegularExpression address(QStringLiteral("^[^\\s@]+@[^\\s@]+\\.[^\\s@]+$"));
-    QStringList result;
-    for (const QString& part : text.split(separators())) {
-        const QString lowered = part.trimmed().toLower();
-        if (lowered.isEmpty() || result.contains(lowered))
-            continue;
-        if (!address.match(lowered).hasMatch())
-            throw UserError(QStringLiteral("Неверный адрес электронной почты: ") + lowered);
-        result.append(lowered);
-    }
-    if (result.size() > 5)
-        throw UserError(QStringLiteral("Можно указать не больше 5 получателей"));
-    return result;
-}
-
-QList<QTime> ReportDeliveryService::parseTimes(const QString& text)
-{
-    static const QRegularExpression pattern(QStringLiteral("^(\\d{2}):(\\d{2})$"));
-    QList<QTime> times;
-    for (const QString& raw : text.split(separators())) {
-        const QString part = raw.trimmed();
-        if (part.isEmpty())
-            continue;
-        const auto match = pattern.match(part);
-        const int hour = match.captured(1).toInt();
-        const int minute = match.captured(2).toInt();
-        if (!match.hasMatch() || hour > 23 || minute > 59)
-            throw UserError(QStringLiteral("Неверное время отчёта: ") + part);
-        const QTime time(hour, minute);
-        if (!times.contains(time))
-            times.append(time);
-    }
-    std::sort(times.begin(), times.end());
-    if (times.size() > 6)
-        throw UserError(QStringLiteral("Можно указать не больше 6 отправок в день"));
-    return times;
-}
-
 std::optional<ScheduledReportPeriod>
-ReportDeliveryService::latestDuePeriod(const QMap<QString, QString>& settings, const QDateTime& now)
+ReportDeliveryService::latestDuePeriod(const ReportMailSettings& mail, const QDateTime& now)
 {
-    const bool perTime = settings.contains(keyTimes);
-    const QString timeText =
-        perTime ? settings.value(keyTimes) : settings.value(keyTime, QStringLiteral("09:00"));
-    const QList<QTime> times = parseTimes(timeText);
+    if (!mail.timesError.isEmpty())
+        throw UserError(mail.timesError);
+    const bool perTime = mail.severalTimes;
+    const QList<QTime>& times = mail.times;
     if (times.isEmpty())
         return std::nullopt;
-    const QString frequency = settings.value(keyFrequency, QStringLiteral("daily"));
+    const ReportFrequency frequency = mail.frequency;
     const QDate today = now.date();
 
     QDateTime due;
     for (const QTime& time : times) {
         QDateTime candidate;
-        if (frequency == QLatin1String("weekly")) {
+        if (frequency == ReportFrequency::weekly) {
             candidate = QDateTime(today.addDays(-(today.dayOfWeek() - 1)), time);
             if (now < candidate)
                 candidate = QDateTime(candidate.date().addDays(-7), time);
-        } else if (frequency == QLatin1String("monthly")) {
+        } else if (frequency == ReportFrequency::monthly) {
             candidate = QDateTime(QDate(today.year(), today.month(), 1), time);
             if (now < candidate)
                 candidate = QDateTime(candidate.date().addMonths(-1), time);
@@ -228,11 +169,11 @@ ReportDeliveryService::latestDuePeriod(const QMap<QString, QString>& settings, c
     const QString suffix = perTime ? QStringLiteral("@") + timeNote : QString();
     const QDate dueDay = due.date();
     ScheduledReportPeriod period;
-    if (frequency == QLatin1String("weekly")) {
+    if (frequency == ReportFrequency::weekly) {
         period.from = dueDay.addDays(-7);
         period.to = dueDay.addDays(-1);
         period.key = QStringLiteral("weekly:") + dayText(dueDay) + suffix;
-    } else if (frequency == QLatin1String("monthly")) {
+    } else if (frequency == ReportFrequency::monthly) {
         period.from = QDate(dueDay.year(), dueDay.month(), 1).addMonths(-1);
         period.to = QDate(dueDay.year(), dueDay.month(), 1).addDays(-1);
         period.key = QStringLiteral("monthly:") + dayText(dueDay) + suffix;
@@ -296,7 +237,7 @@ ReportLetter ReportDeliveryService::buildLetter(const QString& periodLabel, cons
 
 QString ReportDeliveryService::_token()
 {
-    const QString stored = m_repository.secretSetting(tokenKey, SecretReader()).trimmed();
+    const QString stored = m_repository.reportMailToken(SecretReader()).trimmed();
     if (!stored.isEmpty())
         return stored;
     const QString seed = m_config.builtInToken.trimmed();
@@ -309,18 +250,18 @@ void ReportDeliveryService::checkSchedule()
 {
     if (m_busy)
         return;
-    const auto settings = m_repository.getSettings();
-    if (settings.value(keyEnabled) != QLatin1String("1"))
+    const ReportMailSettings mail = m_repository.reportMailSettings();
+    if (!mail.enabled)
         return;
     const QDateTime now = m_repository.clock().now();
     std::optional<ScheduledReportPeriod> period;
     try {
-        period = latestDuePeriod(settings, now);
+        period = latestDuePeriod(mail, now);
     } catch (const UserError& e) {
-        m_repository.saveBookkeepingSetting(keyLastError, e.message());
+        m_repository.recordReportMailError(e.message());
         return;
     }
-    if (!period || period->key == settings.value(keyLastPeriod))
+    if (!period || period->key == m_repository.reportMailBookkeeping().lastPeriod)
         return;
     const bool retry = period->key == m_failingKey;
     if (retry && m_nextAttemptAt.isValid() && now < m_nextAttemptAt)
@@ -329,16 +270,14 @@ void ReportDeliveryService::checkSchedule()
     BusyGuard busy(m_busy);
     QString failure;
     try {
-        _deliver(period->from, period->to, period->label,
-                 ReportSectionValue::parse(settings.value(keySections, QStringLiteral("all"))), retry);
+        _deliver(period->from, period->to, period->label, mail.sections, retry);
     } catch (const UserError& e) {
         failure = e.message();
     } catch (const std::exception& e) {
         failure = QString::fromUtf8(e.what());
     }
     if (failure.isEmpty()) {
-        m_repository.saveBookkeepingSettings(
-            {{keyLastPeriod, period->key}, {keyLastSentAt, localStamp(now)}, {keyLastError, QString()}});
+        m_repository.recordReportMailSent(now, period->key);
         m_failingKey.clear();
         m_failures = 0;
         m_nextAttemptAt = {};
@@ -347,7 +286,7 @@ void ReportDeliveryService::checkSchedule()
     }
     failure = withoutSecret(failure, _token());
     qWarning("report mail: scheduled letter not sent: %s", qUtf8Printable(failure));
-    m_repository.saveBookkeepingSetting(keyLastError, failure);
+    m_repository.recordReportMailError(failure);
     if (!retry) {
         m_failingKey = period->key;
         m_failures = 0;
@@ -368,35 +307,35 @@ void ReportDeliveryService::sendNow(const QDate& from, const QDate& to, const QL
         const auto* user = dynamic_cast<const UserError*>(&e);
         const QString message = withoutSecret(user ? user->message() : QString::fromUtf8(e.what()), _token());
         qWarning("report mail: letter not sent: %s", qUtf8Printable(message));
-        m_repository.saveBookkeepingSetting(keyLastError, message);
+        m_repository.recordReportMailError(message);
         throw UserError(message);
     }
-    m_repository.saveBookkeepingSettings(
-        {{keyLastSentAt, localStamp(m_repository.clock().now())}, {keyLastError, QString()}});
+    m_repository.recordReportMailSent(m_repository.clock().now());
 }
 
 void ReportDeliveryService::_deliver(const QDate& from, const QDate& to, const QString& label,
                                      const QList<ReportSection>& sections, bool reuseContent)
 {
-    const auto settings = m_repository.getSettings();
+    const ReportMailSettings mail = m_repository.reportMailSettings();
+    const ShopRequisites shop = m_repository.shopRequisites();
     const QString token = _token();
     if (m_config.baseUrl.isEmpty() || token.isEmpty() || !isAcceptedServiceAddress(m_config.baseUrl))
         throw UserError(notConnected);
-    const QStringList recipients = parseRecipients(settings.value(keyRecipients));
+    const QStringList recipients = parseRecipients(mail.recipients);
     if (recipients.isEmpty())
         throw UserError(noRecipients);
     const QDateTime now = m_repository.clock().now();
-    m_repository.saveBookkeepingSetting(keyLastAttemptAt, localStamp(now));
+    m_repository.recordReportMailAttempt(now);
 
     // A retry of the same period sends the report built for its first attempt.
     if (!(reuseContent && m_cached && m_cached->from == from && m_cached->to == to &&
           m_cached->sections == sections)) {
         m_cached.reset();
-        m_cached = CachedContent{from, to, sections, m_buildContent({from, to, sections, settings})};
+        m_cached = CachedContent{from, to, sections, m_buildContent({from, to, sections, shop})};
     }
     const ReportMailContent& content = m_cached->content;
     const ReportMailFigures& figures = content.figures;
-    const QString shopName = shopNameOf(settings);
+    const QString shopName = shopNameOf(shop);
     const ReportLetter letter = buildLetter(label, shopName, figures, !content.pdf.isEmpty());
 
     const auto money = [](const Money& amount) { return jsonValue(amount.toDouble()); };

@@ -3,11 +3,11 @@
 
 #include "core/money.h"
 #include "domain/reports/report_section.h"
+#include "domain/settings/settings_records.h"
 
 #include <QDate>
 #include <QDateTime>
 #include <QJsonObject>
-#include <QMap>
 #include <QString>
 #include <QStringList>
 #include <QTimer>
@@ -75,7 +75,7 @@ struct ReportMailRequest
     QDate from{};
     QDate to{};
     QList<ReportSection> sections{};
-    QMap<QString, QString> settings{};
+    ShopRequisites shop{};
 };
 
 // The report of a period: its figures and its PDF (the report document).
@@ -103,7 +103,6 @@ ReportDeliveryConfig defaultReportDeliveryConfig();
 class ReportDeliveryService
 {
 public:
-    static const QString tokenKey;
     // Waits after the 1st, 2nd, … failed scheduled attempt of one period; the last repeats.
     static const QList<int> backOffMinutes;
 
@@ -116,19 +115,20 @@ public:
     // A 60-second timer (once) and one check as soon as the current work is done.
     void start();
     bool started() const { return m_timer != nullptr; }
-    // Sends the due letter; failures end in report_email_last_error and come back after the back-off.
+    // Sends the due letter; failures end in the bookkeeping's last error and come back after the back-off.
     void checkSchedule();
     // Fails with the delivery's sentence, or "Отчёт уже отправляется".
     void sendNow(const QDate& from, const QDate& to, const QList<ReportSection>& sections);
     // When the scheduled path tries again at the earliest (invalid when nothing waits).
     QDateTime nextAttemptAt() const { return m_nextAttemptAt; }
 
-    static std::optional<ScheduledReportPeriod> latestDuePeriod(const QMap<QString, QString>& settings,
+    // Fails with the sentence the stored times were refused with.
+    static std::optional<ScheduledReportPeriod> latestDuePeriod(const ReportMailSettings& mail,
                                                                 const QDateTime& now);
     // "Неверный адрес электронной почты: …", "Можно указать не больше 5 получателей".
-    static QStringList parseRecipients(const QString& text);
+    static QStringList parseRecipients(const QString& text) { return report_mail::parseRecipients(text); }
     // "Неверное время отчёта: …", "Можно указать не больше 6 отправок в день".
-    static QList<QTime> parseTimes(const QString& text);
+    static QList<QTime> parseTimes(const QString& text) { return report_mail::parseTimes(text); }
     static ReportLetter buildLetter(const QString& periodLabel, const QString& shopName,
                                     const ReportMailFigures& figures, bool withAttachment);
 

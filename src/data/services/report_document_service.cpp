@@ -1,6 +1,7 @@
 #include "data/services/report_document_service.h"
 
 #include "core/formatters.h"
+#include "core/quantity.h"
 #include "data/services/pdf_canvas.h"
 #include "data/services/pdf_flow.h"
 
@@ -226,7 +227,7 @@ QList<QStringList> documentRows(const ControlReport& report, const QString& type
                             dateText(document.createdAt),
                             document.supplier,
                             countText(document.lines),
-                            ReportDocumentService::quantityText(document.quantity),
+                            quantities::text(document.quantity),
                             ReportDocumentService::moneyText(document.totalMoney)};
     }
     return rows;
@@ -252,7 +253,7 @@ void sectionTable(ReportLayout& layout, ReportSection section, const ControlRepo
         for (const Product& product : report.products.mid(0, productLimit)) {
             rows << QStringList{product.name(),
                                 product.barcode(),
-                                vildo::quantityText(product.stock(), product.unit()),
+                                quantities::text(product.stock(), product.unit()),
                                 S::moneyText(product.priceMoney()),
                                 S::moneyText(product.costMoney()),
                                 S::moneyText(product.costMoney().multiply(product.stock()))};
@@ -302,7 +303,7 @@ void sectionTable(ReportLayout& layout, ReportSection section, const ControlRepo
     case ReportSection::stockMovements:
         for (const StockMovementReportRow& movement : report.stockMovements.mid(0, movementLimit)) {
             rows << QStringList{timeText(movement.createdAt), movement.product, stockTypeText(movement.type),
-                                vildo::quantityText(movement.quantity, movement.unit), movement.reason};
+                                quantities::text(movement.quantity, movement.unit), movement.reason};
         }
         layout.table({{QStringLiteral("Дата"), 2},
                       {QStringLiteral("Товар"), 3.6},
@@ -329,33 +330,25 @@ QString ReportDocumentService::moneyText(Money amount)
     return amount.format(false) + QChar(0x00A0) + QStringLiteral("руб.");
 }
 
-QString ReportDocumentService::quantityText(double quantity)
-{
-    // A sum of many lines may miss a whole number by a rounding error.
-    if (std::fabs(quantity - std::round(quantity)) < 1e-9)
-        return decimalText(std::round(quantity), 0);
-    return decimalText(quantity, 2);
-}
-
 QByteArray ReportDocumentService::buildReport(const ControlReport& report,
                                               const QList<ReportSection>& sections,
-                                              const QMap<QString, QString>& settings,
-                                              const PageFormat& format, QPrinter* printer) const
+                                              const ShopRequisites& requisites, const PageFormat& format,
+                                              QPrinter* printer) const
 {
     PdfCanvas canvas(format, QStringLiteral("Контрольный отчёт"), printer);
     ReportLayout layout(canvas.painter(), format, m_printing.font(false), m_printing.font(true));
     PdfFlow& flow = layout.flow();
 
-    QString shop = settings.value(QStringLiteral("shop_name")).trimmed();
+    QString shop = requisites.shopName.trimmed();
     if (shop.isEmpty())
         shop = QStringLiteral("Магазин");
     layout.paragraph(layout.font(9, true), shop);
     QStringList details;
-    if (const QString legal = settings.value(QStringLiteral("legal_name")).trimmed(); !legal.isEmpty())
+    if (const QString legal = requisites.legalName.trimmed(); !legal.isEmpty())
         details << legal;
-    if (const QString inn = settings.value(QStringLiteral("inn")).trimmed(); !inn.isEmpty())
+    if (const QString inn = requisites.inn.trimmed(); !inn.isEmpty())
         details << QStringLiteral("ИНН ") + inn;
-    if (const QString address = settings.value(QStringLiteral("address")).trimmed(); !address.isEmpty())
+    if (const QString address = requisites.address.trimmed(); !address.isEmpty())
         details << address;
     if (!details.isEmpty())
         layout.paragraph(layout.font(8, false), details.join(QStringLiteral(", ")));
@@ -394,14 +387,14 @@ QByteArray ReportDocumentService::buildReport(const ControlReport& report,
 }
 
 bool ReportDocumentService::printReport(const ControlReport& report, const QList<ReportSection>& sections,
-                                        const QMap<QString, QString>& settings)
+                                        const ShopRequisites& shop)
 {
     return m_printing.printDocument(
         PageFormat::a4(units::mm(20)), QStringLiteral("Контрольный отчёт"),
-        [this, report, sections, settings](const PageFormat& format, QPrinter* printer) {
-            return buildReport(report, sections, settings, format, printer);
+        [this, report, sections, shop](const PageFormat& format, QPrinter* printer) {
+            return buildReport(report, sections, shop, format, printer);
         },
-        settings, false, true);
+        PrinterSettings(), false, true);
 }
 
 } // namespace vildo

@@ -25,17 +25,14 @@ public:
     // The document; the page's own margins are those of the report, whatever the format says. With a
     // printer the pages are drawn onto it and nothing is returned.
     QByteArray buildReport(const ControlReport& report, const QList<ReportSection>& sections,
-                           const QMap<QString, QString>& settings,
-                           const PageFormat& format = PageFormat::a4(units::mm(20)),
+                           const ShopRequisites& shop, const PageFormat& format = PageFormat::a4(units::mm(20)),
                            QPrinter* printer = nullptr) const;
     // Through the print dialog; false when the user cancelled it.
     bool printReport(const ControlReport& report, const QList<ReportSection>& sections,
-                     const QMap<QString, QString>& settings);
+                     const ShopRequisites& shop);
 
     // "1 234,50 руб."; a negative amount starts with a minus sign.
     static QString moneyText(Money amount);
-    // 3 as "3", 2.75 as "2,75", -2 as "-2".
-    static QString quantityText(double quantity);
 
 private:
     PrintingService& m_printing;

@@ -20,7 +20,7 @@ ReportMailContent reportMailContent(VildoRepository& repository, const ReportDoc
         content.figures.topProducts.append({top.name, top.quantity, top.revenueMoney});
     for (const Product& product : summary.lowStock)
         content.figures.lowStock.append({product.name(), product.stock(), product.minStock(), product.unit()});
-    content.pdf = documents.buildReport(report, request.sections, request.settings);
+    content.pdf = documents.buildReport(report, request.sections, request.shop);
     return content;
 }
 

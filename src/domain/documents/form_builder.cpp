@@ -66,14 +66,14 @@ QList<FormSignature> commissionSignatures(const QString& employeeName)
 
 } // namespace
 
-FormParty FormBuilder::organizationFrom(const Settings& settings) const
+FormParty FormBuilder::organizationFrom(const ShopRequisites& shop) const
 {
     FormParty party;
-    party.shopName = settings.value(QStringLiteral("shop_name"), QStringLiteral("Магазин"));
-    party.legalName = settings.value(QStringLiteral("legal_name"));
-    party.inn = settings.value(QStringLiteral("inn"));
-    party.address = settings.value(QStringLiteral("address"));
-    party.phone = settings.value(QStringLiteral("phone"));
+    party.shopName = shop.shopName;
+    party.legalName = shop.legalName;
+    party.inn = shop.inn;
+    party.address = shop.address;
+    party.phone = shop.phone;
     return party;
 }
 

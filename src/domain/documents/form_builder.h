@@ -7,6 +7,7 @@
 #include "domain/documents/printable_form.h"
 #include "domain/models/models.h"
 #include "domain/partners/supplier_account.h"
+#include "domain/settings/settings_records.h"
 #include "domain/stock/stock_control.h"
 
 #include <QDateTime>
@@ -23,10 +24,8 @@ namespace vildo {
 class FormBuilder
 {
 public:
-    using Settings = QMap<QString, QString>;
-
-    // "shop_name" ("Магазин" when the key is absent), "legal_name", "inn", "address", "phone".
-    FormParty organizationFrom(const Settings& settings) const;
+    // The shop's name, legal name, INN, address and phone, as they are kept.
+    FormParty organizationFrom(const ShopRequisites& shop) const;
     FormParty partyFrom(const Supplier& supplier) const;
 
     PrintableForm deliveryNote(const std::optional<FormParty>& counterparty, const StockDocument& document,

@@ -6,6 +6,7 @@
 #include "core/money.h"
 #include "domain/finance/cash.h"
 #include "domain/models/models.h"
+#include "domain/settings/settings_records.h"
 
 #include <QList>
 #include <QMap>
@@ -23,12 +24,13 @@ struct ReturnRequestLine
     qint64 saleItemId = 0;
 };
 
-// What the receipt is printed from: the sale, its lines in stored order and every setting.
+// What the receipt is printed from: the sale, its lines in stored order, the shop and its printer.
 struct SaleDetails
 {
     Sale sale;
     QList<SaleLine> items;
-    QMap<QString, QString> settings;
+    ShopRequisites shop;
+    PrinterSettings printer;
 };
 
 // The share of a receipt discount each line takes, in proportion to what the line costs after its own

@@ -19,7 +19,12 @@ AdministrationViewModel::AdministrationViewModel(VildoRepository& repository, Ad
 void AdministrationViewModel::load()
 {
     m_employees = m_repository.listEmployees();
-    m_settings = m_repository.getSettings();
+    m_shop = m_repository.shopRequisites();
+    m_printer = m_repository.printerSettings();
+    m_labels = m_repository.labelTemplate();
+    m_reportMail = m_repository.reportMailSettings();
+    m_reportMailOutcome = m_repository.reportMailBookkeeping();
+    m_customersEnabled = m_repository.customersEnabled();
     emit changed();
 }
 
@@ -101,9 +106,15 @@ void AdministrationViewModel::changeOwnPin(const QString& pin)
     load();
 }
 
-void AdministrationViewModel::saveSettings(const SettingValues& values)
+void AdministrationViewModel::saveShopRequisites(const ShopRequisites& requisites)
 {
-    m_repository.saveSettings(values);
+    m_repository.saveShopRequisites(requisites);
+    load();
+}
+
+void AdministrationViewModel::savePrinterSettings(const PrinterSettings& printer)
+{
+    m_repository.savePrinterSettings(printer);
     load();
 }
 
@@ -115,18 +126,19 @@ CostingMethod AdministrationViewModel::costingMethod() const
 void AdministrationViewModel::setCostingMethod(CostingMethod method)
 {
     requireAdministrator();
-    saveSettings({{QStringLiteral("costing_method"), costingMethodName(method)}});
+    m_repository.setCostingMethod(method);
+    load();
 }
 
 bool AdministrationViewModel::customersEnabled() const
 {
-    return m_settings.value(QStringLiteral("customers_enabled")) == QLatin1String("1");
+    return m_customersEnabled;
 }
 
 void AdministrationViewModel::setCustomersEnabled(bool enabled)
 {
-    saveSettings(
-        {{QStringLiteral("customers_enabled"), enabled ? QStringLiteral("1") : QStringLiteral("0")}});
+    m_repository.setCustomersEnabled(enabled);
+    load();
 }
 
 void AdministrationViewModel::saveLabelTemplate(const LabelTemplate& labelTemplate)
@@ -134,24 +146,23 @@ void AdministrationViewModel::saveLabelTemplate(const LabelTemplate& labelTempla
     const QString refused = labelTemplate.dialogError();
     if (!refused.isEmpty())
         throw UserError(refused);
-    const QMap<QString, QString> stored = labelTemplate.toSettings();
-    SettingValues values;
-    for (auto it = stored.cbegin(); it != stored.cend(); ++it)
-        values.append({it.key(), it.value()});
-    saveSettings(values);
+    m_repository.saveLabelTemplate(labelTemplate);
+    load();
 }
 
 void AdministrationViewModel::saveReportSchedule(const ReportScheduleForm& form)
 {
-    saveSettings(form.toSettings());
+    m_repository.saveReportMailSettings(form.toSettings());
+    load();
 }
 
 void AdministrationViewModel::sendReportNow(const ReportScheduleForm& form)
 {
-    const SettingValues values = form.toSettings();
+    const ReportMailSettings mail = form.toSettings();
     if (!m_hooks.reportMail.sendNow)
         throw UserError(QStringLiteral("Отправка отчётов недоступна в этой сборке"));
-    saveSettings(values);
+    m_repository.saveReportMailSettings(mail);
+    load();
     const QDate yesterday = m_repository.clock().now().date().addDays(-1);
     m_hooks.reportMail.sendNow(yesterday, yesterday, form.sections);
     load();

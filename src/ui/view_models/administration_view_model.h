@@ -2,7 +2,6 @@
 // State layer: the state behind the employees and settings pages and the administration dialogs.
 
 #include "data/repositories/vildo_repository.h"
-#include "data/services/label_template.h"
 #include "ui/view_models/administration_hooks.h"
 #include "ui/view_models/employee_edit_rights.h"
 #include "ui/view_models/report_schedule_form.h"
@@ -26,7 +25,7 @@ struct BackupEntry
     QString checkMessage = {}; // the failure's sentence
 };
 
-// Keeps the active employees and a copy of all settings, passes changes to the repository, reloads after
+// Keeps the active employees and a copy of the settings, passes changes to the repository, reloads after
 // each one and notifies once. A failure passes through unchanged before anything is reloaded, so the state
 // keeps what it had and nobody is notified.
 //
@@ -42,11 +41,10 @@ public:
 
     void load();
     const QList<Employee>& employees() const { return m_employees; }
-    const QMap<QString, QString>& settings() const { return m_settings; }
-    QString setting(const QString& key, const QString& fallback = {}) const
-    {
-        return m_settings.value(key, fallback);
-    }
+    const ShopRequisites& shopRequisites() const { return m_shop; }
+    const PrinterSettings& printerSettings() const { return m_printer; }
+    // When the report mail last went and what stopped it last.
+    const ReportMailBookkeeping& reportMailOutcome() const { return m_reportMailOutcome; }
 
     // The logged-in employee as the database has him now.
     std::optional<Employee> actor() const;
@@ -67,17 +65,18 @@ public:
     QString proposePin() { return m_repository.proposePin(); }
 
     // --- Settings
-    void saveSettings(const SettingValues& values);
+    void saveShopRequisites(const ShopRequisites& requisites);
+    void savePrinterSettings(const PrinterSettings& printer);
     CostingMethod costingMethod() const;
     void setCostingMethod(CostingMethod method);
     bool customersEnabled() const;
     void setCustomersEnabled(bool enabled);
     // The label layout as the label print service will read it.
-    LabelTemplate labelTemplate() const { return LabelTemplate::fromSettings(m_settings); }
+    const LabelTemplate& labelTemplate() const { return m_labels; }
     // Stores the eleven label keys; refuses what the label dialog refuses ("Размер этикетки должен быть не
     // меньше 20×20 мм", "Укажите количество строк и столбцов") and then saves nothing.
     void saveLabelTemplate(const LabelTemplate& labelTemplate);
-    ReportScheduleForm reportSchedule() const { return ReportScheduleForm::fromSettings(m_settings); }
+    ReportScheduleForm reportSchedule() const { return ReportScheduleForm::fromSettings(m_reportMail); }
     void saveReportSchedule(const ReportScheduleForm& form);
     // Saves the schedule, then sends yesterday's report with its sections. "Отправка отчётов недоступна в
     // этой сборке" until the mail service is plugged in.
@@ -122,7 +121,12 @@ private:
     VildoRepository& m_repository;
     AdministrationHooks m_hooks;
     QList<Employee> m_employees;
-    QMap<QString, QString> m_settings;
+    ShopRequisites m_shop;
+    PrinterSettings m_printer;
+    LabelTemplate m_labels;
+    ReportMailSettings m_reportMail;
+    ReportMailBookkeeping m_reportMailOutcome;
+    bool m_customersEnabled = false;
     struct CheckResult
     {
         QDateTime modified;

@@ -4,7 +4,7 @@
 #include "data/repositories/vildo_repository.h"
 #include "data/services/form_print_service.h"
 #include "data/services/label_print_service.h"
-#include "data/services/label_template.h"
+#include "domain/settings/label_template.h"
 
 #include "domain/documents/form_builder.h"
 
@@ -83,7 +83,7 @@ Product InventoryViewModel::saveProductAs(ProductFields fields, const ProductsAc
 
 LabelTemplate InventoryViewModel::labelTemplate()
 {
-    return LabelTemplate::fromSettings(m_repository.getSettings());
+    return m_repository.labelTemplate();
 }
 
 bool InventoryViewModel::printLabels(LabelPrintService& labels, const ProductsAccess& access,
@@ -94,12 +94,8 @@ bool InventoryViewModel::printLabels(LabelPrintService& labels, const ProductsAc
     const QString refused = labelTemplate.dialogError();
     if (!refused.isEmpty())
         throw UserError(refused);
-    const QMap<QString, QString> stored = labelTemplate.toSettings();
-    SettingValues values;
-    for (auto it = stored.cbegin(); it != stored.cend(); ++it)
-        values.append({it.key(), it.value()});
-    m_repository.saveSettings(values);
-    return labels.printLabels(products, m_repository.getSettings(), labelTemplate);
+    m_repository.saveLabelTemplate(labelTemplate);
+    return labels.printLabels(products, m_repository.printerSettings(), labelTemplate);
 }
 
 QString InventoryViewModel::generateProductCode()
@@ -207,9 +203,8 @@ bool InventoryViewModel::printDocumentForm(FormPrintService& forms, const StockD
     if (std::none_of(offered.cbegin(), offered.cend(), [kind](const FormOffer& o) { return o.kind == kind; }))
         throw UserError(QStringLiteral("Недостаточно прав для этого действия"));
 
-    const QMap<QString, QString> settings = m_repository.getSettings();
     const FormBuilder builder;
-    const FormParty organization = builder.organizationFrom(settings);
+    const FormParty organization = builder.organizationFrom(m_repository.shopRequisites());
     const QList<DocumentItem> lines = m_repository.documentItems(document.id());
     std::optional<FormParty> supplier;
     if (const std::optional<Supplier> found = m_repository.documentSupplier(document.id()))
@@ -241,7 +236,7 @@ bool InventoryViewModel::printDocumentForm(FormPrintService& forms, const StockD
     default:
         throw UserError(QStringLiteral("Недостаточно прав для этого действия"));
     }
-    return forms.printForm(form, settings);
+    return forms.printForm(form, m_repository.printerSettings());
 }
 
 QList<Warehouse> InventoryViewModel::transferTargets()

@@ -13,27 +13,15 @@ const QString tooManyTimes = QStringLiteral("Можно указать не бо
 
 } // namespace
 
-ReportScheduleForm ReportScheduleForm::fromSettings(const QMap<QString, QString>& settings)
+ReportScheduleForm ReportScheduleForm::fromSettings(const ReportMailSettings& mail)
 {
     ReportScheduleForm form;
-    form.enabled = settings.value(QStringLiteral("report_email_enabled")) == QLatin1String("1");
-    form.recipients = settings.value(QStringLiteral("report_email_recipients"));
-    const QString frequency = settings.value(QStringLiteral("report_email_frequency"));
-    if (frequency == QLatin1String("daily") || frequency == QLatin1String("weekly") ||
-        frequency == QLatin1String("monthly"))
-        form.frequency = frequency;
-    const QString timesText =
-        settings.contains(QStringLiteral("report_email_times"))
-            ? settings.value(QStringLiteral("report_email_times"))
-            : settings.value(QStringLiteral("report_email_time"), QStringLiteral("09:00"));
-    try {
-        const QList<QTime> times = parseTimes(timesText);
-        if (!times.isEmpty())
-            form.times = times;
-    } catch (const UserError&) {
-        // A damaged stored value shows the default; saving writes a good one.
-    }
-    form.sections = ReportSectionValue::parse(settings.value(QStringLiteral("report_email_sections")));
+    form.enabled = mail.enabled;
+    form.recipients = mail.recipients;
+    form.frequency = mail.frequency;
+    if (!mail.times.isEmpty())
+        form.times = mail.times;
+    form.sections = mail.sections;
     return form;
 }
 
@@ -79,7 +67,7 @@ void ReportScheduleForm::toggleSection(ReportSection section, bool selected)
     }
 }
 
-QList<QPair<QString, QString>> ReportScheduleForm::toSettings() const
+ReportMailSettings ReportScheduleForm::toSettings() const
 {
     parseRecipients(recipients);
     if (enabled && recipients.trimmed().isEmpty())
@@ -88,17 +76,11 @@ QList<QPair<QString, QString>> ReportScheduleForm::toSettings() const
         throw UserError(QStringLiteral("Добавьте хотя бы одно время отправки"));
     if (sections.isEmpty())
         throw UserError(QStringLiteral("Выберите хотя бы один раздел отчёта"));
-    QStringList timeTexts;
-    for (const QTime& time : times)
-        timeTexts << timeText(time);
-    return {
-        {QStringLiteral("report_email_enabled"), enabled ? QStringLiteral("1") : QStringLiteral("0")},
-        {QStringLiteral("report_email_recipients"), recipients.trimmed()},
-        {QStringLiteral("report_email_frequency"), frequency},
-        {QStringLiteral("report_email_time"), timeTexts.first()},
-        {QStringLiteral("report_email_times"), timeTexts.join(QLatin1Char(','))},
-        {QStringLiteral("report_email_sections"), ReportSectionValue::encode(sections)},
-    };
+    return {.enabled = enabled,
+            .recipients = recipients.trimmed(),
+            .frequency = frequency,
+            .times = times,
+            .sections = sections};
 }
 
 } // namespace vildo

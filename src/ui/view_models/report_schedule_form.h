@@ -2,10 +2,9 @@
 // State layer: the report schedule as the settings page edits it, and the settings it saves.
 
 #include "domain/reports/report_section.h"
+#include "domain/settings/settings_records.h"
 
 #include <QList>
-#include <QMap>
-#include <QPair>
 #include <QString>
 #include <QStringList>
 #include <QTime>
@@ -19,11 +18,12 @@ struct ReportScheduleForm
 
     bool enabled = false;
     QString recipients;                          // as typed
-    QString frequency = QStringLiteral("daily"); // "daily", "weekly" or "monthly"
+    ReportFrequency frequency = ReportFrequency::daily;
     QList<QTime> times = {QTime(9, 0)};          // sorted, no duplicates
     QList<ReportSection> sections = ReportSectionValue::all();
 
-    static ReportScheduleForm fromSettings(const QMap<QString, QString>& settings);
+    // Stored times that are blank or unreadable show the default; saving writes good ones.
+    static ReportScheduleForm fromSettings(const ReportMailSettings& mail);
 
     // Addresses lowered, duplicates dropped, in the order typed. Fails with "Неверный адрес электронной
     // почты: …" or "Можно указать не больше 5 получателей".
@@ -42,7 +42,7 @@ struct ReportScheduleForm
 
     // The settings to save, checked in the page's order: recipients, "Укажите электронную почту
     // получателя", "Добавьте хотя бы одно время отправки", "Выберите хотя бы один раздел отчёта".
-    QList<QPair<QString, QString>> toSettings() const;
+    ReportMailSettings toSettings() const;
 };
 
 } // namespace vildo

@@ -165,18 +165,13 @@ SaleDetails ReportsViewModel::saleDetails(qint64 saleId)
     return m_repository.saleDetails(saleId);
 }
 
-QMap<QString, QString> ReportsViewModel::settings()
-{
-    return m_repository.getSettings();
-}
-
 bool ReportsViewModel::printReport(ReportDocumentService& documents, const QList<ReportSection>& sections)
 {
     requireRight(&ReportsAccess::send);
     // The figures on screen are the period's; read them again only when none are loaded yet.
     const ControlReport report =
         m_data.control ? *m_data.control : m_repository.controlReport(start(), end());
-    return documents.printReport(report, sections, m_repository.getSettings());
+    return documents.printReport(report, sections, m_repository.shopRequisites());
 }
 
 void ReportsViewModel::sendReport(const ReportSender& send, const QList<ReportSection>& sections)

@@ -87,7 +87,6 @@ public:
     // figures are read again. Needs "returns".
     void returnSale(qint64 saleId);
     SaleDetails saleDetails(qint64 saleId);
-    QMap<QString, QString> settings();
     // The control report of the period through the print dialog; false when it was cancelled. Needs
     // "send_reports".
     bool printReport(ReportDocumentService& documents, const QList<ReportSection>& sections);

@@ -120,13 +120,13 @@ PrintableForm SuppliersViewModel::reconciliationAct(qint64 supplierId)
         statement.lines.isEmpty() || statement.lines.last().at < now ? now : statement.lines.last().at;
     const FormBuilder builder;
     return builder.reconciliationAct(builder.partyFrom(*supplier),
-                                     builder.organizationFrom(m_repository.getSettings()), statement);
+                                     builder.organizationFrom(m_repository.shopRequisites()), statement);
 }
 
 bool SuppliersViewModel::printReconciliationAct(FormPrintService& forms, qint64 supplierId)
 {
     const PrintableForm form = reconciliationAct(supplierId);
-    return forms.printForm(form, m_repository.getSettings());
+    return forms.printForm(form, m_repository.printerSettings());
 }
 
 QDate SuppliersViewModel::today() const

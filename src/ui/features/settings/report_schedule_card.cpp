@@ -3,7 +3,7 @@
 #include "ui/core/app_theme.h"
 #include "ui/core/flow_layout.h"
 #include "ui/core/icons.h"
-#include "ui/core/widgets.h"
+#include "ui/core/snack_bar.h"
 #include "ui/view_models/administration_view_model.h"
 
 #include <QCheckBox>
@@ -53,10 +53,10 @@ ReportScheduleCard::ReportScheduleCard(AdministrationViewModel& admin, QWidget* 
 
     m_frequency = new QComboBox;
     m_frequency->setObjectName(QStringLiteral("reportFrequency"));
-    m_frequency->addItem(QStringLiteral("Каждый день"), QStringLiteral("daily"));
-    m_frequency->addItem(QStringLiteral("Каждый понедельник"), QStringLiteral("weekly"));
-    m_frequency->addItem(QStringLiteral("Первого числа"), QStringLiteral("monthly"));
-    m_frequency->setCurrentIndex(qMax(0, m_frequency->findData(m_form.frequency)));
+    m_frequency->addItem(QStringLiteral("Каждый день"), int(ReportFrequency::daily));
+    m_frequency->addItem(QStringLiteral("Каждый понедельник"), int(ReportFrequency::weekly));
+    m_frequency->addItem(QStringLiteral("Первого числа"), int(ReportFrequency::monthly));
+    m_frequency->setCurrentIndex(qMax(0, m_frequency->findData(int(m_form.frequency))));
 
     m_picker = new QTimeEdit(m_form.times.isEmpty() ? QTime(9, 0) : m_form.times.last());
     m_picker->setObjectName(QStringLiteral("reportTimePicker"));
@@ -166,8 +166,8 @@ void ReportScheduleCard::showSections()
 
 void ReportScheduleCard::showOutcome()
 {
-    const QString sent = m_admin.setting(QStringLiteral("report_email_last_sent_at"));
-    const QString error = m_admin.setting(QStringLiteral("report_email_last_error"));
+    const QString sent = m_admin.reportMailOutcome().lastSentAt;
+    const QString error = m_admin.reportMailOutcome().lastError;
     m_lastSent->setText(QStringLiteral("Последняя отправка: ") + sent);
     m_lastSent->setVisible(!sent.isEmpty());
     m_lastError->setText(QStringLiteral("Ошибка: ") + error);
@@ -190,7 +190,7 @@ ReportScheduleForm ReportScheduleCard::formFromFields() const
     ReportScheduleForm form = m_form;
     form.enabled = m_enabled->isChecked();
     form.recipients = m_recipients->text();
-    form.frequency = m_frequency->currentData().toString();
+    form.frequency = ReportFrequency(m_frequency->currentData().toInt());
     return form;
 }
 

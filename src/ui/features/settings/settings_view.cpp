@@ -3,12 +3,13 @@
 #include "core/errors.h"
 #include "core/formatters.h"
 #include "ui/core/app_theme.h"
+#include "ui/core/dialogs.h"
 #include "ui/core/icons.h"
-#include "ui/core/widgets.h"
+#include "ui/core/page_header.h"
+#include "ui/core/snack_bar.h"
 #include "ui/features/admin/audit_log_dialog.h"
 #include "ui/features/admin/backups_dialog.h"
 #include "ui/features/admin/costing_method_dialog.h"
-#include "ui/features/admin/dialogs.h"
 #include "ui/features/admin/stores_dialog.h"
 #include "ui/features/settings/label_settings_card.h"
 #include "ui/features/settings/report_schedule_card.h"
@@ -90,24 +91,23 @@ QWidget* SettingsView::requisitesCard()
     QVBoxLayout* body = nullptr;
     QFrame* frame = card(QStringLiteral("requisitesCard"), QStringLiteral("Реквизиты магазина"),
                          QStringLiteral("store"), body);
-    const QList<std::tuple<QString, QString, QString>> fields = {
-        {QStringLiteral("shop_name"), QStringLiteral("shopName"), QStringLiteral("Название магазина")},
-        {QStringLiteral("legal_name"), QStringLiteral("legalName"),
-         QStringLiteral("Юридическое наименование")},
-        {QStringLiteral("inn"), QStringLiteral("inn"), QStringLiteral("ИНН")},
-        {QStringLiteral("phone"), QStringLiteral("phone"), QStringLiteral("Телефон")},
-        {QStringLiteral("address"), QStringLiteral("address"), QStringLiteral("Адрес")},
-        {QStringLiteral("receipt_footer"), QStringLiteral("receiptFooter"),
+    const QList<std::tuple<QString ShopRequisites::*, QString, QString>> fields = {
+        {&ShopRequisites::shopName, QStringLiteral("shopName"), QStringLiteral("Название магазина")},
+        {&ShopRequisites::legalName, QStringLiteral("legalName"), QStringLiteral("Юридическое наименование")},
+        {&ShopRequisites::inn, QStringLiteral("inn"), QStringLiteral("ИНН")},
+        {&ShopRequisites::phone, QStringLiteral("phone"), QStringLiteral("Телефон")},
+        {&ShopRequisites::address, QStringLiteral("address"), QStringLiteral("Адрес")},
+        {&ShopRequisites::receiptFooter, QStringLiteral("receiptFooter"),
          QStringLiteral("Текст внизу товарного чека")},
     };
     auto* grid = new QGridLayout;
     grid->setHorizontalSpacing(12);
     grid->setVerticalSpacing(8);
     int index = 0;
-    for (const auto& [key, name, caption] : fields) {
-        auto* edit = new QLineEdit(m_admin.setting(key));
+    for (const auto& [field, name, caption] : fields) {
+        auto* edit = new QLineEdit(m_admin.shopRequisites().*field);
         edit->setObjectName(name);
-        m_requisites.insert(key, edit);
+        m_requisites.append({field, edit});
         // The four short ones side by side in pairs; address and footer across.
         if (index < 4)
             grid->addWidget(labelled(caption, edit), index / 2, index % 2);
@@ -140,11 +140,11 @@ QWidget* SettingsView::printerCard()
 
     m_printer = new QComboBox;
     m_printer->setObjectName(QStringLiteral("printerChoice"));
-    m_width = new QLineEdit(m_admin.setting(QStringLiteral("receipt_width_mm"), QStringLiteral("80")));
+    m_width = new QLineEdit(QString::number(m_admin.printerSettings().receiptWidthMm, 'g', 10));
     m_width->setObjectName(QStringLiteral("receiptWidth"));
     m_direct = new QCheckBox(QStringLiteral("Печатать товарный чек сразу"));
     m_direct->setObjectName(QStringLiteral("directPrint"));
-    m_direct->setChecked(m_admin.setting(QStringLiteral("receipt_direct_print")) == QLatin1String("1"));
+    m_direct->setChecked(m_admin.printerSettings().directPrint);
 
     body->addWidget(labelled(QStringLiteral("Подключённый принтер"), m_printer));
     body->addWidget(labelled(QStringLiteral("Ширина ленты товарного чека, мм"), m_width));
@@ -161,7 +161,7 @@ QWidget* SettingsView::printerCard()
 void SettingsView::loadPrinters()
 {
     m_refresh->setEnabled(false);
-    const QString chosen = m_admin.setting(QStringLiteral("printer_url"));
+    const QString chosen = m_admin.printerSettings().printerUrl;
     try {
         m_printers = m_services.listPrinters ? m_services.listPrinters() : QList<PrinterInfo>();
     } catch (const std::exception& error) {
@@ -186,21 +186,13 @@ double SettingsView::readWidth(const QString& text)
     return ok ? value : 0;
 }
 
-QString SettingsView::widthText(double width)
-{
-    const QString text = QString::number(width, 'g', 10);
-    return text.contains(QLatin1Char('.')) ? text : text + QStringLiteral(".0");
-}
-
 void SettingsView::saveRequisites()
 {
-    SettingValues values;
-    for (const QString& key :
-         {QStringLiteral("shop_name"), QStringLiteral("legal_name"), QStringLiteral("inn"),
-          QStringLiteral("address"), QStringLiteral("phone"), QStringLiteral("receipt_footer")})
-        values.append({key, m_requisites.value(key)->text().trimmed()});
+    ShopRequisites requisites;
+    for (const auto& [field, edit] : m_requisites)
+        requisites.*field = edit->text().trimmed();
     try {
-        m_admin.saveSettings(values);
+        m_admin.saveShopRequisites(requisites);
     } catch (const std::exception& error) {
         showError(this, error);
         return;
@@ -218,7 +210,7 @@ void SettingsView::savePrinter()
     // A stored address no listed printer has shows as the first entry and is kept as it is.
     QString url = m_printer->currentData().toString();
     if (m_printer->currentIndex() <= 0) {
-        const QString stored = m_admin.setting(QStringLiteral("printer_url"));
+        const QString stored = m_admin.printerSettings().printerUrl;
         if (m_printer->findData(stored) < 0)
             url = stored;
     }
@@ -227,11 +219,10 @@ void SettingsView::savePrinter()
         if (printer.url == url)
             name = printer.name;
     try {
-        m_admin.saveSettings({{QStringLiteral("printer_url"), url},
-                              {QStringLiteral("printer_name"), name},
-                              {QStringLiteral("receipt_direct_print"),
-                               m_direct->isChecked() ? QStringLiteral("1") : QStringLiteral("0")},
-                              {QStringLiteral("receipt_width_mm"), widthText(width)}});
+        m_admin.savePrinterSettings({.printerUrl = url,
+                                     .printerName = name,
+                                     .directPrint = m_direct->isChecked(),
+                                     .receiptWidthMm = width});
     } catch (const std::exception& error) {
         showError(this, error);
         return;
@@ -345,26 +336,26 @@ void SettingsView::createBackup()
 void SettingsView::openRestore()
 {
     BackupsDialog dialog(m_admin, m_services.afterRestore, this);
-    Dialogs::exec(&dialog);
+    Dialogs::exec(dialog);
 }
 
 void SettingsView::openAuditLog()
 {
     AuditLogDialog dialog(m_admin, this);
-    Dialogs::exec(&dialog);
+    Dialogs::exec(dialog);
 }
 
 void SettingsView::openStores()
 {
     StoresDialog dialog(m_admin, this);
-    Dialogs::exec(&dialog);
+    Dialogs::exec(dialog);
     showData();
 }
 
 void SettingsView::openCosting()
 {
     CostingMethodDialog dialog(m_admin, this);
-    Dialogs::exec(&dialog);
+    Dialogs::exec(dialog);
     showData();
 }
 

@@ -2,8 +2,10 @@
 // Screens layer: the settings page.
 
 #include "data/services/printing_service.h"
+#include "domain/settings/settings_records.h"
 
-#include <QHash>
+#include <QList>
+#include <QPair>
 #include <QUrl>
 #include <QWidget>
 
@@ -53,8 +55,6 @@ public:
 
     // "80" → 80, "57,5" → 57.5, "1 20" → 120; unreadable text is 0.
     static double readWidth(const QString& text);
-    // 80 → "80.0", 57.5 → "57.5".
-    static QString widthText(double width);
 
 private:
     QWidget* requisitesCard();
@@ -67,7 +67,7 @@ private:
     bool m_administrator = false;
     QList<PrinterInfo> m_printers;
 
-    QHash<QString, QLineEdit*> m_requisites;
+    QList<QPair<QString ShopRequisites::*, QLineEdit*>> m_requisites;
     QComboBox* m_printer = nullptr;
     QToolButton* m_refresh = nullptr;
     QLineEdit* m_width = nullptr;

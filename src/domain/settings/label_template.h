@@ -1,7 +1,6 @@
 #pragma once
-// Output services layer: the layout of price labels and what each label shows.
+// Domain layer: the layout of price labels and what each label shows.
 
-#include <QMap>
 #include <QString>
 
 namespace vildo {
@@ -24,6 +23,8 @@ struct LabelTemplate
     bool showSku = true;
     bool showCode = true;
 
+    bool operator==(const LabelTemplate&) const = default;
+
     // What a real label sheet or roll can have: a label of 20…300 mm a side, up to 25 columns and 25 rows,
     // gaps of 0…20 mm, margins of 0…30 mm, and a sheet no larger than 500 mm either way (A3 and the
     // longest roll pieces fit). Anything past them is a typing slip, and printing it would ask the
@@ -37,12 +38,12 @@ struct LabelTemplate
     static constexpr double maxSheetMm = 500;
     static constexpr int maxCopies = 100;
 
-    // Missing keys take the defaults above; a flag is off only when stored as "0". A stored value outside
-    // its range takes its default too, and a sheet that still comes out too large takes the default
-    // layout, so whatever the settings hold the template is printable.
-    static LabelTemplate fromSettings(const QMap<QString, QString>& settings);
-    // The eleven "label_*" keys: lengths as 45 or 52.5 (one decimal at most), counts whole, flags "1"/"0".
-    QMap<QString, QString> toSettings() const;
+    // The template as printing takes it: a length or count outside its range takes its default, and a
+    // sheet that still comes out too large takes the default layout; the flags stay. So whatever the
+    // settings hold, the template read from them is printable.
+    LabelTemplate printable() const;
+    // A length as it is kept: 45 stays 45, 52.5 stays 52.5, 52.27 becomes 52.3 (a dot, one decimal at most).
+    static QString lengthText(double mm);
     // The label dialog's fields as typed: lengths read leniently (0 when unreadable), counts as whole
     // numbers (1 when unreadable), copies held within 1 and 100.
     static LabelTemplate fromFields(const QString& width, const QString& height, const QString& columns,

@@ -1,4 +1,4 @@
-#include "data/services/label_template.h"
+#include "domain/settings/label_template.h"
 
 #include "core/formatters.h"
 #include "core/money.h"
@@ -15,7 +15,6 @@ namespace {
 
 struct LengthField
 {
-    const char* key;
     double LabelTemplate::*member;
     double low;
     double high;
@@ -24,49 +23,34 @@ struct LengthField
 
 struct CountField
 {
-    const char* key;
     int LabelTemplate::*member;
     int high;
     const char* refused;
 };
 
 const LengthField lengthFields[] = {
-    {"label_width_mm", &LabelTemplate::width, LabelTemplate::minSideMm, LabelTemplate::maxSideMm,
+    {&LabelTemplate::width, LabelTemplate::minSideMm, LabelTemplate::maxSideMm,
      "Ширина этикетки должна быть от 20 до 300 мм"},
-    {"label_height_mm", &LabelTemplate::height, LabelTemplate::minSideMm, LabelTemplate::maxSideMm,
+    {&LabelTemplate::height, LabelTemplate::minSideMm, LabelTemplate::maxSideMm,
      "Высота этикетки должна быть от 20 до 300 мм"},
-    {"label_gap_x_mm", &LabelTemplate::gapX, 0, LabelTemplate::maxGapMm,
+    {&LabelTemplate::gapX, 0, LabelTemplate::maxGapMm,
      "Промежуток X должен быть от 0 до 20 мм"},
-    {"label_gap_y_mm", &LabelTemplate::gapY, 0, LabelTemplate::maxGapMm,
+    {&LabelTemplate::gapY, 0, LabelTemplate::maxGapMm,
      "Промежуток Y должен быть от 0 до 20 мм"},
-    {"label_margin_mm", &LabelTemplate::margin, 0, LabelTemplate::maxMarginMm,
+    {&LabelTemplate::margin, 0, LabelTemplate::maxMarginMm,
      "Поля должны быть от 0 до 30 мм"},
 };
 
 const CountField countFields[] = {
-    {"label_columns", &LabelTemplate::labelColumns, LabelTemplate::maxColumns,
+    {&LabelTemplate::labelColumns, LabelTemplate::maxColumns,
      "Столбцов должно быть от 1 до 25"},
-    {"label_rows", &LabelTemplate::labelRows, LabelTemplate::maxRows, "Строк должно быть от 1 до 25"},
+    {&LabelTemplate::labelRows, LabelTemplate::maxRows, "Строк должно быть от 1 до 25"},
 };
 
 // Written so that NaN is outside as well.
 bool within(double value, double low, double high)
 {
     return value >= low && value <= high;
-}
-
-bool flagOf(const QMap<QString, QString>& settings, const char* key)
-{
-    return settings.value(QString::fromLatin1(key)) != QLatin1String("0");
-}
-
-// 45 stays 45, 52.5 stays 52.5, 52.27 becomes 52.3.
-QString clean(double value)
-{
-    if (value == std::floor(value))
-        return QString::number(value, 'f', 0);
-    return QString::number(std::round(value * 10) / 10, 'f', 1)
-        .remove(QRegularExpression(QStringLiteral("\\.0$")));
 }
 
 int wholeOr1(const QString& text)
@@ -82,27 +66,31 @@ QString sheetError(const LabelTemplate& t)
     const double height = t.sheetHeightMm();
     if (width <= LabelTemplate::maxSheetMm && height <= LabelTemplate::maxSheetMm)
         return {};
-    const auto mm = [](double value) { return clean(value).replace(QLatin1Char('.'), QLatin1Char(',')); };
+    const auto mm = [](double value) { return LabelTemplate::lengthText(value).replace(QLatin1Char('.'), QLatin1Char(',')); };
     return QStringLiteral("Лист этикеток выходит %1×%2 мм, а каждая его сторона должна быть не больше 500 мм")
         .arg(mm(width), mm(height));
 }
 
 } // namespace
 
-LabelTemplate LabelTemplate::fromSettings(const QMap<QString, QString>& settings)
+QString LabelTemplate::lengthText(double mm)
+{
+    if (mm == std::floor(mm))
+        return QString::number(mm, 'f', 0);
+    return QString::number(std::round(mm * 10) / 10, 'f', 1).remove(QRegularExpression(QStringLiteral("\\.0$")));
+}
+
+LabelTemplate LabelTemplate::printable() const
 {
     const LabelTemplate defaults;
-    LabelTemplate t;
+    LabelTemplate t = *this;
     for (const LengthField& field : lengthFields) {
-        const auto value = parseDecimal(settings.value(QString::fromLatin1(field.key)).trimmed());
-        if (value && within(*value, field.low, field.high))
-            t.*field.member = *value;
+        if (!within(t.*field.member, field.low, field.high))
+            t.*field.member = defaults.*field.member;
     }
     for (const CountField& field : countFields) {
-        bool ok = false;
-        const int value = settings.value(QString::fromLatin1(field.key)).trimmed().toInt(&ok);
-        if (ok && value >= 1 && value <= field.high)
-            t.*field.member = value;
+        if (t.*field.member < 1 || t.*field.member > field.high)
+            t.*field.member = defaults.*field.member;
     }
     // Each value fits, yet together they may not: keep the flags and lay out one default label.
     if (!sheetError(t).isEmpty()) {
@@ -111,29 +99,7 @@ LabelTemplate LabelTemplate::fromSettings(const QMap<QString, QString>& settings
         for (const CountField& field : countFields)
             t.*field.member = defaults.*field.member;
     }
-    t.showName = flagOf(settings, "label_show_name");
-    t.showPrice = flagOf(settings, "label_show_price");
-    t.showSku = flagOf(settings, "label_show_sku");
-    t.showCode = flagOf(settings, "label_show_code");
     return t;
-}
-
-QMap<QString, QString> LabelTemplate::toSettings() const
-{
-    const auto flag = [](bool on) { return on ? QStringLiteral("1") : QStringLiteral("0"); };
-    return {
-        {QStringLiteral("label_width_mm"), clean(width)},
-        {QStringLiteral("label_height_mm"), clean(height)},
-        {QStringLiteral("label_columns"), QString::number(labelColumns)},
-        {QStringLiteral("label_rows"), QString::number(labelRows)},
-        {QStringLiteral("label_gap_x_mm"), clean(gapX)},
-        {QStringLiteral("label_gap_y_mm"), clean(gapY)},
-        {QStringLiteral("label_margin_mm"), clean(margin)},
-        {QStringLiteral("label_show_name"), flag(showName)},
-        {QStringLiteral("label_show_price"), flag(showPrice)},
-        {QStringLiteral("label_show_sku"), flag(showSku)},
-        {QStringLiteral("label_show_code"), flag(showCode)},
-    };
 }
 
 LabelTemplate LabelTemplate::fromFields(const QString& width, const QString& height, const QString& columns,

@@ -1,0 +1,85 @@
+#pragma once
+// Domain layer: the shop's settings, one record per concern. The stored keys are known to the settings
+// store alone (data/repositories/settings_store.cpp); everything above it sees these records.
+
+#include "domain/reports/report_section.h"
+
+#include <QList>
+#include <QString>
+#include <QStringList>
+#include <QTime>
+
+namespace vildo {
+
+// What receipts, printed forms and reports say about the shop. Saved together from the requisites card.
+struct ShopRequisites
+{
+    // "Магазин" only while nothing is stored; a name stored empty stays empty.
+    QString shopName = QStringLiteral("Магазин");
+    QString legalName = {};
+    QString inn = {};
+    QString address = {};
+    QString phone = {};
+    // Printed under the goods receipt; the default only while nothing is stored.
+    QString receiptFooter = QStringLiteral("Спасибо за покупку!");
+
+    bool operator==(const ShopRequisites&) const = default;
+};
+
+// The printer documents go to and how receipts are printed.
+struct PrinterSettings
+{
+    QString printerUrl = {};  // empty: the system print dialog chooses
+    QString printerName = {}; // as the platform named it when chosen
+    bool directPrint = false; // receipts straight to the printer, without the dialog
+    // As stored, 80 when missing or unreadable; the receipt holds it within its own limits.
+    double receiptWidthMm = 80;
+
+    bool operator==(const PrinterSettings&) const = default;
+};
+
+enum class ReportFrequency
+{
+    daily,
+    weekly,   // on Mondays, for the week before
+    monthly,  // on the 1st, for the month before
+};
+
+// The control report the owner has e-mailed on a schedule.
+struct ReportMailSettings
+{
+    bool enabled = false;
+    QString recipients = {}; // as typed, trimmed
+    ReportFrequency frequency = ReportFrequency::daily;
+    // Sorted, no duplicates; empty when the stored times are blank or unreadable.
+    QList<QTime> times = {QTime(9, 0)};
+    // Files from before several times a day kept a single time, and their letters are keyed without it.
+    bool severalTimes = true;
+    // The sentence the stored times were refused with ("Неверное время отчёта: …"); empty when readable.
+    QString timesError = {};
+    QList<ReportSection> sections = ReportSectionValue::all();
+
+    bool operator==(const ReportMailSettings&) const = default;
+};
+
+// What the report delivery keeps about its own work; shown on the settings page, changed by nobody else.
+struct ReportMailBookkeeping
+{
+    QString lastPeriod = {};    // the key of the last scheduled period sent
+    QString lastSentAt = {};    // local "yyyy-MM-ddTHH:mm:ss"
+    QString lastAttemptAt = {}; // local "yyyy-MM-ddTHH:mm:ss"
+    QString lastError = {};
+
+    bool operator==(const ReportMailBookkeeping&) const = default;
+};
+
+namespace report_mail {
+// Addresses lowered, duplicates dropped, in the order typed. Fails with "Неверный адрес электронной почты:
+// …" or "Можно указать не больше 5 получателей".
+QStringList parseRecipients(const QString& text);
+// "09:00, 18:30": sorted, duplicates dropped. Fails with "Неверное время отчёта: …" or "Можно указать не
+// больше 6 отправок в день".
+QList<QTime> parseTimes(const QString& text);
+} // namespace report_mail
+
+} // namespace vildo

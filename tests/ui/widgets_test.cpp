@@ -3,7 +3,8 @@
 #include "domain/models/employee_permissions.h"
 #include "ui/core/app_theme.h"
 #include "ui/core/icons.h"
-#include "ui/core/widgets.h"
+#include "ui/core/page_header.h"
+#include "ui/core/snack_bar.h"
 #include "ui/view_models/navigation.h"
 
 #include <QApplication>

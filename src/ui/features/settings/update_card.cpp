@@ -4,7 +4,7 @@
 #include "core/errors.h"
 #include "ui/core/app_theme.h"
 #include "ui/core/icons.h"
-#include "ui/core/widgets.h"
+#include "ui/core/snack_bar.h"
 #include "ui/features/settings/settings_parts.h"
 #include "ui/view_models/administration_view_model.h"
 

@@ -4,6 +4,7 @@
 #include "core/period.h"
 #include "data/db/records.h"
 #include "data/db/sqlite.h"
+#include "data/repositories/settings_store.h"
 
 #include <QVariant>
 
@@ -39,9 +40,7 @@ BatchBooks::BatchBooks(std::function<db::Connection&()> database, std::shared_pt
 
 CostingMethod BatchBooks::method() const
 {
-    const QVariant value = m_database().scalar(QStringLiteral("SELECT value FROM settings WHERE key = ?"),
-                                               {QStringLiteral("costing_method")});
-    return parseCostingMethod(value.toString());
+    return SettingsStore(m_database).costingMethod();
 }
 
 qint64 BatchBooks::receive(Money cost, qint64 productId, double quantity, const QString& batchNumber,

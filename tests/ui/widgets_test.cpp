@@ -49,8 +49,10 @@ TEST(MaterialIcons, KnownNamesDrawInTheirColourAndUnknownNamesAreNull)
 
 TEST(NavigationIcons, EveryDestinationHasItsOwnIcon)
 {
-    const Employee admin =
-        Employee::fromMap({{QStringLiteral("id"), 1}, {QStringLiteral("role"), QStringLiteral("admin")}});
+    const Employee admin = Employee::fromMap({{QStringLiteral("id"), 1},
+                                              {QStringLiteral("name"), QStringLiteral("Анна")},
+                                              {QStringLiteral("role"), QStringLiteral("admin")},
+                                              {QStringLiteral("permissions"), QString()}});
     const QList<Destination> all = destinationsFor(admin, true);
     ASSERT_EQ(all.size(), 12);
     // Compared as drawn: two names may lead to glyphs that look the same.

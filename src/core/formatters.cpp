@@ -103,16 +103,6 @@ QString decimalText(double value, int decimals)
     return text;
 }
 
-QString quantity(double value)
-{
-    return decimalText(value, std::isfinite(value) && value == std::trunc(value) ? 0 : 2);
-}
-
-QString quantityText(double value, const QString& unit)
-{
-    return unit.isEmpty() ? quantity(value) : quantity(value) + QChar(0x00A0) + unit;
-}
-
 QString dateTimeText(const QDateTime& moment)
 {
     static const QLocale russian(QLocale::Russian, QLocale::Russia);

@@ -25,14 +25,12 @@ double numberFrom(const QString& text);
 // Every number on screen is written one way, the way amounts are: digits grouped by threes with a no-break
 // space, a decimal comma and "-" for a minus.
 //
+// Quantities of goods are written by core/quantity.h.
+//
 // A count: "3 000", "-12".
 QString countText(qint64 value);
 // A number with exactly `decimals` decimals (0 to 6): "12,5" for 12.46 with one.
 QString decimalText(double value, int decimals);
-// A whole quantity as its digits alone ("2", "1 250"), any other with two decimals ("2,50").
-QString quantity(double value);
-// A quantity in its product's unit: "114,50 кг", "3 шт"; an empty unit is left out.
-QString quantityText(double value, const QString& unit);
 // "dd.MM.yyyy HH:mm", shown as given: values read from the database are already local.
 QString dateTimeText(const QDateTime& moment);
 

@@ -59,27 +59,6 @@ TEST(FormattersNumber, ReadsTypedNumbers)
 
 TEST(FormattersNumber, NumbersAreGroupedWithADecimalCommaAndTheMoneyMinus)
 {
-    // Quantities: whole ones as digits alone, any other with two decimals.
-    const std::pair<double, const char*> quantities[] = {
-        {2.0, "2"},
-        {-2.0, "-2"},
-        {2.5, "2,50"},
-        {0.333, "0,33"},
-        {114.5, "114,50"},
-        {0.0, "0"},
-        {-0.0, "0"},
-        {-0.004, "0,00"},
-        {1250, "1_250"},
-        {-1234.5, "-1_234,50"},
-        {999.995, "1_000,00"},
-        {0.285, "0,29"},
-        {1e15, "1_000_000_000_000_000"},
-        {1e20, "100_000_000_000_000_000_000"},
-    };
-    for (const auto& [value, expected] : quantities)
-        EXPECT_EQ(quantity(value), nb(expected)) << value;
-    EXPECT_EQ(quantity(std::nan("")), QStringLiteral("—"));
-
     const std::pair<qint64, const char*> counts[] = {
         {0, "0"},
         {999, "999"},
@@ -111,17 +90,6 @@ TEST(FormattersNumber, NumbersAreGroupedWithADecimalCommaAndTheMoneyMinus)
 
     // The same minus and grouping as amounts.
     EXPECT_EQ(decimalText(-698513, 2), Money::fromMinor(-69851300).format());
-}
-
-TEST(FormattersNumber, QuantitiesCarryTheirOwnUnit)
-{
-    EXPECT_EQ(quantityText(114.5, QStringLiteral("кг")), nb("114,50_кг"));
-    EXPECT_EQ(quantityText(3, QStringLiteral("шт")), nb("3_шт"));
-    EXPECT_EQ(quantityText(2000, QStringLiteral("л")), nb("2_000_л"));
-    EXPECT_EQ(quantityText(-1.5, QString()), QStringLiteral("-1,50"));
-    // What is shown reads back as the same number.
-    for (double value : {1234567.25, -0.5, 40.0})
-        EXPECT_DOUBLE_EQ(numberFrom(quantity(value)), value) << value;
 }
 
 TEST(FormattersDateTime, ShowsDayMonthYearAndTime)

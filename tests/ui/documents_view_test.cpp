@@ -378,6 +378,30 @@ TEST_F(DocumentsViewTest, TheCreationDialogFollowsTheTypeAndKeepsOneLinePerProdu
     EXPECT_EQ(page->model()->rowCount(), 0);
 }
 
+// A count offers the stock the books hold; taken as offered it is that stock, not the rounder figure shown.
+TEST_F(DocumentsViewTest, ACountTakenAsOfferedIsTheStockExactly)
+{
+    const Product cheese =
+        product(QStringLiteral("Сыр «Российский» весовой"), 89900, 52000, 0.375, {}, QStringLiteral("кг"));
+    openPage();
+
+    answers << [&](QDialog& d) {
+        auto& dialog = static_cast<DocumentDialog&>(d);
+        dialog.setType(DocumentType::inventory);
+        dialog.chooseProduct(cheese.id());
+        EXPECT_EQ(child<QLineEdit>(&d, "docQuantity")->text(), QStringLiteral("0,38"));
+        click(&d, "docAdd");
+        ASSERT_EQ(dialog.lines().size(), 1);
+        EXPECT_EQ(dialog.lines()[0].quantity, 0.375);
+        // Typed, the count is what was typed.
+        addLine(dialog, cheese, QStringLiteral("0,38"));
+        ASSERT_EQ(dialog.lines().size(), 1);
+        EXPECT_EQ(dialog.lines()[0].quantity, 0.38);
+        d.reject();
+    };
+    click(page, "documentsNew");
+}
+
 TEST_F(DocumentsViewTest, WithoutTheRightToSeeCostsNoPurchasePriceAppearsAnywhere)
 {
     const Product coffee = product(QStringLiteral("Кофе молотый «Жокей» 250 г"), 38990, 25000, 5);

@@ -307,6 +307,23 @@ TEST_F(ProductsViewTest, TheCardSavesQuantitiesAsStoredUnlessEditedAndTakesThree
     EXPECT_EQ(stored().maxStock(), 0.375);
     EXPECT_EQ(stored().minStock(), 0.0625);
 
+    // An edit of the card: 0,375 typed again stays 0,375, and the limit left alone stays as stored.
+    answers << [&](QDialog& d) {
+        replaceText(child<QLineEdit>(&d, "productPrice"), QStringLiteral("949"));
+        replaceText(child<QLineEdit>(&d, "productMaxStock"), QStringLiteral("0,375"));
+        click(d, "productSave");
+    };
+    menuOf(fields.name, QStringLiteral("menuEdit"));
+    EXPECT_EQ(stored().priceMoney(), Money::fromMinor(94900));
+    EXPECT_EQ(stored().maxStock(), 0.375);
+    EXPECT_EQ(stored().minStock(), 0.0625);
+    answers << [&](QDialog& d) {
+        EXPECT_EQ(child<QLineEdit>(&d, "productMaxStock")->text(), QStringLiteral("0,375"));
+        click(d, "productSave");
+    };
+    menuOf(fields.name, QStringLiteral("menuEdit"));
+    EXPECT_EQ(stored().maxStock(), 0.375);
+
     // A fourth decimal is refused as it is typed.
     answers << [&](QDialog& d) {
         replaceText(child<QLineEdit>(&d, "productMaxStock"), QStringLiteral("0,4567"));

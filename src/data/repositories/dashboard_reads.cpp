@@ -3,6 +3,7 @@
 
 #include "core/errors.h"
 #include "core/period.h"
+#include "core/quantity.h"
 #include "data/db/records.h"
 #include "data/repositories/record_columns.h"
 
@@ -51,7 +52,7 @@ SaleRefund VildoRepository::refundOfRest(qint64 saleId)
 
     SaleRefund refund;
     for (const SaleLine& line : lines) {
-        if (line.returnableQty() <= kSaleQuantityEpsilon)
+        if (!quantities::exceeds(line.returnableQty(), 0))
             continue;
         refund.totalMoney = refund.totalMoney + lineRefund(line.netMoney(), line.quantity(),
                                                            line.returnedQuantity(), line.returnableQty(),

@@ -3,6 +3,7 @@
 
 #include "core/errors.h"
 #include "core/period.h"
+#include "core/quantity.h"
 #include "data/db/records.h"
 
 #include <cmath>
@@ -12,19 +13,12 @@ namespace vildo {
 namespace {
 
 const QString documentRef = QStringLiteral("document");
-constexpr double quantityEpsilon = 1e-9;
-
-bool exceeds(double wanted, double available)
-{
-    return wanted - available > quantityEpsilon;
-}
-
 // "Нельзя списать 3.0 шт «Молоко»: в наличии 2.0"
 QString shortage(const QString& verb, double quantity, const Product& product)
 {
     return QStringLiteral("Нельзя %1 %2 %3 «%4»: в наличии %5")
-        .arg(verb, shortestDecimalText(quantity), product.unit(), product.name(),
-             shortestDecimalText(product.stock()));
+        .arg(verb, quantities::bookText(quantity), product.unit(), product.name(),
+             quantities::bookText(product.stock()));
 }
 
 QString noteOr(const StockDocument& document, const QString& fallback)
@@ -90,7 +84,7 @@ void VildoRepository::_postLine(const StockDocument& document, DocumentType type
         move(MovementType::in, QStringLiteral("Поступление"), quantity, warehouseId);
         return;
     case DocumentType::supplierReturn:
-        if (exceeds(quantity, product.stock()))
+        if (quantities::exceeds(quantity, product.stock()))
             throw UserError(shortage(QStringLiteral("вернуть"), quantity, product));
         addStock(-quantity);
         m_costingService.issue(productId, documentId, documentRef, quantity);
@@ -98,7 +92,7 @@ void VildoRepository::_postLine(const StockDocument& document, DocumentType type
         return;
     case DocumentType::writeoff:
     case DocumentType::internalUse:
-        if (exceeds(quantity, product.stock()))
+        if (quantities::exceeds(quantity, product.stock()))
             throw UserError(shortage(QStringLiteral("списать"), quantity, product));
         addStock(-quantity);
         m_costingService.issue(productId, documentId, documentRef, quantity);
@@ -118,7 +112,7 @@ void VildoRepository::_postLine(const StockDocument& document, DocumentType type
         // A count covers one warehouse: the difference is taken against what the books hold there, so the
         // goods in other warehouses are neither lost nor counted twice.
         const double difference = quantity - _bookedQuantity(productId, warehouseId, product.stock());
-        if (std::abs(difference) <= quantityEpsilon)
+        if (quantities::isZero(difference))
             return;
         addStock(difference);
         if (difference > 0)
@@ -130,16 +124,17 @@ void VildoRepository::_postLine(const StockDocument& document, DocumentType type
         return;
     }
     case DocumentType::transfer: {
-        if (exceeds(quantity, product.stock()))
+        if (quantities::exceeds(quantity, product.stock()))
             throw UserError(shortage(QStringLiteral("переместить"), quantity, product));
         const QVariant target = _db().scalar(
             QStringLiteral("SELECT target_warehouse_id FROM documents WHERE id = ?"), {documentId});
         if (target.isNull() || target.toLongLong() == warehouseId)
             throw UserError(QStringLiteral("Выберите склад, на который перемещается товар"));
         const double available = _warehouseQuantity(productId, warehouseId);
-        if (exceeds(quantity, available))
+        if (quantities::exceeds(quantity, available))
             throw UserError(QStringLiteral("На складе-источнике только %1 %2 «%3»")
-                                .arg(_quantityText(available), product.unit(), product.name()));
+                                .arg(quantities::text(available, quantities::Decimals::three), product.unit(),
+                                     product.name()));
         const QString reason = noteOr(document, QStringLiteral("Перемещение"));
         move(MovementType::transferOut, reason, -quantity, warehouseId);
         move(MovementType::transferIn, reason, quantity, target.toLongLong());

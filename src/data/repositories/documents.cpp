@@ -3,6 +3,7 @@
 
 #include "core/errors.h"
 #include "core/period.h"
+#include "core/quantity.h"
 #include "data/db/records.h"
 #include "data/repositories/record_columns.h"
 
@@ -13,7 +14,6 @@ namespace vildo {
 namespace {
 
 constexpr int documentListLimit = 500;
-constexpr double quantityEpsilon = 1e-9;
 
 } // namespace
 
@@ -134,7 +134,7 @@ double VildoRepository::_warehouseQuantity(qint64 productId, qint64 warehouseId)
                                    "WHERE m.product_id = ? AND m.warehouse_id = ?"),
                     {productId, warehouseId})
             .toDouble();
-    return std::abs(quantity) > quantityEpsilon ? quantity : 0.0;
+    return quantities::isZero(quantity) ? 0.0 : quantity;
 }
 
 double VildoRepository::_bookedQuantity(qint64 productId, qint64 warehouseId, double stock)

@@ -3,6 +3,7 @@
 #include "data/repositories/vildo_repository.h"
 
 #include "core/errors.h"
+#include "core/quantity.h"
 #include "data/db/records.h"
 #include "data/repositories/record_columns.h"
 
@@ -63,7 +64,7 @@ void VildoRepository::returnSale(qint64 saleId)
         throw UserError(QStringLiteral("Продажа не найдена"));
     QList<ReturnRequestLine> request;
     for (const SaleLine& line : saleLines(saleId)) {
-        if (line.returnableQty() > kSaleQuantityEpsilon)
+        if (quantities::exceeds(line.returnableQty(), 0))
             request.append({.quantity = line.returnableQty(), .saleItemId = line.id()});
     }
     if (request.isEmpty())
@@ -108,7 +109,7 @@ qint64 VildoRepository::returnSaleItems(const QList<ReturnRequestLine>& request,
             const SaleLine& line = *found;
             LineState& state = states[line.id()];
             // The same line asked for twice is checked as one quantity.
-            if (state.requested + pair.quantity - line.returnableQty() > kSaleQuantityEpsilon)
+            if (quantities::exceeds(state.requested + pair.quantity, line.returnableQty()))
                 throw UserError(overReturnMessage(line));
             state.requested += pair.quantity;
             const Money back =
@@ -161,7 +162,7 @@ qint64 VildoRepository::returnSaleItems(const QList<ReturnRequestLine>& request,
                                        "WHERE sale_id = ?"),
                         {saleId})
                 .toDouble();
-        if (rest <= kSaleQuantityEpsilon)
+        if (!quantities::exceeds(rest, 0))
             _db().run(QStringLiteral("UPDATE sales SET returned_at = ? WHERE id = ?"), {_nowStamp(), saleId});
 
         if (cashBack > Money::zero())

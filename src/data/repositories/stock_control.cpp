@@ -4,6 +4,7 @@
 
 #include "core/errors.h"
 #include "core/period.h"
+#include "core/quantity.h"
 #include "data/db/records.h"
 #include "data/repositories/record_columns.h"
 
@@ -12,8 +13,6 @@
 namespace vildo {
 
 namespace {
-
-constexpr double quantityEpsilon = 1e-9;
 
 // The journal of each product as one figure; the sum of its movements in every warehouse.
 const QString productJournalSql = QStringLiteral(
@@ -64,8 +63,8 @@ void VildoRepository::reconcileStock(qint64 productId, const QString& reason)
                         QStringLiteral("reconcile"), std::nullopt, product->stock - product->journal);
         m_auditService.record(AuditAction::stockReconciled, QStringLiteral("product"),
                               {.entityId = productId,
-                               .oldValue = QStringLiteral("журнал ") + shortestDecimalText(product->journal),
-                               .newValue = QStringLiteral("остаток ") + shortestDecimalText(product->stock),
+                               .oldValue = QStringLiteral("журнал ") + quantities::bookText(product->journal),
+                               .newValue = QStringLiteral("остаток ") + quantities::bookText(product->stock),
                                .reason = trimmedReason});
     });
 }
@@ -117,7 +116,7 @@ QList<StockDiscrepancyLine> VildoRepository::inventoryDifferences(qint64 documen
         });
     QList<StockDiscrepancyLine> differences;
     for (const StockDiscrepancyLine& line : lines) {
-        if (std::abs(line.counted - line.expected) > quantityEpsilon)
+        if (!quantities::equal(line.counted, line.expected))
             differences.append(line);
     }
     return differences;
@@ -139,7 +138,7 @@ QList<WarehouseStock> VildoRepository::stockByWarehouse(qint64 productId)
         });
     QList<WarehouseStock> held;
     for (const WarehouseStock& warehouse : all) {
-        if (std::abs(warehouse.quantity) > quantityEpsilon)
+        if (!quantities::isZero(warehouse.quantity))
             held.append(warehouse);
     }
     return held;

@@ -1,7 +1,7 @@
 #include "domain/sales/sale_rules.h"
 
 #include "core/errors.h"
-#include "domain/stock/stock_movement.h"
+#include "core/quantity.h"
 
 #include <algorithm>
 
@@ -55,7 +55,7 @@ PaymentSplit splitPayment(Money total, Money cashHanded, Money cashless)
 Money lineRefund(Money net, double sold, double returnedBefore, double quantity, Money refundedBefore)
 {
     const Money left = std::max(net - refundedBefore, Money::zero());
-    if (sold <= 0 || returnedBefore + quantity >= sold - kSaleQuantityEpsilon)
+    if (sold <= 0 || !quantities::exceeds(sold, returnedBefore + quantity))
         return left;
     const Money share =
         Money::fromMinor(roundToInt(static_cast<double>(net.minor()) * quantity / sold, Rounding::halfUp));
@@ -71,8 +71,9 @@ Money cashRefundPart(Money refund, Money saleCash, Money cashRefundedBefore)
 QString overReturnMessage(const SaleLine& line)
 {
     return QStringLiteral("По позиции «%1» можно вернуть не больше %2 — продано %3, уже возвращено %4")
-        .arg(line.name(), quantityText(line.returnableQty()), quantityText(line.quantity()),
-             quantityText(line.returnedQuantity()));
+        .arg(line.name(), quantities::text(line.returnableQty(), quantities::Decimals::three),
+             quantities::text(line.quantity(), quantities::Decimals::three),
+             quantities::text(line.returnedQuantity(), quantities::Decimals::three));
 }
 
 } // namespace vildo

@@ -1,7 +1,7 @@
 #include "domain/stock/stock_control.h"
 
+#include "core/quantity.h"
 #include "domain/models/checked_reads.h"
-#include "domain/stock/stock_movement.h"
 
 #include <cmath>
 
@@ -21,7 +21,7 @@ bool StockDiscrepancy::hasDifference() const
 QString StockDiscrepancy::toString() const
 {
     return QStringLiteral("%1: остаток %2, по движениям %3")
-        .arg(name, shortestDecimalText(stock), shortestDecimalText(journal));
+        .arg(name, quantities::bookText(stock), quantities::bookText(journal));
 }
 
 StockDiscrepancy StockDiscrepancy::fromMap(const QVariantMap& map)

@@ -1,11 +1,6 @@
 #include "domain/stock/stock_movement.h"
 
-#include "core/formatters.h"
-
-#include <charconv>
-#include <cmath>
-#include <iterator>
-#include <string>
+#include "core/quantity.h"
 
 namespace vildo {
 
@@ -48,20 +43,12 @@ std::optional<MovementType> movementTypeFromCode(const QString& code)
 
 QString quantityText(double quantity)
 {
-    return decimalText(quantity, std::isfinite(quantity) && quantity == std::floor(quantity) ? 0 : 3);
+    return quantities::text(quantity, quantities::Decimals::three);
 }
 
 QString shortestDecimalText(double quantity)
 {
-    if (!std::isfinite(quantity))
-        return QString::number(quantity);
-    char buffer[400];
-    const auto result =
-        std::to_chars(std::begin(buffer), std::end(buffer), quantity, std::chars_format::fixed);
-    QString text = QString::fromLatin1(buffer, static_cast<int>(result.ptr - buffer));
-    if (!text.contains(QLatin1Char('.')))
-        text += QStringLiteral(".0");
-    return text;
+    return quantities::bookText(quantity);
 }
 
 } // namespace vildo

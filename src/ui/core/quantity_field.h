@@ -8,14 +8,16 @@ class QWidget;
 
 namespace vildo {
 
-// A quantity field and the value it was filled with. Left as shown it gives back that value exactly, not
-// the value of its shorter text.
+// A quantity field and the value it was filled with. Until a person edits it, it gives back that value
+// exactly; its own text is never read back, so a limit kept finer than the field shows stays as kept.
 struct QuantityField
 {
     QLineEdit* edit = nullptr;
-    QString shown;
     double loaded = 0;
 
+    // Fills the field anew: `shown` is the text of `value`.
+    void load(double value, const QString& shown);
+    // The loaded value until the field is edited, then what was typed; 0 for an empty or unreadable text.
     double value() const;
 };
 

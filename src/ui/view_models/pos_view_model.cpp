@@ -1,20 +1,13 @@
 #include "ui/view_models/pos_view_model.h"
 
 #include "core/errors.h"
-#include "core/formatters.h"
+#include "core/quantity.h"
 #include "data/services/receipt_service.h"
 #include "ui/view_models/inventory_view_model.h"
 
 #include <QScopedValueRollback>
 
 namespace vildo {
-
-namespace {
-
-// Quantities this close to each other are the same quantity.
-constexpr double kQuantityTolerance = 1e-9;
-
-} // namespace
 
 PosViewModel::PosViewModel(VildoRepository& repository, InventoryViewModel& inventory, QObject* parent)
     : QObject(parent), m_repository(repository), m_inventory(inventory)
@@ -31,12 +24,12 @@ Money PosViewModel::totalMoney() const
 
 QString PosViewModel::stockLimitMessage(const Product& product)
 {
-    return QStringLiteral("В наличии только ") + quantityText(product.stock(), product.unit());
+    return QStringLiteral("В наличии только ") + quantities::text(product.stock(), product.unit());
 }
 
 void PosViewModel::checkStock(const Product& product, double quantity) const
 {
-    if (quantity > product.stock() + kQuantityTolerance)
+    if (quantities::exceeds(quantity, product.stock()))
         throw UserError(stockLimitMessage(product));
 }
 
@@ -78,7 +71,7 @@ void PosViewModel::setQuantity(qint64 productId, double quantity)
     for (qsizetype i = 0; i < m_cart.size(); ++i) {
         if (m_cart[i].product().id() != productId)
             continue;
-        if (quantity <= 0) {
+        if (!quantities::exceeds(quantity, 0)) {
             m_cart.removeAt(i);
         } else {
             checkStock(m_cart[i].product(), quantity);

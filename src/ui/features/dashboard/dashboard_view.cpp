@@ -1,6 +1,7 @@
 #include "ui/features/dashboard/dashboard_view.h"
 
 #include "core/formatters.h"
+#include "core/quantity.h"
 #include "ui/core/app_theme.h"
 #include "ui/core/icons.h"
 #include "ui/core/page_header.h"
@@ -155,8 +156,8 @@ QWidget* DashboardView::bestSellers()
     ground.setAlphaF(0.12);
     for (int i = 0; i < top.size(); ++i) {
         auto* badge = new Badge(QString::number(i + 1), AppTheme::primary(), ground, 28);
-        layout->addWidget(reports::listLine(badge, top[i].name, quantityText(top[i].quantity, top[i].unit),
-                                            moneyText(top[i].revenueMoney), card));
+        const QString sold = quantities::text(top[i].quantity, top[i].unit);
+        layout->addWidget(reports::listLine(badge, top[i].name, sold, moneyText(top[i].revenueMoney), card));
     }
     if (top.isEmpty())
         layout->addWidget(reports::note(QStringLiteral("Продаж за период пока нет"), card));
@@ -185,10 +186,10 @@ QWidget* DashboardView::runningOut()
         auto* warning = new QLabel;
         warning->setPixmap(materialIcon(QStringLiteral("warning"), reports::amber(), 22).pixmap(22, 22));
         QLabel* stock = nullptr;
-        layout->addWidget(
-            reports::listLine(warning, product.name(),
-                              QStringLiteral("Минимум: ") + quantityText(product.minStock(), product.unit()),
-                              quantityText(product.stock(), product.unit()), card, &stock));
+        const QString minimum =
+            QStringLiteral("Минимум: ") + quantities::text(product.minStock(), product.unit());
+        layout->addWidget(reports::listLine(warning, product.name(), minimum,
+                                            quantities::text(product.stock(), product.unit()), card, &stock));
         AppTheme::setTone(stock, AppTheme::warningTone);
     }
     if (low.isEmpty())

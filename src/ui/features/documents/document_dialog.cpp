@@ -1,6 +1,7 @@
 #include "ui/features/documents/document_dialog.h"
 
 #include "core/formatters.h"
+#include "core/quantity.h"
 #include "ui/core/app_theme.h"
 #include "ui/core/dialog_buttons.h"
 #include "ui/core/error_line.h"
@@ -77,7 +78,7 @@ DocumentDialog::DocumentDialog(InventoryViewModel& inventory, const DocumentsAcc
     m_product->lineEdit()->setPlaceholderText(QStringLiteral("Начните вводить название"));
     for (const Product& product : m_products)
         m_product->addItem(product.name() + QStringLiteral(" · ") +
-                               quantityText(product.stock(), product.unit()),
+                               quantities::text(product.stock(), product.unit()),
                            product.id());
     m_product->completer()->setFilterMode(Qt::MatchContains);
     m_product->completer()->setCompletionMode(QCompleter::PopupCompletion);
@@ -85,9 +86,9 @@ DocumentDialog::DocumentDialog(InventoryViewModel& inventory, const DocumentsAcc
     connect(m_product, &QComboBox::activated, this, &DocumentDialog::productChosen);
     entry->addWidget(labelled(QStringLiteral("Товар"), m_product, nullptr, this), 5);
 
-    m_quantity = new QLineEdit(QStringLiteral("1"), this);
-    m_quantity->setObjectName(QStringLiteral("docQuantity"));
-    auto* quantityBlock = labelled(QStringLiteral("Количество"), m_quantity, nullptr, this);
+    m_quantity = {new QLineEdit(QStringLiteral("1"), this), 1};
+    m_quantity.edit->setObjectName(QStringLiteral("docQuantity"));
+    auto* quantityBlock = labelled(QStringLiteral("Количество"), m_quantity.edit, nullptr, this);
     m_quantityCaption = quantityBlock->findChild<QLabel*>();
     entry->addWidget(quantityBlock, 2);
 
@@ -101,7 +102,7 @@ DocumentDialog::DocumentDialog(InventoryViewModel& inventory, const DocumentsAcc
     add->setIcon(materialIcon(QStringLiteral("add_circle"), AppTheme::primary(), 28));
     add->setIconSize(QSize(28, 28));
     connect(add, &QToolButton::clicked, this, &DocumentDialog::addLine);
-    connect(m_quantity, &QLineEdit::returnPressed, this, &DocumentDialog::addLine);
+    connect(m_quantity.edit, &QLineEdit::returnPressed, this, &DocumentDialog::addLine);
     connect(m_cost, &QLineEdit::returnPressed, this, &DocumentDialog::addLine);
     entry->addWidget(add, 0, Qt::AlignBottom);
     layout->addLayout(entry);
@@ -216,9 +217,9 @@ void DocumentDialog::productChosen(int)
     if (m_access.costs)
         m_cost->setText(product->costMoney().format());
     if (m_type == DocumentType::inventory)
-        m_quantity->setText(decimalText(product->stock(), 2));
-    m_quantity->setFocus();
-    m_quantity->selectAll();
+        m_quantity.load(product->stock(), decimalText(product->stock(), 2));
+    m_quantity.edit->setFocus();
+    m_quantity.edit->selectAll();
 }
 
 void DocumentDialog::addLine()
@@ -228,7 +229,7 @@ void DocumentDialog::addLine()
         showError(QStringLiteral("Выберите товар"));
         return;
     }
-    const double count = numberFrom(m_quantity->text());
+    const double count = m_quantity.value();
     if (count < 0 || (count == 0 && m_type != DocumentType::inventory)) {
         showError(QStringLiteral("Укажите количество"));
         return;
@@ -239,7 +240,7 @@ void DocumentDialog::addLine()
     m_lines.append(DocumentLine{*product, count, cost});
     m_product->setCurrentIndex(-1);
     m_product->setEditText(QString());
-    m_quantity->setText(QStringLiteral("1"));
+    m_quantity.load(1, QStringLiteral("1"));
     m_cost->clear();
     m_error->hide();
     refreshLines();
@@ -282,9 +283,9 @@ void DocumentDialog::refreshLines()
         QString detail;
         if (m_type == DocumentType::inventory) {
             detail = QStringLiteral("Было %1, станет %2")
-                         .arg(quantity(line.product.stock()), quantity(line.quantity));
+                         .arg(quantities::text(line.product.stock()), quantities::text(line.quantity));
         } else {
-            detail = quantityText(line.quantity, line.product.unit());
+            detail = quantities::text(line.quantity, line.product.unit());
             if (bought(m_type) && m_access.costs)
                 detail += QStringLiteral(" × ") + moneyText(line.cost);
         }

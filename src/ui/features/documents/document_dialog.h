@@ -3,6 +3,7 @@
 
 #include "domain/documents/document_records.h"
 #include "domain/documents/document_type.h"
+#include "ui/core/quantity_field.h"
 #include "ui/view_models/inventory_view_model.h"
 
 #include <QDialog>
@@ -64,7 +65,8 @@ private:
     QComboBox* m_target = nullptr;
     QComboBox* m_product = nullptr;
     QLabel* m_quantityCaption = nullptr;
-    QLineEdit* m_quantity = nullptr;
+    // A count starts at the stock the books hold; taken as it stands, it is that stock exactly.
+    QuantityField m_quantity;
     QWidget* m_costBlock = nullptr;
     QLineEdit* m_cost = nullptr;
     QWidget* m_linesBox = nullptr;

@@ -1,6 +1,7 @@
 #include "ui/features/pos/cart_panel.h"
 
 #include "core/formatters.h"
+#include "core/quantity.h"
 #include "ui/core/app_theme.h"
 #include "ui/core/decorations.h"
 #include "ui/core/dialog_buttons.h"
@@ -149,8 +150,9 @@ void CartPanel::refresh()
         name->setWordWrap(true);
         name->setMaximumHeight(2 * name->fontMetrics().lineSpacing() + 2);
         texts->addWidget(name);
-        auto* price = new QLabel(
-            moneyText(item.product().priceMoney()) + QStringLiteral(" × ") + vildo::quantity(quantity), line);
+        auto* price = new QLabel(moneyText(item.product().priceMoney()) + QStringLiteral(" × ") +
+                                     quantities::text(quantity),
+                                 line);
         AppTheme::setTextStyle(price, AppTheme::TextStyle::Label);
         AppTheme::setTone(price, AppTheme::mutedTone);
         texts->addWidget(price);
@@ -160,7 +162,7 @@ void CartPanel::refresh()
         connect(minus, &QToolButton::clicked, this,
                 [this, id, quantity] { changeQuantity(id, quantity - 1); });
         row->addWidget(minus);
-        auto* count = new QLabel(vildo::quantity(quantity), line);
+        auto* count = new QLabel(quantities::text(quantity), line);
         count->setObjectName(QStringLiteral("cartQuantity"));
         QFont bold = AppTheme::font(AppTheme::TextStyle::Body);
         bold.setBold(true);

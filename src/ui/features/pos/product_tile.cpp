@@ -1,6 +1,7 @@
 #include "ui/features/pos/product_tile.h"
 
 #include "core/formatters.h"
+#include "core/quantity.h"
 #include "ui/core/app_theme.h"
 
 #include <QPainter>
@@ -61,7 +62,7 @@ void ProductTile::setProduct(const Product& product)
 
 QString ProductTile::stockText() const
 {
-    return quantityText(m_product.stock(), m_product.unit());
+    return quantities::text(m_product.stock(), m_product.unit());
 }
 
 QSize ProductTile::sizeHint() const

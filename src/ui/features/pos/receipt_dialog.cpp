@@ -1,6 +1,7 @@
 #include "ui/features/pos/receipt_dialog.h"
 
 #include "core/formatters.h"
+#include "core/quantity.h"
 #include "data/services/receipt_service.h"
 #include "ui/core/app_theme.h"
 #include "ui/core/decorations.h"
@@ -61,7 +62,7 @@ ReceiptDialog::ReceiptDialog(PosViewModel& pos, SaleDetails details, ReceiptServ
         name->setWordWrap(true);
         texts->addWidget(name);
         auto* each = new QLabel(
-            quantity(line.quantity()) + QStringLiteral(" × ") + moneyText(line.priceMoney()), lines);
+            quantities::text(line.quantity()) + QStringLiteral(" × ") + moneyText(line.priceMoney()), lines);
         AppTheme::setTextStyle(each, AppTheme::TextStyle::Label);
         AppTheme::setTone(each, AppTheme::mutedTone);
         texts->addWidget(each);

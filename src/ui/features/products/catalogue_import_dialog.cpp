@@ -1,6 +1,7 @@
 #include "ui/features/products/catalogue_import_dialog.h"
 
 #include "core/formatters.h"
+#include "core/quantity.h"
 #include "ui/core/app_theme.h"
 #include "ui/core/dialog_buttons.h"
 
@@ -61,7 +62,7 @@ CatalogueImportDialog::CatalogueImportDialog(InventoryViewModel& inventory, cons
                           moneyText(f.price)};
         if (showCosts)
             cells << moneyText(f.cost);
-        cells << quantity(f.stock);
+        cells << quantities::text(f.stock);
         QList<QStandardItem*> items;
         for (const QString& cell : cells) {
             auto* item = new QStandardItem(cell);

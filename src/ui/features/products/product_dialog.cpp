@@ -1,6 +1,7 @@
 #include "ui/features/products/product_dialog.h"
 
 #include "core/formatters.h"
+#include "core/quantity.h"
 #include "ui/core/app_theme.h"
 #include "ui/core/dialog_buttons.h"
 #include "ui/core/error_line.h"
@@ -17,7 +18,6 @@
 #include <QToolButton>
 #include <QVBoxLayout>
 
-#include <cmath>
 
 namespace vildo {
 
@@ -39,17 +39,6 @@ QString plainMoney(const Money& amount)
 }
 
 } // namespace
-
-QString ProductDialog::quantityShown(double value)
-{
-    if (value == std::trunc(value))
-        return decimalText(value, 0);
-    // Grams show as typed ("0,375"); anything coarser keeps the two decimals of every other quantity.
-    QString text = decimalText(value, 3);
-    if (text.endsWith(QLatin1Char('0')))
-        text.chop(1);
-    return text;
-}
 
 ProductDialog::ProductDialog(InventoryViewModel& inventory, const ProductsAccess& access,
                              const std::optional<Product>& product, QWidget* parent)
@@ -118,13 +107,13 @@ ProductDialog::ProductDialog(InventoryViewModel& inventory, const ProductsAccess
         place(QStringLiteral("Начальный остаток"), m_opening.edit);
     }
     m_minStock = quantityField(QStringLiteral("productMinStock"), editing ? p.minStock() : 0,
-                               editing ? quantityShown(p.minStock()) : QStringLiteral("0"), this);
+                               editing ? quantities::editable(p.minStock()) : QStringLiteral("0"), this);
     place(QStringLiteral("Минимальный остаток"), m_minStock.edit);
     layout->addLayout(grid);
     if (editing) {
         auto* current = textField(
             QStringLiteral("productCurrentStock"),
-            quantityText(p.stock(), p.unit()) + QStringLiteral(" — меняется документами"), this);
+            quantities::text(p.stock(), p.unit()) + QStringLiteral(" — меняется документами"), this);
         current->setReadOnly(true);
         layout->addWidget(labelled(QStringLiteral("Текущий остаток"), current, nullptr, this));
     }
@@ -142,7 +131,7 @@ ProductDialog::ProductDialog(InventoryViewModel& inventory, const ProductsAccess
     m_minPrice = amountField(QStringLiteral("productMinPrice"), m_extra);
     m_maxStock =
         quantityField(QStringLiteral("productMaxStock"), p.maxStock(),
-                      editing && p.maxStock() > 0 ? quantityShown(p.maxStock()) : QString(), m_extra);
+                      editing && p.maxStock() > 0 ? quantities::editable(p.maxStock()) : QString(), m_extra);
     m_manufacturer = textField(QStringLiteral("productManufacturer"), p.manufacturer(), m_extra);
     m_country = textField(QStringLiteral("productCountry"), p.country(), m_extra);
     m_storage = textField(QStringLiteral("productStorage"), p.storagePlace(), m_extra);

@@ -33,9 +33,6 @@ public:
     bool printAfter() const { return m_printAfter; }
     bool extraShown() const { return m_extraShown; }
 
-    // A quantity to three decimals at most: 2 as "2", 2.5 as "2,50", 0.375 as "0,375".
-    static QString quantityShown(double value);
-
 private:
     void setExtraShown(bool shown);
     void generateCode();

@@ -1,6 +1,7 @@
 #include "ui/features/products/products_table_model.h"
 
 #include "core/formatters.h"
+#include "core/quantity.h"
 
 #include <QColor>
 #include <QFont>
@@ -160,7 +161,7 @@ QString ProductsTableModel::cellText(const Product& product, Column column) cons
     case Column::Cost:
         return moneyText(product.costMoney());
     case Column::Stock:
-        return quantityText(product.stock(), product.unit());
+        return quantities::text(product.stock(), product.unit());
     case Column::Menu:
         return QStringLiteral("⋮");
     }
@@ -197,7 +198,7 @@ QVariant ProductsTableModel::data(const QModelIndex& index, int role) const
         if (column == Column::Name && m_compact)
             return product.name() + QChar(u'\n') +
                    (product.category().isEmpty() ? QStringLiteral("Без категории") : product.category()) +
-                   QStringLiteral(" · ") + quantityText(product.stock(), product.unit());
+                   QStringLiteral(" · ") + quantities::text(product.stock(), product.unit());
         return cellText(product, column);
     }
     if (role == Qt::FontRole && (column == Column::Name || (column == Column::Stock && lowStock(product)))) {

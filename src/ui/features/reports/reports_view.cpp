@@ -2,6 +2,7 @@
 
 #include "core/errors.h"
 #include "core/formatters.h"
+#include "core/quantity.h"
 #include "data/services/receipt_service.h"
 #include "ui/core/app_theme.h"
 #include "ui/core/dialogs.h"
@@ -219,7 +220,7 @@ void ReportsView::addTopProducts(const ReportSummary& summary)
     QFrame* card = reports::card(m_content, layout, QStringLiteral("topProductsCard"));
     layout->addWidget(reports::heading(QStringLiteral("Продажи по товарам"), card));
     for (const TopProduct& top : summary.topProducts)
-        layout->addWidget(reports::listLine(nullptr, top.name, quantityText(top.quantity, top.unit),
+        layout->addWidget(reports::listLine(nullptr, top.name, quantities::text(top.quantity, top.unit),
                                             moneyText(top.revenueMoney), card));
     m_column->addWidget(card);
 }
@@ -278,10 +279,9 @@ void ReportsView::addSlowMovers()
         const QString sold = mover.lastSold
                                  ? QStringLiteral("последняя продажа ") + reports::dateText(*mover.lastSold)
                                  : QStringLiteral("ни разу не продавался");
-        layout->addWidget(reports::listLine(nullptr, mover.name, sold,
-                                            quantityText(mover.stock, mover.unit) + QStringLiteral(" · ") +
-                                                moneyText(mover.value),
-                                            card, nullptr, false));
+        const QString left =
+            quantities::text(mover.stock, mover.unit) + QStringLiteral(" · ") + moneyText(mover.value);
+        layout->addWidget(reports::listLine(nullptr, mover.name, sold, left, card, nullptr, false));
     }
     m_column->addWidget(card);
 }

@@ -1,6 +1,7 @@
 #include "ui/features/reports/store_control_card.h"
 
 #include "core/formatters.h"
+#include "core/quantity.h"
 #include "ui/features/reports/collapsible_section.h"
 #include "ui/features/reports/report_widgets.h"
 
@@ -18,7 +19,7 @@ void emptyNote(CollapsibleSection* group)
 
 QString signedQuantity(double value)
 {
-    return (value > 0 ? QStringLiteral("+") : QString()) + quantity(value);
+    return (value > 0 ? QStringLiteral("+") : QString()) + quantities::text(value);
 }
 
 } // namespace
@@ -64,7 +65,7 @@ StoreControlCard::StoreControlCard(const ControlReport& report, bool showCosts, 
         const QString title = (receipt ? QStringLiteral("Поступление") : QStringLiteral("Инвентаризация")) +
                               QStringLiteral(" №") + QString::number(row.id);
         const QString sub = dateTimeText(row.createdAt) + QStringLiteral(" · ") +
-                            quantityText(row.quantity, QStringLiteral("ед."));
+                            quantities::text(row.quantity, QStringLiteral("ед."));
         documents->body()->addWidget(reports::listLine(nullptr, title, sub, moneyText(row.totalMoney), documents));
     }
     if (documentCount == 0)

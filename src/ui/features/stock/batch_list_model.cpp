@@ -1,6 +1,7 @@
 #include "ui/features/stock/batch_list_model.h"
 
 #include "core/formatters.h"
+#include "core/quantity.h"
 #include "ui/core/app_theme.h"
 #include "ui/core/icons.h"
 #include "ui/features/stock/stock_texts.h"
@@ -11,8 +12,6 @@
 namespace vildo {
 
 namespace {
-
-constexpr double emptyBelow = 1e-9;
 
 QColor amber()
 {
@@ -64,13 +63,13 @@ QString BatchListModel::line(int row) const
         const qint64 days = batch.daysToExpiry(m_now).value_or(0);
         return days < 0 ? QStringLiteral("Срок истёк %1 дн. назад · остаток %2")
                               .arg(-days)
-                              .arg(quantity(batch.quantityLeft))
+                              .arg(quantities::text(batch.quantityLeft))
                         : QStringLiteral("Осталось %1 дн. · остаток %2")
                               .arg(days)
-                              .arg(quantity(batch.quantityLeft));
+                              .arg(quantities::text(batch.quantityLeft));
     }
-    QStringList parts{QStringLiteral("поступило ") + quantity(batch.quantity),
-                      QStringLiteral("осталось ") + quantity(batch.quantityLeft)};
+    QStringList parts{QStringLiteral("поступило ") + quantities::text(batch.quantity),
+                      QStringLiteral("осталось ") + quantities::text(batch.quantityLeft)};
     if (!batch.supplierName.isEmpty())
         parts << batch.supplierName;
     if (batch.expiresAt)
@@ -100,7 +99,7 @@ QVariant BatchListModel::data(const QModelIndex& index, int role) const
         if (m_kind == Kind::expiring)
             return expired(row) ? materialIcon(QStringLiteral("warning"), AppTheme::error())
                                 : materialIcon(QStringLiteral("schedule"), amber());
-        return batch.quantityLeft > emptyBelow
+        return quantities::exceeds(batch.quantityLeft, 0)
                    ? materialIcon(QStringLiteral("inventory_2"), AppTheme::primary())
                    : materialIcon(QStringLiteral("check_circle"), AppTheme::muted());
     default:

@@ -1,6 +1,7 @@
 #include "ui/features/stock/duplicate_barcode_dialog.h"
 
 #include "core/formatters.h"
+#include "core/quantity.h"
 #include "ui/core/app_theme.h"
 #include "ui/core/dialog_buttons.h"
 #include "ui/core/snack_bar.h"
@@ -62,8 +63,9 @@ DuplicateBarcodeDialog::DuplicateBarcodeDialog(StockViewModel& stock, const QStr
         lines->setSpacing(2);
         auto* name = new QLabel(product.name(), card);
         name->setWordWrap(true);
-        QString detail = QStringLiteral("остаток %1 %2 · цена %3")
-                             .arg(quantity(product.stock()), product.unit(), product.priceMoney().format());
+        QString detail =
+            QStringLiteral("остаток %1 %2 · цена %3")
+                .arg(quantities::text(product.stock()), product.unit(), product.priceMoney().format());
         if (product.archived())
             detail += QStringLiteral(" · в архиве");
         auto* line = new QLabel(detail, card);

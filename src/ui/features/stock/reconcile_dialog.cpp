@@ -1,6 +1,7 @@
 #include "ui/features/stock/reconcile_dialog.h"
 
 #include "core/formatters.h"
+#include "core/quantity.h"
 #include "ui/core/app_theme.h"
 #include "ui/core/dialog_buttons.h"
 #include "ui/view_models/stock_view_model.h"
@@ -39,7 +40,7 @@ ReconcileDialog::ReconcileDialog(StockViewModel& stock, const StockDiscrepancy& 
         return label;
     };
     paragraph(QStringLiteral("%1: остаток %2, по движениям %3.")
-                  .arg(product.name, quantity(product.stock), quantity(product.journal)),
+                  .arg(product.name, quantities::text(product.stock), quantities::text(product.journal)),
               QStringLiteral("reconcileText"));
     AppTheme::setTone(
         paragraph(QStringLiteral("В журнал добавится корректирующее движение — история останется "

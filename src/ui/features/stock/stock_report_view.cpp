@@ -1,6 +1,7 @@
 #include "ui/features/stock/stock_report_view.h"
 
 #include "core/formatters.h"
+#include "core/quantity.h"
 #include "ui/core/app_theme.h"
 #include "ui/core/dialog_buttons.h"
 #include "ui/core/dialogs.h"
@@ -283,8 +284,9 @@ void StockReportView::rebuildProblems()
             bold.setBold(true);
             name->setFont(bold);
             auto* line = mutedLabel(QStringLiteral("остаток %1 %2, по движениям %3 — разница %4")
-                                        .arg(quantity(product.stock), product.unit, quantity(product.journal),
-                                             quantity(product.stock - product.journal)),
+                                        .arg(quantities::text(product.stock), product.unit,
+                                             quantities::text(product.journal),
+                                             quantities::text(product.stock - product.journal)),
                                     frame);
             line->setObjectName(QStringLiteral("discrepancyLine"));
             texts->addWidget(name);

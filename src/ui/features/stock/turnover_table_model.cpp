@@ -1,6 +1,7 @@
 #include "ui/features/stock/turnover_table_model.h"
 
 #include "core/formatters.h"
+#include "core/quantity.h"
 #include "ui/features/stock/two_line_delegate.h"
 
 namespace vildo {
@@ -34,8 +35,8 @@ QVariant TurnoverTableModel::data(const QModelIndex& index, int role) const
             return row.name;
         if (role == secondLineRole)
             return QStringLiteral("начало %1 · приход %2 · расход %3 · конец %4 %5")
-                .arg(quantity(row.opening), quantity(row.incoming), quantity(row.outgoing),
-                     quantity(row.closing()), row.unit);
+                .arg(quantities::text(row.opening), quantities::text(row.incoming),
+                     quantities::text(row.outgoing), quantities::text(row.closing()), row.unit);
         return {};
     }
     if (role == Qt::DisplayRole)

@@ -128,7 +128,8 @@ TEST_F(SettingsStoresTest, TheReportDeliveryKeepsItsBookkeepingWithoutARight)
     EXPECT_EQ(kept.lastError, QStringLiteral("Нет связи"));
     db().execute(QStringLiteral("DROP TRIGGER refuse_error"));
 
-    repo->recordReportMailSent(QDateTime(QDate(2024, 5, 1), QTime(11, 0)), QStringLiteral("daily:01.05.2024"));
+    repo->recordReportMailSent(QDateTime(QDate(2024, 5, 1), QTime(11, 0)),
+                               QStringLiteral("daily:01.05.2024"));
     const ReportMailBookkeeping sent = repo->reportMailBookkeeping();
     EXPECT_EQ(sent.lastPeriod, QStringLiteral("daily:01.05.2024"));
     EXPECT_EQ(sent.lastSentAt, QStringLiteral("2024-05-01T11:00:00"));
@@ -201,7 +202,8 @@ TEST_F(SettingsStoresTest, StoredTextsAreReadWithTheirDefaults)
     db().run(QStringLiteral("DELETE FROM settings WHERE key IN ('shop_name', 'receipt_footer')"));
     EXPECT_EQ(repo->shopRequisites().shopName, QStringLiteral("Магазин"));
     EXPECT_EQ(repo->shopRequisites().receiptFooter, QStringLiteral("Спасибо за покупку!"));
-    test::storeSettings(db(), {{QStringLiteral("shop_name"), QString()}, {QStringLiteral("receipt_footer"), QString()}});
+    test::storeSettings(db(),
+                        {{QStringLiteral("shop_name"), QString()}, {QStringLiteral("receipt_footer"), QString()}});
     EXPECT_EQ(repo->shopRequisites().shopName, QString());
     EXPECT_EQ(repo->shopRequisites().receiptFooter, QString());
 }

@@ -168,7 +168,8 @@ TEST_F(ReceiptServiceTest, PrintsDirectWhenTheSettingsSaySoAndSavesAPicture)
     platform->listed = QList<PrinterInfo>{{.url = QStringLiteral("till"), .name = QStringLiteral("Касса")}};
     ReceiptData receipt =
         sale(3,
-             {.shopName = QStringLiteral("Продукты у дома"), .address = QStringLiteral("г. Тверь, ул. Советская, 12")},
+             {.shopName = QStringLiteral("Продукты у дома"),
+              .address = QStringLiteral("г. Тверь, ул. Советская, 12")},
              {.printerUrl = QStringLiteral("till"), .directPrint = true, .receiptWidthMm = 58});
     receipt.lines[0].name = QStringLiteral("Молоко «Простоквашино» 3,2 % 930 мл");
     receipt.total = rub(28);

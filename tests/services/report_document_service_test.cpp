@@ -50,7 +50,8 @@ protected:
     PrintingService printing{platform, QStringList{}, QStringList{}};
     ReportDocumentService documents{printing,
                                     std::make_shared<FixedClock>(QDateTime(QDate(2024, 6, 1), QTime(9, 30)))};
-    ShopRequisites settings = {.shopName = QStringLiteral(" Ромашка "), .inn = QStringLiteral("690123456789")};
+    ShopRequisites settings = {.shopName = QStringLiteral(" Ромашка "),
+                               .inn = QStringLiteral("690123456789")};
 
     static ControlReport may()
     {

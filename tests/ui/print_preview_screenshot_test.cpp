@@ -36,7 +36,8 @@ TEST(PrintPreviewScreenshot, ThePreviewSpeaksRussianAndShowsTheReceiptsRoll)
                         .total = Money::fromMinor(45960),
                         .paymentMethod = QStringLiteral("cash"),
                         .changeDue = Money::fromMinor(4040),
-                        .shop = {.shopName = QStringLiteral("Ромашка"), .inn = QStringLiteral("690123456789")},
+                        .shop = {.shopName = QStringLiteral("Ромашка"),
+                                 .inn = QStringLiteral("690123456789")},
                         .printer = {.receiptWidthMm = 80}};
     receipt.lines = {{QStringLiteral("Молоко «Простоквашино» 3,2% 930 мл"), 2, Money::fromMinor(8990)},
                      {QStringLiteral("Хлеб «Бородинский» нарезка 400 г"), 1, Money::fromMinor(5490)},

@@ -210,9 +210,9 @@ ReportMailSettings SettingsStore::reportMailSettings()
         mail.frequency = ReportFrequency::monthly;
     mail.severalTimes = has(stored, key::mailTimes);
     try {
-        mail.times = report_mail::parseTimes(mail.severalTimes
-                                                 ? text(stored, key::mailTimes)
-                                                 : text(stored, key::mailTime, QStringLiteral("09:00")));
+        mail.times =
+            report_mail::parseTimes(mail.severalTimes ? text(stored, key::mailTimes)
+                                                      : text(stored, key::mailTime, QStringLiteral("09:00")));
     } catch (const UserError& e) {
         mail.times.clear();
         mail.timesError = e.message();
@@ -313,7 +313,8 @@ QList<SettingsStore::Change> SettingsStore::saveCustomersEnabled(bool enabled, c
     return _save({{key::customersEnabled, flag(enabled)}}, authorize);
 }
 
-QList<SettingsStore::Change> SettingsStore::saveCostingMethod(CostingMethod method, const Authorize& authorize)
+QList<SettingsStore::Change> SettingsStore::saveCostingMethod(CostingMethod method,
+                                                              const Authorize& authorize)
 {
     return _save({{key::costingMethod, costingMethodName(method)}}, authorize);
 }
@@ -323,7 +324,8 @@ QList<SettingsStore::Change> SettingsStore::saveCurrentStoreId(qint64 id, const 
     return _save({{key::currentStore, QString::number(id)}}, authorize);
 }
 
-QList<SettingsStore::Change> SettingsStore::saveReportMailToken(const QString& token, const Authorize& authorize)
+QList<SettingsStore::Change> SettingsStore::saveReportMailToken(const QString& token,
+                                                                const Authorize& authorize)
 {
     return _save({{key::mailToken, token}}, authorize, true);
 }

@@ -115,7 +115,8 @@ void VildoRepository::seedReportMailToken(const QString& token)
 void VildoRepository::saveReportMailToken(const QString& token)
 {
     _saveSettings([&] {
-        return m_settings.saveReportMailToken(token, [this] { _requirePermission(Permission::manageSettings); });
+        return m_settings.saveReportMailToken(token,
+                                              [this] { _requirePermission(Permission::manageSettings); });
     });
 }
 

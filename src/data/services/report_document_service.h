@@ -25,7 +25,8 @@ public:
     // The document; the page's own margins are those of the report, whatever the format says. With a
     // printer the pages are drawn onto it and nothing is returned.
     QByteArray buildReport(const ControlReport& report, const QList<ReportSection>& sections,
-                           const ShopRequisites& shop, const PageFormat& format = PageFormat::a4(units::mm(20)),
+                           const ShopRequisites& shop,
+                           const PageFormat& format = PageFormat::a4(units::mm(20)),
                            QPrinter* printer = nullptr) const;
     // Through the print dialog; false when the user cancelled it.
     bool printReport(const ControlReport& report, const QList<ReportSection>& sections,

@@ -33,17 +33,13 @@ const LengthField lengthFields[] = {
      "Ширина этикетки должна быть от 20 до 300 мм"},
     {&LabelTemplate::height, LabelTemplate::minSideMm, LabelTemplate::maxSideMm,
      "Высота этикетки должна быть от 20 до 300 мм"},
-    {&LabelTemplate::gapX, 0, LabelTemplate::maxGapMm,
-     "Промежуток X должен быть от 0 до 20 мм"},
-    {&LabelTemplate::gapY, 0, LabelTemplate::maxGapMm,
-     "Промежуток Y должен быть от 0 до 20 мм"},
-    {&LabelTemplate::margin, 0, LabelTemplate::maxMarginMm,
-     "Поля должны быть от 0 до 30 мм"},
+    {&LabelTemplate::gapX, 0, LabelTemplate::maxGapMm, "Промежуток X должен быть от 0 до 20 мм"},
+    {&LabelTemplate::gapY, 0, LabelTemplate::maxGapMm, "Промежуток Y должен быть от 0 до 20 мм"},
+    {&LabelTemplate::margin, 0, LabelTemplate::maxMarginMm, "Поля должны быть от 0 до 30 мм"},
 };
 
 const CountField countFields[] = {
-    {&LabelTemplate::labelColumns, LabelTemplate::maxColumns,
-     "Столбцов должно быть от 1 до 25"},
+    {&LabelTemplate::labelColumns, LabelTemplate::maxColumns, "Столбцов должно быть от 1 до 25"},
     {&LabelTemplate::labelRows, LabelTemplate::maxRows, "Строк должно быть от 1 до 25"},
 };
 
@@ -66,7 +62,9 @@ QString sheetError(const LabelTemplate& t)
     const double height = t.sheetHeightMm();
     if (width <= LabelTemplate::maxSheetMm && height <= LabelTemplate::maxSheetMm)
         return {};
-    const auto mm = [](double value) { return LabelTemplate::lengthText(value).replace(QLatin1Char('.'), QLatin1Char(',')); };
+    const auto mm = [](double value) {
+        return LabelTemplate::lengthText(value).replace(QLatin1Char('.'), QLatin1Char(','));
+    };
     return QStringLiteral("Лист этикеток выходит %1×%2 мм, а каждая его сторона должна быть не больше 500 мм")
         .arg(mm(width), mm(height));
 }
@@ -77,7 +75,8 @@ QString LabelTemplate::lengthText(double mm)
 {
     if (mm == std::floor(mm))
         return QString::number(mm, 'f', 0);
-    return QString::number(std::round(mm * 10) / 10, 'f', 1).remove(QRegularExpression(QStringLiteral("\\.0$")));
+    return QString::number(std::round(mm * 10) / 10, 'f', 1)
+        .remove(QRegularExpression(QStringLiteral("\\.0$")));
 }
 
 LabelTemplate LabelTemplate::printable() const

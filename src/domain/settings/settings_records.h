@@ -41,8 +41,8 @@ struct PrinterSettings
 enum class ReportFrequency
 {
     daily,
-    weekly,   // on Mondays, for the week before
-    monthly,  // on the 1st, for the month before
+    weekly,  // on Mondays, for the week before
+    monthly, // on the 1st, for the month before
 };
 
 // The control report the owner has e-mailed on a schedule.

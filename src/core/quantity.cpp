@@ -3,6 +3,8 @@
 #include "core/formatters.h"
 #include "core/money.h"
 
+#include <QStringList>
+
 #include <charconv>
 #include <iterator>
 
@@ -11,6 +13,21 @@ namespace vildo::quantities {
 bool isWhole(double value)
 {
     return std::isfinite(value) && std::fabs(value - std::round(value)) <= tolerance;
+}
+
+bool isFractionalUnit(const QString& unit)
+{
+    QString name = unit.trimmed().toLower();
+    if (name.endsWith(QLatin1Char('.')))
+        name.chop(1);
+    static const QStringList fractional = {QStringLiteral("кг"), QStringLiteral("г"),  QStringLiteral("л"),
+                                           QStringLiteral("мл"), QStringLiteral("м"),  QStringLiteral("см")};
+    return fractional.contains(name);
+}
+
+double toThousandths(double value)
+{
+    return std::round(value * 1000.0) / 1000.0;
 }
 
 QString text(double value, Decimals decimals)
@@ -23,7 +40,10 @@ QString text(double value, Decimals decimals)
 
 QString text(double value, const QString& unit, Decimals decimals)
 {
-    const QString number = text(value, decimals);
+    const QString number = decimals == Decimals::two && isFractionalUnit(unit) && std::isfinite(value) &&
+                                       !isWhole(value)
+                               ? editable(value)
+                               : text(value, decimals);
     return unit.isEmpty() ? number : number + QChar(0x00A0) + unit;
 }
 

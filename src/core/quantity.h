@@ -31,6 +31,12 @@ inline bool exceeds(double wanted, double available)
 // Within the tolerance of a whole number; never for NaN or infinities.
 bool isWhole(double value);
 
+// Goods in these units are weighed or measured out, not counted: кг, г, л, мл, м, см (any case, a trailing
+// dot ignored). Such goods take up to three decimals; others are sold whole unless their card says so.
+bool isFractionalUnit(const QString& unit);
+// To three decimals, halves away from zero: the finest quantity a sale keeps (a gram of a kilogram).
+double toThousandths(double value);
+
 // How a quantity that is not whole is written: two decimals on screens and receipts ("2,50"), three on
 // printed forms and in messages about stock ("2,500"), to the gram.
 enum class Decimals
@@ -43,7 +49,8 @@ enum class Decimals
 // written. A whole quantity (within the tolerance) shows its digits alone ("3", "1 250"); any other shows
 // `decimals` decimals, halves rounded up; NaN and infinities show "—".
 QString text(double value, Decimals decimals = Decimals::two);
-// The same in a unit: "114,50 кг", "3 шт", with a no-break space; an empty unit is left out.
+// The same in a unit: "114,50 кг", "3 шт", with a no-break space; an empty unit is left out. With two
+// decimals a fractional unit still shows its third one when it is not zero ("0,456 кг", "2,50 кг").
 QString text(double value, const QString& unit, Decimals decimals = Decimals::two);
 // What a field to be edited starts with: whole quantities as digits, others with up to three decimals and at
 // least two ("2,50", "0,375"), so a limit kept to the gram shows to the gram.

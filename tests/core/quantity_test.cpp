@@ -5,6 +5,7 @@
 
 #include <cmath>
 #include <limits>
+#include <tuple>
 
 namespace vildo {
 namespace {
@@ -64,6 +65,28 @@ TEST(QuantityText, CarriesItsUnit)
     EXPECT_EQ(quantities::text(2000, QStringLiteral("л")), nb("2_000_л"));
     EXPECT_EQ(quantities::text(-1.5, QString()), QStringLiteral("-1,50"));
     EXPECT_EQ(quantities::text(0.375, QStringLiteral("кг"), Decimals::three), nb("0,375_кг"));
+}
+
+TEST(QuantityText, WeighedGoodsShowTheGramCountedGoodsDoNot)
+{
+    const std::tuple<double, const char*, const char*> cases[] = {
+        {0.456, "кг", "0,456_кг"}, {2.5, "кг", "2,50_кг"}, {1.25, "Л.", "1,25_Л."},
+        {0.456, "шт", "0,46_шт"},  {3, "кг", "3_кг"},      {12.345, "м", "12,345_м"},
+    };
+    for (const auto& [value, unit, expected] : cases)
+        EXPECT_EQ(quantities::text(value, QString::fromUtf8(unit)), nb(expected)) << unit;
+    EXPECT_EQ(quantities::text(std::nan(""), QStringLiteral("кг")), nb("—_кг"));
+}
+
+TEST(QuantityUnits, WhichAreMeasuredOutAndToTheGram)
+{
+    for (const char* unit : {"кг", "КГ", "г", "л", "мл", "м", "см", " кг. "})
+        EXPECT_TRUE(quantities::isFractionalUnit(QString::fromUtf8(unit))) << unit;
+    for (const char* unit : {"шт", "уп", "", "кг2", "мм2"})
+        EXPECT_FALSE(quantities::isFractionalUnit(QString::fromUtf8(unit))) << unit;
+    const std::pair<double, double> cases[] = {{0.4564, 0.456}, {0.4566, 0.457}, {2, 2}, {-0.0006, -0.001}};
+    for (const auto& [value, expected] : cases)
+        EXPECT_DOUBLE_EQ(quantities::toThousandths(value), expected) << value;
 }
 
 TEST(QuantityText, AFieldShowsWhatWasStoredToTheGram)

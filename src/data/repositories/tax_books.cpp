@@ -4,6 +4,7 @@
 
 #include "core/local_times.h"
 #include "data/db/sqlite.h"
+#include "data/db/migration.h"
 #include "domain/models/checked_reads.h"
 
 #include <string_view>
@@ -179,20 +180,73 @@ qint64 TaxBooks::addPatent(Money cost, const QString& name, const QString& numbe
     return m_db.lastInsertId();
 }
 
+QList<TaxContribution> TaxBooks::contributions(const Period& period)
+{
+    const QDateTime nowUtc = m_now.toUTC();
+    LocalTimes localTimes;
+    QList<TaxContribution> contributions;
+    db::Statement row = m_db.prepare(
+        QStringLiteral("SELECT paid_at, amount_minor, note FROM tax_payments WHERE kind = 'contribution' AND "
+                       "paid_at >= ? AND paid_at < ? ORDER BY paid_at, id"));
+    row.bindAll({period.sqlStart(), period.sqlEnd()});
+    while (row.step())
+        contributions.append({localMoment(localTimes, row, 0, nowUtc), Money::fromMinor(row.columnInt64(1)),
+                              row.isNull(2) ? QString() : row.columnText(2)});
+    return contributions;
+}
+
 QList<TaxExpense> TaxBooks::expenses(const Period& period)
 {
+    const QDateTime nowUtc = m_now.toUTC();
+    LocalTimes localTimes;
     QList<TaxExpense> expenses;
     for (const QVariantMap& map : m_db.select(
-             QStringLiteral("SELECT e.amount_minor, e.document_number, e.attachment_path FROM expenses e "
+             QStringLiteral("SELECT e.spent_at, e.amount_minor, e.document_number, e.attachment_path, e.note, "
+                            "c.name AS category FROM expenses e "
                             "JOIN expense_categories c ON c.id = e.category_id "
-                            "WHERE e.spent_at >= ? AND e.spent_at < ? ORDER BY e.spent_at"),
+                            "WHERE e.spent_at >= ? AND e.spent_at < ? ORDER BY e.spent_at, e.id"),
              {period.sqlStart(), period.sqlEnd()})) {
         const CheckedRow row(map);
-        expenses.append({requiredMoney(row, QStringLiteral("amount")),
-                         !requiredText(row, QStringLiteral("document_number")).isEmpty() ||
-                             !requiredText(row, QStringLiteral("attachment_path")).isEmpty()});
+        const QString documentNumber = requiredText(row, QStringLiteral("document_number")).trimmed();
+        const QString note = requiredText(row, QStringLiteral("note")).trimmed();
+        QString description = requiredText(row, QStringLiteral("category"));
+        if (!note.isEmpty())
+            description += QStringLiteral(" — ") + note;
+        expenses.append(
+            {requiredMoney(row, QStringLiteral("amount")),
+             !documentNumber.isEmpty() || !requiredText(row, QStringLiteral("attachment_path")).isEmpty(),
+             localTimes.local(Period::parseSqlUtc(row.required(QStringLiteral("spent_at"))).value_or(nowUtc)),
+             documentNumber, description});
     }
     return expenses;
+}
+
+QList<TaxBooks::ConfigEntry> TaxBooks::configEntries()
+{
+    QList<ConfigEntry> entries;
+    for (const QVariantMap& map : m_db.select(
+             QStringLiteral("SELECT id, code, value, valid_from, valid_to, source, note FROM tax_configs "
+                            "ORDER BY code, valid_from, id"))) {
+        const CheckedRow row(map);
+        entries.append({requiredId(row), requiredText(row, QStringLiteral("code")),
+                        {requiredText(row, QStringLiteral("value")),
+                         requiredText(row, QStringLiteral("valid_from")),
+                         requiredText(row, QStringLiteral("valid_to"))},
+                        requiredText(row, QStringLiteral("source")),
+                        requiredText(row, QStringLiteral("note"))});
+    }
+    return entries;
+}
+
+qint64 TaxBooks::addConfig(const QString& code, const QString& value, const QDate& validFrom,
+                           const QString& source, const QString& note)
+{
+    const QString from = validFrom.toString(Qt::ISODate);
+    m_db.run(QStringLiteral("INSERT INTO tax_configs (code, value, valid_from, source, checked_at, checksum, "
+                            "note) VALUES (?, ?, ?, ?, ?, ?, ?)"),
+             {code, value, from, source, Period::formatForSql(m_now),
+              db::fingerprintOf(code + QLatin1Char('=') + value + QLatin1Char('@') + from), note});
+    return m_db.lastInsertId();
 }
 
 } // namespace vildo

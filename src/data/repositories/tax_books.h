@@ -36,6 +36,8 @@ public:
     IncomeRegister incomeRegister(const Period& period);
 
     Money contributionsPaid(const Period& period);
+    // The contributions paid in the period, by date.
+    QList<TaxContribution> contributions(const Period& period);
     // Returns the new row's id.
     qint64 addContribution(Money amount, const QString& note, const QDateTime& paidAt);
 
@@ -45,7 +47,22 @@ public:
     qint64 addPatent(Money cost, const QString& name, const QString& number, const QDateTime& first,
                      const QDateTime& last);
 
+    // The shop's expenses of the period, by time.
     QList<TaxExpense> expenses(const Period& period);
+
+    // Every dated row of every parameter, by code and start.
+    struct ConfigEntry
+    {
+        qint64 id = 0;
+        QString code{};
+        TaxConfigRow row{};
+        QString source{};
+        QString note{};
+    };
+    QList<ConfigEntry> configEntries();
+    // Returns the new row's id.
+    qint64 addConfig(const QString& code, const QString& value, const QDate& validFrom, const QString& source,
+                     const QString& note);
 
     // Goods sold in the period and what of them became an expense (tax_goods.cpp).
     GoodsRecognition goodsRecognition(const Period& period);

@@ -22,11 +22,13 @@
 #include "domain/sales/sale_rules.h"
 #include "domain/reports/dashboard_records.h"
 #include "domain/reports/report_records.h"
+#include "domain/sales/barcodes.h"
 #include "domain/stock/catalogue_csv.h"
 #include "domain/stock/catalogue_records.h"
 #include "domain/stock/costing.h"
 #include "domain/stock/stock_control.h"
 #include "domain/stock/stock_movement.h"
+#include "domain/tax/kudir_book.h"
 #include "domain/tax/tax.h"
 
 #include <QDateTime>
@@ -224,15 +226,21 @@ public:
     std::optional<Product> productByBarcode(const QString& code);
     // Every product with this barcode, active ones first, then by id.
     QList<Product> productsByBarcode(const QString& code);
+    // The active product a shop scale knows by this code (digits without leading zeros).
+    std::optional<Product> productByScaleCode(const QString& scaleCode);
+    // How the shop's scales lay out their barcodes.
+    QList<ScaleTemplate> scaleTemplates();
     // Creates (no id) or edits a product and returns it as stored. A new product with an opening quantity
     // gets one batch and one "in" movement "Начальный остаток"; an edit never changes the stock. A changed
     // retail price adds a price history row. Audit: "product.created", or "product.price", "product.cost",
     // "product.changed" for what changed. Fails with "Введите название товара", "Цена и количество не могут
     // быть отрицательными", "Минимальная цена не может быть выше розничной", "Максимальный остаток не может
-    // быть меньше минимального", "Такой штрихкод уже используется", "Товар не найден".
+    // быть меньше минимального", "Такой штрихкод уже используется", "Код для весов — от 1 до 9 цифр, не одни
+    // нули", "Такой код для весов уже используется", "Товар не найден".
     Product saveProduct(const ProductFields& fields);
-    // A code no product holds as barcode, for goods without one; writes nothing.
-    // Fails with "Не удалось создать уникальный код".
+    // A code no product holds as barcode, for goods without one: an EAN-13 under an in-store prefix that no
+    // scale template uses; writes nothing. Fails with "Не удалось создать уникальный код" and
+    // shop_codes::prefix's sentence.
     QString generateUniqueProductCode();
     // Audit "product.archived" / "product.restored". Restoring fails with "Такой штрихкод уже используется"
     // when an active product has taken the barcode meanwhile.
@@ -386,7 +394,7 @@ public:
     // --- Taxes (taxes.cpp; the reads in tax_books.cpp and tax_goods.cpp)
     // Every operation needs "view_taxes", as the taxes page that shows the figures; nobody else reads them.
     // Reads write nothing and need no transaction; each change is one transaction with no audit row but the
-    // export's. Periods are whole local days from first to last.
+    // exports' and the parameters'. Periods are whole local days from first to last.
     TaxProfile taxProfile();
     // The value of a dated tax parameter ("usn_income_rate", "psn_income_limit"…) in force on the moment's
     // local day. Fails with "Для «…» нет значения, действующего на выбранную дату. Обновите налоговые
@@ -400,7 +408,9 @@ public:
     QString kudirCsv(const QDateTime& first, const QDateTime& last);
     // Contributions paid in the period.
     Money taxContributionsPaid(const QDateTime& first, const QDateTime& last);
-    // Both at the parameters in force on the last day; fail with taxConfigOn's sentence.
+    // Both at the parameters in force on the last day; a rate that changes inside the period taxes each run
+    // of days at its own rate. "Income minus expenses" recognises goods quarter by quarter, as the book does.
+    // Fail with taxConfigOn's sentence.
     UsnIncomeEstimate usnIncomeEstimate(const QDateTime& first, const QDateTime& last);
     UsnExpenseEstimate usnExpenseEstimate(const QDateTime& first, const QDateTime& last);
     // Patents not archived, by first day, with the income of their days against today's limit.
@@ -417,6 +427,18 @@ public:
     // database (replacing one of that name); returns its full path. Audit "data.exported" on "kudir". Fails
     // with "Не удалось записать файл «…»: …" and then leaves no audit row.
     QString exportKudirCsv(const QDateTime& first, const QDateTime& last);
+    // The book of income and expenses for the days (a year when printed) for the regime of the profile, with
+    // the taxpayer from the shop's requisites; its figures are the estimates' own.
+    KudirBook kudirBook(const QDateTime& first, const QDateTime& last);
+    // The printed book's PDF written as "exports/kudir-<year>.pdf" beside the database; returns its full
+    // path. Audit "data.exported" on "kudir"; fails as exportKudirCsv.
+    QString saveKudirPdf(int year, const QByteArray& pdf);
+    // Every dated rate and limit the owner may change, by parameter and first day.
+    QList<TaxParameterEntry> taxParameters();
+    // Adds a dated rate or limit of the owner's region, in force from its day until a later one starts; one
+    // transaction with the audit row "settings.changed" on "tax_config". Fails with checkedTaxParameter's
+    // sentences (range, zero limit, no day, before the default, a day already taken).
+    qint64 addTaxParameter(const TaxParameterChange& change);
 
     // --- Reports and exports (reports.cpp)
     // Read-only, whole local days from `from` to `to` (the day of `from` alone when `to` lies before it).

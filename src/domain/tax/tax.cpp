@@ -4,6 +4,7 @@
 #include "core/period.h"
 
 #include <algorithm>
+#include <cmath>
 #include <optional>
 
 namespace vildo {
@@ -80,7 +81,7 @@ Money TaxConfigValue::asMoney() const
 
 Money UsnExpenseEstimate::taxBaseMoney() const
 {
-    const Money base = income - recognisedExpensesMoney();
+    const Money base = income - recognisedExpensesMoney() - lossCarriedIn;
     return base.minor() < 0 ? Money() : base;
 }
 
@@ -89,6 +90,32 @@ double PatentStatus::limitUsedPercent() const
     if (limit.minor() == 0)
         return 0;
     return static_cast<double>(income.minor()) / static_cast<double>(limit.minor()) * 100.0;
+}
+
+Money taxOfParts(const QList<TaxRatePart>& parts)
+{
+    Money tax;
+    for (const TaxRatePart& part : parts)
+        tax = tax + part.base.percent(part.rate);
+    return std::max(tax, Money());
+}
+
+UsnIncomeEstimate usnIncomeEstimateOf(const QList<TaxRatePart>& parts, double rate, Money contributions,
+                                      bool hasEmployees, double limitPercent)
+{
+    Money income;
+    for (const TaxRatePart& part : parts)
+        income = income + part.base;
+    UsnIncomeEstimate estimate = usnIncomeEstimateOf(income, rate, contributions, hasEmployees, limitPercent);
+    if (parts.size() < 2)
+        return estimate;
+    estimate.rateParts = parts;
+    estimate.tax = estimate.income.minor() > 0 ? taxOfParts(parts) : Money();
+    const Money most = hasEmployees ? estimate.tax.percent(limitPercent) : estimate.tax;
+    estimate.reduction = std::min(most, contributions);
+    estimate.reductionCapped = most < contributions;
+    estimate.payable = estimate.tax - estimate.reduction;
+    return estimate;
 }
 
 UsnIncomeEstimate usnIncomeEstimateOf(Money income, double rate, Money contributions, bool hasEmployees,
@@ -189,6 +216,181 @@ TaxConfigValue configValueOn(const QString& code, const QList<TaxConfigRow>& row
                         QStringLiteral("» нет значения, действующего на выбранную дату. Обновите налоговые "
                                        "настройки."));
     return {value};
+}
+
+QList<TaxRatePart> ratePartsOf(const QString& code, const QList<TaxConfigRow>& rows, const QDate& first,
+                               const QDate& last)
+{
+    // The value can change only on a row's first day or the day after its last.
+    QList<QDate> starts{first};
+    for (const TaxConfigRow& row : rows) {
+        if (const std::optional<QDate> from = localDayOf(row.validFrom); from && *from > first && *from <= last)
+            starts.append(*from);
+        if (row.validTo.trimmed().isEmpty())
+            continue;
+        if (const std::optional<QDate> to = localDayOf(row.validTo); to && *to >= first && *to < last)
+            starts.append(to->addDays(1));
+    }
+    std::sort(starts.begin(), starts.end());
+    starts.erase(std::unique(starts.begin(), starts.end()), starts.end());
+    QList<TaxRatePart> parts;
+    std::optional<QString> missing;
+    for (qsizetype i = 0; i < starts.size(); ++i) {
+        const QDate partLast = i + 1 < starts.size() ? starts[i + 1].addDays(-1) : last;
+        try {
+            parts.append({starts[i], partLast, configValueOn(code, rows, starts[i].startOfDay()).asNumber(), {}});
+        } catch (const UserError& error) {
+            if (!parts.isEmpty())
+                throw;
+            missing = error.message();
+        }
+    }
+    if (parts.isEmpty())
+        throw UserError(missing.value_or(QString()));
+    // Days before the parameter's first row join the run after them.
+    parts.first().first = first;
+    return joinedRateParts(parts);
+}
+
+QList<TaxRatePart> quarterPartsOf(const QList<TaxRatePart>& parts)
+{
+    QList<TaxRatePart> cut;
+    for (TaxRatePart part : parts) {
+        for (;;) {
+            const QDate quarterEnd =
+                QDate(part.first.year(), (part.first.month() - 1) / 3 * 3 + 3, 1).addMonths(1).addDays(-1);
+            if (quarterEnd >= part.last)
+                break;
+            cut.append({part.first, quarterEnd, part.rate, {}});
+            part.first = quarterEnd.addDays(1);
+        }
+        cut.append(part);
+    }
+    return cut;
+}
+
+QList<TaxRatePart> joinedRateParts(const QList<TaxRatePart>& parts)
+{
+    QList<TaxRatePart> joined;
+    for (const TaxRatePart& part : parts) {
+        if (!joined.isEmpty() && joined.last().rate == part.rate && joined.last().last.addDays(1) == part.first) {
+            joined.last().last = part.last;
+            joined.last().base = joined.last().base + part.base;
+            continue;
+        }
+        joined.append(part);
+    }
+    return joined;
+}
+
+Money incomeIn(const QList<IncomeRegisterRow>& rows, const QDate& first, const QDate& last)
+{
+    Money total;
+    for (const IncomeRegisterRow& row : rows)
+        if (row.date.date() >= first && row.date.date() <= last)
+            total = total + row.totalMoney();
+    return total;
+}
+
+Money expensesIn(const QList<TaxExpense>& expenses, const QDate& first, const QDate& last)
+{
+    Money total;
+    for (const TaxExpense& expense : expenses)
+        if (expense.at.date() >= first && expense.at.date() <= last)
+            total = total + expense.amount;
+    return total;
+}
+
+Money contributionsIn(const QList<TaxContribution>& contributions, const QDate& first, const QDate& last)
+{
+    Money total;
+    for (const TaxContribution& contribution : contributions)
+        if (contribution.paidAt.date() >= first && contribution.paidAt.date() <= last)
+            total = total + contribution.amount;
+    return total;
+}
+
+QString taxParameterCode(TaxParameterKind kind)
+{
+    switch (kind) {
+    case TaxParameterKind::usnExpenseRate:
+        return QStringLiteral("usn_expense_rate");
+    case TaxParameterKind::psnIncomeLimit:
+        return QStringLiteral("psn_income_limit");
+    case TaxParameterKind::usnIncomeRate:
+        break;
+    }
+    return QStringLiteral("usn_income_rate");
+}
+
+std::optional<TaxParameterKind> taxParameterKindOf(const QString& code)
+{
+    for (TaxParameterKind kind :
+         {TaxParameterKind::usnIncomeRate, TaxParameterKind::usnExpenseRate, TaxParameterKind::psnIncomeLimit})
+        if (code == taxParameterCode(kind))
+            return kind;
+    return std::nullopt;
+}
+
+QString taxParameterTitle(TaxParameterKind kind)
+{
+    switch (kind) {
+    case TaxParameterKind::usnExpenseRate:
+        return QStringLiteral("Ставка УСН «Доходы минус расходы»");
+    case TaxParameterKind::psnIncomeLimit:
+        return QStringLiteral("Лимит доходов по патентам");
+    case TaxParameterKind::usnIncomeRate:
+        break;
+    }
+    return QStringLiteral("Ставка УСН «Доходы»");
+}
+
+QString checkedTaxParameter(const TaxParameterChange& change, const QList<TaxConfigRow>& rows)
+{
+    QString value;
+    if (change.kind == TaxParameterKind::psnIncomeLimit) {
+        if (change.limit <= Money())
+            throw UserError(QStringLiteral("Укажите лимит доходов больше нуля."));
+        value = QString::number(change.limit.minor());
+    } else {
+        const bool income = change.kind == TaxParameterKind::usnIncomeRate;
+        const double lowest = income ? 1 : 5;
+        const double highest = income ? 6 : 15;
+        // Rates are set in hundredths of a percent at the finest.
+        const double rate = std::round(change.rate * 100) / 100;
+        if (!(rate >= lowest && rate <= highest))
+            throw UserError(taxParameterTitle(change.kind) + QStringLiteral(" может быть от ") +
+                            QString::number(lowest) + QStringLiteral(" до ") + QString::number(highest) +
+                            QStringLiteral(" %."));
+        value = QString::number(rate, 'g', 6);
+    }
+    if (!change.validFrom.isValid())
+        throw UserError(QStringLiteral("Укажите день, с которого действует новое значение."));
+    std::optional<QDate> earliest;
+    for (const TaxConfigRow& row : rows) {
+        const std::optional<QDate> from = localDayOf(row.validFrom);
+        if (!from)
+            continue;
+        if (*from == change.validFrom)
+            throw UserError(QStringLiteral("С ") + change.validFrom.toString(QStringLiteral("dd.MM.yyyy")) +
+                            QStringLiteral(" значение уже задано — выберите другой день."));
+        if (!earliest || *from < *earliest)
+            earliest = from;
+    }
+    if (earliest && change.validFrom < *earliest)
+        throw UserError(QStringLiteral("Новое значение может действовать не раньше ") +
+                        earliest->toString(QStringLiteral("dd.MM.yyyy")) +
+                        QStringLiteral(", когда начинается значение по умолчанию."));
+    return value;
+}
+
+QString TaxParameterEntry::valueText() const
+{
+    const TaxConfigValue stored{value};
+    if (kind == TaxParameterKind::psnIncomeLimit)
+        return stored.asMoney().format(true);
+    return QString::number(stored.asNumber(), 'g', 6).replace(QLatin1Char('.'), QLatin1Char(',')) +
+           QStringLiteral(" %");
 }
 
 bool isTaxYear(const QDateTime& first, const QDateTime& last)

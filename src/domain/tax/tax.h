@@ -11,6 +11,9 @@
 #include <QMap>
 #include <QString>
 
+#include <algorithm>
+#include <optional>
+
 namespace vildo {
 
 enum class BusinessForm
@@ -70,6 +73,19 @@ struct KudirRow
     Money income{}; // negative for a return
 };
 
+// A run of days with one rate, and the base it applies to: income for "income", income less expenses
+// (possibly negative) for "income minus expenses".
+struct TaxRatePart
+{
+    QDate first{};
+    QDate last{};
+    double rate = 0;
+    Money base{};
+};
+
+// The tax of parts taxed at different rates: each part's base at its rate, never below zero in all.
+Money taxOfParts(const QList<TaxRatePart>& parts);
+
 struct UsnIncomeEstimate
 {
     Money income{};
@@ -79,12 +95,17 @@ struct UsnIncomeEstimate
     Money reduction{};     // accepted
     Money payable{};
     bool reductionCapped = false;
+    QList<TaxRatePart> rateParts{}; // more than one when a new rate starts inside the period
 };
 
 // The "income" regime: the tax reduced by the contributions paid, at most by limitPercent of it with
 // employees.
 UsnIncomeEstimate usnIncomeEstimateOf(Money income, double rate, Money contributions, bool hasEmployees,
                                       double limitPercent);
+// The same when the rate changed inside the period: each part's income at its own rate; `rate` is the one
+// in force on the last day.
+UsnIncomeEstimate usnIncomeEstimateOf(const QList<TaxRatePart>& parts, double rate, Money contributions,
+                                      bool hasEmployees, double limitPercent);
 
 struct UsnExpenseEstimate
 {
@@ -98,12 +119,21 @@ struct UsnExpenseEstimate
     Money goodsPending{};         // sold in the period, not yet paid to the supplier by its end
     Money goodsWithoutDocument{}; // sold in the period with no supplier's receipt behind them (opening stock)
     bool taxYear = false;         // the period is a whole calendar year, the only one with the minimum tax
+    Money contributions{};        // insurance contributions paid in the period: an expense here
+    QList<TaxRatePart> rateParts{}; // more than one when a new rate starts inside the period
+    Money lossCarriedIn{};        // earlier years' losses taken off the year's base (a tax year only)
 
     Money pendingGoodsMoney() const { return goodsPending; }
-    Money recognisedExpensesMoney() const { return goodsRecognised + otherExpenses; }
+    Money recognisedExpensesMoney() const { return goodsRecognised + otherExpenses + contributions; }
     Money taxBaseMoney() const;
     bool hasLoss() const { return income < recognisedExpensesMoney(); }
-    Money ordinaryTaxMoney() const { return taxBaseMoney().percent(rate); }
+    Money ordinaryTaxMoney() const
+    {
+        if (rateParts.size() < 2)
+            return taxBaseMoney().percent(rate);
+        // The carried loss is taken off at the year's last rate.
+        return std::max(taxOfParts(rateParts) - lossCarriedIn.percent(rate), Money());
+    }
     // The minimum tax belongs to the tax period: zero for quarters, half-years and nine months.
     Money minimumTaxMoney() const { return taxYear ? income.percent(minimumRate) : Money(); }
     bool minimumTaxApplies() const { return taxYear && ordinaryTaxMoney() < minimumTaxMoney(); }
@@ -200,6 +230,45 @@ struct TaxConfigRow
 // налоговые настройки.".
 TaxConfigValue configValueOn(const QString& code, const QList<TaxConfigRow>& rows, const QDateTime& moment);
 
+// The parameters the owner may set for his region, each from a day of his choosing.
+enum class TaxParameterKind
+{
+    usnIncomeRate,  // "usn_income_rate", 1 to 6 %
+    usnExpenseRate, // "usn_expense_rate", 5 to 15 %
+    psnIncomeLimit, // "psn_income_limit", kopecks
+};
+QString taxParameterCode(TaxParameterKind kind);
+std::optional<TaxParameterKind> taxParameterKindOf(const QString& code);
+// "Ставка УСН «Доходы»", "Лимит доходов по патентам".
+QString taxParameterTitle(TaxParameterKind kind);
+
+struct TaxParameterChange
+{
+    TaxParameterKind kind = TaxParameterKind::usnIncomeRate;
+    double rate = 0;  // percent, for the rates
+    Money limit{};    // for the limit
+    QDate validFrom{}; // local day it takes effect
+};
+
+// The value as stored ("4", "4.5", kopecks for the limit) once the change passes the checks against the
+// code's rows: a rate out of its range, a limit of zero, no date, a day before the first row (the seeded
+// default) or a day that already starts a row each fail with their sentence.
+QString checkedTaxParameter(const TaxParameterChange& change, const QList<TaxConfigRow>& rows);
+
+// A dated parameter as the taxes page lists it.
+struct TaxParameterEntry
+{
+    qint64 id = 0;
+    TaxParameterKind kind = TaxParameterKind::usnIncomeRate;
+    QString value{}; // as stored
+    QDate validFrom{};
+    QDate validTo{}; // invalid when open-ended
+    QString source{};
+    bool ownerSet = false; // added by the owner, not seeded
+    // "4 %" or "60 000 000,00 ₽".
+    QString valueText() const;
+};
+
 // A whole calendar year, the tax period: 1 January to 31 December in local days.
 bool isTaxYear(const QDateTime& first, const QDateTime& last);
 
@@ -208,7 +277,33 @@ struct TaxExpense
 {
     Money amount{};
     bool documented = false; // it has a document number or an attached scan
+    QDateTime at{};          // local
+    QString documentNumber{};
+    QString description{}; // the category, and the note after a dash when there is one
 };
+
+// An insurance contribution paid.
+struct TaxContribution
+{
+    QDateTime paidAt{}; // local
+    Money amount{};
+    QString note{};
+};
+
+// The days first…last cut where the parameter's value in force changes, each run with its value as a
+// number. A run before the parameter's first row takes the value of the run after it. Fails with
+// configValueOn's sentence when no day of the period has a value.
+QList<TaxRatePart> ratePartsOf(const QString& code, const QList<TaxConfigRow>& rows, const QDate& first,
+                               const QDate& last);
+// The same runs cut again at the first day of every calendar quarter inside them.
+QList<TaxRatePart> quarterPartsOf(const QList<TaxRatePart>& parts);
+// Runs next to each other with the same rate joined, their bases added.
+QList<TaxRatePart> joinedRateParts(const QList<TaxRatePart>& parts);
+
+// What falls in the local days first…last.
+Money incomeIn(const QList<IncomeRegisterRow>& rows, const QDate& first, const QDate& last);
+Money expensesIn(const QList<TaxExpense>& expenses, const QDate& first, const QDate& last);
+Money contributionsIn(const QList<TaxContribution>& contributions, const QDate& first, const QDate& last);
 
 // The "income minus expenses" figures of a period from what it sold, recognised and spent. `taxYear` says
 // whether the period is a whole calendar year.

@@ -1,5 +1,7 @@
 #include "ui/view_models/taxes_view_model.h"
 
+#include "data/services/kudir_print_service.h"
+
 namespace vildo {
 
 TaxesViewModel::TaxesViewModel(VildoRepository& repository, QObject* parent)
@@ -78,6 +80,34 @@ void TaxesViewModel::savePatent(Money cost, const QString& name, const QString& 
 QString TaxesViewModel::exportKudir()
 {
     return m_repository.exportKudirCsv(first(), last());
+}
+
+KudirBook TaxesViewModel::kudirBook() const
+{
+    const int year = bookYear();
+    return m_repository.kudirBook(QDate(year, 1, 1).startOfDay(), QDate(year, 12, 31).startOfDay());
+}
+
+QString TaxesViewModel::saveKudirPdf(const KudirPrintService& printing)
+{
+    const KudirBook book = kudirBook();
+    return m_repository.saveKudirPdf(bookYear(), printing.build(book, PageFormat::a4(units::mm(20))));
+}
+
+bool TaxesViewModel::printKudir(KudirPrintService& printing)
+{
+    return printing.print(kudirBook(), m_repository.printerSettings());
+}
+
+QList<TaxParameterEntry> TaxesViewModel::taxParameters() const
+{
+    return m_repository.taxParameters();
+}
+
+void TaxesViewModel::addTaxParameter(const TaxParameterChange& change)
+{
+    m_repository.addTaxParameter(change);
+    emit changed();
 }
 
 } // namespace vildo

@@ -11,6 +11,8 @@
 
 namespace vildo {
 
+class KudirPrintService;
+
 // The taxes page's period and everything it shows. Figures are computed anew on every call, nothing is
 // kept; a change notifies, so the page draws itself again. Every call needs "view_taxes", which the
 // repository checks against the employee as stored now ("Недостаточно прав для этого действия"); its
@@ -50,6 +52,19 @@ public:
                     const QDateTime& last);
     // Writes the book of income of the period beside the database; returns the file's full path.
     QString exportKudir();
+
+    // The book of income and expenses for the year of the period's first day.
+    int bookYear() const { return first().date().year(); }
+    KudirBook kudirBook() const;
+    // The book's A4 PDF saved beside the database as "exports/kudir-<year>.pdf"; returns the full path.
+    QString saveKudirPdf(const KudirPrintService& printing);
+    // Through the print dialog; false when cancelled.
+    bool printKudir(KudirPrintService& printing);
+
+    // The dated rates and limits, and a new one of the owner's region (fails with the repository's
+    // sentences); a change notifies.
+    QList<TaxParameterEntry> taxParameters() const;
+    void addTaxParameter(const TaxParameterChange& change);
 
 signals:
     void changed();

@@ -61,28 +61,3 @@ TEST(StockMovementTest, MovementCodesRoundTrip)
     EXPECT_EQ(movementTypeCode(MovementType::transferOut), QStringLiteral("transfer_out"));
     EXPECT_FALSE(movementTypeFromCode(QStringLiteral("sale")));
 }
-
-TEST(StockMovementTest, QuantityTexts)
-{
-    const struct
-    {
-        double value;
-        QString quantity;
-        QString shortest;
-    } cases[] = {
-        {3, QStringLiteral("3"), QStringLiteral("3.0")},
-        {2.5, QStringLiteral("2,500"), QStringLiteral("2.5")},
-        {4.5, QStringLiteral("4,500"), QStringLiteral("4.5")},
-        {0.5, QStringLiteral("0,500"), QStringLiteral("0.5")},
-        {0, QStringLiteral("0"), QStringLiteral("0.0")},
-        {1.25, QStringLiteral("1,250"), QStringLiteral("1.25")},
-        {0.1 + 0.2, QStringLiteral("0,300"), QStringLiteral("0.30000000000000004")},
-        {-2, QStringLiteral("-2"), QStringLiteral("-2.0")},
-        {1234567, QStringLiteral("1\u00A0234\u00A0567"), QStringLiteral("1234567.0")},
-    };
-    for (const auto& c : cases) {
-        SCOPED_TRACE(c.value);
-        EXPECT_EQ(quantityText(c.value), c.quantity);
-        EXPECT_EQ(shortestDecimalText(c.value), c.shortest);
-    }
-}

@@ -1,5 +1,6 @@
 // Sales and returns killed at random moments leave the shop whole: every operation is all there or not at
 // all. The test program runs itself again as the child that sells, and kills it with SIGKILL.
+#include "core/quantity.h"
 #include "data/db/sqlite.h"
 #include "data/repositories/vildo_repository.h"
 #include "fixtures/temp_dir.h"
@@ -178,7 +179,7 @@ TEST(SalesCrashTest, DISABLED_Child)
             const qint64 saleId = sales[random() % sales.size()];
             QList<ReturnRequestLine> request;
             for (const SaleLine& line : repo.saleLines(saleId)) {
-                if (line.returnableQty() > kSaleQuantityEpsilon && chance(70))
+                if (quantities::exceeds(line.returnableQty(), 0) && chance(70))
                     request.append({.quantity = chance(50) ? line.returnableQty() : line.returnableQty() / 2,
                                     .saleItemId = line.id()});
             }

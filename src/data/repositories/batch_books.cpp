@@ -2,6 +2,7 @@
 
 #include "core/checked_row.h"
 #include "core/period.h"
+#include "core/quantity.h"
 #include "data/db/records.h"
 #include "data/db/sqlite.h"
 #include "data/repositories/settings_store.h"
@@ -214,7 +215,7 @@ void BatchBooks::_eachBatchAt(const std::optional<QDateTime>& moment,
         statement.bind(1, Period::formatForSql(*moment));
     while (statement.step()) {
         const double left = statement.columnDouble(2);
-        if (left > costing::quantityEpsilon)
+        if (quantities::exceeds(left, 0))
             visit(statement.columnInt64(0), Money::fromMinor(statement.columnInt64(1)), left);
     }
 }

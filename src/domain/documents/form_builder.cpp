@@ -1,6 +1,6 @@
 #include "domain/documents/form_builder.h"
 
-#include "domain/stock/stock_movement.h"
+#include "core/quantity.h"
 
 #include <QStringList>
 
@@ -170,7 +170,8 @@ PrintableForm FormBuilder::inventoryList(const StockDocument& document, const QL
     for (const DocumentItem& line : lines) {
         const Money amount = line.priceMoney.multiply(line.quantity);
         form.rows.append({{QString::number(++position), line.name, unitOf(line.unit),
-                           quantityText(line.quantity), line.priceMoney.format(), amount.format()},
+                           quantities::text(line.quantity, quantities::Decimals::three),
+                           line.priceMoney.format(), amount.format()},
                           line.quantity,
                           amount});
     }
@@ -208,11 +209,12 @@ PrintableForm FormBuilder::matchingStatement(const StockDocument& document,
             surplus = surplus + amount;
         else
             shortage = shortage + amount;
-        form.rows.append(
-            {{QString::number(++position), line.name, unitOf(line.unit), quantityText(line.expected),
-              quantityText(line.counted), quantityText(difference), amount.format()},
-             difference,
-             amount});
+        form.rows.append({{QString::number(++position), line.name, unitOf(line.unit),
+                           quantities::text(line.expected, quantities::Decimals::three),
+                           quantities::text(line.counted, quantities::Decimals::three),
+                           quantities::text(difference, quantities::Decimals::three), amount.format()},
+                          difference,
+                          amount});
     }
     if (surplus != Money::zero())
         form.setTotal(QStringLiteral("Излишки"), surplus);
@@ -298,8 +300,9 @@ QList<FormRow> FormBuilder::_goodsRows(const QList<DocumentItem>& lines)
     int position = 0;
     for (const DocumentItem& line : lines) {
         const Money amount = line.costMoney.multiply(line.quantity);
-        rows.append({{QString::number(++position), line.name, unitOf(line.unit), quantityText(line.quantity),
-                      line.costMoney.format(), amount.format()},
+        rows.append({{QString::number(++position), line.name, unitOf(line.unit),
+                      quantities::text(line.quantity, quantities::Decimals::three), line.costMoney.format(),
+                      amount.format()},
                      line.quantity,
                      amount});
     }

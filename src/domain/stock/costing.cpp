@@ -2,6 +2,7 @@
 
 #include "core/errors.h"
 #include "core/period.h"
+#include "core/quantity.h"
 #include "domain/models/checked_reads.h"
 
 #include <algorithm>
@@ -101,7 +102,7 @@ IssuePlan planIssue(const QList<OpenBatch>& open, double quantity, Money average
     double remaining = quantity;
     Money batchTotal;
     for (const OpenBatch& batch : open) {
-        if (remaining <= quantityEpsilon)
+        if (!quantities::exceeds(remaining, 0))
             break;
         const double taken = std::min(batch.quantityLeft, remaining);
         plan.takes.append({batch.id, batch.costMoney, taken});
@@ -110,7 +111,7 @@ IssuePlan planIssue(const QList<OpenBatch>& open, double quantity, Money average
         remaining -= taken;
     }
     // More than the batches hold: the uncovered part is priced at the average, without an error.
-    if (remaining > quantityEpsilon)
+    if (quantities::exceeds(remaining, 0))
         batchTotal = batchTotal + average.multiply(remaining);
 
     const Money total = method == CostingMethod::fifo ? batchTotal : average.multiply(quantity);
@@ -122,7 +123,7 @@ IssuePlan planIssue(const QList<OpenBatch>& open, double quantity, Money average
 
 std::optional<Money> averageOf(double quantity, double exactMinor)
 {
-    if (!(quantity > quantityEpsilon))
+    if (!quantities::exceeds(quantity, 0))
         return std::nullopt;
     return Money::fromMinor(roundToInt(exactMinor / quantity, Rounding::halfUp));
 }
@@ -134,7 +135,7 @@ Money fallbackAverage(Money cachedAverage, Money cost)
 
 bool isWhole(double quantity, double quantityLeft)
 {
-    return !(quantityLeft < quantity - quantityEpsilon);
+    return !quantities::exceeds(quantity, quantityLeft);
 }
 
 } // namespace costing

@@ -97,8 +97,6 @@ struct IssuePlan
 
 namespace costing {
 
-// Below this a quantity counts as nothing.
-inline constexpr double quantityEpsilon = 1e-9;
 // Batches expiring within this many days are shown as expiring.
 inline constexpr int expiryWindowDays = 30;
 

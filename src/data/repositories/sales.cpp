@@ -3,6 +3,7 @@
 
 #include "core/errors.h"
 #include "core/period.h"
+#include "core/quantity.h"
 #include "data/db/records.h"
 #include "data/repositories/record_columns.h"
 
@@ -76,9 +77,9 @@ Sale VildoRepository::createSale(Money cashHanded, Money cashless, Money receipt
                 throw UserError(QStringLiteral("Товар «%1» больше недоступен").arg(item.product().name()));
             double& total = wanted[product->id()];
             total += item.quantity();
-            if (total - product->stock() > kSaleQuantityEpsilon)
+            if (quantities::exceeds(total, product->stock()))
                 throw UserError(QStringLiteral("Недостаточно «%1»: доступно %2")
-                                    .arg(product->name(), shortestDecimalText(product->stock())));
+                                    .arg(product->name(), quantities::bookText(product->stock())));
             // The price is the product's own now, never the one the cart remembered.
             WorkingLine line{*product, item.quantity(), product->priceMoney().multiply(item.quantity()),
                              item.discountMoney(), item.discountReason()};

@@ -529,7 +529,6 @@ private:
     void _recordMovement(qint64 productId, MovementType type, const QString& reason, const QString& refType,
                          std::optional<qint64> refId, double quantity,
                          std::optional<qint64> warehouseId = std::nullopt);
-    static QString _quantityText(double quantity) { return quantityText(quantity); }
     std::optional<qint64> _documentSupplierId(qint64 id);
     // The document's warehouse, or the current one when it has none.
     qint64 _documentWarehouseId(qint64 id);

@@ -14,9 +14,6 @@
 
 namespace vildo {
 
-// Below this a quantity counts as nothing; a return may exceed what is left by this much.
-inline constexpr double kSaleQuantityEpsilon = 1e-9;
-
 // One line of a return request: how much of which sale line comes back.
 struct ReturnRequestLine
 {

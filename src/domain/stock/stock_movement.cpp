@@ -1,7 +1,5 @@
 #include "domain/stock/stock_movement.h"
 
-#include "core/quantity.h"
-
 namespace vildo {
 
 namespace {
@@ -39,16 +37,6 @@ std::optional<MovementType> movementTypeFromCode(const QString& code)
             return row.type;
     }
     return std::nullopt;
-}
-
-QString quantityText(double quantity)
-{
-    return quantities::text(quantity, quantities::Decimals::three);
-}
-
-QString shortestDecimalText(double quantity)
-{
-    return quantities::bookText(quantity);
 }
 
 } // namespace vildo

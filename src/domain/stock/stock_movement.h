@@ -1,6 +1,6 @@
 #pragma once
 
-// Domain layer: the kinds of line in the stock movement journal and how quantities are written in messages.
+// Domain layer: the kinds of line in the stock movement journal.
 
 #include <QString>
 
@@ -21,10 +21,5 @@ enum class MovementType
 
 QString movementTypeCode(MovementType type);
 std::optional<MovementType> movementTypeFromCode(const QString& code);
-
-// A whole number without decimals ("3", "1 500"), anything else with exactly three ("2,500").
-QString quantityText(double quantity);
-// The shortest decimal that reads back as the same number, always with a fractional part: 2.0, 0.5, 1.25.
-QString shortestDecimalText(double quantity);
 
 } // namespace vildo

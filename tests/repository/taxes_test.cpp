@@ -125,6 +125,11 @@ TEST_F(TaxesTest, ChangesNeedTheTaxRight)
         userErrorOf([&] { repo->saveTaxPatent(rub(100), QStringLiteral("П"), {}, at(1, 1), at(12, 31)); }),
         refused);
     EXPECT_EQ(userErrorOf([&] { repo->exportKudirCsv(at(3, 1), at(3, 31)); }), refused);
+    EXPECT_EQ(userErrorOf([&] { repo->saveKudirPdf(2026, QByteArray("%PDF")); }), refused);
+    EXPECT_EQ(userErrorOf([&] {
+                  repo->addTaxParameter({TaxParameterKind::usnIncomeRate, 4, {}, QDate(2026, 7, 1)});
+              }),
+              refused);
     actAs(administratorId);
     EXPECT_EQ(repo->taxProfile().taxRegime, TaxRegime::none);
     EXPECT_EQ(db().scalar(QStringLiteral("SELECT COUNT(*) FROM tax_payments")).toInt(), 0);
@@ -159,6 +164,8 @@ TEST_F(TaxesTest, FiguresNeedTheTaxRightAsStoredNow)
         {"expense estimate", [&] { repo->usnExpenseEstimate(first, last); }},
         {"patents", [&] { repo->taxPatentStatuses(); }},
         {"calendar", [&] { repo->taxDeadlines(); }},
+        {"book of income and expenses", [&] { repo->kudirBook(first, last); }},
+        {"rates and limits", [&] { repo->taxParameters(); }},
     };
     const QString refused = QStringLiteral("Недостаточно прав для этого действия");
     const qint64 accountant =

@@ -270,8 +270,11 @@ QString kudirCsvOf(const KudirBook& book)
             closeQuartersBefore(quarterOf(line.date));
         appendCsvLine(text, line, withExpenses);
     }
-    if (wholeYear)
+    if (wholeYear) {
+        // "Итого за год" closes the year's book.
         closeQuartersBefore(5);
+        return text;
+    }
     KudirTotals total;
     for (const KudirBookLine& line : book.lines) {
         total.income = total.income + line.income;

@@ -111,8 +111,8 @@ KudirBook kudirBookOf(const KudirBookSources& sources);
 QList<KudirLossYear> lossesLeftBefore(const QList<KudirLossYear>& results);
 
 // The CSV export: byte order mark, the notice, the header, ";"-separated lines and the total, each ended by
-// a single line feed. "Income minus expenses" adds the column "Расход"; a whole year adds the totals of each
-// quarter, the half-year and nine months after their last line.
+// a single line feed. "Income minus expenses" adds the column "Расход"; a whole year has the totals of each
+// quarter, the half-year, nine months and the year after their last line in place of the one total.
 QString kudirCsvOf(const KudirBook& book);
 
 // "I квартал", "полугодие", "9 месяцев", "год" for the totals after quarter q.

@@ -1,14 +1,28 @@
 #include "app/app.h"
+#include "app/command_line.h"
 #include "app/composition.h"
+#include "app/quit_signal.h"
 #include "ui/core/qt_translation.h"
 
 #include <QApplication>
 #include <QSettings>
+#include <QTextStream>
+
+#include <cstdio>
 
 int main(int argc, char** argv)
 {
+    // Answered before Qt starts: no window, no display and no data folder are needed for these.
+    QStringList arguments;
+    for (int i = 0; i < argc; ++i)
+        arguments << QString::fromLocal8Bit(argv[i]);
+    QTextStream out(stdout);
+    if (const auto exitCode = vildo::answerCommandLine(arguments, out))
+        return *exitCode;
+
     QApplication app(argc, argv);
     QApplication::setApplicationName(QStringLiteral("Вилдо"));
+    vildo::quitOnTerminationSignals(&app);
     // Before any window: the print dialog and its preview come from Qt and speak its language.
     vildo::installQtTranslation();
     const auto composition = vildo::Composition::build(vildo::DatabaseService::defaultDataFolder());

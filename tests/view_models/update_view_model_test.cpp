@@ -210,3 +210,26 @@ TEST_F(UpdateViewModelTest, OutcomeOfThePreviousInstallIsShownAtStart)
 }
 
 } // namespace
+
+TEST_F(UpdateViewModelTest, WhereTheSystemBringsNewVersionsNothingIsCheckedOrOffered)
+{
+    serveManifest({.version = "2.2.0"});
+    UpdateConfig config = service->config();
+    config.systemPackages = true;
+    UpdateService packaged(config, platform);
+    UpdateViewModel model(packaged, nullptr, 10);
+    model.startPeriodicCheck();
+    model.check();
+    EXPECT_FALSE(model.periodicCheckRunning());
+    EXPECT_FALSE(model.hasChecked());
+    EXPECT_FALSE(model.offersDownload());
+    EXPECT_FALSE(model.canInstall());
+    EXPECT_EQ(model.statusText(), updatesComeWithTheSystemText());
+    EXPECT_EQ(server.requestsTo("/downloads/vildo-update.json"), 0);
+    try {
+        packaged.checkForUpdates();
+        FAIL() << "a packaged program checked for updates";
+    } catch (const UserError& error) {
+        EXPECT_EQ(error.message(), updatesComeWithTheSystemText());
+    }
+}

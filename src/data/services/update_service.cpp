@@ -141,6 +141,20 @@ void UpdatePlatform::quit()
     QCoreApplication::exit(0);
 }
 
+bool UpdatePlatform::updatesComeWithTheSystem()
+{
+#ifdef Q_OS_WIN
+    return false;
+#else
+    return true;
+#endif
+}
+
+QString updatesComeWithTheSystemText()
+{
+    return QStringLiteral("Новые версии приходят с обновлениями системы: обновите пакет vildo её средствами");
+}
+
 std::function<void()> administratorCheck(VildoRepository& repository)
 {
     return [&repository] {
@@ -162,6 +176,7 @@ UpdateConfig defaultUpdateConfig(const QString& dataFolder)
     config.websiteUrl = QString::fromUtf8(build::websiteUrl);
     config.publicKey = QByteArray::fromHex(build::updatePublicKey);
     config.dataFolder = dataFolder;
+    config.systemPackages = UpdatePlatform::updatesComeWithTheSystem();
     return config;
 }
 
@@ -206,6 +221,8 @@ bool UpdateService::isNewerVersion(const QString& version, const QString& curren
 
 AppUpdateInfo UpdateService::checkForUpdates()
 {
+    if (m_config.systemPackages)
+        throw UserError(updatesComeWithTheSystemText());
     if (!m_network || !isAcceptedServiceAddress(m_config.manifestUrl))
         throw UserError(notConnected);
     QNetworkRequest request(m_config.manifestUrl);
@@ -439,6 +456,8 @@ QString UpdateService::resultFilePath() const
 void UpdateService::installAndRestart(const AppUpdateInfo& info,
                                       const std::function<void(double)>& onProgress)
 {
+    if (m_config.systemPackages)
+        throw UserError(updatesComeWithTheSystemText());
     if (!m_config.requireAdministrator)
         throw UserError(adminsOnly);
     m_config.requireAdministrator();

@@ -64,6 +64,9 @@ public:
     virtual QString systemFolder() const;
     virtual bool startDetached(const QString& program, const QStringList& arguments);
     virtual void quit();
+    // Where the system's package manager brings new versions (Linux), the program neither checks nor
+    // downloads any itself; only the Windows build updates itself.
+    static bool updatesComeWithTheSystem();
 };
 
 struct UpdateConfig
@@ -73,6 +76,9 @@ struct UpdateConfig
     QString websiteUrl{};
     QByteArray publicKey{}; // 32 raw bytes
     QString dataFolder{};
+    // New versions come with the system's packages: checking and installing are refused with
+    // updatesComeWithTheSystemText and nothing goes to the network.
+    bool systemPackages = false;
     // Administrators only; throws the user's error otherwise. Unset means nobody may install.
     std::function<void()> requireAdministrator{};
     int manifestLimitMs = 12'000;
@@ -89,6 +95,8 @@ std::function<void()> administratorCheck(VildoRepository& repository);
 
 // Built from build configuration (address, version, public key) and the data folder.
 UpdateConfig defaultUpdateConfig(const QString& dataFolder);
+// What the settings page says where the system's packages bring new versions.
+QString updatesComeWithTheSystemText();
 
 class UpdateService
 {

@@ -35,6 +35,8 @@ struct UpdateHooks
     std::function<QString()> latestVersion;
     std::function<QString()> releaseNotes;
     std::function<bool()> canInstall;
+    // False where the system's packages bring new versions: no check and no download are offered.
+    std::function<bool()> offersDownload;
     // Both throw their failure as a sentence.
     std::function<void()> check;
     std::function<void()> install;

@@ -32,6 +32,8 @@ UpdateViewModel::UpdateViewModel(UpdateService& service, QObject* parent, int in
 
 QString UpdateViewModel::statusText() const
 {
+    if (!offersDownload())
+        return updatesComeWithTheSystemText();
     if (m_checking)
         return QStringLiteral("Проверяем обновления…");
     if (m_installing)
@@ -62,7 +64,7 @@ QString UpdateViewModel::downloadText(double progress)
 
 void UpdateViewModel::check()
 {
-    if (m_checking || m_installing)
+    if (m_checking || m_installing || !offersDownload())
         return;
     m_checking = true;
     m_error.clear();
@@ -107,6 +109,8 @@ void UpdateViewModel::install()
 void UpdateViewModel::startPeriodicCheck()
 {
     m_timer.stop();
+    if (!offersDownload())
+        return;
     m_timer.start();
 }
 

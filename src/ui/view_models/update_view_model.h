@@ -32,7 +32,9 @@ public:
     // The version the previous run installed, empty when it installed none.
     QString installedVersion() const { return m_installedVersion; }
     bool updateAvailable() const { return m_info && m_info->updateAvailable(); }
-    bool canInstall() const { return m_info && m_info->canInstall(); }
+    bool canInstall() const { return offersDownload() && m_info && m_info->canInstall(); }
+    // False where the system's packages bring new versions: nothing is checked, the page offers no download.
+    bool offersDownload() const { return !m_service.config().systemPackages; }
     QString statusText() const;
     // The page of the last update information, or the program's own page.
     QString websiteUrl() const { return m_info ? m_info->websiteUrl : m_service.config().websiteUrl; }

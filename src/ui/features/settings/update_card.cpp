@@ -127,7 +127,9 @@ void UpdateCard::showState()
     m_notes->setText(notes);
     m_notes->setVisible(!latest.isEmpty() && !notes.isEmpty());
     m_install->setText(QStringLiteral("Обновить до ") + latest);
-    m_install->setVisible(hooks.canInstall && hooks.canInstall());
+    const bool offersDownload = !hooks.offersDownload || hooks.offersDownload();
+    m_install->setVisible(offersDownload && hooks.canInstall && hooks.canInstall());
+    m_check->setVisible(offersDownload);
 
     const bool checking = hooks.isChecking && hooks.isChecking();
     const bool installing = hooks.isInstalling && hooks.isInstalling();

@@ -5,6 +5,7 @@
 #include "core/errors.h"
 #include "data/repositories/vildo_repository.h"
 #include "data/services/form_print_service.h"
+#include "data/services/kudir_print_service.h"
 #include "data/services/label_print_service.h"
 #include "data/services/printing_service.h"
 #include "data/services/receipt_service.h"
@@ -88,6 +89,7 @@ void Composition::release()
     m_receipts.reset();
     m_labels.reset();
     m_forms.reset();
+    m_kudirBooks.reset();
     m_printing.reset();
     m_repository.reset();
     m_database.reset();
@@ -104,6 +106,7 @@ std::unique_ptr<Composition> Composition::build(const QString& dataFolder, Datab
         built->m_receipts = std::make_unique<ReceiptService>(*built->m_printing);
         built->m_labels = std::make_unique<LabelPrintService>(*built->m_printing);
         built->m_forms = std::make_unique<FormPrintService>(*built->m_printing);
+        built->m_kudirBooks = std::make_unique<KudirPrintService>(*built->m_printing);
         built->m_reportDocuments = std::make_unique<ReportDocumentService>(*built->m_printing);
         VildoRepository* repository = built->m_repository.get();
         ReportDocumentService* reportDocuments = built->m_reportDocuments.get();
@@ -174,7 +177,7 @@ std::unique_ptr<Composition> Composition::build(const QString& dataFolder, Datab
         built->m_finance = std::make_unique<FinanceViewModel>(*built->m_repository);
         built->m_taxes = std::make_unique<TaxesViewModel>(*built->m_repository);
         registerFinancePages(hooks, *built->m_finance);
-        registerTaxesPages(hooks, *built->m_taxes);
+        registerTaxesPages(hooks, *built->m_taxes, built->m_kudirBooks.get());
         built->m_app = std::make_unique<VildoApp>(*built->m_session, hooks);
         // Once the window is up, so a slow network never delays it.
         UpdateViewModel* updates = built->m_updateState.get();

@@ -11,6 +11,7 @@ namespace vildo {
 
 class CustomersViewModel;
 class FormPrintService;
+class KudirPrintService;
 class InventoryViewModel;
 class LabelPrintService;
 class PosViewModel;
@@ -69,6 +70,7 @@ private:
     std::unique_ptr<ReportDeliveryService> m_reportDelivery;
     std::unique_ptr<LabelPrintService> m_labels;
     std::unique_ptr<FormPrintService> m_forms;
+    std::unique_ptr<KudirPrintService> m_kudirBooks;
     std::unique_ptr<SuppliersViewModel> m_suppliers;
     std::unique_ptr<CustomersViewModel> m_customers;
     std::unique_ptr<InventoryViewModel> m_inventory;

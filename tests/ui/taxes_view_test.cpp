@@ -3,6 +3,7 @@
 #include "ui/money_pages_fixture.h"
 
 #include <QFile>
+#include <QLineEdit>
 #include <QProgressBar>
 #include <QPushButton>
 #include <QRadioButton>
@@ -309,6 +310,80 @@ TEST_F(TaxesViewTest, TheIncomeCardListsTheNewest31DaysAndTotalsAll)
               QStringLiteral("нал. 100,39 · безнал. 0,00"));
     EXPECT_EQ(text(days.last(), QStringLiteral("incomeDate")), QStringLiteral("19.01.2026"));
     EXPECT_EQ(text(page, QStringLiteral("incomeTotal")), moneyText(total));
+}
+
+} // namespace
+} // namespace vildo::test
+
+namespace vildo::test {
+namespace {
+
+// The owner's 4 % from 1 July: a refusal stays in the dialog, the accepted rate is listed and the estimate of
+// the year shows both rates.
+TEST_F(TaxesViewTest, ARegionalRateIsAddedFromTheRatesCard)
+{
+    rows.sale(at(3, 2), 100000);
+    QWidget* page = openWith(TaxRegime::usnIncome);
+    QWidget* rates = card(page, QStringLiteral("taxRatesCard"));
+    ASSERT_NE(rates, nullptr);
+    EXPECT_TRUE(hasLabel(rates, QStringLiteral("6 %")));
+
+    answers.push_back([this](QDialog* dialog) {
+        EXPECT_EQ(dialog->windowTitle(), QStringLiteral("Ставка или лимит региона"));
+        auto* value = child<QLineEdit>(dialog, QStringLiteral("taxRateValue"));
+        type(value, QStringLiteral("0,5"));
+        child<QPushButton>(dialog, QStringLiteral("saveTaxRate"))->click();
+        QLabel* error = child<QLabel>(dialog, QStringLiteral("taxRateError"));
+        EXPECT_EQ(error->text(), QStringLiteral("Ставка УСН «Доходы» может быть от 1 до 6 %."));
+        EXPECT_TRUE(error->isVisibleTo(dialog));
+        value->clear();
+        type(value, QStringLiteral("4"));
+        shoot(dialog, QStringLiteral("tax-rate-dialog"));
+        child<QPushButton>(dialog, QStringLiteral("saveTaxRate"))->click();
+        return dialog->result();
+    });
+    child<QPushButton>(page, QStringLiteral("addTaxRate"))->click();
+    settle();
+    // The dialog starts at the next quarter's first day: 1 April from 15 March.
+    EXPECT_DOUBLE_EQ(repo->taxConfigOn(QStringLiteral("usn_income_rate"), at(4, 1)).asNumber(), 4);
+    EXPECT_DOUBLE_EQ(repo->taxConfigOn(QStringLiteral("usn_income_rate"), at(3, 31)).asNumber(), 6);
+    EXPECT_TRUE(hasLabel(card(page, QStringLiteral("taxRatesCard")), QStringLiteral("4 %")));
+
+    taxes->setPeriod(at(1, 1, 0), at(12, 31, 0));
+    settle();
+    EXPECT_EQ(child<QLabel>(card(page, QStringLiteral("usnIncomeCard")), QStringLiteral("usnRate"))->text(),
+              QStringLiteral("6 % → 4 % с 01.04.2026"));
+}
+
+} // namespace
+} // namespace vildo::test
+
+#include "data/services/kudir_print_service.h"
+#include "fixtures/fake_print_platform.h"
+#include "fixtures/pdf_pages.h"
+
+namespace vildo::test {
+namespace {
+
+TEST_F(TaxesViewTest, TheBookOfTheYearIsSavedAsPdfBesideTheDatabase)
+{
+    rows.sale(at(3, 2), 100000);
+    repo->saveTaxProfile(BusinessForm::ip, false, TaxRegime::usnIncomeExpense);
+    PrintingService printing{std::make_shared<FakePrintPlatform>(), QStringList{}, QStringList{}};
+    KudirPrintService books(printing);
+    TaxesView view(*taxes, &books);
+    view.resize(900, 700);
+    view.render();
+    QWidget* book = card(&view, QStringLiteral("kudirBookCard"));
+    ASSERT_NE(book, nullptr);
+    EXPECT_TRUE(hasLabel(book, QStringLiteral("Книга учёта доходов и расходов за 2026 год")));
+    child<QPushButton>(book, QStringLiteral("saveKudirPdf"))->click();
+    settle();
+    QFile file(QDir(dir.path(QStringLiteral("data"))).filePath(QStringLiteral("exports/kudir-2026.pdf")));
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+    const PdfPages pages = readPdf(file.readAll());
+    ASSERT_GE(pages.count(), 2);
+    EXPECT_TRUE(pages.texts[1].contains(QStringLiteral("Итого за год")));
 }
 
 } // namespace

@@ -66,7 +66,7 @@ TaxProfileDialog::TaxProfileDialog(TaxesViewModel& taxes, QWidget* parent) : QDi
         regimes->addWidget(choice);
     }
     regimes->addWidget(
-        hint(QStringLiteral("Регистр расходов — в следующей версии; доходная часть уже готовится")));
+        hint(QStringLiteral("Книга учёта доходов и расходов с товарами, оплаченными поставщикам")));
     const TaxRegime start = stored.taxRegime == TaxRegime::none ? TaxRegime::usnIncome : stored.taxRegime;
     m_regime->button(int(start))->setChecked(true);
 

@@ -4,10 +4,11 @@
 
 namespace vildo {
 
-void registerTaxesPages(DesktopShell::Hooks& hooks, TaxesViewModel& taxes)
+void registerTaxesPages(DesktopShell::Hooks& hooks, TaxesViewModel& taxes, KudirPrintService* books)
 {
-    hooks.pages.insert(QStringLiteral("taxes"),
-                       [&taxes](QWidget* parent) -> QWidget* { return new TaxesView(taxes, parent); });
+    hooks.pages.insert(QStringLiteral("taxes"), [&taxes, books](QWidget* parent) -> QWidget* {
+        return new TaxesView(taxes, books, parent);
+    });
 }
 
 } // namespace vildo

@@ -5,9 +5,10 @@
 
 namespace vildo {
 
+class KudirPrintService;
 class TaxesViewModel;
 
-// Registers "taxes".
-void registerTaxesPages(DesktopShell::Hooks& hooks, TaxesViewModel& taxes);
+// Registers "taxes"; the book of income and expenses is printed through `books` when there is one.
+void registerTaxesPages(DesktopShell::Hooks& hooks, TaxesViewModel& taxes, KudirPrintService* books = nullptr);
 
 } // namespace vildo

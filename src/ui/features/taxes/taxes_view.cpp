@@ -12,6 +12,8 @@
 #include "ui/features/finance/money_card.h"
 #include "ui/features/taxes/contribution_dialog.h"
 #include "ui/features/taxes/patent_dialog.h"
+#include "ui/features/taxes/tax_book_cards.h"
+#include "ui/features/taxes/tax_rate_dialog.h"
 #include "ui/features/taxes/tax_profile_dialog.h"
 #include "ui/view_models/taxes_view_model.h"
 
@@ -62,6 +64,18 @@ QString rateText(double rate)
     return decimalText(rate, 0);
 }
 
+// "6 %", or "6 % → 4 % с 01.07.2026" when a new rate starts inside the period.
+QString ratesText(double rate, const QList<TaxRatePart>& parts)
+{
+    if (parts.size() < 2)
+        return rateText(rate) + QStringLiteral(" %");
+    QString text = rateText(parts.first().rate) + QStringLiteral(" %");
+    for (qsizetype i = 1; i < parts.size(); ++i)
+        text += QStringLiteral(" → ") + rateText(parts[i].rate) + QStringLiteral(" % с ") +
+                parts[i].first.toString(QStringLiteral("dd.MM.yyyy"));
+    return text;
+}
+
 QPushButton* cardButton(const QString& text, const QString& icon, const QString& name)
 {
     auto* button = new QPushButton(text);
@@ -92,7 +106,8 @@ QWidget* failureCard(const QString& name, const QString& title, const QString& m
 
 } // namespace
 
-TaxesView::TaxesView(TaxesViewModel& taxes, QWidget* parent) : QWidget(parent), m_taxes(taxes)
+TaxesView::TaxesView(TaxesViewModel& taxes, KudirPrintService* books, QWidget* parent)
+    : QWidget(parent), m_taxes(taxes), m_books(books)
 {
     setObjectName(QStringLiteral("taxesView"));
     m_period = new QPushButton;
@@ -162,6 +177,10 @@ void TaxesView::render()
             if (profile.taxRegime == TaxRegime::psn)
                 column->addWidget(patentsCard());
             column->addWidget(incomeCard());
+            if (m_books && profile.taxRegime != TaxRegime::psn)
+                column->addWidget(kudirBookCard(m_taxes.bookYear(), [this] { saveKudirPdf(); },
+                                                [this] { printKudir(); }));
+            column->addWidget(taxRatesCard(m_taxes.taxParameters(), [this] { openTaxRate(); }));
             column->addStretch(1);
         }
     } catch (const std::exception& error) {
@@ -234,7 +253,7 @@ QWidget* TaxesView::usnIncomeCard()
     body->addLayout(MoneyCard::heading(title, paid));
     MoneyCard::line(body, QStringLiteral("Доходы за период"), moneyText(estimate.income),
                     QStringLiteral("usnIncome"));
-    MoneyCard::line(body, QStringLiteral("Ставка"), rateText(estimate.rate) + QStringLiteral(" %"),
+    MoneyCard::line(body, QStringLiteral("Ставка"), ratesText(estimate.rate, estimate.rateParts),
                     QStringLiteral("usnRate"));
     MoneyCard::line(body, QStringLiteral("Налог до уменьшения"), moneyText(estimate.tax),
                     QStringLiteral("usnTax"));
@@ -282,12 +301,18 @@ QWidget* TaxesView::usnExpenseCard()
             AppTheme::mutedTone, QStringLiteral("usnxWithoutDocument")));
     MoneyCard::line(body, QStringLiteral("Прочие оплаченные расходы"), moneyText(estimate.otherExpenses),
                     QStringLiteral("usnxOther"));
+    if (estimate.contributions.minor() != 0)
+        MoneyCard::line(body, QStringLiteral("Страховые взносы уплачено"), moneyText(estimate.contributions),
+                        QStringLiteral("usnxContributions"));
     body->addWidget(makeDivider(Qt::Horizontal));
     MoneyCard::line(body, QStringLiteral("Принято к расходам"), moneyText(estimate.recognisedExpensesMoney()),
                     QStringLiteral("usnxRecognised"));
+    if (estimate.lossCarriedIn.minor() != 0)
+        MoneyCard::line(body, QStringLiteral("Убыток прошлых лет"), moneyText(estimate.lossCarriedIn),
+                        QStringLiteral("usnxLossCarried"));
     MoneyCard::line(body, QStringLiteral("Налоговая база"), moneyText(estimate.taxBaseMoney()),
                     QStringLiteral("usnxBase"));
-    MoneyCard::line(body, QStringLiteral("Налог ") + rateText(estimate.rate) + QStringLiteral(" %"),
+    MoneyCard::line(body, QStringLiteral("Налог ") + ratesText(estimate.rate, estimate.rateParts),
                     moneyText(estimate.ordinaryTaxMoney()), QStringLiteral("usnxOrdinary"));
     MoneyCard::line(body,
                     QStringLiteral("Минимальный налог ") + rateText(estimate.minimumRate) +
@@ -549,6 +574,35 @@ void TaxesView::exportKudir()
     QApplication::restoreOverrideCursor();
     if (button)
         button->setEnabled(true);
+}
+
+void TaxesView::saveKudirPdf()
+{
+    QApplication::setOverrideCursor(Qt::WaitCursor);
+    try {
+        const QString path = m_taxes.saveKudirPdf(*m_books);
+        QApplication::restoreOverrideCursor();
+        showSuccess(this, QStringLiteral("Книга учёта сохранена: ") + path);
+    } catch (const std::exception& error) {
+        QApplication::restoreOverrideCursor();
+        showError(this, error);
+    }
+}
+
+void TaxesView::printKudir()
+{
+    try {
+        m_taxes.printKudir(*m_books);
+    } catch (const std::exception& error) {
+        showError(this, error);
+    }
+}
+
+void TaxesView::openTaxRate()
+{
+    TaxRateDialog dialog(m_taxes, this);
+    Dialogs::exec(dialog);
+    render();
 }
 
 } // namespace vildo

@@ -11,6 +11,7 @@ class QVBoxLayout;
 
 namespace vildo {
 
+class KudirPrintService;
 class PageHeader;
 class TaxesViewModel;
 
@@ -22,7 +23,8 @@ class TaxesView : public QWidget, public ShownPage
     Q_OBJECT
 
 public:
-    explicit TaxesView(TaxesViewModel& taxes, QWidget* parent = nullptr);
+    // Without `books` the book of income and expenses can be neither saved as PDF nor printed.
+    explicit TaxesView(TaxesViewModel& taxes, KudirPrintService* books = nullptr, QWidget* parent = nullptr);
 
     void render();
     void choosePeriod();
@@ -30,6 +32,9 @@ public:
     void openContribution();
     void openPatent();
     void exportKudir();
+    void saveKudirPdf();
+    void printKudir();
+    void openTaxRate();
 
     // The 31 newest days the income card lists.
     static constexpr int kIncomeDaysShown = 31;
@@ -47,6 +52,7 @@ private:
     QWidget* incomeCard();
 
     TaxesViewModel& m_taxes;
+    KudirPrintService* m_books;
     PageHeader* m_header;
     QPushButton* m_period;
     QScrollArea* m_scroll;

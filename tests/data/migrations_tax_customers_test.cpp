@@ -218,6 +218,29 @@ TEST(WarehouseDocumentsMigration, EarlierDocumentsHaveNoLinksAndNothingReceived)
     EXPECT_EQ(steps.count(QStringLiteral("SELECT received_qty FROM document_items")), 0);
 }
 
+TEST(WeighedGoodsMigration, EarlierGoodsAreCountedWithoutScaleCodesAndEarlierLinesKeepTheirPrice)
+{
+    MigrationSteps steps;
+    steps.migrateTo(14);
+    auto& db = steps.db();
+    db.execute(QStringLiteral("INSERT INTO products (id, name, unit) VALUES (1, 'Сыр', 'кг')"));
+    db.execute(QStringLiteral("INSERT INTO sales (id, total_minor) VALUES (1, 22500)"));
+    db.execute(QStringLiteral(
+        "INSERT INTO sale_items (sale_id, product_id, name, qty, price_minor) VALUES (1, 1, 'Сыр', 0.5, 45000)"));
+
+    steps.migrateTo(15);
+
+    const auto product = db.select(QStringLiteral("SELECT scale_code, fractional FROM products"));
+    ASSERT_EQ(product.size(), 1);
+    EXPECT_FALSE(product[0].value(QStringLiteral("scale_code")).isValid());
+    EXPECT_EQ(product[0].value(QStringLiteral("fractional")).toInt(), 0);
+    EXPECT_FALSE(db.scalar(QStringLiteral("SELECT amount_minor FROM sale_items")).isValid());
+    EXPECT_EQ(failureOf([&] { db.execute(QStringLiteral("UPDATE products SET fractional = 2")); }),
+              QStringLiteral("CHECK constraint failed: fractional IN (0, 1)"));
+    EXPECT_EQ(failureOf([&] { db.execute(QStringLiteral("UPDATE sale_items SET amount_minor = -1")); }),
+              QStringLiteral("CHECK constraint failed: amount_minor IS NULL OR amount_minor >= 0"));
+}
+
 // Each table's columns in the order of its last full definition followed by the columns added later.
 const std::map<QString, QStringList>& currentShape()
 {
@@ -258,10 +281,11 @@ const std::map<QString, QStringList>& currentShape()
                                            "min_stock archived created_at price "
                                            "cost avg_cost_minor track_batches shelf_life_days "
                                            "wholesale_price_minor min_price_minor max_stock "
-                                           "manufacturer country storage_place updated_at organization_id")},
+                                           "manufacturer country storage_place updated_at organization_id "
+                                           "scale_code fractional")},
         {QStringLiteral("sale_items"),
          words("id sale_id product_id name price_minor cost_minor qty price cost "
-               "returned_qty discount_minor discount_reason")},
+               "returned_qty discount_minor discount_reason amount_minor")},
         {QStringLiteral("sale_return_items"),
          words("id return_id sale_item_id product_id name qty price_minor cost_minor")},
         {QStringLiteral("sale_returns"),
@@ -319,7 +343,7 @@ TEST(CurrentSchema, NewDatabaseHasEveryTableWithItsColumnsInOrder)
 {
     MigrationSteps steps;
     steps.migrateAll();
-    EXPECT_EQ(steps.version(), 14);
+    EXPECT_EQ(steps.version(), 15);
 
     QStringList expectedTables;
     for (const auto& [table, columns] : currentShape())
@@ -338,7 +362,7 @@ TEST(CurrentSchema, NewDatabaseHasEveryTableWithItsColumnsInOrder)
         "idx_documents_supplier idx_expenses_spent idx_expenses_category idx_product_prices_product "
         "idx_product_prices_pending idx_sales_store idx_documents_warehouse idx_stock_movements_warehouse "
         "idx_tax_configs_code idx_customers_phone idx_customer_payments_customer idx_sales_customer "
-        "idx_documents_source");
+        "idx_documents_source idx_products_scale_code");
     const QStringList indexes = namesOf(steps, "index");
     for (const QString& index : laterIndexes)
         EXPECT_TRUE(indexes.contains(index)) << index.toStdString();
@@ -365,6 +389,7 @@ TEST(CurrentSchema, RegistryRecordsEachMigrationByNameAndFingerprint)
         {12, "discounts_and_split_payment", "m012:sale_items.discount+sales.cash_cashless"},
         {13, "customers_and_credit_sales", "m013:customers+customer_payments+sales.customer_id"},
         {14, "warehouse_documents", "m014:transfer+order+internal_use+links"},
+        {15, "weighed_goods", "m015:scale_code+fractional+sale_amount"},
     };
     for (const auto& migration : expected) {
         SCOPED_TRACE(migration.version);
@@ -389,7 +414,7 @@ TEST(FirstGenerationUpgrade, CarriesTheShopsHistoryIntoTheCurrentSchema)
     vildo::test::writeFirstGenerationDatabase(path);
     vildo::db::Connection db(path);
     vildo::db::MigrationRunner(db, {}).run();
-    EXPECT_EQ(db.scalar(QStringLiteral("PRAGMA user_version")).toInt(), 14);
+    EXPECT_EQ(db.scalar(QStringLiteral("PRAGMA user_version")).toInt(), 15);
 
     // Sale 2 was returned whole; sale 1 was not.
     const auto returns = db.select(QStringLiteral("SELECT * FROM sale_returns"));
@@ -488,7 +513,7 @@ TEST(FirstGenerationUpgrade, OldestDatabaseWithoutLaterColumnsReachesTheCurrentS
     vildo::db::Connection db(path);
     vildo::db::MigrationRunner(db, {}).run();
 
-    EXPECT_EQ(db.scalar(QStringLiteral("PRAGMA user_version")).toInt(), 14);
+    EXPECT_EQ(db.scalar(QStringLiteral("PRAGMA user_version")).toInt(), 15);
     EXPECT_EQ(db.scalar(QStringLiteral("SELECT COUNT(*) FROM sale_returns")).toInt(), 0);
     EXPECT_EQ(db.scalar(QStringLiteral("SELECT COUNT(*) FROM stock_batches")).toInt(), 2);
     // A receipt whose supplier the oldest schema could not record has no due date.

@@ -1,17 +1,16 @@
 #include "core/period.h"
 #include "data/db/sqlite.h"
 #include "fixtures/repository_fixture.h"
+#include "fixtures/test_values.h"
 
 #include <QRegularExpression>
+#include <QSet>
 
 using namespace vildo;
 
 namespace {
 
-Money rub(qint64 roubles)
-{
-    return Money::fromMinor(roubles * 100);
-}
+using vildo::test::rub;
 
 class CatalogueTest : public test::RepositoryTest
 {
@@ -309,16 +308,17 @@ TEST_F(CatalogueTest, PriceAndPurchasePriceChangesWriteAuditRowsAndHistory)
 TEST_F(CatalogueTest, GeneratedCodeIsFreeAndWritesNothing)
 {
     const QString first = repo->generateUniqueProductCode();
-    EXPECT_TRUE(QRegularExpression(QStringLiteral("^V\\d{13}$")).match(first).hasMatch())
+    EXPECT_TRUE(QRegularExpression(QStringLiteral("^2\\d{12}$")).match(first).hasMatch())
         << first.toStdString();
     EXPECT_EQ(count(QStringLiteral("products")), 0);
     EXPECT_EQ(auditCount(), 0);
 
-    // The same instant again: the attempt number makes it free, archived holders count too.
+    // The same instant again: archived holders count too, so another code is found.
     repo->archiveProduct(save(QStringLiteral("Весовой товар"), first).id());
-    EXPECT_EQ(repo->generateUniqueProductCode(), first + QStringLiteral("1"));
-    save(QStringLiteral("Ещё один"), first + QStringLiteral("1"));
-    EXPECT_EQ(repo->generateUniqueProductCode(), first + QStringLiteral("2"));
+    const QString second = repo->generateUniqueProductCode();
+    EXPECT_NE(second, first);
+    save(QStringLiteral("Ещё один"), second);
+    EXPECT_FALSE(QSet<QString>({first, second}).contains(repo->generateUniqueProductCode()));
 }
 
 TEST_F(CatalogueTest, ArchiveHidesTheProductAndKeepsItsStock)

@@ -6,6 +6,9 @@
 #include "core/text_cleaning.h"
 #include "data/db/records.h"
 #include "data/repositories/record_columns.h"
+#include "domain/sales/barcodes.h"
+
+#include <QRandomGenerator>
 
 namespace vildo {
 
@@ -23,7 +26,7 @@ QVariant textOrNull(const QString& text)
 // The card's texts as they are stored; the name loses what would garble it on lists, labels and receipts.
 struct CleanFields
 {
-    QString name, barcode, sku, category, unit, manufacturer, country, storagePlace;
+    QString name, barcode, sku, category, unit, manufacturer, country, storagePlace, scaleCode;
 
     explicit CleanFields(const ProductFields& fields)
         : name(cleanName(fields.name)), barcode(fields.barcode.trimmed()), sku(fields.sku.trimmed()),
@@ -33,6 +36,10 @@ struct CleanFields
     {
         if (unit.isEmpty())
             unit = QStringLiteral("шт");
+        // "00123" on a scale and "123" in the card are one code.
+        scaleCode = fields.scaleCode.trimmed();
+        while (scaleCode.size() > 1 && scaleCode.startsWith(QLatin1Char('0')))
+            scaleCode.remove(0, 1);
     }
 };
 
@@ -61,6 +68,20 @@ QList<Product> VildoRepository::listProducts(const QString& search, bool archive
                            "OR contains_folded(barcode, ?) OR contains_folded(sku, ?)) "
                            "ORDER BY name COLLATE CASEFOLD, id"),
         {archivedFlag, needle, needle, needle});
+}
+
+std::optional<Product> VildoRepository::productByScaleCode(const QString& scaleCode)
+{
+    return db::selectRecord<Product>(
+        _db(),
+        QStringLiteral("SELECT ") + columns::product +
+            QStringLiteral(" FROM products WHERE scale_code = ? AND archived = 0 ORDER BY id LIMIT 1"),
+        {scaleCode});
+}
+
+QList<ScaleTemplate> VildoRepository::scaleTemplates()
+{
+    return scale_templates::defaults();
 }
 
 std::optional<Product> VildoRepository::productByBarcode(const QString& code)
@@ -125,6 +146,19 @@ Product VildoRepository::saveProduct(const ProductFields& fields)
                     {clean.barcode, fields.id.value_or(-1)})
             .isValid())
         throw UserError(barcodeTaken);
+    if (!clean.scaleCode.isEmpty()) {
+        bool digits = clean.scaleCode.size() <= 9;
+        for (const QChar c : clean.scaleCode)
+            digits = digits && c >= QLatin1Char('0') && c <= QLatin1Char('9');
+        if (!digits || clean.scaleCode == QStringLiteral("0"))
+            throw UserError(QStringLiteral("Код для весов — от 1 до 9 цифр, не одни нули"));
+        if (_db()
+                .scalar(QStringLiteral(
+                            "SELECT id FROM products WHERE scale_code = ? AND archived = 0 AND id <> ? LIMIT 1"),
+                        {clean.scaleCode, fields.id.value_or(-1)})
+                .isValid())
+            throw UserError(QStringLiteral("Такой код для весов уже используется"));
+    }
 
     return m_databaseService.transaction([&] {
         const QString now = _nowStamp();
@@ -135,12 +169,13 @@ Product VildoRepository::saveProduct(const ProductFields& fields)
                 QStringLiteral(
                     "INSERT INTO products (name, barcode, sku, category, unit, price_minor, cost_minor, "
                     "stock, min_stock, wholesale_price_minor, min_price_minor, max_stock, manufacturer, "
-                    "country, storage_place, created_at) "
-                    "VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)"),
+                    "country, storage_place, scale_code, fractional, created_at) "
+                    "VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)"),
                 {clean.name, textOrNull(clean.barcode), textOrNull(clean.sku), clean.category, clean.unit,
                  fields.price.minor(), fields.cost.minor(), fields.stock, fields.minStock,
                  fields.wholesalePrice.minor(), fields.minPrice.minor(), fields.maxStock, clean.manufacturer,
-                 clean.country, clean.storagePlace, now});
+                 clean.country, clean.storagePlace, textOrNull(clean.scaleCode), fields.fractional ? 1 : 0,
+                 now});
             id = _db().lastInsertId();
             if (fields.stock > 0) {
                 _recordMovement(id, MovementType::in, openingStockReason, QString(), std::nullopt,
@@ -158,11 +193,11 @@ Product VildoRepository::saveProduct(const ProductFields& fields)
                 QStringLiteral("UPDATE products SET name = ?, barcode = ?, sku = ?, category = ?, unit = ?, "
                                "price_minor = ?, cost_minor = ?, min_stock = ?, wholesale_price_minor = ?, "
                                "min_price_minor = ?, max_stock = ?, manufacturer = ?, country = ?, "
-                               "storage_place = ?, updated_at = ? WHERE id = ?"),
+                               "storage_place = ?, scale_code = ?, fractional = ?, updated_at = ? WHERE id = ?"),
                 {clean.name, textOrNull(clean.barcode), textOrNull(clean.sku), clean.category, clean.unit,
                  fields.price.minor(), fields.cost.minor(), fields.minStock, fields.wholesalePrice.minor(),
                  fields.minPrice.minor(), fields.maxStock, clean.manufacturer, clean.country,
-                 clean.storagePlace, now, id});
+                 clean.storagePlace, textOrNull(clean.scaleCode), fields.fractional ? 1 : 0, now, id});
             if (before->priceMoney() != fields.price)
                 _recordInitialPrice(id, fields.price);
         }
@@ -207,7 +242,8 @@ void VildoRepository::_auditProductSave(const std::optional<Product>& before, co
     }
     if (before->name() != after.name() || before->barcode() != after.barcode() ||
         before->sku() != after.sku() || before->category() != after.category() ||
-        before->unit() != after.unit() || before->minStock() != after.minStock()) {
+        before->unit() != after.unit() || before->minStock() != after.minStock() ||
+        before->scaleCode() != after.scaleCode() || before->fractional() != after.fractional()) {
         m_auditService.record(AuditAction::productChanged, entity,
                               {.entityId = after.id(), .oldValue = before->name(), .newValue = after.name()});
     }
@@ -215,12 +251,13 @@ void VildoRepository::_auditProductSave(const std::optional<Product>& before, co
 
 QString VildoRepository::generateUniqueProductCode()
 {
-    const QString digits = QString::number(m_clock->now().toMSecsSinceEpoch() * 1000).right(13);
+    // An in-store EAN-13 any till's scanner reads, under a prefix no scale template claims, so it is never
+    // taken for a weight. Earlier "V…" codes stay as they are.
+    const QString prefix = shop_codes::prefix(scaleTemplates());
+    const quint64 start = static_cast<quint64>(m_clock->now().toMSecsSinceEpoch());
     for (int attempt = 0; attempt < codeAttempts; ++attempt) {
-        // Internal codes start with a letter, so they never look like a maker's barcode.
-        QString code = QStringLiteral("V") + digits;
-        if (attempt > 0)
-            code += QString::number(attempt);
+        const quint64 serial = attempt == 0 ? start : QRandomGenerator::global()->generate64();
+        const QString code = shop_codes::make(prefix, serial);
         if (!_db()
                  .scalar(QStringLiteral("SELECT 1 FROM products WHERE barcode = ? LIMIT 1"), {code})
                  .isValid())

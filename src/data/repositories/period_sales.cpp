@@ -35,6 +35,9 @@ public:
         pending.cost = line.columnInt64(column + 4);
         pending.returnedQuantity = line.columnDouble(column + 5);
         pending.discount = line.columnInt64(column + 6);
+        // A price barcode fixed the line's amount; otherwise it is price times quantity.
+        pending.gross = line.isNull(column + 7) ? pending.quantity * double(pending.price)
+                                                : double(line.columnInt64(column + 7));
         pending.kept = isKept;
         __builtin_prefetch(&firstOf(pending.productId));
         if (++m_pending == batchSize)
@@ -66,6 +69,7 @@ private:
         qint64 cost = 0;
         double returnedQuantity = 0;
         qint64 discount = 0;
+        double gross = 0;
         bool kept = false;
         qint64* first = nullptr; // set when the batch is summed: the array may grow while it fills
     };
@@ -125,7 +129,7 @@ private:
         const double keptQuantity = line.quantity - line.returnedQuantity;
         const double revenue =
             line.quantity != 0
-                ? (line.quantity * double(line.price) - double(line.discount)) * keptQuantity / line.quantity
+                ? (line.gross - double(line.discount)) * keptQuantity / line.quantity
                 : 0.0;
         record.quantity += line.quantity;
         record.netQuantity += keptQuantity;
@@ -173,7 +177,7 @@ private:
 // The line columns LineGrouping reads, from `column` on.
 const QString lineColumns =
     QStringLiteral("si.product_id, si.name, si.qty, si.price_minor, si.cost_minor, si.returned_qty, "
-                   "si.discount_minor");
+                   "si.discount_minor, si.amount_minor");
 
 } // namespace
 

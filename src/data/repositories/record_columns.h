@@ -8,14 +8,16 @@ namespace vildo::columns {
 
 inline const QString product = QStringLiteral(
     "id, name, barcode, sku, category, unit, price_minor, cost_minor, stock, min_stock, archived, "
-    "wholesale_price_minor, min_price_minor, max_stock, manufacturer, country, storage_place");
+    "wholesale_price_minor, min_price_minor, max_stock, manufacturer, country, storage_place, scale_code, "
+    "fractional");
 
 inline const QString sale = QStringLiteral(
     "id, total_minor, cost_total_minor, payment_method, change_due_minor, created_at, returned_at, paid_minor, "
     "discount_minor, cash_minor, cashless_minor, employee_id, shift_id, store_id");
 
 inline const QString saleLine = QStringLiteral(
-    "id, sale_id, product_id, name, qty, returned_qty, price_minor, cost_minor, discount_minor, discount_reason");
+    "id, sale_id, product_id, name, qty, returned_qty, price_minor, cost_minor, discount_minor, discount_reason, "
+    "amount_minor");
 
 inline const QString employee = QStringLiteral("id, name, role, permissions");
 

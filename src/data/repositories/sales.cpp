@@ -23,6 +23,7 @@ struct WorkingLine
     Money lineTotal;
     Money lineDiscount;
     QString discountReason;
+    std::optional<Money> fixedAmount; // from a price barcode
 
     Money amount() const { return lineTotal - lineDiscount; }
 };
@@ -80,9 +81,11 @@ Sale VildoRepository::createSale(Money cashHanded, Money cashless, Money receipt
             if (quantities::exceeds(total, product->stock()))
                 throw UserError(QStringLiteral("Недостаточно «%1»: доступно %2")
                                     .arg(product->name(), quantities::bookText(product->stock())));
-            // The price is the product's own now, never the one the cart remembered.
-            WorkingLine line{*product, item.quantity(), product->priceMoney().multiply(item.quantity()),
-                             item.discountMoney(), item.discountReason()};
+            // The price is the product's own now, never the one the cart remembered; only an amount a price
+            // barcode printed stands as it is, so the line costs exactly what the label says.
+            WorkingLine line{*product, item.quantity(),
+                             item.amountMoney().value_or(product->priceMoney().multiply(item.quantity())),
+                             item.discountMoney(), item.discountReason(), item.amountMoney()};
             if (line.amount() < Money::zero())
                 throw UserError(
                     QStringLiteral("Скидка по «%1» больше стоимости позиции").arg(product->name()));
@@ -126,10 +129,12 @@ Sale VildoRepository::createSale(Money cashHanded, Money cashless, Money receipt
             _db().run(
                 QStringLiteral(
                     "INSERT INTO sale_items (sale_id, product_id, name, price_minor, cost_minor, qty, "
-                    "discount_minor, discount_reason, returned_qty) VALUES (?, ?, ?, ?, ?, ?, ?, ?, 0)"),
+                    "discount_minor, discount_reason, returned_qty, amount_minor) "
+                    "VALUES (?, ?, ?, ?, ?, ?, ?, ?, 0, ?)"),
                 {saleId, productId, line.product.name(), line.product.priceMoney().minor(),
                  cost.unitCostMoney.minor(), line.quantity, (line.lineDiscount + shares[i]).minor(),
-                 line.discountReason.isEmpty() ? discountReason : line.discountReason});
+                 line.discountReason.isEmpty() ? discountReason : line.discountReason,
+                 line.fixedAmount ? QVariant(line.fixedAmount->minor()) : QVariant()});
             _db().run(QStringLiteral("UPDATE products SET stock = stock - ? WHERE id = ?"),
                       {line.quantity, productId});
             _recordMovement(productId, MovementType::out, QStringLiteral("Продажа"), saleRef, saleId,

@@ -145,6 +145,8 @@ Product Product::fromMap(const QVariantMap& map)
     product.m_manufacturer = requiredText(row, QStringLiteral("manufacturer"));
     product.m_country = requiredText(row, QStringLiteral("country"));
     product.m_storagePlace = requiredText(row, QStringLiteral("storage_place"));
+    product.m_scaleCode = requiredText(row, QStringLiteral("scale_code"));
+    product.m_fractional = requiredFlag(row, QStringLiteral("fractional"));
     return product;
 }
 
@@ -183,6 +185,8 @@ SaleLine SaleLine::fromMap(const QVariantMap& map)
     line.m_discountMoney = requiredMoney(row, QStringLiteral("discount"));
     line.m_saleId = requiredIntegerOrNull(row, QStringLiteral("sale_id")).value_or(0);
     line.m_discountReason = requiredText(row, QStringLiteral("discount_reason"));
+    if (const auto amount = requiredIntegerOrNull(row, QStringLiteral("amount_minor")))
+        line.m_amountMoney = Money::fromMinor(*amount);
     return line;
 }
 
@@ -196,7 +200,7 @@ Money SaleLine::effectiveUnitPriceMoney() const
 {
     if (m_quantity == 0)
         return m_priceMoney;
-    const Money paid = m_priceMoney.multiply(m_quantity) - m_discountMoney;
+    const Money paid = netMoney();
     return Money::fromMinor(roundToInt(static_cast<double>(paid.minor()) / m_quantity, Rounding::halfUp));
 }
 
@@ -335,6 +339,13 @@ CartItem::CartItem(Product product, double quantity, Money discountMoney, QStrin
     : m_product(std::move(product)), m_quantity(quantity), m_discountMoney(discountMoney),
       m_discountReason(std::move(discountReason))
 {
+}
+
+CartItem CartItem::withAmount(Product product, double quantity, Money amount)
+{
+    CartItem item(std::move(product), quantity);
+    item.m_amountMoney = amount;
+    return item;
 }
 
 } // namespace vildo

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "core/money.h"
+#include "core/quantity.h"
 #include "domain/models/employee_permissions.h"
 
 #include <QDateTime>
@@ -62,6 +63,12 @@ public:
     const QString& manufacturer() const { return m_manufacturer; }
     const QString& country() const { return m_country; }
     const QString& storagePlace() const { return m_storagePlace; }
+    // The code a shop scale prints for it (its PLU), digits without leading zeros; empty when not weighed.
+    const QString& scaleCode() const { return m_scaleCode; }
+    // Marked in its card as sold in fractions, whatever its unit.
+    bool fractional() const { return m_fractional; }
+    // Takes quantities to the gram: marked so, or in a unit that is weighed or measured out (кг, л, м…).
+    bool soldInFractions() const { return m_fractional || quantities::isFractionalUnit(m_unit); }
 
 private:
     qint64 m_id = 0;
@@ -81,6 +88,8 @@ private:
     QString m_manufacturer;
     QString m_country;
     QString m_storagePlace;
+    QString m_scaleCode;
+    bool m_fractional = false;
 };
 
 class Sale
@@ -153,8 +162,12 @@ public:
     // What one unit actually cost the buyer after the line's discount, to the kopeck (halves away from
     // zero); the list price for a line of zero quantity.
     Money effectiveUnitPriceMoney() const;
-    // What the whole line cost the buyer: price times quantity, rounded to the kopeck, less its discount.
-    Money netMoney() const { return m_priceMoney.multiply(m_quantity) - m_discountMoney; }
+    // Absent unless a price barcode fixed what the line cost before discounts.
+    const std::optional<Money>& amountMoney() const { return m_amountMoney; }
+    // What the line cost before discounts: the barcode's amount, or price times quantity to the kopeck.
+    Money grossMoney() const { return m_amountMoney.value_or(m_priceMoney.multiply(m_quantity)); }
+    // What the whole line cost the buyer: its gross amount less its discount.
+    Money netMoney() const { return grossMoney() - m_discountMoney; }
 
 private:
     qint64 m_id = 0;
@@ -167,6 +180,7 @@ private:
     Money m_priceMoney;
     Money m_costMoney;
     Money m_discountMoney;
+    std::optional<Money> m_amountMoney;
 };
 
 // The stored text of each status is its own name.
@@ -376,6 +390,8 @@ public:
     CartItem() = default;
     CartItem(Product product, double quantity, Money discountMoney = Money::zero(),
              QString discountReason = QString());
+    // A line whose amount a price barcode fixed: it costs exactly `amount`, whatever price × quantity gives.
+    static CartItem withAmount(Product product, double quantity, Money amount);
 
     // The product as it was when put into the cart.
     const Product& product() const { return m_product; }
@@ -383,11 +399,13 @@ public:
     Money discountMoney() const { return m_discountMoney; }
     const QString& discountReason() const { return m_discountReason; }
 
-    // Price times quantity, rounded to the kopeck.
-    Money grossMoney() const { return m_product.priceMoney().multiply(m_quantity); }
+    // Absent unless a price barcode fixed the line's amount.
+    const std::optional<Money>& amountMoney() const { return m_amountMoney; }
+    // The fixed amount, or price times quantity rounded to the kopeck.
+    Money grossMoney() const { return m_amountMoney.value_or(m_product.priceMoney().multiply(m_quantity)); }
     // The sale applies line and receipt discounts itself, so the line's total is its gross amount.
     Money totalMoney() const { return grossMoney(); }
-    // Same product, new quantity; the discount and its reason are not carried over.
+    // Same product, new quantity; the discount, its reason and a fixed amount are not carried over.
     CartItem copyWith(double quantity) const { return CartItem(m_product, quantity); }
 
 private:
@@ -395,6 +413,7 @@ private:
     double m_quantity = 0;
     Money m_discountMoney;
     QString m_discountReason;
+    std::optional<Money> m_amountMoney;
 };
 
 } // namespace vildo

@@ -29,6 +29,8 @@ struct ProductFields
     QString manufacturer = {};
     QString country = {};
     QString storagePlace = {};
+    QString scaleCode = {}; // the PLU a shop scale prints; digits, leading zeros dropped; empty for none
+    bool fractional = false; // sold in fractions whatever the unit
 };
 
 // How many stock-document lines and sale lines refer to a product.

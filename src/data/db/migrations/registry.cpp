@@ -13,6 +13,7 @@
 #include "data/db/migrations/m012_discounts_and_split_payment.h"
 #include "data/db/migrations/m013_customers.h"
 #include "data/db/migrations/m014_warehouse_documents.h"
+#include "data/db/migrations/m015_weighed_goods.h"
 
 namespace vildo::db {
 
@@ -34,6 +35,7 @@ MigrationList allMigrations()
         std::make_shared<M012DiscountsAndSplitPayment>(),
         std::make_shared<M013Customers>(),
         std::make_shared<M014WarehouseDocuments>(),
+        std::make_shared<M015WeighedGoods>(),
     };
 }
 

@@ -108,14 +108,15 @@ private:
     void labelled(const QString& label, const QString& value, double& used)
     {
         constexpr double labelWidth = 190;
+        constexpr double valueLeft = labelWidth + 12;
         const double height =
-            std::max(heightOf(m_body, labelWidth, label), heightOf(m_bold, m_width - labelWidth, value)) + 8;
+            std::max(heightOf(m_body, labelWidth, label), heightOf(m_bold, m_width - valueLeft, value)) + 8;
         used += height;
         m_flow.content(height, [=, this](QPainter& painter, double top) {
             text(painter, m_body, QRectF(kMargin, top, labelWidth, height), Qt::AlignLeft, label);
-            text(painter, m_bold, QRectF(kMargin + labelWidth, top, m_width - labelWidth, height),
+            text(painter, m_bold, QRectF(kMargin + valueLeft, top, m_width - valueLeft, height),
                  Qt::AlignLeft, value);
-            painter.fillRect(QRectF(kMargin + labelWidth, top + height - 6, m_width - labelWidth, kHairline),
+            painter.fillRect(QRectF(kMargin + valueLeft, top + height - 6, m_width - valueLeft, kHairline),
                              Qt::black);
         });
     }
@@ -180,7 +181,8 @@ private:
         return widths;
     }
 
-    void row(const QList<Column>& columns, const QStringList& cells, bool head, bool bold = false)
+    void row(const QList<Column>& columns, const QStringList& cells, bool head, bool bold = false,
+             bool centred = false)
     {
         const QFont& font = head ? m_head : (bold ? m_bold : m_cell);
         const QList<double> widths = widthsOf(columns);
@@ -197,7 +199,7 @@ private:
                 painter.setPen(QPen(Qt::black, kHairline));
                 painter.drawRect(cell);
                 text(painter, font, cell.adjusted(3, 3, -3, -3),
-                     head ? Qt::AlignHCenter | Qt::AlignVCenter : columns[i].align, cells.value(i));
+                     head || centred ? Qt::AlignHCenter | Qt::AlignVCenter : columns[i].align, cells.value(i));
                 x += widths[i];
             }
         };
@@ -234,7 +236,7 @@ private:
         QStringList numbers;
         for (qsizetype i = 0; i < columns.size(); ++i)
             numbers << QString::number(i + 1);
-        row(columns, numbers, false);
+        row(columns, numbers, false, false, true);
 
         const bool year = m_book.wholeYear();
         int quarter = 1;

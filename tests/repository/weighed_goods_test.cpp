@@ -112,4 +112,32 @@ TEST_F(WeighedGoodsTest, GeneratedCodesAreValidEan13UnderAPrefixNoScaleTemplateR
     EXPECT_EQ(repo->productByBarcode(QStringLiteral("V1700000000000"))->id(), old.id());
 }
 
+TEST_F(WeighedGoodsTest, ScaleTemplatesAreKeptInTheSettingsByWhoeverManagesThem)
+{
+    EXPECT_EQ(repo->scaleTemplates(), scale_templates::defaults());
+    const ScaleBarcodeSettings two{.templates = {{QStringLiteral("22"), 5, ScaleContent::weightGrams},
+                                                 {QStringLiteral("23"), 4, ScaleContent::priceKopecks}}};
+    repo->saveScaleBarcodeSettings(two);
+    EXPECT_EQ(repo->scaleBarcodeSettings(), two);
+    EXPECT_EQ(auditEntries(AuditAction::settingsChanged).size(), 1);
+    // Saved empty, it stays empty rather than falling back to the default.
+    repo->saveScaleBarcodeSettings({.templates = {}});
+    EXPECT_TRUE(repo->scaleTemplates().isEmpty());
+
+    EXPECT_EQ(userErrorOf([&] {
+                  repo->saveScaleBarcodeSettings({.templates = {{QStringLiteral("22"), 5, ScaleContent::weightGrams},
+                                                                {QStringLiteral("22"), 5, ScaleContent::priceKopecks}}});
+              }),
+              QStringLiteral("Префикс 22 уже занят другим шаблоном весов"));
+    actAs(addEmployee(QStringLiteral("Борис")));
+    EXPECT_EQ(userErrorOf([&] { repo->saveScaleBarcodeSettings(two); }),
+              QStringLiteral("Недостаточно прав для этого действия"));
+    EXPECT_TRUE(repo->scaleTemplates().isEmpty());
+
+    // A generated code keeps clear of every prefix the templates take.
+    db().run(QStringLiteral("UPDATE settings SET value = ? WHERE key = 'scale_barcode_templates'"),
+             {QStringLiteral("29;5;weight\n28;5;price")});
+    EXPECT_TRUE(repo->generateUniqueProductCode().startsWith(QStringLiteral("27")));
+}
+
 } // namespace

@@ -79,11 +79,6 @@ std::optional<Product> VildoRepository::productByScaleCode(const QString& scaleC
         {scaleCode});
 }
 
-QList<ScaleTemplate> VildoRepository::scaleTemplates()
-{
-    return scale_templates::defaults();
-}
-
 std::optional<Product> VildoRepository::productByBarcode(const QString& code)
 {
     return db::selectRecord<Product>(

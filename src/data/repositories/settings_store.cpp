@@ -51,6 +51,7 @@ constexpr const char* mailLastError = "report_email_last_error";
 
 constexpr const char* customersEnabled = "customers_enabled";
 constexpr const char* costingMethod = "costing_method";
+constexpr const char* scaleTemplates = "scale_barcode_templates";
 constexpr const char* currentStore = "current_store_id";
 constexpr const char* loginFailures = "login_failed_attempts";
 } // namespace key
@@ -197,6 +198,14 @@ LabelTemplate SettingsStore::labelTemplate()
     return t.printable();
 }
 
+ScaleBarcodeSettings SettingsStore::scaleBarcodeSettings()
+{
+    const std::optional<QString> stored = _read(key::scaleTemplates);
+    if (!stored)
+        return {};
+    return {.templates = scale_templates::fromText(*stored)};
+}
+
 ReportMailSettings SettingsStore::reportMailSettings()
 {
     const Stored stored = readAll(m_database());
@@ -275,6 +284,12 @@ QList<SettingsStore::Change> SettingsStore::save(const PrinterSettings& printer,
                   {key::receiptDirectPrint, flag(printer.directPrint)},
                   {key::receiptWidth, widthText(printer.receiptWidthMm)}},
                  authorize);
+}
+
+QList<SettingsStore::Change> SettingsStore::save(const ScaleBarcodeSettings& scales, const Authorize& authorize)
+{
+    scale_templates::check(scales.templates);
+    return _save({{key::scaleTemplates, scale_templates::toText(scales.templates)}}, authorize);
 }
 
 QList<SettingsStore::Change> SettingsStore::save(const LabelTemplate& labels, const Authorize& authorize)

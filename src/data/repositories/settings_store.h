@@ -41,6 +41,8 @@ public:
     // Printable whatever is stored (LabelTemplate::printable); start position and copies at 1.
     LabelTemplate labelTemplate();
     ReportMailSettings reportMailSettings();
+    // Unreadable template lines are left out.
+    ScaleBarcodeSettings scaleBarcodeSettings();
     ReportMailBookkeeping reportMailBookkeeping();
     // Empty when the installation has none.
     QString reportMailToken();
@@ -56,6 +58,8 @@ public:
     QList<Change> save(const PrinterSettings& printer, const Authorize& authorize);
     QList<Change> save(const LabelTemplate& labels, const Authorize& authorize);
     QList<Change> save(const ReportMailSettings& mail, const Authorize& authorize);
+    // Fails with scale_templates::check's sentence before anything is written.
+    QList<Change> save(const ScaleBarcodeSettings& scales, const Authorize& authorize);
     QList<Change> saveCustomersEnabled(bool enabled, const Authorize& authorize);
     QList<Change> saveCostingMethod(CostingMethod method, const Authorize& authorize);
     QList<Change> saveCurrentStoreId(qint64 id, const Authorize& authorize);

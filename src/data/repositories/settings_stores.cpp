@@ -34,6 +34,22 @@ void VildoRepository::saveShopRequisites(const ShopRequisites& requisites)
     });
 }
 
+ScaleBarcodeSettings VildoRepository::scaleBarcodeSettings()
+{
+    return m_settings.scaleBarcodeSettings();
+}
+
+QList<ScaleTemplate> VildoRepository::scaleTemplates()
+{
+    return m_settings.scaleBarcodeSettings().templates;
+}
+
+void VildoRepository::saveScaleBarcodeSettings(const ScaleBarcodeSettings& scales)
+{
+    _saveSettings(
+        [&] { return m_settings.save(scales, [this] { _requirePermission(Permission::manageSettings); }); });
+}
+
 PrinterSettings VildoRepository::printerSettings()
 {
     return m_settings.printerSettings();

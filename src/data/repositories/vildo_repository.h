@@ -99,6 +99,9 @@ public:
     ReportMailSettings reportMailSettings();
     // Needs "manage_settings".
     void saveReportMailSettings(const ReportMailSettings& mail);
+    ScaleBarcodeSettings scaleBarcodeSettings();
+    // Needs "manage_settings". Fails with scale_templates::check's sentences, writing nothing.
+    void saveScaleBarcodeSettings(const ScaleBarcodeSettings& scales);
     // The costing method changes what every later sale costs: administrators only.
     CostingMethod costingMethod();
     void setCostingMethod(CostingMethod method);
@@ -228,7 +231,7 @@ public:
     QList<Product> productsByBarcode(const QString& code);
     // The active product a shop scale knows by this code (digits without leading zeros).
     std::optional<Product> productByScaleCode(const QString& scaleCode);
-    // How the shop's scales lay out their barcodes.
+    // How the shop's scales lay out their barcodes (scaleBarcodeSettings' templates).
     QList<ScaleTemplate> scaleTemplates();
     // Creates (no id) or edits a product and returns it as stored. A new product with an opening quantity
     // gets one batch and one "in" movement "Начальный остаток"; an edit never changes the stock. A changed

@@ -3,6 +3,7 @@
 // store alone (data/repositories/settings_store.cpp); everything above it sees these records.
 
 #include "domain/reports/report_section.h"
+#include "domain/sales/barcodes.h"
 
 #include <QList>
 #include <QString>
@@ -71,6 +72,15 @@ struct ReportMailBookkeeping
     QString lastError = {};
 
     bool operator==(const ReportMailBookkeeping&) const = default;
+};
+
+// How the shop's scales lay out the barcodes they print; checked by scale_templates::check when saved.
+struct ScaleBarcodeSettings
+{
+    // The default template only while nothing is stored; a list saved empty stays empty.
+    QList<ScaleTemplate> templates = scale_templates::defaults();
+
+    bool operator==(const ScaleBarcodeSettings&) const = default;
 };
 
 namespace report_mail {

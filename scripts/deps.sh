@@ -4,7 +4,8 @@ set -euo pipefail
 
 packages=(qt6-base-dev qt6-pdf-dev qt6-translations-l10n libsqlite3-dev sqlite3 libsodium-dev libqrencode-dev
           libgtest-dev libgmock-dev libbenchmark-dev cmake ninja-build ccache fonts-paratype
-          fonts-material-design-icons-iconfont xvfb xauth pkg-config g++ libzip-dev qt6-charts-dev libqt6opengl6-dev)
+          fonts-material-design-icons-iconfont xvfb xauth pkg-config g++ libzip-dev qt6-charts-dev libqt6opengl6-dev
+          libzint-dev libzbar-dev)
 
 missing=()
 for p in "${packages[@]}"; do

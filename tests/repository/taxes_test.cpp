@@ -1,4 +1,5 @@
 #include "fixtures/repository_fixture.h"
+#include "fixtures/test_values.h"
 #include "repository/report_rows.h"
 
 #include <QFile>
@@ -10,10 +11,7 @@
 namespace vildo::test {
 namespace {
 
-Money rub(qint64 roubles)
-{
-    return Money::fromMinor(roubles * 100);
-}
+using vildo::test::rub;
 
 // Local times in the small hours: a day earlier in the stored UTC texts.
 QDateTime at(int month, int day, int hour = 1, int minute = 0)
@@ -514,6 +512,35 @@ TEST_F(TaxesTest, FiguresFromRealSalesReturnsAndSupplierPayments)
     repo->paySupplier(rub(600), SupplierPaymentKind::payment, PaymentMethod::bank, {}, clock->now(),
                       supplier.id());
     EXPECT_EQ(repo->usnExpenseEstimate(at(3, 1), at(3, 31)).goodsRecognised, rub(120));
+}
+
+// A year's loss lowers the next year's base, never a quarter's advance; the book's section III says the same.
+TEST_F(TaxYearTest, ALossIsCarriedIntoTheNextYearsBase)
+{
+    repo->saveTaxProfile(BusinessForm::ip, false, TaxRegime::usnIncomeExpense);
+    rows.sale(in(2026, 2, 1, 1), rub(100).minor());
+    db().run(QStringLiteral("INSERT INTO expense_categories (code, name) VALUES ('test_rent', 'Аренда')"));
+    db().run(QStringLiteral("INSERT INTO expenses (category_id, amount_minor, spent_at, document_number) "
+                            "VALUES (?, ?, ?, 'А-1')"),
+             {db().lastInsertId(), rub(500).minor(), ReportRows::stamp(in(2026, 3, 10, 12))});
+    rows.sale(in(2027, 2, 1, 1), rub(1000).minor());
+    clock->set(in(2028, 1, 10, 12));
+
+    const UsnExpenseEstimate lossYear = repo->usnExpenseEstimate(in(2026, 1, 1, 0), in(2026, 12, 31, 0));
+    EXPECT_TRUE(lossYear.hasLoss());
+    EXPECT_EQ(lossYear.lossCarriedIn, Money());
+    const UsnExpenseEstimate next = repo->usnExpenseEstimate(in(2027, 1, 1, 0), in(2027, 12, 31, 0));
+    EXPECT_EQ(next.lossCarriedIn, rub(400));
+    EXPECT_EQ(next.taxBaseMoney(), rub(600));
+    EXPECT_EQ(next.ordinaryTaxMoney(), rub(90));
+    EXPECT_EQ(repo->usnExpenseEstimate(in(2027, 1, 1, 0), in(2027, 3, 31, 0)).taxBaseMoney(), rub(1000));
+
+    const KudirBook book = repo->kudirBook(in(2027, 1, 1, 0), in(2027, 12, 31, 0));
+    ASSERT_EQ(book.priorLosses.size(), 1);
+    EXPECT_EQ(book.priorLosses[0].year, 2026);
+    EXPECT_EQ(book.lossCarriedIn(), next.lossCarriedIn);
+    EXPECT_EQ(book.lossLeftForLater(), Money());
+    EXPECT_EQ(repo->kudirBook(in(2026, 1, 1, 0), in(2026, 12, 31, 0)).lossLeftForLater(), rub(400));
 }
 
 } // namespace

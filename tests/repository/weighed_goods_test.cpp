@@ -22,8 +22,11 @@ protected:
 
     Product cheese(const QString& scaleCode = QStringLiteral("123"))
     {
-        return repo->saveProduct({.name = QStringLiteral("Сыр Российский"), .unit = QStringLiteral("кг"),
-                                  .price = kop(34990), .cost = kop(20000), .stock = 10,
+        return repo->saveProduct({.name = QStringLiteral("Сыр Российский"),
+                                  .unit = QStringLiteral("кг"),
+                                  .price = kop(34990),
+                                  .cost = kop(20000),
+                                  .stock = 10,
                                   .scaleCode = scaleCode});
     }
 };
@@ -55,7 +58,8 @@ TEST_F(WeighedGoodsTest, ScaleCodeIsStoredWithoutLeadingZerosAndFindsTheActivePr
     };
     for (const Case& c : refused)
         EXPECT_EQ(userErrorOf([&] {
-                      repo->saveProduct({.name = QStringLiteral("Другой"), .scaleCode = QString::fromUtf8(c.code)});
+                      repo->saveProduct(
+                          {.name = QStringLiteral("Другой"), .scaleCode = QString::fromUtf8(c.code)});
                   }),
                   QString::fromUtf8(c.error))
             << c.code;
@@ -75,9 +79,9 @@ TEST_F(WeighedGoodsTest, AnAmountFromAPriceBarcodeIsTheLineTotalThroughSaleRepor
     ASSERT_DOUBLE_EQ(quantity, 0.429);
     ASSERT_EQ(product.priceMoney().multiply(quantity), kop(15011));
 
-    const Sale sale = repo->createSale(kop(40000), {}, {}, {},
-                                       {CartItem::withAmount(product, quantity, kop(15000)),
-                                        CartItem(product, 0.456)});
+    const Sale sale =
+        repo->createSale(kop(40000), {}, {}, {},
+                         {CartItem::withAmount(product, quantity, kop(15000)), CartItem(product, 0.456)});
     EXPECT_EQ(sale.totalMoney(), kop(15000 + 15955));
     const QList<SaleLine> lines = repo->saleLines(sale.id());
     ASSERT_EQ(lines.size(), 2);
@@ -107,7 +111,8 @@ TEST_F(WeighedGoodsTest, GeneratedCodesAreValidEan13UnderAPrefixNoScaleTemplateR
     EXPECT_TRUE(ean13::isValid(second)) << second.toStdString();
 
     // The program's earlier "V…" codes are barcodes like any other.
-    const Product old = repo->saveProduct({.name = QStringLiteral("Старый"), .barcode = QStringLiteral("V1700000000000")});
+    const Product old =
+        repo->saveProduct({.name = QStringLiteral("Старый"), .barcode = QStringLiteral("V1700000000000")});
     ASSERT_TRUE(repo->productByBarcode(QStringLiteral("V1700000000000")));
     EXPECT_EQ(repo->productByBarcode(QStringLiteral("V1700000000000"))->id(), old.id());
 }
@@ -125,8 +130,9 @@ TEST_F(WeighedGoodsTest, ScaleTemplatesAreKeptInTheSettingsByWhoeverManagesThem)
     EXPECT_TRUE(repo->scaleTemplates().isEmpty());
 
     EXPECT_EQ(userErrorOf([&] {
-                  repo->saveScaleBarcodeSettings({.templates = {{QStringLiteral("22"), 5, ScaleContent::weightGrams},
-                                                                {QStringLiteral("22"), 5, ScaleContent::priceKopecks}}});
+                  repo->saveScaleBarcodeSettings(
+                      {.templates = {{QStringLiteral("22"), 5, ScaleContent::weightGrams},
+                                     {QStringLiteral("22"), 5, ScaleContent::priceKopecks}}});
               }),
               QStringLiteral("Префикс 22 уже занят другим шаблоном весов"));
     actAs(addEmployee(QStringLiteral("Борис")));

@@ -3,6 +3,8 @@
 #include "core/errors.h"
 #include "core/quantity.h"
 #include "data/services/receipt_service.h"
+#include "domain/sales/barcodes.h"
+#include "domain/sales/sale_quantity.h"
 #include "ui/view_models/inventory_view_model.h"
 
 #include <QScopedValueRollback>
@@ -33,21 +35,40 @@ void PosViewModel::checkStock(const Product& product, double quantity) const
         throw UserError(stockLimitMessage(product));
 }
 
+void PosViewModel::addItem(const CartItem& item)
+{
+    const Product& product = item.product();
+    for (CartItem& line : m_cart) {
+        if (line.product().id() != product.id())
+            continue;
+        const double wanted = line.quantity() + item.quantity();
+        checkStock(product, wanted);
+        // The newest reading of the product travels on with the line; amounts a barcode fixed stay exact.
+        if (line.amountMoney() || item.amountMoney())
+            line = CartItem::withAmount(product, wanted, line.grossMoney() + item.grossMoney());
+        else
+            line = CartItem(product, wanted);
+        emit changed();
+        return;
+    }
+    checkStock(product, item.quantity());
+    m_cart.append(item);
+    emit changed();
+}
+
 void PosViewModel::add(const Product& product)
 {
-    for (CartItem& item : m_cart) {
-        if (item.product().id() == product.id()) {
-            const double wanted = item.quantity() + 1;
-            checkStock(product, wanted);
-            // The newest reading of the product travels on with the line.
-            item = CartItem(product, wanted);
+    const double wanted = m_pendingQuantity.value_or(1);
+    // Used up by this try, so a refused quantity never lands on the next product.
+    const bool hadPending = m_pendingQuantity.has_value();
+    m_pendingQuantity.reset();
+    try {
+        addItem(CartItem(product, saleQuantity(product, wanted)));
+    } catch (...) {
+        if (hadPending)
             emit changed();
-            return;
-        }
+        throw;
     }
-    checkStock(product, 1);
-    m_cart.append(CartItem(product, 1));
-    emit changed();
 }
 
 Product PosViewModel::addByBarcode(const QString& code)
@@ -58,12 +79,66 @@ Product PosViewModel::addByBarcode(const QString& code)
     return *product;
 }
 
-std::optional<Product> PosViewModel::addScanned(const QString& code)
+std::optional<Product> PosViewModel::addScanned(const QString& text)
 {
+    QString code = text.trimmed();
+    if (const std::optional<QuantityPrefix> prefix = quantityPrefix(code)) {
+        if (prefix->rest.isEmpty()) {
+            takeQuantityPrefix(code);
+            return std::nullopt;
+        }
+        m_pendingQuantity = prefix->quantity;
+        code = prefix->rest;
+    }
     std::optional<Product> product = m_repository.productByBarcode(code);
-    if (product)
+    if (product) {
         add(*product);
+        return product;
+    }
+    return addScaleCode(code);
+}
+
+std::optional<Product> PosViewModel::addScaleCode(const QString& code)
+{
+    std::optional<ScaleReading> reading;
+    try {
+        reading = readScaleBarcode(code, m_repository.scaleTemplates());
+    } catch (const UserError&) {
+        clearPendingQuantity();
+        throw;
+    }
+    if (!reading)
+        return std::nullopt;
+    // The weight or the amount is on the label: a quantity typed before it does not apply.
+    clearPendingQuantity();
+    const std::optional<Product> product = m_repository.productByScaleCode(reading->scaleCode);
+    if (!product)
+        throw UserError(QStringLiteral("Нет товара с кодом весов %1").arg(reading->scaleCode));
+    if (reading->content == ScaleContent::weightGrams) {
+        addItem(CartItem(*product, saleQuantity(*product, reading->weightKg)));
+    } else {
+        const double quantity = quantityForAmount(reading->amount, product->priceMoney(), product->name());
+        addItem(CartItem::withAmount(*product, saleQuantity(*product, quantity), reading->amount));
+    }
     return product;
+}
+
+bool PosViewModel::takeQuantityPrefix(const QString& text)
+{
+    const std::optional<QuantityPrefix> prefix = quantityPrefix(text.trimmed());
+    if (!prefix || !prefix->rest.isEmpty())
+        return false;
+    m_pendingQuantity = prefix->quantity;
+    emit changed();
+    return true;
+}
+
+void PosViewModel::clearPendingQuantity()
+{
+    if (!m_pendingQuantity)
+        return;
+    m_pendingQuantity.reset();
+    emit changed();
 }
 
 void PosViewModel::setQuantity(qint64 productId, double quantity)
@@ -74,8 +149,9 @@ void PosViewModel::setQuantity(qint64 productId, double quantity)
         if (!quantities::exceeds(quantity, 0)) {
             m_cart.removeAt(i);
         } else {
-            checkStock(m_cart[i].product(), quantity);
-            m_cart[i] = m_cart[i].copyWith(quantity);
+            const double kept = saleQuantity(m_cart[i].product(), quantity);
+            checkStock(m_cart[i].product(), kept);
+            m_cart[i] = m_cart[i].copyWith(kept);
         }
         emit changed();
         return;

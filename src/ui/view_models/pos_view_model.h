@@ -41,17 +41,30 @@ public:
     Money totalMoney() const;
     double total() const { return totalMoney().toDouble(); }
 
-    // One more unit of the product's line, or a new line of one. Fails with "В наличии только …".
+    // The pending quantity (or one unit) more on the product's line, or a new line of it; the pending
+    // quantity is used up either way. Fails with "В наличии только …" and saleQuantity's sentences (a
+    // fraction of goods sold whole), adding nothing.
     void add(const Product& product);
     // The active product with exactly this barcode, added like add(); returns it.
     // Fails with "Товар не найден" or the stock message.
     Product addByBarcode(const QString& code);
     // The same for a scan, where no such barcode is an answer rather than a failure: nothing is added and
-    // nothing is returned. Fails with the stock message or the lookup's own error.
+    // nothing is returned. A leading "3*" is the quantity. A code of a shop scale (by the templates in the
+    // settings) adds its product by its scale code with the weight, or with the amount, which is then the
+    // line's exact total. Fails with the stock message, the lookup's own error, "Штрихкод … считан с
+    // ошибкой: неверная контрольная цифра" for a misread scale code, and "Нет товара с кодом весов …".
     std::optional<Product> addScanned(const QString& code);
-    // Above 0 replaces the line's quantity in place; 0 or less removes the line; no line, no change.
+    // Above 0 replaces the line's quantity in place (kept by saleQuantity's rule, which may refuse it);
+    // 0 or less removes the line; no line, no change.
     void setQuantity(qint64 productId, double quantity);
     void clear();
+
+    // A quantity typed before a scan or a choice ("3*"), waiting for the next product added.
+    const std::optional<double>& pendingQuantity() const { return m_pendingQuantity; }
+    // Reads "3*" or "0,456*" as the pending quantity; false (and nothing changed) for any other text.
+    // Fails with "Количество должно быть больше нуля".
+    bool takeQuantityPrefix(const QString& text);
+    void clearPendingQuantity();
 
     QList<Product> searchProducts(const QString& text);
     // The same search, at most `limit` products, with how many match in all.
@@ -85,10 +98,14 @@ signals:
 
 private:
     void checkStock(const Product& product, double quantity) const;
+    // Puts the item on its product's line (quantities and fixed amounts add up) or on a new line.
+    void addItem(const CartItem& item);
+    std::optional<Product> addScaleCode(const QString& code);
 
     VildoRepository& m_repository;
     InventoryViewModel& m_inventory;
     QList<CartItem> m_cart;
+    std::optional<double> m_pendingQuantity;
     bool m_printing = false;
     // The receipt last handed over and when.
     qint64 m_printedSale = 0;

@@ -135,8 +135,8 @@ TEST_F(LabelPrintTest, SavingAndPrintingRefuseALayoutNoLabelSheetHas)
          {.labelColumns = 100000, .labelRows = 100000},
          "Столбцов должно быть от 1 до 25"},
         {"26 rows", {.height = 20, .labelRows = 26, .gapY = 0, .margin = 0}, "Строк должно быть от 1 до 25"},
-        {"25 × 25 labels of 20 mm edge to edge",
-         {.width = 20, .height = 20, .labelColumns = 25, .labelRows = 25, .gapX = 0, .gapY = 0, .margin = 0},
+        {"12 × 25 labels of 40 × 20 mm edge to edge",
+         {.width = 40, .height = 20, .labelColumns = 12, .labelRows = 25, .gapX = 0, .gapY = 0, .margin = 0},
          {}},
         {"a negative gap", {.gapX = -1}, "Промежуток X должен быть от 0 до 20 мм"},
         {"a gap of 20.5 mm", {.gapY = 20.5}, "Промежуток Y должен быть от 0 до 20 мм"},
@@ -148,7 +148,7 @@ TEST_F(LabelPrintTest, SavingAndPrintingRefuseALayoutNoLabelSheetHas)
     };
     for (const Case& c : cases) {
         LabelTemplate t = c.layout;
-        t.showName = t.showPrice = t.showSku = t.showCode = false; // a 20 mm label still holds its code
+        t.showName = t.showPrice = t.showSku = t.showCode = false; // a label 20 mm high still holds its codes
         EXPECT_EQ(t.dialogError(), c.refused) << c.name;
         platform->jobs.clear();
         EXPECT_EQ(printError({milk}, t), c.refused) << c.name;
@@ -199,10 +199,10 @@ TEST_F(LabelPrintTest, StoredValuesPastTheLimitsAreReadAsTheDefaults)
         {"every value fits, the sheet does not",
          {{"label_width_mm", "300"}, {"label_columns", "2"}, {"label_show_sku", "0"}},
          {.showSku = false}},
-        {"the largest sheet",
-         {{"label_width_mm", "20"},
+        {"the largest sheet of labels wide enough for the bars",
+         {{"label_width_mm", "40"},
           {"label_height_mm", "20"},
-          {"label_columns", "25"},
+          {"label_columns", "12"},
           {"label_rows", "25"},
           {"label_gap_x_mm", "0"},
           {"label_gap_y_mm", "0"},
@@ -211,9 +211,9 @@ TEST_F(LabelPrintTest, StoredValuesPastTheLimitsAreReadAsTheDefaults)
           {"label_show_price", "0"},
           {"label_show_sku", "0"},
           {"label_show_code", "0"}},
-         {.width = 20,
+         {.width = 40,
           .height = 20,
-          .labelColumns = 25,
+          .labelColumns = 12,
           .labelRows = 25,
           .gapX = 0,
           .gapY = 0,
@@ -288,7 +288,7 @@ TEST_F(LabelPrintTest, ASmallLabelShrinksItsCodeInsideTheBoxOrIsRefusedWithTheSi
     LabelTemplate small;
     small.width = 30;
     small.height = 30;
-    const QString error = labels.fitError(small);
+    const QString error = labels.fitError(small, {milk});
     ASSERT_FALSE(error.isEmpty());
     EXPECT_TRUE(error.startsWith(QStringLiteral("Этикетка мала для выбранных надписей — нужна не меньше ")))
         << error.toStdString();
@@ -322,13 +322,13 @@ TEST_F(LabelPrintTest, TheDrawnCodeIsTheBarcodeModuleByModule)
     const double scale = 8;
     const QImage page = test::renderPdfPage(pdf, 0, scale).convertToFormat(QImage::Format_Grayscale8);
 
-    // Alone on its label the code is 0.55 of the width, centred in the box, with a quiet zone of four
-    // modules.
+    // Without texts the QR code is 0.55 of the width, with a quiet zone of four modules, above bars of
+    // 12 mm; the two are centred in the box together.
     const QrMatrix expected = QrMatrix::encode(milk.barcode());
     ASSERT_GT(expected.size, 0);
     const double side = units::mm(0.55 * t.width);
     const double left = units::mm(t.margin) + (units::mm(t.width) - side) / 2;
-    const double top = units::mm(t.margin) + (units::mm(t.height) - side) / 2;
+    const double top = units::mm(t.margin) + (units::mm(t.height) - side - units::mm(12)) / 2;
     const double module = side / (expected.size + 8);
     int wrong = 0;
     for (int y = 0; y < expected.size; ++y) {

@@ -1,6 +1,8 @@
 #include "data/services/label_print_service.h"
 
 #include "core/errors.h"
+#include "core/quantity.h"
+#include "data/services/barcode_1d.h"
 #include "data/services/pdf_canvas.h"
 
 #include <QFontMetricsF>
@@ -22,6 +24,18 @@ constexpr double padding = 5;
 constexpr double nameGap = 2;
 constexpr int quietZone = 4;
 
+// Bars are laid out in the dots of a common thermal label printer, so that every module is the same
+// whole number of dots on paper: 2 dots (0.25 mm) is the narrowest module an ordinary scanner reads
+// well, 3 dots is a little over the nominal EAN module.
+constexpr double printerDpi = 203;
+constexpr double dot = 72 / printerDpi;
+constexpr int narrowestModule = 2;
+constexpr int widestModule = 3;
+constexpr double shortestBarsMm = 6;
+constexpr double tallestBarsMm = 12;
+// What a label is sized for before the goods are known: an EAN-13 with its quiet zones.
+constexpr int typicalModules = 11 + 95 + 7;
+
 // A device measuring at 72 dots an inch, so one unit is one point as on the PDF page.
 const QImage& pointDevice()
 {
@@ -40,9 +54,13 @@ QFont sized(QFont font, double points)
     return font;
 }
 
-QString priceText(Money price)
+// Weighed and measured goods are priced per kilogram, litre or metre, and the label says so.
+QString priceText(const Product& product)
 {
-    return price.format(false) + QChar(0x00A0) + QStringLiteral("руб.");
+    QString text = product.priceMoney().format(false) + QChar(0x00A0) + QStringLiteral("руб.");
+    if (quantities::isFractionalUnit(product.unit()))
+        text += QLatin1Char('/') + product.unit().trimmed();
+    return text;
 }
 
 // The heights of the texts a label shows, top to bottom, for a label of the given inner width.
@@ -51,8 +69,9 @@ struct LabelTexts
     double name = 0;
     double price = 0;
     double sku = 0;
-    double code = 0;
-    double total() const { return name + price + sku + code; }
+    double digits = 0; // the code in plain figures under its bars
+    double gap = 0;    // keeps the texts off the bars
+    double total() const { return name + price + sku + gap; }
 };
 
 LabelTexts textHeights(const LabelTemplate& t, const QFont& regular, const QFont& bold)
@@ -64,18 +83,94 @@ LabelTexts textHeights(const LabelTemplate& t, const QFont& regular, const QFont
         heights.price = QFontMetricsF(sized(bold, 10), &pointDevice()).height();
     if (t.showSku)
         heights.sku = QFontMetricsF(sized(regular, 6), &pointDevice()).height();
+    if (t.showPrice || t.showSku)
+        heights.gap = nameGap;
     if (t.showCode)
-        heights.code = QFontMetricsF(sized(regular, 5), &pointDevice()).height();
+        heights.digits = QFontMetricsF(sized(regular, 6), &pointDevice()).height();
     return heights;
 }
 
-// The side of the QR code: as the layout asks, shrunk to the room the texts leave.
+// The side of the QR code: as the layout asks, shrunk to the room the texts and the shortest bars leave.
 double qrSide(const LabelTemplate& t, const LabelTexts& texts)
 {
     const double w = units::mm(t.width);
     const double h = units::mm(t.height);
     const double inner = 2 * (padding + borderWidth);
-    return std::min({0.55 * w, 0.55 * h, w - inner, h - inner - texts.total()});
+    return std::min({0.55 * w, 0.55 * h, w - inner,
+                     h - inner - texts.total() - units::mm(shortestBarsMm) - texts.digits});
+}
+
+// The bars take what the QR code leaves, up to the height a scanner needs no more of.
+double barsHeight(const LabelTemplate& t, const LabelTexts& texts, double qr)
+{
+    const double room = units::mm(t.height) - 2 * (padding + borderWidth) - texts.total() - qr - texts.digits;
+    return std::clamp(room, 0.0, units::mm(tallestBarsMm));
+}
+
+// Dots a module of these bars is wide on a label of this width; the quiet zones may take the label's
+// inner space, not its border. 0 when not even one dot a module fits.
+int moduleDots(int modulesWithQuietZones, const LabelTemplate& t)
+{
+    const double room = units::mm(t.width) - 2 * (borderWidth + dot);
+    return std::min(widestModule, int(std::floor(room / (modulesWithQuietZones * dot))));
+}
+
+// The widest code of these goods, quiet zones included.
+int widestCode(const QList<Product>& products)
+{
+    int widest = products.isEmpty() ? typicalModules : 0;
+    for (const Product& product : products)
+        widest = std::max(widest, LinearBarcode::encode(product.barcode()).widthWithQuietZones());
+    return widest;
+}
+
+// The bars in whole printer dots counted from the page's corner, never smoothed at their edges; under
+// them the figures, an EAN's in its groups between the guards, which run down between them.
+void drawBars(QPainter& painter, const LinearBarcode& barcode, int dots, double centre, double top,
+              double height, const QFont& font, double digitsHeight)
+{
+    const double module = dots * dot;
+    const double start = std::round((centre - barcode.widthWithQuietZones() * module / 2) / dot) * dot;
+    const double left = start + barcode.quietLeft * module;
+    const double guards = digitsHeight / 2;
+    painter.save();
+    painter.setRenderHint(QPainter::Antialiasing, false);
+    painter.setPen(Qt::NoPen);
+    painter.setBrush(Qt::black);
+    for (int i = 0; i < barcode.width();) {
+        int end = i + 1;
+        while (end < barcode.width() && barcode.dark(end) == barcode.dark(i) &&
+               barcode.isGuard(end) == barcode.isGuard(i))
+            ++end;
+        if (barcode.dark(i)) {
+            const double extra = barcode.isGuard(i) ? guards : 0;
+            painter.drawRect(QRectF(left + i * module, top, (end - i) * module, height + extra));
+        }
+        i = end;
+    }
+    painter.restore();
+    if (digitsHeight <= 0)
+        return;
+    painter.setFont(font);
+    const auto figures = [&](int from, int to, const QString& text) {
+        painter.drawText(QRectF(left + from * module, top + height, (to - from) * module, digitsHeight),
+                         int(Qt::AlignCenter), text);
+    };
+    const QString& text = barcode.text;
+    switch (barcode.kind) {
+    case LinearBarcode::Kind::Ean13:
+        figures(-barcode.quietLeft, 0, text.left(1));
+        figures(3, 45, text.mid(1, 6));
+        figures(50, 92, text.mid(7));
+        break;
+    case LinearBarcode::Kind::Ean8:
+        figures(3, 31, text.left(4));
+        figures(36, 64, text.mid(4));
+        break;
+    default:
+        figures(0, barcode.width(), text);
+        break;
+    }
 }
 
 // Up to two lines of the name, the second shortened with an ellipsis when the name is longer.
@@ -156,16 +251,20 @@ void LabelPrintService::checkTemplate(const LabelTemplate& t)
         throw UserError(QStringLiteral("Копий каждого должно быть от 1 до 100"));
 }
 
-QString LabelPrintService::fitError(const LabelTemplate& t) const
+QString LabelPrintService::fitError(const LabelTemplate& t, const QList<Product>& products) const
 {
     const LabelTexts texts = textHeights(t, m_printing.font(false), m_printing.font(true));
-    if (qrSide(t, texts) >= units::mm(minimumQrMm) - 1e-9)
+    const int widest = widestCode(products);
+    if (qrSide(t, texts) >= units::mm(minimumQrMm) - 1e-9 && moduleDots(widest, t) >= narrowestModule)
         return {};
-    // The smallest label that holds a readable code with these texts: the code is at most 0.55 of each side.
+    // The smallest label that holds readable codes with these texts: the QR code is at most 0.55 of each
+    // side, the bars need their narrowest modules across and their shortest height down.
     const double inner = 2 * (padding + borderWidth);
     const double qr = units::mm(minimumQrMm);
-    const double width = std::max(qr / 0.55, qr + inner);
-    const double height = std::max(qr / 0.55, qr + inner + texts.total());
+    const double bars = widest * narrowestModule * dot + 2 * (borderWidth + dot);
+    const double width = std::max({qr / 0.55, qr + inner, bars});
+    const double height =
+        std::max(qr / 0.55, qr + inner + texts.total() + units::mm(shortestBarsMm) + texts.digits);
     return QStringLiteral("Этикетка мала для выбранных надписей — нужна не меньше %1×%2 мм")
         .arg(std::ceil(width / units::pointsPerMm))
         .arg(std::ceil(height / units::pointsPerMm));
@@ -179,11 +278,15 @@ bool LabelPrintService::printLabels(const QList<Product>& products, const Printe
     for (const Product& product : products) {
         if (product.barcode().trimmed().isEmpty())
             throw UserError(QStringLiteral("Сначала создайте код для товара «%1»").arg(product.name()));
+        if (LinearBarcode::encode(product.barcode()).isNull())
+            throw UserError(QStringLiteral("Код товара «%1» не напечатать штрихкодом: в нём могут быть "
+                                           "только латинские буквы, цифры и знаки")
+                                .arg(product.name()));
     }
     checkTemplate(t);
     if (t.startPosition < 1 || t.startPosition > t.slotsPerPage())
         throw UserError(QStringLiteral("Начальная позиция должна быть от 1 до %1").arg(t.slotsPerPage()));
-    if (const QString error = fitError(t); !error.isEmpty())
+    if (const QString error = fitError(t, products); !error.isEmpty())
         throw UserError(error);
     const bool direct = !chosen.printerUrl.isEmpty();
     return m_printing.printDocument(
@@ -218,6 +321,7 @@ QByteArray LabelPrintService::buildLabels(const QList<Product>& products, const 
     const double w = units::mm(t.width);
     const double h = units::mm(t.height);
     const double side = std::max(qrSide(t, texts), 0.0);
+    const double bars = barsHeight(t, texts, side);
     for (int index = 0; index < sheet.size(); ++index) {
         if (index > 0 && index % perPage == 0)
             canvas.newPage();
@@ -234,7 +338,7 @@ QByteArray LabelPrintService::buildLabels(const QList<Product>& products, const 
         const double innerLeft = left + borderWidth + padding;
         const double innerWidth = w - 2 * (borderWidth + padding);
         // The column is centred in the box as a whole.
-        double y = top + (h - (texts.total() + side)) / 2;
+        double y = top + (h - (texts.total() + side + bars + texts.digits)) / 2;
         painter.setPen(Qt::black);
         if (t.showName) {
             painter.setFont(sized(bold, 8));
@@ -257,13 +361,15 @@ QByteArray LabelPrintService::buildLabels(const QList<Product>& products, const 
             y += height;
         };
         if (t.showPrice)
-            line(priceText(product->priceMoney()), sized(bold, 10), texts.price);
+            line(priceText(*product), sized(bold, 10), texts.price);
         if (t.showSku && !product->sku().trimmed().isEmpty())
             line(QStringLiteral("Арт. ") + product->sku(), sized(regular, 6), texts.sku);
         else if (t.showSku)
             y += texts.sku;
-        if (t.showCode)
-            line(product->barcode(), sized(regular, 5), texts.code);
+        y += texts.gap;
+        const LinearBarcode barcode = LinearBarcode::encode(product->barcode());
+        if (const int dots = moduleDots(barcode.widthWithQuietZones(), t); dots > 0 && !barcode.isNull())
+            drawBars(painter, barcode, dots, left + w / 2, y, bars, sized(regular, 6), texts.digits);
     }
     return canvas.finish();
 }

@@ -1,5 +1,5 @@
 #pragma once
-// Output services layer: sheets of price labels with a QR code of each product's code.
+// Output services layer: sheets of price labels with a QR code and the bars of each product's code.
 
 #include "domain/settings/label_template.h"
 #include "data/services/printing_service.h"
@@ -30,7 +30,7 @@ public:
     // Checks the products and the template, then prints; a sentence for the first thing that is wrong:
     // "Выберите товары для печати", "Сначала создайте код для товара «…»", a field outside what a label
     // sheet can have (LabelTemplate::dialogError, copies 1…100), "Начальная позиция должна быть от 1 до …",
-    // or that the label is too small for what it shows.
+    // that a code holds what no 1D barcode carries, or that the label is too small for what it shows.
     bool printLabels(const QList<Product>& products, const PrinterSettings& chosen,
                      const LabelTemplate& labelTemplate);
     // The whole sheet: start position, copies, pages of columns × rows, empty slots to fill the last page.
@@ -40,8 +40,9 @@ public:
 
     // The page one sheet is printed on, in points, without margins of its own.
     static PageFormat pageFormat(const LabelTemplate& labelTemplate);
-    // Empty when every label fits its box; otherwise the sentence naming the smallest size that does.
-    QString fitError(const LabelTemplate& labelTemplate) const;
+    // Empty when every label fits its box; otherwise the sentence naming the smallest size that does. The
+    // bars are sized for the widest of these goods' codes, or for an EAN-13 when none are given.
+    QString fitError(const LabelTemplate& labelTemplate, const QList<Product>& products = {}) const;
 
     // Below this side a phone camera no longer reads the code reliably.
     static constexpr double minimumQrMm = 10;

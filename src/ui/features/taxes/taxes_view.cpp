@@ -13,6 +13,7 @@
 #include "ui/features/taxes/contribution_dialog.h"
 #include "ui/features/taxes/patent_dialog.h"
 #include "ui/features/taxes/tax_book_cards.h"
+#include "ui/features/taxes/tax_estimate_cards.h"
 #include "ui/features/taxes/tax_rate_dialog.h"
 #include "ui/features/taxes/tax_profile_dialog.h"
 #include "ui/view_models/taxes_view_model.h"
@@ -58,33 +59,6 @@ QString regimeTitle(TaxRegime regime)
     return {};
 }
 
-// A rate as the page shows it: without decimals.
-QString rateText(double rate)
-{
-    return decimalText(rate, 0);
-}
-
-// "6 %", or "6 % → 4 % с 01.07.2026" when a new rate starts inside the period.
-QString ratesText(double rate, const QList<TaxRatePart>& parts)
-{
-    if (parts.size() < 2)
-        return rateText(rate) + QStringLiteral(" %");
-    QString text = rateText(parts.first().rate) + QStringLiteral(" %");
-    for (qsizetype i = 1; i < parts.size(); ++i)
-        text += QStringLiteral(" → ") + rateText(parts[i].rate) + QStringLiteral(" % с ") +
-                parts[i].first.toString(QStringLiteral("dd.MM.yyyy"));
-    return text;
-}
-
-QPushButton* cardButton(const QString& text, const QString& icon, const QString& name)
-{
-    auto* button = new QPushButton(text);
-    button->setObjectName(name);
-    button->setFlat(true);
-    button->setIcon(materialIcon(icon, AppTheme::primary()));
-    return button;
-}
-
 QLabel* iconLabel(const QString& icon, const QColor& color, int size = 22)
 {
     auto* label = new QLabel;
@@ -92,16 +66,6 @@ QLabel* iconLabel(const QString& icon, const QColor& color, int size = 22)
     label->setFixedSize(size + 4, size + 4);
     label->setAlignment(Qt::AlignCenter);
     return label;
-}
-
-// Only the sentence of a failure meant for the user replaces a card; anything else is a fault.
-QWidget* failureCard(const QString& name, const QString& title, const QString& message)
-{
-    QVBoxLayout* body = nullptr;
-    QFrame* frame = MoneyCard::make(name, body);
-    body->addLayout(MoneyCard::heading(title));
-    body->addWidget(MoneyCard::note(message, AppTheme::errorTone, QStringLiteral("usnError")));
-    return frame;
 }
 
 } // namespace
@@ -238,106 +202,13 @@ QWidget* TaxesView::notice()
 
 QWidget* TaxesView::usnIncomeCard()
 {
-    const QString title = QStringLiteral("УСН «Доходы» — предварительный расчёт");
-    UsnIncomeEstimate estimate;
-    try {
-        estimate = m_taxes.usnIncomeEstimate();
-    } catch (const UserError& error) {
-        return failureCard(QStringLiteral("usnIncomeCard"), title, error.message());
-    }
-    QVBoxLayout* body = nullptr;
-    QFrame* frame = MoneyCard::make(QStringLiteral("usnIncomeCard"), body);
-    QPushButton* paid =
-        cardButton(QStringLiteral("Взнос уплачен"), QStringLiteral("add"), QStringLiteral("addContribution"));
-    connect(paid, &QPushButton::clicked, this, &TaxesView::openContribution, Qt::QueuedConnection);
-    body->addLayout(MoneyCard::heading(title, paid));
-    MoneyCard::line(body, QStringLiteral("Доходы за период"), moneyText(estimate.income),
-                    QStringLiteral("usnIncome"));
-    MoneyCard::line(body, QStringLiteral("Ставка"), ratesText(estimate.rate, estimate.rateParts),
-                    QStringLiteral("usnRate"));
-    MoneyCard::line(body, QStringLiteral("Налог до уменьшения"), moneyText(estimate.tax),
-                    QStringLiteral("usnTax"));
-    MoneyCard::line(body, QStringLiteral("Страховые взносы уплачено"), moneyText(estimate.contributions),
-                    QStringLiteral("usnContributions"));
-    MoneyCard::line(body, QStringLiteral("Принято к уменьшению"), moneyText(estimate.reduction),
-                    QStringLiteral("usnReduction"));
-    // Without employees the cap is the whole tax, and the note about employees would not be true.
-    if (estimate.reductionCapped && m_taxes.profile().hasEmployees)
-        body->addWidget(
-            MoneyCard::note(QStringLiteral("С работниками налог уменьшается не более чем наполовину."),
-                            AppTheme::errorTone, QStringLiteral("usnCapped")));
-    body->addWidget(makeDivider(Qt::Horizontal));
-    MoneyCard::line(body, QStringLiteral("Налог к уплате (предварительно)"), moneyText(estimate.payable),
-                    QStringLiteral("usnPayable"), true);
-    return frame;
+    return vildo::usnIncomeCard([this] { return m_taxes.usnIncomeEstimate(); }, m_taxes.profile().hasEmployees,
+                                [this] { openContribution(); });
 }
 
 QWidget* TaxesView::usnExpenseCard()
 {
-    const QString title = QStringLiteral("УСН «Доходы минус расходы» — предварительный расчёт");
-    UsnExpenseEstimate estimate;
-    try {
-        estimate = m_taxes.usnExpenseEstimate();
-    } catch (const UserError& error) {
-        return failureCard(QStringLiteral("usnExpenseCard"), title, error.message());
-    }
-    QVBoxLayout* body = nullptr;
-    QFrame* frame = MoneyCard::make(QStringLiteral("usnExpenseCard"), body);
-    body->addLayout(MoneyCard::heading(title));
-    MoneyCard::line(body, QStringLiteral("Доходы"), moneyText(estimate.income), QStringLiteral("usnxIncome"));
-    MoneyCard::line(body, QStringLiteral("Товары проданы и оплачены поставщику"),
-                    moneyText(estimate.goodsRecognised), QStringLiteral("usnxGoods"));
-    // Goods sold but not in the expenses are of two kinds: a debt to a supplier, which becomes an expense
-    // once paid, and goods that came without a purchase document (opening stock), which never do.
-    if (estimate.pendingGoodsMoney() > Money())
-        body->addWidget(
-            MoneyCard::note(QStringLiteral("Ещё ") + moneyText(estimate.pendingGoodsMoney()) +
-                                QStringLiteral(" нельзя учесть: товар продан, но поставщику не оплачен"),
-                            AppTheme::errorTone, QStringLiteral("usnxPending")));
-    if (estimate.goodsWithoutDocument > Money())
-        body->addWidget(MoneyCard::note(
-            QStringLiteral("Товар на ") + moneyText(estimate.goodsWithoutDocument) +
-                QStringLiteral(" продан без документа поступления (начальные остатки): в расходы он не входит"),
-            AppTheme::mutedTone, QStringLiteral("usnxWithoutDocument")));
-    MoneyCard::line(body, QStringLiteral("Прочие оплаченные расходы"), moneyText(estimate.otherExpenses),
-                    QStringLiteral("usnxOther"));
-    if (estimate.contributions.minor() != 0)
-        MoneyCard::line(body, QStringLiteral("Страховые взносы уплачено"), moneyText(estimate.contributions),
-                        QStringLiteral("usnxContributions"));
-    body->addWidget(makeDivider(Qt::Horizontal));
-    MoneyCard::line(body, QStringLiteral("Принято к расходам"), moneyText(estimate.recognisedExpensesMoney()),
-                    QStringLiteral("usnxRecognised"));
-    if (estimate.lossCarriedIn.minor() != 0)
-        MoneyCard::line(body, QStringLiteral("Убыток прошлых лет"), moneyText(estimate.lossCarriedIn),
-                        QStringLiteral("usnxLossCarried"));
-    MoneyCard::line(body, QStringLiteral("Налоговая база"), moneyText(estimate.taxBaseMoney()),
-                    QStringLiteral("usnxBase"));
-    MoneyCard::line(body, QStringLiteral("Налог ") + ratesText(estimate.rate, estimate.rateParts),
-                    moneyText(estimate.ordinaryTaxMoney()), QStringLiteral("usnxOrdinary"));
-    MoneyCard::line(body,
-                    QStringLiteral("Минимальный налог ") + rateText(estimate.minimumRate) +
-                        QStringLiteral(" % с дохода"),
-                    moneyText(estimate.minimumTaxMoney()), QStringLiteral("usnxMinimum"));
-    body->addWidget(makeDivider(Qt::Horizontal));
-    QLabel* due =
-        MoneyCard::line(body,
-                        estimate.minimumTaxApplies() ? QStringLiteral("К уплате — минимальный налог")
-                                                     : QStringLiteral("К уплате (предварительно)"),
-                        moneyText(estimate.taxMoney()), QStringLiteral("usnxDue"), true);
-    due->setProperty("minimumTax", estimate.minimumTaxApplies());
-    if (estimate.hasLoss())
-        body->addWidget(MoneyCard::note(
-            QStringLiteral("За период получен убыток. Минимальный налог платится независимо от него."),
-            nullptr, QStringLiteral("usnxLoss")));
-    if (estimate.undocumentedCount > 0)
-        body->addWidget(MoneyCard::note(QStringLiteral("Расходов без подтверждающего документа: ") +
-                                            QString::number(estimate.undocumentedCount) +
-                                            QStringLiteral(". Такой расход налоговая может не принять."),
-                                        AppTheme::errorTone, QStringLiteral("usnxUndocumented")));
-    body->addWidget(MoneyCard::note(QStringLiteral("Допустимость конкретного расхода определяет бухгалтер: "
-                                                   "программа видит только свои документы."),
-                                    AppTheme::mutedTone));
-    return frame;
+    return vildo::usnExpenseCard([this] { return m_taxes.usnExpenseEstimate(); });
 }
 
 QWidget* TaxesView::calendarCard()
@@ -409,7 +280,7 @@ QWidget* TaxesView::patentsCard()
     QVBoxLayout* body = nullptr;
     QFrame* frame = MoneyCard::make(QStringLiteral("patentsCard"), body);
     QPushButton* add =
-        cardButton(QStringLiteral("Патент"), QStringLiteral("add"), QStringLiteral("addPatent"));
+        taxCardButton(QStringLiteral("Патент"), QStringLiteral("add"), QStringLiteral("addPatent"));
     connect(add, &QPushButton::clicked, this, &TaxesView::openPatent, Qt::QueuedConnection);
     body->addLayout(MoneyCard::heading(QStringLiteral("Патенты"), add));
     const QList<PatentStatus> patents = m_taxes.patentStatuses();
@@ -475,7 +346,7 @@ QWidget* TaxesView::incomeCard()
     QVBoxLayout* body = nullptr;
     QFrame* frame = MoneyCard::make(QStringLiteral("incomeCard"), body);
     QPushButton* exportButton =
-        cardButton(QStringLiteral("КУДиР в CSV"), QStringLiteral("download"), QStringLiteral("exportKudir"));
+        taxCardButton(QStringLiteral("КУДиР в CSV"), QStringLiteral("download"), QStringLiteral("exportKudir"));
     connect(exportButton, &QPushButton::clicked, this, &TaxesView::exportKudir);
     body->addLayout(MoneyCard::heading(QStringLiteral("Доходы по дням (кассовый метод)"), exportButton));
     body->addWidget(

@@ -207,7 +207,6 @@ KudirBook kudirBookOf(const KudirBookSources& sources)
                                                 ? QString()
                                                 : QStringLiteral(", ") + contribution.note.trimmed()),
                                        contribution.amount});
-        book.priorLosses = {};
     }
     if (book.withExpenses())
         book.priorLosses = sources.priorLosses;

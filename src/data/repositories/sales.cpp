@@ -185,9 +185,16 @@ SaleDetails VildoRepository::saleDetails(qint64 saleId)
         {saleId});
     if (!sale)
         throw UserError(QStringLiteral("Продажа не найдена"));
+    QHash<qint64, QString> units;
+    for (const auto& row : _db().select(QStringLiteral("SELECT si.id AS id, COALESCE(p.unit, 'шт') AS unit "
+                                                       "FROM sale_items si LEFT JOIN products p ON p.id = "
+                                                       "si.product_id WHERE si.sale_id = ?"),
+                                        {saleId}))
+        units.insert(row.value(QStringLiteral("id")).toLongLong(), row.value(QStringLiteral("unit")).toString());
     return {.sale = *sale, .items = saleLines(saleId),
             .shop = m_settings.shopRequisites(),
-            .printer = m_settings.printerSettings()};
+            .printer = m_settings.printerSettings(),
+            .units = units};
 }
 
 QList<Sale> VildoRepository::listSales(const QDateTime& first, const QDateTime& last, std::optional<int> limit)

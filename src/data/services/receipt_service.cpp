@@ -150,7 +150,7 @@ private:
 } // namespace
 
 ReceiptData ReceiptData::of(const Sale& sale, const QList<SaleLine>& lines, const ShopRequisites& shop,
-                            const PrinterSettings& printer)
+                            const PrinterSettings& printer, const QHash<qint64, QString>& units)
 {
     ReceiptData receipt{.saleId = sale.id(),
                         .createdAt = sale.createdAt(),
@@ -160,7 +160,8 @@ ReceiptData ReceiptData::of(const Sale& sale, const QList<SaleLine>& lines, cons
                         .shop = shop,
                         .printer = printer};
     for (const SaleLine& line : lines)
-        receipt.lines.append({line.name(), line.quantity(), line.priceMoney()});
+        receipt.lines.append({line.name(), line.quantity(), line.priceMoney(), units.value(line.id()),
+                              line.amountMoney()});
     return receipt;
 }
 
@@ -229,8 +230,8 @@ QByteArray ReceiptService::buildReceipt(const ReceiptData& receipt, const PageFo
     for (const ReceiptLine& line : receipt.lines) {
         // Names are cleaned when saved; sales made before that may still carry marks that reorder them.
         out.text(QStringLiteral("%1. %2").arg(++number).arg(cleanName(line.name)), 9, false, Qt::AlignLeft);
-        out.row(quantities::text(line.quantity) + QStringLiteral(" × ") + moneyText(line.unitPrice),
-                moneyText(line.unitPrice.multiply(line.quantity)), 8.5, false, true);
+        out.row(quantities::text(line.quantity, line.unit) + QStringLiteral(" × ") + moneyText(line.unitPrice),
+                moneyText(line.amount.value_or(line.unitPrice.multiply(line.quantity))), 8.5, false, true);
         out.gap(4);
     }
     out.rule();

@@ -13,6 +13,7 @@
 #include <QString>
 
 #include <memory>
+#include <optional>
 
 namespace vildo {
 
@@ -21,6 +22,8 @@ struct ReceiptLine
     QString name;
     double quantity = 0;
     Money unitPrice = {}; // before any discount
+    QString unit = {};
+    std::optional<Money> amount = {}; // what a price barcode fixed; absent: price × quantity
 };
 
 // What a receipt prints: one sale, its lines in their order, the shop and its printer.
@@ -36,10 +39,11 @@ struct ReceiptData
     PrinterSettings printer = {};
 
     static ReceiptData of(const Sale& sale, const QList<SaleLine>& lines, const ShopRequisites& shop,
-                          const PrinterSettings& printer);
+                          const PrinterSettings& printer,
+                          const QHash<qint64, QString>& units = {});
     static ReceiptData of(const SaleDetails& details)
     {
-        return of(details.sale, details.items, details.shop, details.printer);
+        return of(details.sale, details.items, details.shop, details.printer, details.units);
     }
 };
 

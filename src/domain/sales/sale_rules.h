@@ -8,6 +8,7 @@
 #include "domain/models/models.h"
 #include "domain/settings/settings_records.h"
 
+#include <QHash>
 #include <QList>
 #include <QMap>
 #include <QString>
@@ -28,6 +29,8 @@ struct SaleDetails
     QList<SaleLine> items;
     ShopRequisites shop;
     PrinterSettings printer;
+    // Each line's unit by its id, as its product has it now; "шт" for a product since deleted.
+    QHash<qint64, QString> units = {};
 };
 
 // The share of a receipt discount each line takes, in proportion to what the line costs after its own

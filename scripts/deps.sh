@@ -1,11 +1,15 @@
 #!/usr/bin/env bash
 # Installs the Debian packages the build and the tests need; does nothing when all are present.
+# --package adds what making the Debian package needs.
 set -euo pipefail
 
 packages=(qt6-base-dev qt6-pdf-dev qt6-translations-l10n libsqlite3-dev sqlite3 libsodium-dev libqrencode-dev
           libgtest-dev libgmock-dev libbenchmark-dev cmake ninja-build ccache fonts-paratype
           fonts-material-design-icons-iconfont xvfb xauth pkg-config g++ libzip-dev qt6-charts-dev libqt6opengl6-dev
-          libzint-dev libzbar-dev)
+          libzint-dev libzbar-dev lld)
+if [[ "${1:-}" == "--package" ]]; then
+    packages+=(dpkg-dev file)
+fi
 
 missing=()
 for p in "${packages[@]}"; do

@@ -1,4 +1,5 @@
 #include "core/formatters.h"
+#include "fixtures/test_values.h"
 
 #include <gtest/gtest.h>
 
@@ -8,10 +9,7 @@
 namespace vildo {
 namespace {
 
-QString nb(const char* text)
-{
-    return QString::fromUtf8(text).replace(QLatin1Char('_'), QChar(0x00A0));
-}
+using vildo::test::nb;
 
 TEST(FormattersMoney, RoublesShowExactlyAsTheMoneyTheyBecome)
 {

@@ -1,4 +1,5 @@
 #include "core/money.h"
+#include "fixtures/test_values.h"
 
 #include <gtest/gtest.h>
 
@@ -14,11 +15,7 @@ constexpr qint64 kMax = std::numeric_limits<qint64>::max();
 constexpr qint64 kMin = std::numeric_limits<qint64>::min();
 constexpr double kTwoTo63 = 9223372036854775808.0;
 
-// Tables write a no-break space as "_".
-QString nb(const char* text)
-{
-    return QString::fromUtf8(text).replace(QLatin1Char('_'), QChar(0x00A0));
-}
+using vildo::test::nb;
 
 std::vector<qint64> minors(const QList<Money>& shares)
 {

@@ -1,4 +1,5 @@
 #include "core/formatters.h"
+#include "fixtures/test_values.h"
 #include "core/quantity.h"
 
 #include <gtest/gtest.h>
@@ -12,10 +13,7 @@ namespace {
 
 using quantities::Decimals;
 
-QString nb(const char* text)
-{
-    return QString::fromUtf8(text).replace(QLatin1Char('_'), QChar(0x00A0));
-}
+using vildo::test::nb;
 
 TEST(QuantityText, WholeAsDigitsAloneOthersWithTheirDecimals)
 {

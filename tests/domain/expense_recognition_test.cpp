@@ -1,4 +1,5 @@
 #include "domain/tax/expense_recognition.h"
+#include "fixtures/test_values.h"
 
 #include <gtest/gtest.h>
 
@@ -6,10 +7,7 @@ using namespace vildo;
 
 namespace {
 
-Money rub(qint64 roubles)
-{
-    return Money::fromMinor(roubles * 100);
-}
+using vildo::test::rub;
 
 TEST(ExpenseRecognitionTest, PaymentsCoverReceiptsOldestFirstThenPartlyWhatTheySkipped)
 {

@@ -1,4 +1,5 @@
 #include "domain/finance/profit_report.h"
+#include "fixtures/test_values.h"
 #include "domain/reports/report_records.h"
 
 #include <gtest/gtest.h>
@@ -7,10 +8,7 @@ using namespace vildo;
 
 namespace {
 
-Money rub(qint64 roubles)
-{
-    return Money::fromMinor(roubles * 100);
-}
+using vildo::test::rub;
 
 TEST(ReportRecordsTest, SummaryFiguresAreNetOfReturnsButTheAverageCheckIsNot)
 {

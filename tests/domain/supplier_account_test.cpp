@@ -1,4 +1,5 @@
 #include "domain/partners/supplier_account.h"
+#include "fixtures/test_values.h"
 
 #include <gtest/gtest.h>
 
@@ -6,10 +7,7 @@ using namespace vildo;
 
 namespace {
 
-Money rub(qint64 roubles)
-{
-    return Money::fromMinor(roubles * 100);
-}
+using vildo::test::rub;
 
 QDateTime at(int day, int hour = 12)
 {

@@ -1,4 +1,5 @@
 #include "domain/tax/tax.h"
+#include "fixtures/test_values.h"
 
 #include "core/errors.h"
 
@@ -8,10 +9,7 @@ using namespace vildo;
 
 namespace {
 
-Money rub(qint64 roubles)
-{
-    return Money::fromMinor(roubles * 100);
-}
+using vildo::test::rub;
 
 TEST(TaxRulesTest, StoredCodesReadBack)
 {

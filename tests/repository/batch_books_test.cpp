@@ -14,7 +14,7 @@ using namespace vildo;
 
 namespace {
 
-Money rub(double rubles)
+Money rubles(double rubles)
 {
     return Money::fromRubles(rubles);
 }
@@ -108,8 +108,8 @@ TEST_F(BatchBooksTest, IssueConsumesOldestFirstAndCostsByMethod)
         SCOPED_TRACE(c.method);
         setMethod(QString::fromLatin1(c.method));
         const qint64 product = addProduct();
-        const qint64 first = books.receive(rub(10.00), product, 3);
-        const qint64 second = books.receive(rub(12.00), product, 5);
+        const qint64 first = books.receive(rubles(10.00), product, 3);
+        const qint64 second = books.receive(rubles(12.00), product, 5);
 
         const CostOfGoods cost = books.issue(product, 77 + product, QStringLiteral("sale"), 4);
 
@@ -130,15 +130,15 @@ TEST_F(BatchBooksTest, BatchOrderIsReceivedTimeThenId)
 {
     setMethod(QStringLiteral("fifo"));
     const qint64 product = addProduct();
-    const qint64 late = books.receive(rub(1.00), product, 1);
-    const qint64 earlyA = books.receive(rub(2.00), product, 1);
-    const qint64 earlyB = books.receive(rub(3.00), product, 1);
+    const qint64 late = books.receive(rubles(1.00), product, 1);
+    const qint64 earlyA = books.receive(rubles(2.00), product, 1);
+    const qint64 earlyB = books.receive(rubles(3.00), product, 1);
     db().run(QStringLiteral("UPDATE stock_batches SET received_at = ? WHERE id = ?"),
              {QStringLiteral("2024-04-02 10:00:00"), late});
     db().run(QStringLiteral("UPDATE stock_batches SET received_at = ? WHERE id IN (?, ?)"),
              {QStringLiteral("2024-04-01 10:00:00"), earlyA, earlyB});
 
-    EXPECT_EQ(books.issue(product, 1, QStringLiteral("document"), 2).totalMoney, rub(5.00));
+    EXPECT_EQ(books.issue(product, 1, QStringLiteral("document"), 2).totalMoney, rubles(5.00));
     EXPECT_EQ(consumption(QStringLiteral("document"), 1),
               (QStringList{QStringLiteral("%1:1@200").arg(earlyA), QStringLiteral("%1:1@300").arg(earlyB)}));
 
@@ -159,7 +159,7 @@ TEST_F(BatchBooksTest, ShortageIsCostedAtTheAverageReadBeforeConsuming)
         SCOPED_TRACE(c.method);
         setMethod(QString::fromLatin1(c.method));
         const qint64 product = addProduct();
-        const qint64 batch = books.receive(rub(5.00), product, 4);
+        const qint64 batch = books.receive(rubles(5.00), product, 4);
         // A cached average that differs from the batches: once they are drained it is all that is left,
         // so reading the average after consuming would price the shortage at 7.00.
         db().run(QStringLiteral("UPDATE products SET avg_cost_minor = 700 WHERE id = ?"), {product});
@@ -189,8 +189,8 @@ TEST_F(BatchBooksTest, WithoutBatchesTheCachedAverageThenTheProductCostPrices)
 
     // The last average outlives the batches that made it.
     const qint64 product = addProduct(/*costMinor=*/100);
-    books.receive(rub(3.00), product, 2);
-    books.receive(rub(5.00), product, 2);
+    books.receive(rubles(3.00), product, 2);
+    books.receive(rubles(5.00), product, 2);
     EXPECT_EQ(cachedAverage(product), 400);
     books.issue(product, 2, QStringLiteral("sale"), 4);
     EXPECT_EQ(cachedAverage(product), 400);
@@ -231,7 +231,7 @@ TEST_F(BatchBooksTest, RoundingOfBatchPartsAndUnitCost)
 TEST_F(BatchBooksTest, IssueOfNothingChangesNothing)
 {
     const qint64 product = addProduct();
-    const qint64 batch = books.receive(rub(2.00), product, 5);
+    const qint64 batch = books.receive(rubles(2.00), product, 5);
     db().run(QStringLiteral("UPDATE products SET avg_cost_minor = 123 WHERE id = ?"), {product});
 
     for (double quantity : {0.0, -1.0, std::nan("")}) {
@@ -253,8 +253,8 @@ TEST_F(BatchBooksTest, ReceiveWritesOneOpenBatchAndRefreshesTheAverage)
     const qint64 document = db().lastInsertId();
     const qint64 product = addProduct(/*costMinor=*/100);
 
-    const qint64 plain = books.receive(rub(10.00), product, 1);
-    const qint64 full = books.receive(rub(12.34), product, 2.5, QStringLiteral("П-7"), document, supplier);
+    const qint64 plain = books.receive(rubles(10.00), product, 1);
+    const qint64 full = books.receive(rubles(12.34), product, 2.5, QStringLiteral("П-7"), document, supplier);
 
     const QVariantMap row =
         db().select(QStringLiteral("SELECT * FROM stock_batches WHERE id = ?"), {full}).first();
@@ -277,7 +277,7 @@ TEST_F(BatchBooksTest, ReceiveWritesOneOpenBatchAndRefreshesTheAverage)
     ASSERT_EQ(batches.size(), 2);
     EXPECT_EQ(batches[0].supplierName, QStringLiteral(""));
     EXPECT_EQ(batches[1].supplierName, QStringLiteral("ООО Ромашка"));
-    EXPECT_EQ(batches[1].costMoney, rub(12.34));
+    EXPECT_EQ(batches[1].costMoney, rubles(12.34));
     EXPECT_EQ(batches[1].quantityLeft, 2.5);
 }
 
@@ -287,7 +287,7 @@ TEST_F(BatchBooksTest, ReceiveRefusesQuantitiesThatAreNotPositiveNumbers)
     for (double quantity : {0.0, -2.0, std::nan(""), std::numeric_limits<double>::infinity()}) {
         SCOPED_TRACE(quantity);
         try {
-            books.receive(rub(1.00), product, quantity);
+            books.receive(rubles(1.00), product, quantity);
             ADD_FAILURE() << "accepted";
         } catch (const UserError& error) {
             EXPECT_EQ(error.message(), QStringLiteral("Количество поступления должно быть больше нуля"));
@@ -299,15 +299,15 @@ TEST_F(BatchBooksTest, ReceiveRefusesQuantitiesThatAreNotPositiveNumbers)
 TEST_F(BatchBooksTest, CustomerReturnBecomesABatchOfItsOwn)
 {
     const qint64 product = addProduct(/*costMinor=*/100);
-    books.receiveReturn(product, rub(3.00), 0);
+    books.receiveReturn(product, rubles(3.00), 0);
     EXPECT_EQ(count(QStringLiteral("stock_batches")), 0);
     EXPECT_EQ(cachedAverage(product), 0);
 
-    books.receiveReturn(product, rub(3.00), 2);
+    books.receiveReturn(product, rubles(3.00), 2);
     const QList<Batch> batches = books.batchesOf(product);
     ASSERT_EQ(batches.size(), 1);
     EXPECT_EQ(batches[0].batchNumber, QStringLiteral("Возврат покупателя"));
-    EXPECT_EQ(batches[0].costMoney, rub(3.00));
+    EXPECT_EQ(batches[0].costMoney, rubles(3.00));
     EXPECT_EQ(batches[0].quantity, 2.0);
     EXPECT_EQ(batches[0].quantityLeft, 2.0);
     EXPECT_TRUE(batchValue(QStringLiteral("supplier_id"), batches[0].id).isNull());
@@ -318,8 +318,8 @@ TEST_F(BatchBooksTest, ReturnedConsumptionGoesBackIntoItsOwnBatches)
 {
     setMethod(QStringLiteral("fifo"));
     const qint64 product = addProduct();
-    const qint64 first = books.receive(rub(10.00), product, 3);
-    const qint64 second = books.receive(rub(12.00), product, 5);
+    const qint64 first = books.receive(rubles(10.00), product, 3);
+    const qint64 second = books.receive(rubles(12.00), product, 5);
     const CostOfGoods before = books.issue(product, 7, QStringLiteral("document"), 4);
     books.issue(product, 8, QStringLiteral("sale"), 1); // another reference stays consumed
 
@@ -345,8 +345,8 @@ TEST_F(BatchBooksTest, WithdrawingReceivedBatchesOnlyWhileNothingHasLeft)
     const qint64 product = addProduct();
     db().run(QStringLiteral("INSERT INTO documents (type) VALUES ('receipt')"));
     const qint64 document = db().lastInsertId();
-    const qint64 older = books.receive(rub(10.00), product, 2);
-    const qint64 received = books.receive(rub(20.00), product, 5, {}, document);
+    const qint64 older = books.receive(rubles(10.00), product, 2);
+    const qint64 received = books.receive(rubles(20.00), product, 5, {}, document);
 
     // Only goods of the older batch have left: the document's batch is whole.
     books.issue(product, 1, QStringLiteral("sale"), 2);
@@ -372,9 +372,9 @@ TEST_F(BatchBooksTest, StockValueCountsOpenBatchesOnly)
 {
     const qint64 a = addProduct();
     const qint64 b = addProduct();
-    books.receive(rub(10.00), a, 3);
+    books.receive(rubles(10.00), a, 3);
     books.receive(Money::fromMinor(1), b, 0.5); // half a kopeck
-    const qint64 drained = books.receive(rub(50.00), b, 1);
+    const qint64 drained = books.receive(rubles(50.00), b, 1);
     db().run(QStringLiteral("UPDATE stock_batches SET qty_left = 0 WHERE id = ?"), {drained});
 
     EXPECT_EQ(books.stockValue().minor(), 3001);
@@ -389,10 +389,10 @@ TEST_F(BatchBooksTest, StockValueRoundsEachBatchAndLeavesOutArchivedAndDeletedGo
     books.receive(Money::fromMinor(10749), cheese, 3.7);
     books.receive(Money::fromMinor(77175), sausage, 0.333);
     const qint64 archived = addProduct();
-    books.receive(rub(100.00), archived, 2);
+    books.receive(rubles(100.00), archived, 2);
     db().run(QStringLiteral("UPDATE products SET archived = 1 WHERE id = ?"), {archived});
     const qint64 deleted = addProduct();
-    books.receive(rub(100.00), deleted, 2);
+    books.receive(rubles(100.00), deleted, 2);
     db().run(QStringLiteral("UPDATE stock_batches SET product_id = NULL WHERE product_id = ?"), {deleted});
 
     Money batches;
@@ -420,11 +420,11 @@ TEST_F(BatchBooksTest, HoldingsOfAPastMomentAreTheBatchesAsTheyStoodThen)
     auto at = [&](int hour) { return start.addSecs(hour * 3600); };
 
     clock->set(at(1));
-    books.receive(rub(10.00), product, 3);
+    books.receive(rubles(10.00), product, 3);
     clock->set(at(2));
     books.issue(product, 1, QStringLiteral("sale"), 2);
     clock->set(at(3));
-    books.receive(rub(12.00), product, 5);
+    books.receive(rubles(12.00), product, 5);
     clock->set(at(4));
     books.issue(product, 2, QStringLiteral("document"), 4); // 1 at 10.00, 3 at 12.00
     clock->set(at(5));
@@ -432,7 +432,7 @@ TEST_F(BatchBooksTest, HoldingsOfAPastMomentAreTheBatchesAsTheyStoodThen)
     clock->set(at(6));
     db().run(QStringLiteral("INSERT INTO documents (type) VALUES ('receipt')"));
     const qint64 document = db().lastInsertId();
-    books.receive(rub(20.00), product, 1, {}, document);
+    books.receive(rubles(20.00), product, 1, {}, document);
     clock->set(at(7));
     ASSERT_TRUE(books.withdrawReceived(document));
     clock->set(at(8));
@@ -472,7 +472,7 @@ TEST_F(BatchBooksTest, ExpiringHoldsOpenBatchesWithinThirtyDaysAndThosePast)
     const qint64 product = addProduct();
     const QDateTime now = clock->now();
     auto batchExpiring = [&](const std::optional<QDateTime>& expiresAt, double left) {
-        const qint64 id = books.receive(rub(1.00), product, 5);
+        const qint64 id = books.receive(rubles(1.00), product, 5);
         db().run(QStringLiteral("UPDATE stock_batches SET expires_at = ?, qty_left = ? WHERE id = ?"),
                  {expiresAt ? QVariant(Period::formatForSql(*expiresAt)) : QVariant(), left, id});
         return id;

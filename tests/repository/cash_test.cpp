@@ -1,15 +1,13 @@
 #include "core/period.h"
 #include "data/db/sqlite.h"
 #include "fixtures/repository_fixture.h"
+#include "fixtures/test_values.h"
 
 using namespace vildo;
 
 namespace {
 
-Money rub(qint64 roubles)
-{
-    return Money::fromMinor(roubles * 100);
-}
+using vildo::test::rub;
 
 class CashTest : public test::RepositoryTest
 {

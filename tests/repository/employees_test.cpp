@@ -1,6 +1,7 @@
 #include "core/pin_digest.h"
 #include "data/db/sqlite.h"
 #include "fixtures/repository_fixture.h"
+#include "fixtures/test_values.h"
 
 #include <QRegularExpression>
 
@@ -10,7 +11,7 @@ using namespace vildo;
 
 namespace {
 
-const QString notPermitted = QStringLiteral("Недостаточно прав для этого действия");
+using vildo::test::notPermitted;
 const QString wrongPin = QStringLiteral("Неверный PIN");
 
 class EmployeesTest : public test::RepositoryTest

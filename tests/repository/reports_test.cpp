@@ -1,4 +1,5 @@
 #include "fixtures/repository_fixture.h"
+#include "fixtures/test_values.h"
 #include "repository/report_rows.h"
 
 #include <QFile>
@@ -8,10 +9,7 @@
 namespace vildo::test {
 namespace {
 
-Money rub(qint64 roubles)
-{
-    return Money::fromMinor(roubles * 100);
-}
+using vildo::test::rub;
 
 // Local times in the small hours: a day earlier in the stored UTC texts.
 QDateTime at(int month, int day, int hour = 1, int minute = 0, int second = 0)

@@ -1,14 +1,12 @@
 #include "data/db/sqlite.h"
 #include "fixtures/repository_fixture.h"
+#include "fixtures/test_values.h"
 
 using namespace vildo;
 
 namespace {
 
-Money rub(qint64 roubles)
-{
-    return Money::fromMinor(roubles * 100);
-}
+using vildo::test::rub;
 
 // The administrator sells in an open shift with 1 000,00 in the drawer.
 class SaleReturnsTest : public test::RepositoryTest

@@ -2,21 +2,19 @@
 #include "data/db/sqlite.h"
 #include "fixtures/faults.h"
 #include "fixtures/repository_fixture.h"
+#include "fixtures/test_values.h"
 
 using namespace vildo;
 
 namespace {
 
-Money rub(qint64 roubles)
-{
-    return Money::fromMinor(roubles * 100);
-}
+using vildo::test::rub;
 Money kop(qint64 minor)
 {
     return Money::fromMinor(minor);
 }
 
-const QString notPermitted = QStringLiteral("Недостаточно прав для этого действия");
+using vildo::test::notPermitted;
 
 // The administrator sells in an open shift with 1 000,00 in the drawer, unless a test says otherwise.
 class SalesTest : public test::RepositoryTest

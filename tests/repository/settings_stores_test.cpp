@@ -1,12 +1,13 @@
 #include "data/db/sqlite.h"
 #include "fixtures/repository_fixture.h"
 #include "fixtures/stored_settings.h"
+#include "fixtures/test_values.h"
 
 using namespace vildo;
 
 namespace {
 
-const QString notPermitted = QStringLiteral("Недостаточно прав для этого действия");
+using vildo::test::notPermitted;
 
 class SettingsStoresTest : public test::RepositoryTest
 {

@@ -1,17 +1,15 @@
 #include "core/period.h"
 #include "data/db/sqlite.h"
 #include "fixtures/repository_fixture.h"
+#include "fixtures/test_values.h"
 
 using namespace vildo;
 
 namespace {
 
-Money rub(qint64 roubles)
-{
-    return Money::fromMinor(roubles * 100);
-}
+using vildo::test::rub;
 
-const QString notPermitted = QStringLiteral("Недостаточно прав для этого действия");
+using vildo::test::notPermitted;
 
 class StockControlTest : public test::RepositoryTest
 {

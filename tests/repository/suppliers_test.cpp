@@ -2,17 +2,15 @@
 #include "data/db/sqlite.h"
 #include "fixtures/faults.h"
 #include "fixtures/repository_fixture.h"
+#include "fixtures/test_values.h"
 
 using namespace vildo;
 
 namespace {
 
-Money rub(qint64 roubles)
-{
-    return Money::fromMinor(roubles * 100);
-}
+using vildo::test::rub;
 
-const QString notPermitted = QStringLiteral("Недостаточно прав для этого действия");
+using vildo::test::notPermitted;
 
 // 1 March 2024, 10:00 local: receipts are made here, and the clock moves on from it.
 const QDateTime marchFirst(QDate(2024, 3, 1), QTime(10, 0));

@@ -1,13 +1,11 @@
 #include "fixtures/repository_fixture.h"
+#include "fixtures/test_values.h"
 #include "repository/report_rows.h"
 
 namespace vildo::test {
 namespace {
 
-Money rub(qint64 roubles)
-{
-    return Money::fromMinor(roubles * 100);
-}
+using vildo::test::rub;
 
 QDateTime in(int month, int day, int hour = 0)
 {

@@ -1,6 +1,7 @@
 #include "data/services/receipt_service.h"
 #include "fixtures/fake_print_platform.h"
 #include "fixtures/pdf_pages.h"
+#include "fixtures/test_values.h"
 
 #include <QBuffer>
 #include <QCoreApplication>
@@ -14,17 +15,9 @@ using namespace vildo;
 
 namespace {
 
-Money rub(qint64 roubles)
-{
-    return Money::fromMinor(roubles * 100);
-}
+using vildo::test::rub;
 
-// PDF text with no-break spaces as plain ones, so expectations read naturally.
-QString plain(const QString& text)
-{
-    QString result = text;
-    return result.replace(QChar(0x00A0), QLatin1Char(' '));
-}
+using vildo::test::plain;
 
 class ReceiptServiceTest : public ::testing::Test
 {

@@ -4,6 +4,7 @@
 #include "fixtures/pdf_pages.h"
 #include "fixtures/record_rows.h"
 #include "fixtures/repository_fixture.h"
+#include "fixtures/test_values.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -14,10 +15,7 @@ using namespace vildo;
 
 namespace {
 
-QString plain(QString text)
-{
-    return text.replace(QChar(0x00A0), QLatin1Char(' '));
-}
+using vildo::test::plain;
 
 // The text without any white space: the PDF reader may drop a space after a number's point.
 QString squeezed(const QString& text)

@@ -1,10 +1,12 @@
 #include "app/app.h"
 #include "app/composition.h"
+#include "build_config.h"
 #include "data/services/label_print_service.h"
 #include "fixtures/fake_print_platform.h"
 #include "fixtures/repository_fixture.h"
 #include "fixtures/stored_settings.h"
 #include "fixtures/temp_dir.h"
+#include "fixtures/test_values.h"
 #include "services/update_test_support.h"
 #include "ui/core/app_theme.h"
 #include "ui/core/dialogs.h"
@@ -46,7 +48,7 @@ using namespace vildo;
 
 namespace {
 
-const QString notPermitted = QStringLiteral("Недостаточно прав для этого действия");
+using vildo::test::notPermitted;
 const QByteArray manifestPath = "/downloads/vildo-update.json";
 
 class AdministrationScreensTest : public test::RepositoryTest
@@ -312,6 +314,8 @@ TEST_F(AdministrationScreensTest, SettingsShowAdministratorSectionsOnlyToAnAdmin
         EXPECT_NE(page->findChild<QWidget*>(QStringLiteral("openAudit")), nullptr);
         EXPECT_NE(page->findChild<QWidget*>(QStringLiteral("createBackup")), nullptr);
         EXPECT_NE(page->findChild<QWidget*>(QStringLiteral("labelsCard")), nullptr);
+        EXPECT_EQ(child<QLabel>(page, QStringLiteral("aboutLine"))->text(),
+                  QStringLiteral("О программе: Вилдо ") + QString::fromLatin1(build::version));
     }
 
     // Nor does the state holder let her do what the page does not offer, an installable update included.

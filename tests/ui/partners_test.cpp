@@ -6,6 +6,7 @@
 #include "fixtures/fake_print_platform.h"
 #include "fixtures/pdf_pages.h"
 #include "fixtures/repository_fixture.h"
+#include "fixtures/test_values.h"
 #include "ui/core/app_theme.h"
 #include "ui/core/dialogs.h"
 #include "ui/features/customers/customer_account_dialog.h"
@@ -41,10 +42,7 @@ using namespace vildo;
 
 namespace {
 
-Money rub(qint64 roubles)
-{
-    return Money::fromMinor(roubles * 100);
-}
+using vildo::test::rub;
 
 class PartnersScreensTest : public test::RepositoryTest
 {

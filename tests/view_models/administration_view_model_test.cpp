@@ -1,6 +1,7 @@
 #include "core/period.h"
 #include "fixtures/repository_fixture.h"
 #include "fixtures/stored_settings.h"
+#include "fixtures/test_values.h"
 #include "ui/view_models/administration_view_model.h"
 
 #include <QFile>
@@ -14,7 +15,7 @@ using namespace vildo;
 
 namespace {
 
-const QString notPermitted = QStringLiteral("Недостаточно прав для этого действия");
+using vildo::test::notPermitted;
 
 class AdministrationTest : public test::RepositoryTest
 {

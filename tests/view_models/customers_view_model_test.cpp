@@ -1,4 +1,5 @@
 #include "fixtures/repository_fixture.h"
+#include "fixtures/test_values.h"
 #include "ui/view_models/customers_view_model.h"
 
 #include <QSignalSpy>
@@ -7,10 +8,7 @@ using namespace vildo;
 
 namespace {
 
-Money rub(qint64 roubles)
-{
-    return Money::fromMinor(roubles * 100);
-}
+using vildo::test::rub;
 
 class CustomersStateTest : public test::RepositoryTest
 {

@@ -1,5 +1,6 @@
 #include "domain/documents/printable_form.h"
 #include "fixtures/repository_fixture.h"
+#include "fixtures/test_values.h"
 #include "ui/view_models/suppliers_view_model.h"
 
 #include <QSignalSpy>
@@ -8,10 +9,7 @@ using namespace vildo;
 
 namespace {
 
-Money rub(qint64 roubles)
-{
-    return Money::fromMinor(roubles * 100);
-}
+using vildo::test::rub;
 
 class SuppliersStateTest : public test::RepositoryTest
 {

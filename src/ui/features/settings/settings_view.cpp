@@ -1,5 +1,6 @@
 #include "ui/features/settings/settings_view.h"
 
+#include "build_config.h"
 #include "core/errors.h"
 #include "core/formatters.h"
 #include "ui/core/app_theme.h"
@@ -59,6 +60,10 @@ SettingsView::SettingsView(AdministrationViewModel& admin, Services services, QW
         columnLayout->addWidget(new UpdateCard(m_admin, m_services.openUrl));
     columnLayout->addWidget(new ReportScheduleCard(m_admin));
     columnLayout->addWidget(dataCard());
+    // Everyone may see which version runs; the update card is the administrators' own.
+    QLabel* about = muted(QStringLiteral("О программе: Вилдо %1").arg(QString::fromLatin1(build::version)));
+    about->setObjectName(QStringLiteral("aboutLine"));
+    columnLayout->addWidget(about);
     columnLayout->addStretch(1);
 
     auto* centred = new QWidget;

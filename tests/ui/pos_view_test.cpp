@@ -3,6 +3,7 @@
 #include "data/db/sqlite.h"
 #include "data/services/printing_service.h"
 #include "data/services/receipt_service.h"
+#include "domain/sales/barcodes.h"
 #include "fixtures/fake_print_platform.h"
 #include "fixtures/faults.h"
 #include "fixtures/pdf_pages.h"
@@ -365,9 +366,9 @@ TEST_F(PosViewTest, AScanNeverLandsOnTheEndOfWhatTheFieldHeld)
     product(QStringLiteral("Молоко «Домик в деревне» 3,2%"), 8900, 10, code);
     openPage();
     // A text that found nothing stays selected: the next keys replace it, even typed by hand.
-    keysAt(QStringLiteral("3*4607001234562"), 150, true);
+    keysAt(QStringLiteral("4607001234562"), 150, true);
     EXPECT_EQ(snack(), QStringLiteral("Товар не найден"));
-    EXPECT_EQ(search()->selectedText(), QStringLiteral("3*4607001234562"));
+    EXPECT_EQ(search()->selectedText(), QStringLiteral("4607001234562"));
     keysAt(code, 150, true);
     EXPECT_EQ(cartQuantities(), (QList<double>{1}));
     EXPECT_TRUE(search()->text().isEmpty());
@@ -709,15 +710,21 @@ TEST_F(PosViewTest, TheTillKeepsTheDrawerTotalFromTheCashierWhoWillCountIt)
 
 TEST_F(PosViewTest, EveryTillKeyIsShownOnWhatItPresses)
 {
+    const Product bread = product(QStringLiteral("Хлеб"), 4500, 5);
     openPage();
+    pos->add(bread);
+    settle();
     for (const int width : {1366, 800}) {
         window->resize(width, 768);
         settle();
         const QList<QShortcut*> shortcuts = page->findChildren<QShortcut*>();
-        ASSERT_EQ(shortcuts.size(), 4);
+        ASSERT_EQ(shortcuts.size(), 5);
         for (QShortcut* shortcut : shortcuts) {
             const QString key = shortcut->key().toString(QKeySequence::NativeText);
             bool shown = static_cast<ScanField*>(search())->keyHint() == key;
+            // The quantity key is told on the quantity it types into.
+            for (QToolButton* count : page->findChildren<QToolButton*>(QStringLiteral("cartQuantity")))
+                shown = shown || count->toolTip().contains(QStringLiteral("(%1)").arg(key));
             for (KeyButton* button : page->findChildren<KeyButton*>()) {
                 if (button->key() != key || !button->isVisible())
                     continue;
@@ -919,6 +926,14 @@ TEST_F(PosViewTest, ScreenshotsOfTheTillAndItsDialogs)
     for (const Good& good : goods)
         made << product(QString::fromUtf8(good.name), good.price, good.stock, {},
                         QString::fromUtf8(good.unit));
+    repo->saveScaleBarcodeSettings({.templates = {{QStringLiteral("22"), 5, ScaleContent::weightGrams},
+                                                  {QStringLiteral("23"), 5, ScaleContent::priceKopecks}}});
+    ProductFields ham{.name = QStringLiteral("Ветчина «Из печи» весовая"),
+                      .unit = QStringLiteral("кг"),
+                      .price = Money::fromMinor(89900),
+                      .stock = 4,
+                      .scaleCode = QStringLiteral("41")};
+    repo->saveProduct(ham);
     addEmployee(QStringLiteral("Мария Иванова"), QStringLiteral("cashier"),
                 QStringLiteral("sell,cash,give_discount,returns"), QStringLiteral("4321"));
     session->logout();
@@ -928,8 +943,11 @@ TEST_F(PosViewTest, ScreenshotsOfTheTillAndItsDialogs)
     openShiftFromHeader();
     for (int i : {0, 1, 2, 5, 9, 9, 11})
         pos->add(made[i]);
-    pos->setQuantity(made[2].id(), 0.75);
+    // A weighed line to the gram, and one a scale's price label fixed at 150,00.
+    pos->setQuantity(made[2].id(), 0.456);
     pos->setQuantity(made[11].id(), 1.2);
+    pos->addScanned(QStringLiteral("2300041150008"));
+    pos->takeQuantityPrefix(QStringLiteral("3*"));
     settle();
     EXPECT_TRUE(window->grab().save(path(QStringLiteral("pos-1366"))));
     window->resize(800, 768);
@@ -952,6 +970,7 @@ TEST_F(PosViewTest, ScreenshotsOfTheTillAndItsDialogs)
         EXPECT_TRUE(d.grab().save(path(QStringLiteral("pos-receipt"))));
         d.accept();
     };
+    pos->clearPendingQuantity();
     page->pay();
     ASSERT_TRUE(pos->cart().isEmpty()) << snack().toStdString();
 
@@ -973,4 +992,107 @@ TEST_F(PosViewTest, ScreenshotsOfTheTillAndItsDialogs)
         d.reject();
     };
     page->openCashDialog();
+}
+
+TEST_F(PosViewTest, AStarredQuantityWaitsForTheNextScanOrChoiceAndEscDropsIt)
+{
+    const Product milk = product(QStringLiteral("Молоко"), 8990, 24, QStringLiteral("4600000000017"));
+    const Product cheese =
+        product(QStringLiteral("Сыр «Российский» весовой"), 34990, 5, {}, QStringLiteral("кг"));
+    openPage();
+    auto* pending = child<QLabel>(page, "posPendingQuantity");
+    ASSERT_NE(pending, nullptr);
+
+    keysAt(QStringLiteral("3*"), 150, false);
+    EXPECT_TRUE(search()->text().isEmpty());
+    EXPECT_TRUE(pending->isVisible());
+    EXPECT_TRUE(pending->text().contains(QStringLiteral(": 3 "))) << pending->text().toStdString();
+    keysAt(QStringLiteral("4600000000017"), 5, true);
+    EXPECT_EQ(cartQuantities(), (QList<double>{3}));
+    EXPECT_FALSE(pending->isVisible());
+
+    // A weighed product chosen by a search takes the grams.
+    keysAt(QStringLiteral("0,456*"), 150, false);
+    keysAt(QStringLiteral("сыр"), 150, true);
+    EXPECT_EQ(cartQuantities(), (QList<double>{3, 0.456}));
+    EXPECT_EQ(pos->cart().last().totalMoney(), Money::fromMinor(15955));
+
+    // Esc drops a quantity not wanted after all; a fraction of milk is refused with a sentence.
+    keysAt(QStringLiteral("5*"), 150, false);
+    press(Qt::Key_Escape);
+    EXPECT_FALSE(pos->pendingQuantity());
+    keysAt(QStringLiteral("0,5*"), 150, false);
+    keysAt(QStringLiteral("4600000000017"), 5, true);
+    EXPECT_EQ(snack(), QStringLiteral("«Молоко» продаётся только целым количеством"));
+    EXPECT_EQ(cartQuantities(), (QList<double>{3, 0.456}));
+    (void)milk;
+    (void)cheese;
+}
+
+TEST_F(PosViewTest, TheQuantityKeyTypesTheSelectedLinesQuantity)
+{
+    const Product bread = product(QStringLiteral("Хлеб"), 4550, 10, QStringLiteral("4600000000024"));
+    const Product cheese = product(QStringLiteral("Сыр весовой"), 34990, 5, QStringLiteral("4600000000031"),
+                                   QStringLiteral("кг"));
+    openPage();
+    scan(QStringLiteral("4600000000024"));
+    scan(QStringLiteral("4600000000031"));
+    // The line added last is the one typed into.
+    press(CartPanel::quantityKey);
+    QLineEdit* edit = page->cartPanel()->quantityEdit();
+    ASSERT_NE(edit, nullptr);
+    EXPECT_EQ(focused(), edit);
+    replaceText(edit, QStringLiteral("1,25"));
+    QTest::keyClick(edit, Qt::Key_Return);
+    settle();
+    EXPECT_EQ(cartQuantities(), (QList<double>{1, 1.25}));
+    EXPECT_EQ(focused(), search());
+
+    // Clicking a line's quantity opens it there; a fraction of bread is refused and nothing changes.
+    QToolButton* breadCount =
+        page->cartPanel()->findChildren<QToolButton*>(QStringLiteral("cartQuantity")).first();
+    EXPECT_TRUE(breadCount->toolTip().contains(QStringLiteral("F3")));
+    QTest::mouseClick(breadCount, Qt::LeftButton);
+    settle();
+    ASSERT_NE(page->cartPanel()->quantityEdit(), nullptr);
+    replaceText(page->cartPanel()->quantityEdit(), QStringLiteral("1,5"));
+    QTest::keyClick(page->cartPanel()->quantityEdit(), Qt::Key_Return);
+    settle();
+    EXPECT_EQ(snack(), QStringLiteral("«Хлеб» продаётся только целым количеством"));
+    EXPECT_EQ(cartQuantities(), (QList<double>{1, 1.25}));
+    press(CartPanel::quantityKey);
+    ASSERT_NE(page->cartPanel()->quantityEdit(), nullptr);
+    replaceText(page->cartPanel()->quantityEdit(), QStringLiteral("4"));
+    QTest::keyClick(page->cartPanel()->quantityEdit(), Qt::Key_Return);
+    settle();
+    EXPECT_EQ(cartQuantities(), (QList<double>{4, 1.25}));
+    (void)bread;
+    (void)cheese;
+}
+
+TEST_F(PosViewTest, ScaleLabelsAreSoldWithTheirWeightOrExactAmount)
+{
+    ProductFields cheese{.name = QStringLiteral("Сыр «Российский» весовой"),
+                         .unit = QStringLiteral("кг"),
+                         .price = Money::fromMinor(34990),
+                         .stock = 5,
+                         .scaleCode = QStringLiteral("123")};
+    repo->saveProduct(cheese);
+    repo->saveScaleBarcodeSettings({.templates = {{QStringLiteral("22"), 5, ScaleContent::weightGrams},
+                                                  {QStringLiteral("23"), 5, ScaleContent::priceKopecks}}});
+    openPage();
+    keysAt(QStringLiteral("2200123004567"), 5, true); // 0,456 kg
+    EXPECT_EQ(cartQuantities(), (QList<double>{0.456}));
+    EXPECT_EQ(pos->totalMoney(), Money::fromMinor(15955));
+    pos->clear();
+    keysAt(QStringLiteral("2300123150001"), 5, true); // 150,00 ₽
+    EXPECT_EQ(cartQuantities(), (QList<double>{0.429}));
+    EXPECT_EQ(pos->totalMoney(), Money::fromMinor(15000));
+    auto* price = page->cartPanel()->findChild<QLabel*>(QStringLiteral("cartLinePrice"));
+    ASSERT_NE(price, nullptr);
+    EXPECT_TRUE(price->text().contains(QStringLiteral("по штрихкоду"))) << price->text().toStdString();
+
+    keysAt(QStringLiteral("2200123004561"), 5, true);
+    EXPECT_EQ(snack(), QStringLiteral("Штрихкод 2200123004561 считан с ошибкой: неверная контрольная цифра"));
+    EXPECT_EQ(cartQuantities(), (QList<double>{0.429}));
 }

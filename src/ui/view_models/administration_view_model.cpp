@@ -22,6 +22,7 @@ void AdministrationViewModel::load()
     m_shop = m_repository.shopRequisites();
     m_printer = m_repository.printerSettings();
     m_labels = m_repository.labelTemplate();
+    m_scales = m_repository.scaleBarcodeSettings();
     m_reportMail = m_repository.reportMailSettings();
     m_reportMailOutcome = m_repository.reportMailBookkeeping();
     m_customersEnabled = m_repository.customersEnabled();

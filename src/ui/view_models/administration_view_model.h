@@ -76,6 +76,13 @@ public:
     // Stores the eleven label keys; refuses what the label dialog refuses ("Размер этикетки должен быть не
     // меньше 20×20 мм", "Укажите количество строк и столбцов") and then saves nothing.
     void saveLabelTemplate(const LabelTemplate& labelTemplate);
+    // (administration_scales.cpp) The templates shop scales print their barcodes by. Saving refuses what
+    // scale_templates::check refuses and then saves nothing.
+    const ScaleBarcodeSettings& scaleBarcodes() const { return m_scales; }
+    void saveScaleBarcodes(const ScaleBarcodeSettings& scales);
+    // What the till makes of a scanned code under these templates, as one sentence: the product and the
+    // weight or amount, or why it would be refused.
+    QString tryScaleBarcode(const QString& code, const QList<ScaleTemplate>& templates);
     ReportScheduleForm reportSchedule() const { return ReportScheduleForm::fromSettings(m_reportMail); }
     void saveReportSchedule(const ReportScheduleForm& form);
     // Saves the schedule, then sends yesterday's report with its sections. "Отправка отчётов недоступна в
@@ -124,6 +131,7 @@ private:
     ShopRequisites m_shop;
     PrinterSettings m_printer;
     LabelTemplate m_labels;
+    ScaleBarcodeSettings m_scales;
     ReportMailSettings m_reportMail;
     ReportMailBookkeeping m_reportMailOutcome;
     bool m_customersEnabled = false;

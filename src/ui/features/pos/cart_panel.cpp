@@ -1,5 +1,6 @@
 #include "ui/features/pos/cart_panel.h"
 
+#include "core/errors.h"
 #include "core/formatters.h"
 #include "core/quantity.h"
 #include "ui/core/app_theme.h"
@@ -9,8 +10,13 @@
 #include "ui/core/snack_bar.h"
 #include "ui/view_models/pos_view_model.h"
 
+#include "domain/sales/sale_quantity.h"
+
 #include <QHBoxLayout>
+#include <QKeyEvent>
+#include <QKeySequence>
 #include <QLabel>
+#include <QLineEdit>
 #include <QPushButton>
 #include <QScrollArea>
 #include <QToolButton>
@@ -120,9 +126,102 @@ void CartPanel::changeQuantity(qint64 productId, double quantity)
     }
 }
 
+qint64 CartPanel::selectedProductId() const
+{
+    for (const CartItem& item : m_pos.cart()) {
+        if (item.product().id() == m_selected)
+            return m_selected;
+    }
+    return m_pos.cart().isEmpty() ? 0 : m_pos.cart().last().product().id();
+}
+
+void CartPanel::editSelectedQuantity()
+{
+    const qint64 id = selectedProductId();
+    if (id == 0)
+        return;
+    closeQuantityEdit();
+    for (QToolButton* count : m_lines->findChildren<QToolButton*>(QStringLiteral("cartQuantity"))) {
+        QWidget* line = count->parentWidget();
+        if (line->property("productId").toLongLong() != id || line->isHidden())
+            continue;
+        double quantity = 0;
+        for (const CartItem& item : m_pos.cart()) {
+            if (item.product().id() == id)
+                quantity = item.quantity();
+        }
+        m_editing = id;
+        m_quantityEdit = new QLineEdit(line);
+        m_quantityEdit->setObjectName(QStringLiteral("cartQuantityEdit"));
+        m_quantityEdit->setText(quantities::editable(quantity));
+        m_quantityEdit->setAlignment(Qt::AlignCenter);
+        m_quantityEdit->setGeometry(count->geometry().adjusted(-24, 0, 0, 0));
+        m_quantityEdit->installEventFilter(this);
+        connect(m_quantityEdit, &QLineEdit::returnPressed, this, &CartPanel::applyTypedQuantity);
+        m_quantityEdit->show();
+        m_quantityEdit->raise();
+        m_quantityEdit->setFocus(Qt::ShortcutFocusReason);
+        m_quantityEdit->selectAll();
+        return;
+    }
+}
+
+void CartPanel::applyTypedQuantity()
+{
+    if (!m_quantityEdit)
+        return;
+    const std::optional<double> typed = quantities::parse(m_quantityEdit->text());
+    try {
+        if (!typed)
+            throw UserError(QStringLiteral("Введите количество числом"));
+        if (!quantities::exceeds(*typed, 0))
+            throw UserError(QStringLiteral("Количество должно быть больше нуля"));
+        const qint64 id = m_editing;
+        closeQuantityEdit();
+        m_pos.setQuantity(id, *typed);
+    } catch (const std::exception& error) {
+        // The field stays open with what was typed, so it can be put right.
+        showError(this, error);
+        if (m_quantityEdit) {
+            m_quantityEdit->setFocus(Qt::OtherFocusReason);
+            m_quantityEdit->selectAll();
+            return;
+        }
+    }
+    emit quantityEditDone();
+}
+
+void CartPanel::closeQuantityEdit()
+{
+    if (!m_quantityEdit)
+        return;
+    QLineEdit* edit = m_quantityEdit;
+    m_quantityEdit = nullptr;
+    m_editing = 0;
+    edit->removeEventFilter(this);
+    edit->hide();
+    edit->deleteLater();
+}
+
+bool CartPanel::eventFilter(QObject* watched, QEvent* event)
+{
+    if (watched == m_quantityEdit && event->type() == QEvent::KeyPress &&
+        static_cast<QKeyEvent*>(event)->key() == Qt::Key_Escape) {
+        closeQuantityEdit();
+        emit quantityEditDone();
+        return true;
+    }
+    return QFrame::eventFilter(watched, event);
+}
+
 void CartPanel::refresh()
 {
     const QList<CartItem>& cart = m_pos.cart();
+    closeQuantityEdit();
+    // A line just added is the one the quantity key types into.
+    if (cart.size() > m_lineCount && !cart.isEmpty())
+        m_selected = cart.last().product().id();
+    m_lineCount = cart.size();
     // The buttons being clicked may be among the old lines: they go once the click is over.
     while (QLayoutItem* item = m_linesLayout->takeAt(0)) {
         if (QWidget* widget = item->widget()) {
@@ -150,9 +249,13 @@ void CartPanel::refresh()
         name->setWordWrap(true);
         name->setMaximumHeight(2 * name->fontMetrics().lineSpacing() + 2);
         texts->addWidget(name);
-        auto* price = new QLabel(moneyText(item.product().priceMoney()) + QStringLiteral(" × ") +
-                                     quantities::text(quantity),
-                                 line);
+        // A line a price barcode fixed shows what it costs, not a price that would miss it by a kopeck.
+        auto* price =
+            new QLabel(item.amountMoney() ? moneyText(item.totalMoney()) + QStringLiteral(" по штрихкоду")
+                                          : moneyText(item.product().priceMoney()) + QStringLiteral(" × ") +
+                                                quantities::text(quantity, item.product().unit()),
+                       line);
+        price->setObjectName(QStringLiteral("cartLinePrice"));
         AppTheme::setTextStyle(price, AppTheme::TextStyle::Label);
         AppTheme::setTone(price, AppTheme::mutedTone);
         texts->addWidget(price);
@@ -162,13 +265,22 @@ void CartPanel::refresh()
         connect(minus, &QToolButton::clicked, this,
                 [this, id, quantity] { changeQuantity(id, quantity - 1); });
         row->addWidget(minus);
-        auto* count = new QLabel(quantities::text(quantity), line);
+        auto* count = new QToolButton(line);
         count->setObjectName(QStringLiteral("cartQuantity"));
+        count->setText(quantities::text(quantity, item.product().unit()));
+        count->setToolTip(QStringLiteral("Ввести количество (%1)")
+                              .arg(QKeySequence(quantityKey).toString(QKeySequence::NativeText)));
+        count->setAutoRaise(true);
+        count->setFocusPolicy(Qt::NoFocus);
         QFont bold = AppTheme::font(AppTheme::TextStyle::Body);
         bold.setBold(true);
         count->setFont(bold);
-        count->setMinimumWidth(28);
-        count->setAlignment(Qt::AlignCenter);
+        count->setMinimumWidth(44);
+        count->setProperty("selected", id == m_selected);
+        connect(count, &QToolButton::clicked, this, [this, id] {
+            m_selected = id;
+            editSelectedQuantity();
+        });
         row->addWidget(count);
         auto* plus =
             stepButton(QStringLiteral("add"), QStringLiteral("cartPlus"), QStringLiteral("Больше"), line);

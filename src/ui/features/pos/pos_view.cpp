@@ -1,5 +1,7 @@
 #include "ui/features/pos/pos_view.h"
 
+#include "core/quantity.h"
+#include "domain/sales/sale_quantity.h"
 #include "ui/core/app_theme.h"
 #include "ui/core/dialogs.h"
 #include "ui/core/icons.h"
@@ -105,6 +107,13 @@ PosView::PosView(SessionViewModel& session, PosViewModel& pos, Hooks hooks, QWid
                         QLineEdit::LeadingPosition);
     m_search->setMinimumHeight(40);
     pane->addWidget(m_search);
+    // "3*" typed before a scan: shown until a product takes it or Esc drops it.
+    m_pending = new QLabel(m_productPane);
+    m_pending->setObjectName(QStringLiteral("posPendingQuantity"));
+    AppTheme::setTone(m_pending, AppTheme::warningTone);
+    m_pending->hide();
+    pane->addWidget(m_pending);
+    connect(&m_pos, &PosViewModel::changed, this, &PosView::refreshPending);
 
     m_searchTimer = new QTimer(this);
     m_searchTimer->setSingleShot(true);
@@ -143,6 +152,7 @@ PosView::PosView(SessionViewModel& session, PosViewModel& pos, Hooks hooks, QWid
     m_cart->payButton()->setKey(keyText(kPayKey));
     m_cart->payButton()->setToolTip(QStringLiteral("Оплата (%1)").arg(keyText(kPayKey)));
     connect(m_cart, &CartPanel::payRequested, this, &PosView::pay);
+    connect(m_cart, &CartPanel::quantityEditDone, this, &PosView::focusSearch);
     m_body->addWidget(m_productPane, 1);
     m_body->addWidget(m_cart);
 
@@ -165,6 +175,21 @@ void PosView::buildShortcuts()
     add(kPayKey, &PosView::pay);
     add(kShiftKey, &PosView::toggleShift);
     add(kCashKey, &PosView::openCashDialog);
+    add(CartPanel::quantityKey, &PosView::editLineQuantity);
+}
+
+void PosView::editLineQuantity()
+{
+    m_cart->editSelectedQuantity();
+}
+
+void PosView::refreshPending()
+{
+    const std::optional<double>& pending = m_pos.pendingQuantity();
+    m_pending->setVisible(pending.has_value());
+    if (pending)
+        m_pending->setText(QStringLiteral("Количество для следующего товара: %1 · Esc — отменить")
+                               .arg(quantities::editable(*pending)));
 }
 
 QList<ProductTile*> PosView::visibleTiles() const
@@ -271,6 +296,11 @@ bool PosView::eventFilter(QObject* watched, QEvent* event)
         placeTiles();
         return false;
     }
+    if (event->type() == QEvent::KeyPress && watched == m_search && m_pos.pendingQuantity() &&
+        static_cast<QKeyEvent*>(event)->key() == Qt::Key_Escape) {
+        m_pos.clearPendingQuantity();
+        return true;
+    }
     if (event->type() == QEvent::KeyPress && watched->isWidgetType())
         return redirectToSearch(static_cast<QWidget*>(watched), event);
     return false;
@@ -284,6 +314,19 @@ void PosView::focusSearch()
 
 void PosView::searchTyped(const QString& text)
 {
+    // "3*" is a quantity for the next product, not a search.
+    if (text.endsWith(QLatin1Char('*'))) {
+        try {
+            if (m_pos.takeQuantityPrefix(text)) {
+                m_search->clear();
+                return;
+            }
+        } catch (const std::exception& error) {
+            showError(this, error);
+            m_search->clear();
+            return;
+        }
+    }
     if (text.trimmed().isEmpty()) {
         m_searchTimer->stop();
         showAll();
@@ -329,9 +372,15 @@ void PosView::enterPressed()
         focusSearch();
         return;
     }
-    // No such barcode: the text is searched as typed.
+    // No such barcode: the text is searched as typed, after the quantity in front of it.
+    QString wanted = text;
     try {
-        const ProductPage page = m_pos.searchPage(text, tileLimit);
+        if (const std::optional<QuantityPrefix> prefix = quantityPrefix(text.trimmed()))
+            wanted = prefix->rest;
+    } catch (const std::exception&) {
+    }
+    try {
+        const ProductPage page = m_pos.searchPage(wanted, tileLimit);
         showPage(page);
         if (page.total == 1)
             addProduct(page.products.first());

@@ -69,6 +69,8 @@ protected:
 
 private:
     void buildShortcuts();
+    void editLineQuantity();
+    void refreshPending();
     void refreshHeader();
     void applyWidth(int width);
     void searchTyped(const QString& text);
@@ -102,6 +104,7 @@ private:
     QGridLayout* m_gridLayout = nullptr;
     QList<ProductTile*> m_tiles;
     QLabel* m_nothing = nullptr;
+    QLabel* m_pending = nullptr;
     QLabel* m_more = nullptr;
     CartPanel* m_cart = nullptr;
 };

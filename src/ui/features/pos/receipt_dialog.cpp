@@ -62,12 +62,14 @@ ReceiptDialog::ReceiptDialog(PosViewModel& pos, SaleDetails details, ReceiptServ
         name->setWordWrap(true);
         texts->addWidget(name);
         auto* each = new QLabel(
-            quantities::text(line.quantity()) + QStringLiteral(" × ") + moneyText(line.priceMoney()), lines);
+            quantities::text(line.quantity(), m_details.units.value(line.id())) + QStringLiteral(" × ") +
+                moneyText(line.priceMoney()),
+            lines);
         AppTheme::setTextStyle(each, AppTheme::TextStyle::Label);
         AppTheme::setTone(each, AppTheme::mutedTone);
         texts->addWidget(each);
         row->addLayout(texts, 1);
-        auto* amount = new QLabel(moneyText(line.priceMoney().multiply(line.quantity())), lines);
+        auto* amount = new QLabel(moneyText(line.grossMoney()), lines);
         amount->setAlignment(Qt::AlignRight | Qt::AlignTop);
         row->addWidget(amount);
         linesLayout->addLayout(row);

@@ -9,6 +9,7 @@
 #include "ui/core/icons.h"
 #include "ui/core/money_field.h"
 
+#include <QCheckBox>
 #include <QGridLayout>
 #include <QHBoxLayout>
 #include <QLabel>
@@ -154,10 +155,23 @@ ProductDialog::ProductDialog(InventoryViewModel& inventory, const ProductsAccess
     extra->addWidget(labelled(QStringLiteral("Производитель"), m_manufacturer, nullptr, m_extra), 1, 1);
     extra->addWidget(labelled(QStringLiteral("Страна"), m_country, nullptr, m_extra), 2, 0);
     extra->addWidget(labelled(QStringLiteral("Место хранения"), m_storage, nullptr, m_extra), 2, 1);
+    m_scaleCode = textField(QStringLiteral("productScaleCode"), p.scaleCode(), m_extra);
+    extra->addWidget(labelled(QStringLiteral("Код для весов (PLU)"), m_scaleCode,
+                              hintLabel(QStringLiteral("Номер товара в весах, печатающих штрихкод с весом "
+                                                       "или суммой."),
+                                        m_extra),
+                              m_extra),
+                     3, 0);
+    m_fractional = new QCheckBox(QStringLiteral("Продаётся дробным количеством"), m_extra);
+    m_fractional->setObjectName(QStringLiteral("productFractional"));
+    m_fractional->setChecked(p.fractional());
+    m_fractional->setToolTip(QStringLiteral("Килограммы, литры и метры продаются с граммами и так; "
+                                            "отметьте для других единиц, например «бухта»"));
+    extra->addWidget(m_fractional, 3, 1, Qt::AlignBottom);
     layout->addWidget(m_extra);
     setExtraShown(editing && (p.wholesalePriceMoney().minor() != 0 || p.minPriceMoney().minor() != 0 ||
                               p.maxStock() > 0 || !p.manufacturer().isEmpty() || !p.country().isEmpty() ||
-                              !p.storagePlace().isEmpty()));
+                              !p.storagePlace().isEmpty() || !p.scaleCode().isEmpty() || p.fractional()));
 
     m_error = errorLabel(QStringLiteral("productError"), this);
     layout->addWidget(m_error);
@@ -227,6 +241,8 @@ void ProductDialog::save(bool print)
     fields.manufacturer = m_manufacturer->text().trimmed();
     fields.country = m_country->text().trimmed();
     fields.storagePlace = m_storage->text().trimmed();
+    fields.scaleCode = m_scaleCode->text().trimmed();
+    fields.fractional = m_fractional->isChecked();
     try {
         m_saved = m_inventory.saveProductAs(fields, m_access);
     } catch (const std::exception& error) {

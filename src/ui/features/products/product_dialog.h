@@ -9,6 +9,7 @@
 
 #include <optional>
 
+class QCheckBox;
 class QLabel;
 class QLineEdit;
 class QPushButton;
@@ -63,6 +64,8 @@ private:
     QLineEdit* m_manufacturer = nullptr;
     QLineEdit* m_country = nullptr;
     QLineEdit* m_storage = nullptr;
+    QLineEdit* m_scaleCode = nullptr;
+    QCheckBox* m_fractional = nullptr;
     QLabel* m_error = nullptr;
 };
 

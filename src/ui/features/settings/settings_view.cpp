@@ -14,6 +14,7 @@
 #include "ui/features/admin/stores_dialog.h"
 #include "ui/features/settings/label_settings_card.h"
 #include "ui/features/settings/report_schedule_card.h"
+#include "ui/features/settings/scale_barcode_card.h"
 #include "ui/features/settings/settings_parts.h"
 #include "ui/features/settings/update_card.h"
 #include "ui/view_models/administration_view_model.h"
@@ -56,6 +57,7 @@ SettingsView::SettingsView(AdministrationViewModel& admin, Services services, QW
     columnLayout->addWidget(printerCard());
     m_labels = new LabelSettingsCard(m_admin);
     columnLayout->addWidget(m_labels);
+    columnLayout->addWidget(new ScaleBarcodeCard(m_admin));
     if (m_administrator)
         columnLayout->addWidget(new UpdateCard(m_admin, m_services.openUrl));
     columnLayout->addWidget(new ReportScheduleCard(m_admin));

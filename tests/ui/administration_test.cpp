@@ -18,6 +18,7 @@
 #include "ui/features/employees/employee_pages.h"
 #include "ui/features/employees/pin_change_dialog.h"
 #include "ui/features/settings/administration_pages.h"
+#include "ui/features/settings/scale_barcode_card.h"
 #include "ui/features/settings/settings_view.h"
 #include "ui/view_models/administration_view_model.h"
 #include "ui/view_models/audit_log_model.h"
@@ -37,6 +38,7 @@
 #include <QPushButton>
 #include <QRegularExpression>
 #include <QScrollArea>
+#include <QSpinBox>
 #include <QTableView>
 #include <QTest>
 #include <QTimer>
@@ -750,4 +752,52 @@ TEST(AdministrationCompositionTest, TheSettingsPageFollowsTheProgramsOwnUpdateSt
     EXPECT_EQ(hooks.statusText(), updatesComeWithTheSystemText());
 #endif
     EXPECT_EQ(hooks.statusText(), composition->updates()->statusText());
+}
+
+TEST_F(AdministrationScreensTest, TheScaleSectionKeepsTheTemplatesAndTriesACodeAsShown)
+{
+    const qint64 olga = addEmployee(QStringLiteral("Ольга"), QStringLiteral("cashier"),
+                                    QStringLiteral("sell,manage_settings,edit_products"));
+    logInAs(olga);
+    repo->saveProduct({.name = QStringLiteral("Сыр «Российский» весовой"), .unit = QStringLiteral("кг"),
+                       .price = Money::fromMinor(34990), .scaleCode = QStringLiteral("123")});
+    app->resize(1366, 768);
+    auto* page = open<SettingsView>(QStringLiteral("settings"));
+    ASSERT_NE(page, nullptr);
+    auto* card = page->findChild<ScaleBarcodeCard*>();
+    ASSERT_NE(card, nullptr);
+    auto* result = child<QLabel>(card, QStringLiteral("scaleTryResult"));
+    auto* tryField = child<QLineEdit>(card, QStringLiteral("scaleTryCode"));
+    EXPECT_EQ(card->shownTemplates(), scale_templates::defaults());
+
+    type(tryField, QStringLiteral("2200123004567"));
+    EXPECT_EQ(result->text(), QStringLiteral("Код весов 123 — «Сыр «Российский» весовой», вес 0,456\u00A0кг"));
+
+    // A second template for price labels, tried before it is saved, then kept.
+    child<QPushButton>(card, QStringLiteral("scaleTemplateAdd"))->click();
+    settle();
+    const QList<QComboBox*> contents = card->findChildren<QComboBox*>(QStringLiteral("scaleContent"));
+    ASSERT_EQ(contents.size(), 2);
+    contents.last()->setCurrentIndex(1);
+    const QList<QLineEdit*> prefixes = card->findChildren<QLineEdit*>(QStringLiteral("scalePrefix"));
+    prefixes.last()->setText(QStringLiteral("23"));
+    tryField->setText(QStringLiteral("2300123150001"));
+    EXPECT_EQ(result->text(),
+              QStringLiteral("Код весов 123 — «Сыр «Российский» весовой», сумма 150,00\u00A0₽, это 0,429\u00A0кг"));
+    shoot(card, QStringLiteral("settings-scale-barcodes"));
+    child<QPushButton>(card, QStringLiteral("saveScaleTemplates"))->click();
+    settle();
+    EXPECT_EQ(repo->scaleTemplates(),
+              (QList<ScaleTemplate>{{QStringLiteral("22"), 5, ScaleContent::weightGrams},
+                                    {QStringLiteral("23"), 5, ScaleContent::priceKopecks}}));
+
+    // A misread code and a clash of prefixes are told, and the clash is not saved.
+    tryField->setText(QStringLiteral("2200123004561"));
+    EXPECT_EQ(result->text(), QStringLiteral("Штрихкод 2200123004561 считан с ошибкой: неверная контрольная цифра"));
+    card->findChildren<QLineEdit*>(QStringLiteral("scalePrefix")).last()->setText(QStringLiteral("22"));
+    EXPECT_EQ(result->text(), QStringLiteral("Префикс 22 уже занят другим шаблоном весов"));
+    child<QPushButton>(card, QStringLiteral("saveScaleTemplates"))->click();
+    settle();
+    EXPECT_EQ(repo->scaleTemplates().size(), 2);
+    EXPECT_EQ(repo->scaleTemplates().last().prefix, QStringLiteral("23"));
 }

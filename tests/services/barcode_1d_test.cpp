@@ -88,7 +88,8 @@ TEST(LinearBarcode, ModulesAreTheSymbolsOwn)
     // code C, "00", four more pairs, the check symbol, stop.
     const QByteArray code128 = LinearBarcode::encode(QStringLiteral("V4006381333931")).modules;
     EXPECT_EQ(code128.left(11), QByteArray("11010010000"));
-    EXPECT_EQ(code128.mid(33, 22), QByteArray("10111011110" "11011001100"));
+    EXPECT_EQ(code128.mid(33, 11), QByteArray("10111011110"));
+    EXPECT_EQ(code128.mid(44, 11), QByteArray("11011001100"));
     EXPECT_EQ(code128.right(13), QByteArray("1100011101011"));
 
     const LinearBarcode ean = LinearBarcode::encode(QStringLiteral("4006381333931"));

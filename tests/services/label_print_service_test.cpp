@@ -18,13 +18,15 @@ using namespace vildo;
 
 namespace {
 
-Product product(const QString& name, const QString& barcode, qint64 priceKopecks, const QString& sku = {})
+Product product(const QString& name, const QString& barcode, qint64 priceKopecks, const QString& sku = {},
+                const QString& unit = QStringLiteral("шт"))
 {
     return Product::fromMap(
         test::selectedRow(columns::product, {{QStringLiteral("id"), 1},
                                              {QStringLiteral("name"), name},
                                              {QStringLiteral("barcode"), barcode},
                                              {QStringLiteral("sku"), sku},
+                                             {QStringLiteral("unit"), unit},
                                              {QStringLiteral("price_minor"), priceKopecks},
                                              {QStringLiteral("cost_minor"), 7777}}));
 }
@@ -352,7 +354,9 @@ TEST_F(LabelPrintTest, SavesAPictureOfASheet)
         milk,
         product(QStringLiteral("Хлеб «Бородинский» нарезной, 400 г"), QStringLiteral("2000000000015"), 5490,
                 QStringLiteral("ХЛБ-7")),
-        product(QStringLiteral("Сыр российский"), QStringLiteral("V1715000000000"), 79900)};
+        product(QStringLiteral("Сыр российский"), QStringLiteral("V1715000000000"), 79900, {},
+                QStringLiteral("кг")),
+        product(QStringLiteral("Жевательная резинка"), QStringLiteral("96385074"), 4500)};
     const QString folder =
         QDir(QCoreApplication::applicationDirPath()).filePath(QStringLiteral("screenshots"));
     QDir().mkpath(folder);

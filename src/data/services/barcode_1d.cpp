@@ -19,8 +19,8 @@ QByteArray encoded(int symbology, const QByteArray& data)
     symbol->symbology = symbology;
     symbol->input_mode = DATA_MODE;
     symbol->show_hrt = 0;
-    const int result =
-        ZBarcode_Encode(symbol.get(), reinterpret_cast<const unsigned char*>(data.constData()), int(data.size()));
+    const int result = ZBarcode_Encode(symbol.get(), reinterpret_cast<const unsigned char*>(data.constData()),
+                                       int(data.size()));
     if (result >= ZINT_ERROR || symbol->rows != 1)
         return {};
     QByteArray modules(symbol->width, '0');

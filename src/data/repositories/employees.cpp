@@ -13,7 +13,6 @@ namespace vildo {
 
 namespace {
 
-const QString notPermitted = QStringLiteral("Недостаточно прав для этого действия");
 const QString notFound = QStringLiteral("Сотрудник не найден");
 
 bool isPinFormat(const QString& pin)
@@ -176,7 +175,7 @@ Employee VildoRepository::saveEmployee(std::optional<qint64> id, const QString& 
         const bool changesOwnRights = before && before->id() == actor.id() &&
                                       EmployeePermissions::encode(before->permissions()) != encoded;
         if (touchesAdministrator || changesOwnRights)
-            throw UserError(notPermitted);
+            throw UserError(notPermittedMessage());
     }
     if (before && before->isAdmin() && !administrator)
         _ensureAnotherAdmin(*id);
@@ -246,7 +245,7 @@ void VildoRepository::archiveEmployee(qint64 id)
         throw UserError(notFound);
     if (employee->isAdmin()) {
         if (!actor.isAdmin())
-            throw UserError(notPermitted);
+            throw UserError(notPermittedMessage());
         _ensureAnotherAdmin(id);
     }
     if (_db()

@@ -8,12 +8,6 @@
 
 namespace vildo {
 
-namespace {
-
-const QString notPermitted = QStringLiteral("Недостаточно прав для этого действия");
-
-} // namespace
-
 VildoRepository::VildoRepository(DatabaseService& databaseService, std::shared_ptr<const AppClock> clock)
     : m_databaseService(databaseService), m_clock(std::move(clock)),
       m_auditService([this]() -> db::Connection& { return m_databaseService.connection(); }, m_clock),
@@ -30,7 +24,7 @@ Employee VildoRepository::_requireLoggedIn()
 {
     const auto actor = m_auditService.actorId();
     if (!actor)
-        throw UserError(notPermitted);
+        throw UserError(notPermittedMessage());
     // Read afresh: an employee archived or demoted after logging in loses the right at once.
     const auto employee =
         db::selectRecord<Employee>(_db(),
@@ -38,7 +32,7 @@ Employee VildoRepository::_requireLoggedIn()
                                        QStringLiteral(" FROM employees WHERE id = ? AND archived = 0"),
                                    {*actor});
     if (!employee)
-        throw UserError(notPermitted);
+        throw UserError(notPermittedMessage());
     return *employee;
 }
 
@@ -46,7 +40,7 @@ Employee VildoRepository::_requirePermission(Permission permission)
 {
     const Employee employee = _requireLoggedIn();
     if (!employee.can(permission))
-        throw UserError(notPermitted);
+        throw UserError(notPermittedMessage());
     return employee;
 }
 
@@ -54,7 +48,7 @@ Employee VildoRepository::_requireAdministrator()
 {
     const Employee employee = _requireLoggedIn();
     if (!employee.isAdmin())
-        throw UserError(notPermitted);
+        throw UserError(notPermittedMessage());
     return employee;
 }
 
@@ -62,7 +56,7 @@ void VildoRepository::_requireSelfOrAdministrator(qint64 employeeId)
 {
     const Employee actor = _requireLoggedIn();
     if (actor.id() != employeeId && !actor.isAdmin())
-        throw UserError(notPermitted);
+        throw UserError(notPermittedMessage());
 }
 
 QDateTime VildoRepository::_dateTime(const QVariant& value) const

@@ -15,9 +15,9 @@ namespace vildo {
 
 namespace {
 
-const QString notConnected = QStringLiteral("Сервер почтовых отчётов ещё не подключён");
-const QString noConnection = QStringLiteral("Нет связи с сервером почтовых отчётов");
-const QString tooSlow = QStringLiteral("Сервер почтовых отчётов не ответил вовремя");
+const QString mailNotConnected = QStringLiteral("Сервер почтовых отчётов ещё не подключён");
+const QString mailNoConnection = QStringLiteral("Нет связи с сервером почтовых отчётов");
+const QString mailTooSlow = QStringLiteral("Сервер почтовых отчётов не ответил вовремя");
 const QString noRecipients = QStringLiteral("Укажите электронную почту получателя");
 const QString alreadySending = QStringLiteral("Отчёт уже отправляется");
 const QString signature =
@@ -320,7 +320,7 @@ void ReportDeliveryService::_deliver(const QDate& from, const QDate& to, const Q
     const ShopRequisites shop = m_repository.shopRequisites();
     const QString token = _token();
     if (m_config.baseUrl.isEmpty() || token.isEmpty() || !isAcceptedServiceAddress(m_config.baseUrl))
-        throw UserError(notConnected);
+        throw UserError(mailNotConnected);
     const QStringList recipients = parseRecipients(mail.recipients);
     if (recipients.isEmpty())
         throw UserError(noRecipients);
@@ -401,9 +401,9 @@ void ReportDeliveryService::_deliver(const QDate& from, const QDate& to, const Q
     request.setRawHeader("Content-Type", "application/json");
     const HttpOutcome outcome = runHttpExchange(*m_network, request, "POST", payload, m_config.limitMs);
     if (outcome.timedOut)
-        throw UserError(tooSlow);
+        throw UserError(mailTooSlow);
     if (outcome.status == 0)
-        throw UserError(noConnection);
+        throw UserError(mailNoConnection);
     const QJsonObject reply = QJsonDocument::fromJson(outcome.body).object();
     if (outcome.status < 400 && reply.value(QStringLiteral("ok")) == QJsonValue(true))
         return;

@@ -24,7 +24,7 @@ const QString unsafeEntry =
     QStringLiteral("Архив обновления содержит недопустимый путь. Установка отменена.");
 const QString unpackedTooLarge =
     QStringLiteral("Распакованное обновление оказалось слишком большим. Установка отменена.");
-const QString cannotSave = QStringLiteral("Не удалось сохранить обновление на диск");
+const QString cannotWriteArchive = QStringLiteral("Не удалось сохранить обновление на диск");
 
 // A stored entry name is safe when it stays inside the folder it is unpacked into.
 bool isSafeEntryName(const QString& name)
@@ -158,21 +158,21 @@ void extractUpdateArchive(const QString& archivePath, const QString& destination
 
     Unpacked unpacked;
     if (!unpacked.makeFolder(root))
-        throw UserError(cannotSave);
+        throw UserError(cannotWriteArchive);
     for (const Entry& entry : entries) {
         if (entry.target.endsWith(u'/')) {
             if (!unpacked.makeFolder(entry.target))
-                throw UserError(cannotSave);
+                throw UserError(cannotWriteArchive);
             continue;
         }
         if (!unpacked.makeFolder(QFileInfo(entry.target).absolutePath()))
-            throw UserError(cannotSave);
+            throw UserError(cannotWriteArchive);
         ZipFile file{zip_fopen_index(archive.handle, entry.index, 0)};
         if (!file.handle)
             throw UserError(badArchive);
         QFile out(entry.target);
         if (!out.open(QIODevice::WriteOnly | QIODevice::Truncate))
-            throw UserError(cannotSave);
+            throw UserError(cannotWriteArchive);
         unpacked.addFile(entry.target);
         char buffer[64 * 1024];
         qint64 written = 0;
@@ -182,7 +182,7 @@ void extractUpdateArchive(const QString& archivePath, const QString& destination
             if (written + read > entry.size)
                 throw UserError(unpackedTooLarge);
             if (out.write(buffer, read) != read)
-                throw UserError(cannotSave);
+                throw UserError(cannotWriteArchive);
             written += read;
         }
         if (read < 0 || written != entry.size)

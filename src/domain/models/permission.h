@@ -66,6 +66,12 @@ const PermissionEntry& permissionEntry(Permission permission);
 const QList<Permission>& allPermissions();
 
 QString permissionCode(Permission permission);
+// The one sentence a refused right shows, wherever it is refused.
+inline const QString& notPermittedMessage()
+{
+    static const QString text = QStringLiteral("Недостаточно прав для этого действия");
+    return text;
+}
 // Exact stored codes only; anything else is no right.
 std::optional<Permission> permissionFromCode(const QString& code);
 

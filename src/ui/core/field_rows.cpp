@@ -10,6 +10,13 @@
 
 namespace vildo {
 
+QLabel* fieldCaption(const QString& text, QWidget* parent)
+{
+    auto* label = new QLabel(text, parent);
+    AppTheme::setTextStyle(label, AppTheme::TextStyle::Label);
+    return label;
+}
+
 QLabel* hintLabel(const QString& text, QWidget* parent)
 {
     auto* hint = new QLabel(text, parent);

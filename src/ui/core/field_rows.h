@@ -14,6 +14,8 @@ namespace vildo {
 
 // A caption above the field and a muted explanation under it (none when null); returns the block.
 QWidget* labelled(const QString& caption, QWidget* field, QLabel* hint, QWidget* parent);
+// A field's caption in the label style.
+QLabel* fieldCaption(const QString& text, QWidget* parent = nullptr);
 // Muted, wrapped text under a field.
 QLabel* hintLabel(const QString& text, QWidget* parent);
 // A row with a label at the left and a value at the right; returns the value's label.

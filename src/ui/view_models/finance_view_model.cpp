@@ -4,12 +4,6 @@
 
 namespace vildo {
 
-namespace {
-
-const QString notPermitted = QStringLiteral("Недостаточно прав для этого действия");
-
-} // namespace
-
 FinanceViewModel::FinanceViewModel(VildoRepository& repository, QObject* parent)
     : QObject(parent), m_repository(repository),
       m_period(PagePeriod::Span::thisMonth, repository.clock().now())
@@ -47,7 +41,7 @@ bool FinanceViewModel::canViewProfit() const
 void FinanceViewModel::requireManage() const
 {
     if (!canManageExpenses())
-        throw UserError(notPermitted);
+        throw UserError(notPermittedMessage());
 }
 
 void FinanceViewModel::load()
@@ -55,7 +49,7 @@ void FinanceViewModel::load()
     const auto employee = actor();
     const bool profit = employee && employee->can(Permission::viewProfit);
     if (!employee || (!profit && !employee->can(Permission::manageExpenses)))
-        throw UserError(notPermitted);
+        throw UserError(notPermittedMessage());
     m_period.follow(m_repository.clock().now());
     // Read into locals first, so a failure half-way leaves the state as it was.
     QList<ExpenseCategory> categories = m_repository.expenseCategories();

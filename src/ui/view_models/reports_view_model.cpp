@@ -8,12 +8,6 @@
 
 namespace vildo {
 
-namespace {
-
-const QString notPermitted = QStringLiteral("Недостаточно прав для этого действия");
-
-} // namespace
-
 ReportsAccess ReportsAccess::of(const std::optional<Employee>& employee)
 {
     if (!employee)
@@ -136,7 +130,7 @@ Employee ReportsViewModel::requireRight(bool ReportsAccess::*right) const
 {
     const auto employee = m_repository.loggedInEmployee();
     if (!employee || !(ReportsAccess::of(employee).*right))
-        throw UserError(notPermitted);
+        throw UserError(notPermittedMessage());
     return *employee;
 }
 

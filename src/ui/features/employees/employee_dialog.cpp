@@ -3,6 +3,7 @@
 #include "ui/core/app_theme.h"
 #include "ui/core/icons.h"
 #include "ui/core/snack_bar.h"
+#include "ui/core/field_rows.h"
 #include "ui/view_models/administration_view_model.h"
 
 #include <QAction>
@@ -18,17 +19,6 @@
 #include <QVBoxLayout>
 
 namespace vildo {
-
-namespace {
-
-QLabel* caption(const QString& text)
-{
-    auto* label = new QLabel(text);
-    AppTheme::setTextStyle(label, AppTheme::TextStyle::Label);
-    return label;
-}
-
-} // namespace
 
 EmployeeDialog::EmployeeDialog(AdministrationViewModel& admin, std::optional<Employee> employee,
                                QWidget* parent)
@@ -119,11 +109,11 @@ EmployeeDialog::EmployeeDialog(AdministrationViewModel& admin, std::optional<Emp
     m_access->addWidget(full);
 
     auto* form = new QFormLayout;
-    form->addRow(caption(QStringLiteral("Имя")), m_name);
-    form->addRow(caption(m_employee ? QStringLiteral("Новый PIN (оставьте пустым, чтобы не менять)")
+    form->addRow(fieldCaption(QStringLiteral("Имя")), m_name);
+    form->addRow(fieldCaption(m_employee ? QStringLiteral("Новый PIN (оставьте пустым, чтобы не менять)")
                                     : QStringLiteral("PIN, 4–6 цифр")),
                  pinRow);
-    form->addRow(caption(QStringLiteral("Роль")), m_role);
+    form->addRow(fieldCaption(QStringLiteral("Роль")), m_role);
 
     auto* buttons = new QDialogButtonBox;
     auto* cancel = buttons->addButton(QStringLiteral("Отмена"), QDialogButtonBox::RejectRole);

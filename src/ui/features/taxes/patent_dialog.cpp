@@ -20,13 +20,6 @@ namespace vildo {
 
 namespace {
 
-QLabel* caption(const QString& text)
-{
-    auto* label = new QLabel(text);
-    AppTheme::setTextStyle(label, AppTheme::TextStyle::Label);
-    return label;
-}
-
 QString dayText(const QDate& day)
 {
     return day.toString(QStringLiteral("dd.MM.yyyy"));
@@ -57,11 +50,11 @@ PatentDialog::PatentDialog(TaxesViewModel& taxes, QWidget* parent) : QDialog(par
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(24, 20, 24, 16);
     layout->setSpacing(6);
-    layout->addWidget(caption(QStringLiteral("Вид деятельности")));
+    layout->addWidget(fieldCaption(QStringLiteral("Вид деятельности")));
     layout->addWidget(m_name);
-    layout->addWidget(caption(QStringLiteral("Номер патента")));
+    layout->addWidget(fieldCaption(QStringLiteral("Номер патента")));
     layout->addWidget(m_number);
-    layout->addWidget(caption(QStringLiteral("Стоимость патента")));
+    layout->addWidget(fieldCaption(QStringLiteral("Стоимость патента")));
     layout->addWidget(m_cost);
     layout->addSpacing(6);
     layout->addLayout(periodRow);

@@ -19,7 +19,7 @@ QDateTime in(int month, int day, int hour, int minute = 0)
 }
 
 // Page text with wrapped lines and no-break spaces read as one plain line.
-QString plain(QString text)
+QString oneLine(QString text)
 {
     return text.replace(QChar(0x00A0), QLatin1Char(' ')).simplified();
 }
@@ -103,7 +103,7 @@ TEST_F(KudirBookTest, TotalsAreTheEstimatesBasesAndThePdfReadsBackPageByPage)
         EXPECT_NEAR(pages.sizes[0].width(), 595.28, 0.5);
 
         // The title page stands alone.
-        const QString title = plain(pages.texts[0]);
+        const QString title = oneLine(pages.texts[0]);
         for (const QString& expected :
              {QStringLiteral("КНИГА"), QStringLiteral("на 2026 год"),
               QStringLiteral("ИП Петрова Анна Сергеевна"), QStringLiteral("690123456789"),
@@ -115,22 +115,22 @@ TEST_F(KudirBookTest, TotalsAreTheEstimatesBasesAndThePdfReadsBackPageByPage)
 
         QString rest;
         for (int page = 1; page < pages.count(); ++page) {
-            EXPECT_TRUE(plain(pages.texts[page]).contains(QStringLiteral("лист %1 из %2").arg(page + 1).arg(pages.count())));
-            rest += plain(pages.texts[page]) + QLatin1Char(' ');
+            EXPECT_TRUE(oneLine(pages.texts[page]).contains(QStringLiteral("лист %1 из %2").arg(page + 1).arg(pages.count())));
+            rest += oneLine(pages.texts[page]) + QLatin1Char(' ');
         }
-        EXPECT_TRUE(plain(pages.texts[1]).contains(QStringLiteral("I. Доходы и расходы")));
+        EXPECT_TRUE(oneLine(pages.texts[1]).contains(QStringLiteral("I. Доходы и расходы")));
         const bool expenses = regime == TaxRegime::usnIncomeExpense;
         EXPECT_EQ(rest.contains(QStringLiteral("III. Расчёт суммы убытка")), expenses);
         EXPECT_EQ(rest.contains(QStringLiteral("IV. Расходы, уменьшающие сумму налога")), !expenses);
 
         for (const Span& span : spans) {
             const KudirTotals totals = span.cumulative ? book.through(span.through) : book.quarter(span.through);
-            QString printed = span.label + QLatin1Char(' ') + plain(totals.income.format());
+            QString printed = span.label + QLatin1Char(' ') + oneLine(totals.income.format());
             if (expenses) {
                 const UsnExpenseEstimate estimate = repo->usnExpenseEstimate(span.first, span.last);
                 EXPECT_EQ(totals.income, estimate.income) << span.label.toStdString();
                 EXPECT_EQ(totals.expense, estimate.recognisedExpensesMoney()) << span.label.toStdString();
-                printed += QLatin1Char(' ') + plain(totals.expense.format());
+                printed += QLatin1Char(' ') + oneLine(totals.expense.format());
             } else {
                 EXPECT_EQ(totals.income, repo->usnIncomeEstimate(span.first, span.last).income)
                     << span.label.toStdString();

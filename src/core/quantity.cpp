@@ -38,12 +38,14 @@ QString text(double value, Decimals decimals)
     return decimalText(value, static_cast<int>(decimals));
 }
 
+QString number(double value, const QString& unit)
+{
+    return isFractionalUnit(unit) && std::isfinite(value) && !isWhole(value) ? editable(value) : text(value);
+}
+
 QString text(double value, const QString& unit, Decimals decimals)
 {
-    const QString number = decimals == Decimals::two && isFractionalUnit(unit) && std::isfinite(value) &&
-                                       !isWhole(value)
-                               ? editable(value)
-                               : text(value, decimals);
+    const QString number = decimals == Decimals::two ? quantities::number(value, unit) : text(value, decimals);
     return unit.isEmpty() ? number : number + QChar(0x00A0) + unit;
 }
 

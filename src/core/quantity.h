@@ -52,6 +52,8 @@ QString text(double value, Decimals decimals = Decimals::two);
 // The same in a unit: "114,50 кг", "3 шт", with a no-break space; an empty unit is left out. With two
 // decimals a fractional unit still shows its third one when it is not zero ("0,456 кг", "2,50 кг").
 QString text(double value, const QString& unit, Decimals decimals = Decimals::two);
+// The number text(value, unit) writes, without the unit: for lines that name the unit once.
+QString number(double value, const QString& unit);
 // What a field to be edited starts with: whole quantities as digits, others with up to three decimals and at
 // least two ("2,50", "0,375"), so a limit kept to the gram shows to the gram.
 QString editable(double value);

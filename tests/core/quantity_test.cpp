@@ -74,6 +74,9 @@ TEST(QuantityText, WeighedGoodsShowTheGramCountedGoodsDoNot)
     for (const auto& [value, unit, expected] : cases)
         EXPECT_EQ(quantities::text(value, QString::fromUtf8(unit)), nb(expected)) << unit;
     EXPECT_EQ(quantities::text(std::nan(""), QStringLiteral("кг")), nb("—_кг"));
+    // The number alone, for lines that name the unit once.
+    EXPECT_EQ(quantities::number(0.456, QStringLiteral("кг")), QStringLiteral("0,456"));
+    EXPECT_EQ(quantities::number(0.456, QStringLiteral("шт")), QStringLiteral("0,46"));
 }
 
 TEST(QuantityUnits, WhichAreMeasuredOutAndToTheGram)

@@ -284,9 +284,9 @@ void StockReportView::rebuildProblems()
             bold.setBold(true);
             name->setFont(bold);
             auto* line = mutedLabel(QStringLiteral("остаток %1 %2, по движениям %3 — разница %4")
-                                        .arg(quantities::text(product.stock), product.unit,
-                                             quantities::text(product.journal),
-                                             quantities::text(product.stock - product.journal)),
+                                        .arg(quantities::number(product.stock, product.unit), product.unit,
+                                             quantities::number(product.journal, product.unit),
+                                             quantities::number(product.stock - product.journal, product.unit)),
                                     frame);
             line->setObjectName(QStringLiteral("discrepancyLine"));
             texts->addWidget(name);

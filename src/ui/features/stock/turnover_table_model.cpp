@@ -35,8 +35,9 @@ QVariant TurnoverTableModel::data(const QModelIndex& index, int role) const
             return row.name;
         if (role == secondLineRole)
             return QStringLiteral("начало %1 · приход %2 · расход %3 · конец %4 %5")
-                .arg(quantities::text(row.opening), quantities::text(row.incoming),
-                     quantities::text(row.outgoing), quantities::text(row.closing()), row.unit);
+                .arg(quantities::number(row.opening, row.unit), quantities::number(row.incoming, row.unit),
+                     quantities::number(row.outgoing, row.unit), quantities::number(row.closing(), row.unit),
+                     row.unit);
         return {};
     }
     if (role == Qt::DisplayRole)

@@ -274,6 +274,10 @@ TEST_F(LabelPrintTest, RefusesBeforeAnythingIsPrinted)
     EXPECT_EQ(
         printError({milk, product(QStringLiteral("Хлеб"), QStringLiteral("  "), 4000)}, LabelTemplate()),
         QStringLiteral("Сначала создайте код для товара «Хлеб»"));
+    const Product cyrillic = product(QStringLiteral("Хлеб"), QStringLiteral("ХЛБ-7"), 4000);
+    EXPECT_EQ(printError({milk, cyrillic}, LabelTemplate()),
+              QStringLiteral("Код товара «Хлеб» не напечатать штрихкодом: в нём могут быть только латинские "
+                             "буквы, цифры и знаки"));
     EXPECT_EQ(printError({milk}, grid), QStringLiteral("Начальная позиция должна быть от 1 до 4"));
     EXPECT_TRUE(platform->jobs.isEmpty());
 

@@ -1,7 +1,6 @@
 #include "data/services/label_print_service.h"
 
 #include "core/errors.h"
-#include "core/quantity.h"
 #include "data/services/barcode_1d.h"
 #include "data/services/pdf_canvas.h"
 
@@ -58,7 +57,7 @@ QFont sized(QFont font, double points)
 QString priceText(const Product& product)
 {
     QString text = product.priceMoney().format(false) + QChar(0x00A0) + QStringLiteral("руб.");
-    if (quantities::isFractionalUnit(product.unit()))
+    if (product.soldInFractions())
         text += QLatin1Char('/') + product.unit().trimmed();
     return text;
 }

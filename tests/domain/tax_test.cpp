@@ -244,7 +244,7 @@ TEST(TaxRulesTest, KudirTextByteForByte)
                              "налоговым консультантом.\n"
                              "№;Дата;Документ;Содержание операции;Доход\n"
                              ";;;Итого;0,00\n";
-    EXPECT_EQ(kudirCsvOf({}).toUtf8(), empty);
+    EXPECT_EQ(kudirCsvOf(QList<KudirRow>{}).toUtf8(), empty);
     EXPECT_EQ(kudirFileName(QDateTime(QDate(2026, 3, 1), QTime(0, 0))), QStringLiteral("kudir-2026-03.csv"));
 }
 

@@ -11,8 +11,8 @@ namespace vildo {
 
 namespace {
 
-constexpr double kMargin = 28;
-constexpr double kHairline = 0.5;
+constexpr double kBookMargin = 28;
+constexpr double kBookHairline = 0.5;
 
 QString dayText(const QDate& date)
 {
@@ -35,8 +35,8 @@ class BookLayout
 {
 public:
     BookLayout(QPainter& painter, const KudirBook& book, const PageFormat& format, const PrintingService& printing)
-        : m_painter(painter), m_book(book), m_format(format), m_width(format.width - 2 * kMargin),
-          m_flow(kMargin, kMargin + 22, format.height - kMargin - 16)
+        : m_painter(painter), m_book(book), m_format(format), m_width(format.width - 2 * kBookMargin),
+          m_flow(kBookMargin, kBookMargin + 22, format.height - kBookMargin - 16)
     {
         const auto sized = [&](bool bold, double points) {
             QFont font = printing.font(bold);
@@ -63,14 +63,14 @@ public:
         return m_flow.render(
             canvas,
             [this](QPainter& painter, int, int) {
-                text(painter, m_small, QRectF(kMargin, kMargin, m_width, 12), Qt::AlignLeft,
+                text(painter, m_small, QRectF(kBookMargin, kBookMargin, m_width, 12), Qt::AlignLeft,
                      KudirPrintService::jobName(m_book) + QStringLiteral(" — продолжение"));
-                painter.fillRect(QRectF(kMargin, kMargin + 14, m_width, kHairline), Qt::gray);
+                painter.fillRect(QRectF(kBookMargin, kBookMargin + 14, m_width, kBookHairline), Qt::gray);
             },
             [this](QPainter& painter, int page, int pages) {
-                text(painter, m_small, QRectF(kMargin, m_format.height - kMargin - 10, m_width, 10),
+                text(painter, m_small, QRectF(kBookMargin, m_format.height - kBookMargin - 10, m_width, 10),
                      Qt::AlignRight, QStringLiteral("лист %1 из %2").arg(page).arg(pages));
-                text(painter, m_small, QRectF(kMargin, m_format.height - kMargin - 10, m_width - 80, 10),
+                text(painter, m_small, QRectF(kBookMargin, m_format.height - kBookMargin - 10, m_width - 80, 10),
                      Qt::AlignLeft, QStringLiteral("Предварительный расчёт: проверьте с бухгалтером"));
             });
     }
@@ -94,13 +94,13 @@ private:
     {
         const double height = heightOf(font, m_width, value);
         m_flow.content(height, [this, font, value, align, height](QPainter& painter, double top) {
-            text(painter, font, QRectF(kMargin, top, m_width, height), align, value);
+            text(painter, font, QRectF(kBookMargin, top, m_width, height), align, value);
         });
     }
     // A block as tall as what is left of the first page, so what follows starts a page of its own.
     void pageBreakAfterTitle(double used)
     {
-        const double rest = m_format.height - kMargin - 16 - kMargin - used - 2;
+        const double rest = m_format.height - kBookMargin - 16 - kBookMargin - used - 2;
         if (rest > 0)
             m_flow.content(rest, [](QPainter&, double) {});
     }
@@ -113,10 +113,10 @@ private:
             std::max(heightOf(m_body, labelWidth, label), heightOf(m_bold, m_width - valueLeft, value)) + 8;
         used += height;
         m_flow.content(height, [=, this](QPainter& painter, double top) {
-            text(painter, m_body, QRectF(kMargin, top, labelWidth, height), Qt::AlignLeft, label);
-            text(painter, m_bold, QRectF(kMargin + valueLeft, top, m_width - valueLeft, height),
+            text(painter, m_body, QRectF(kBookMargin, top, labelWidth, height), Qt::AlignLeft, label);
+            text(painter, m_bold, QRectF(kBookMargin + valueLeft, top, m_width - valueLeft, height),
                  Qt::AlignLeft, value);
-            painter.fillRect(QRectF(kMargin + valueLeft, top + height - 6, m_width - valueLeft, kHairline),
+            painter.fillRect(QRectF(kBookMargin + valueLeft, top + height - 6, m_width - valueLeft, kBookHairline),
                              Qt::black);
         });
     }
@@ -191,12 +191,12 @@ private:
             height = std::max(height, heightOf(font, widths[i] - 6, cells.value(i)));
         height += 6;
         const auto draw = [=, this](QPainter& painter, double top) {
-            double x = kMargin;
+            double x = kBookMargin;
             for (qsizetype i = 0; i < columns.size(); ++i) {
                 const QRectF cell(x, top, widths[i], height);
                 if (head)
                     painter.fillRect(cell, QColor(235, 235, 235));
-                painter.setPen(QPen(Qt::black, kHairline));
+                painter.setPen(QPen(Qt::black, kBookHairline));
                 painter.drawRect(cell);
                 text(painter, font, cell.adjusted(3, 3, -3, -3),
                      head || centred ? Qt::AlignHCenter | Qt::AlignVCenter : columns[i].align, cells.value(i));

@@ -4,12 +4,6 @@
 
 namespace vildo {
 
-namespace {
-
-const QString notPermitted = QStringLiteral("Недостаточно прав для этого действия");
-
-} // namespace
-
 AdministrationViewModel::AdministrationViewModel(VildoRepository& repository, AdministrationHooks hooks,
                                                  QObject* parent)
     : QObject(parent), m_repository(repository), m_hooks(std::move(hooks))
@@ -44,7 +38,7 @@ Employee AdministrationViewModel::requireAdministrator() const
 {
     const auto employee = actor();
     if (!employee || !employee->isAdmin())
-        throw UserError(notPermitted);
+        throw UserError(notPermittedMessage());
     return *employee;
 }
 
@@ -60,7 +54,7 @@ Employee AdministrationViewModel::saveEmployee(std::optional<qint64> id, const Q
 {
     const auto employee = actor();
     if (!employee)
-        throw UserError(notPermitted);
+        throw UserError(notPermittedMessage());
     std::optional<Employee> target;
     if (id) {
         for (const Employee& each : m_repository.allEmployees())
@@ -70,7 +64,7 @@ Employee AdministrationViewModel::saveEmployee(std::optional<qint64> id, const Q
     const EmployeeEditRights rights = EmployeeEditRights::of(*employee, target);
     const bool becomesAdministrator = role == EmployeeRole::administrator;
     if (!rights.editable || (becomesAdministrator && !employee->isAdmin()))
-        throw UserError(notPermitted);
+        throw UserError(notPermittedMessage());
     // Nobody edits his own permissions: they go back as stored.
     const PermissionSet kept = target && !rights.permissionsEditable ? target->permissions() : permissions;
     const Employee saved = m_repository.saveEmployee(id, name, kept, pin, role);
@@ -97,7 +91,7 @@ void AdministrationViewModel::changeOwnPin(const QString& pin)
 {
     const auto employee = actor();
     if (!employee)
-        throw UserError(notPermitted);
+        throw UserError(notPermittedMessage());
     if (pin.trimmed().isEmpty())
         throw UserError(QStringLiteral("PIN должен содержать 4–6 цифр"));
     if (!m_hooks.initialAdminPin.isEmpty() && pin.trimmed() == m_hooks.initialAdminPin)

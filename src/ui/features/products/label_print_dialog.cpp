@@ -226,7 +226,7 @@ void LabelPrintDialog::renderPreview(const LabelTemplate& t)
     pixmap.setDevicePixelRatio(ratio);
     m_preview->setText(QString());
     m_preview->setPixmap(pixmap);
-    if (const QString fit = m_labels.fitError(t); !fit.isEmpty()) {
+    if (const QString fit = m_labels.fitError(t, m_products); !fit.isEmpty()) {
         m_previewNote->setText(fit);
         m_previewNote->show();
     }

@@ -272,7 +272,8 @@ TEST_F(StockReportTest, EachRightHidesWhatItHides)
             EXPECT_EQ(batches->columnCount(), c.costs ? 2 : 1);
             EXPECT_EQ(batches->title(0),
                       c.costs ? QStringLiteral("01.05.2024 · по 520,00") : QStringLiteral("01.05.2024"));
-            EXPECT_EQ(batches->line(0), QStringLiteral("поступило 5 · осталось 5 · годен до 11.05.2024"));
+            EXPECT_EQ(batches->line(0),
+                      QStringLiteral("поступило 5\u00A0кг · осталось 5\u00A0кг · годен до 11.05.2024"));
         };
         page->openBatches(0);
 
@@ -317,10 +318,10 @@ TEST_F(StockReportTest, TabsCountWhatTheyHoldAndIssuesOfferWhatTheirKindAllows)
     const BatchListModel* expiring = page->expiringModel();
     ASSERT_EQ(expiring->rowCount(), 2);
     EXPECT_TRUE(expiring->title(0).startsWith(QStringLiteral("Партия №")));
-    EXPECT_EQ(expiring->line(0), QStringLiteral("Срок истёк 2 дн. назад · остаток 5"));
+    EXPECT_EQ(expiring->line(0), QStringLiteral("Срок истёк 2 дн. назад · остаток 5\u00A0шт"));
     EXPECT_TRUE(expiring->expired(0));
     EXPECT_EQ(expiring->title(1), QStringLiteral("АГ-2405"));
-    EXPECT_EQ(expiring->line(1), QStringLiteral("Осталось 6 дн. · остаток 12"));
+    EXPECT_EQ(expiring->line(1), QStringLiteral("Осталось 6 дн. · остаток 12\u00A0шт"));
     EXPECT_FALSE(expiring->expired(1));
 
     EXPECT_EQ(tabText(StockReportView::problemsTab), QStringLiteral("Проблемы (3)"));

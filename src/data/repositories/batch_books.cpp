@@ -18,8 +18,9 @@ namespace {
 // The columns Batch::fromMap reads, with the supplier's name beside each batch.
 const QString batchSelect =
     QStringLiteral("SELECT b.id, b.received_at, b.cost_minor, b.qty, b.qty_left, b.expires_at, "
-                   "b.batch_number, COALESCE(s.name, '') AS supplier_name FROM stock_batches b "
-                   "LEFT JOIN suppliers s ON s.id = b.supplier_id ");
+                   "b.batch_number, COALESCE(s.name, '') AS supplier_name, COALESCE(p.unit, '') AS unit "
+                   "FROM stock_batches b LEFT JOIN suppliers s ON s.id = b.supplier_id "
+                   "LEFT JOIN products p ON p.id = b.product_id ");
 
 Money moneyOf(const CheckedRow& row, const QString& column)
 {

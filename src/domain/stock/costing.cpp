@@ -38,6 +38,8 @@ Batch Batch::fromMap(const QVariantMap& map, const QDateTime& now)
     batch.expiresAt = Period::parseSql(row.required(QStringLiteral("expires_at")));
     batch.batchNumber = row.required(QStringLiteral("batch_number")).toString();
     batch.supplierName = row.required(QStringLiteral("supplier_name")).toString();
+    // Only the lists people read carry it.
+    batch.unit = row.optional(QStringLiteral("unit")).toString();
     return batch;
 }
 

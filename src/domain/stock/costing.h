@@ -36,6 +36,8 @@ struct Batch
     std::optional<QDateTime> expiresAt;
     QString batchNumber;
     QString supplierName;
+    // The product's unit, for showing the quantities; empty where the read leaves it out.
+    QString unit;
 
     // A received_at that is missing or unreadable becomes `now`.
     static Batch fromMap(const QVariantMap& row, const QDateTime& now);

@@ -63,13 +63,13 @@ QString BatchListModel::line(int row) const
         const qint64 days = batch.daysToExpiry(m_now).value_or(0);
         return days < 0 ? QStringLiteral("Срок истёк %1 дн. назад · остаток %2")
                               .arg(-days)
-                              .arg(quantities::text(batch.quantityLeft))
+                              .arg(quantities::text(batch.quantityLeft, batch.unit))
                         : QStringLiteral("Осталось %1 дн. · остаток %2")
                               .arg(days)
-                              .arg(quantities::text(batch.quantityLeft));
+                              .arg(quantities::text(batch.quantityLeft, batch.unit));
     }
-    QStringList parts{QStringLiteral("поступило ") + quantities::text(batch.quantity),
-                      QStringLiteral("осталось ") + quantities::text(batch.quantityLeft)};
+    QStringList parts{QStringLiteral("поступило ") + quantities::text(batch.quantity, batch.unit),
+                      QStringLiteral("осталось ") + quantities::text(batch.quantityLeft, batch.unit)};
     if (!batch.supplierName.isEmpty())
         parts << batch.supplierName;
     if (batch.expiresAt)

@@ -90,17 +90,12 @@ private:
     }
     double textHeight(const QFont& font, double width, const QString& text) const
     {
-        const QFontMetricsF metrics(font, m_painter.device());
-        if (text.isEmpty())
-            return metrics.height();
-        return metrics.boundingRect(QRectF(0, 0, std::max(width, 1.0), 1e6), Qt::TextWordWrap, text).height();
+        return wrappedTextHeight(font, m_painter.device(), width, text);
     }
     static void drawText(QPainter& painter, const QFont& font, const QRectF& rect, Qt::Alignment align,
                          const QString& text)
     {
-        painter.setFont(font);
-        painter.setPen(Qt::black);
-        painter.drawText(rect, int(align | Qt::TextWordWrap), text);
+        drawWrappedText(painter, font, rect, align, text);
     }
 
     void space(double height) { m_flow.space(height); }

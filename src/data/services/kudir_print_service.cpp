@@ -78,17 +78,12 @@ public:
 private:
     double heightOf(const QFont& font, double width, const QString& value) const
     {
-        const QFontMetricsF metrics(font, m_painter.device());
-        if (value.isEmpty())
-            return metrics.height();
-        return metrics.boundingRect(QRectF(0, 0, std::max(width, 1.0), 1e6), Qt::TextWordWrap, value).height();
+        return wrappedTextHeight(font, m_painter.device(), width, value);
     }
     static void text(QPainter& painter, const QFont& font, const QRectF& rect, Qt::Alignment align,
                      const QString& value)
     {
-        painter.setFont(font);
-        painter.setPen(Qt::black);
-        painter.drawText(rect, int(align | Qt::TextWordWrap), value);
+        drawWrappedText(painter, font, rect, align, value);
     }
     void paragraph(const QFont& font, const QString& value, Qt::Alignment align = Qt::AlignLeft)
     {

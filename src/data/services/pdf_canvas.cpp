@@ -2,9 +2,12 @@
 
 #include "core/errors.h"
 
+#include <QFontMetricsF>
 #include <QPageLayout>
 #include <QPageSize>
 #include <QPrinter>
+
+#include <algorithm>
 
 namespace vildo {
 
@@ -73,6 +76,22 @@ QByteArray PdfCanvas::finish()
     if (m_painter.isActive())
         m_painter.end();
     return m_toPrinter ? QByteArray() : m_buffer.data();
+}
+
+double wrappedTextHeight(const QFont& font, QPaintDevice* device, double width, const QString& text)
+{
+    const QFontMetricsF metrics(font, device);
+    if (text.isEmpty())
+        return metrics.height();
+    return metrics.boundingRect(QRectF(0, 0, std::max(width, 1.0), 1e6), Qt::TextWordWrap, text).height();
+}
+
+void drawWrappedText(QPainter& painter, const QFont& font, const QRectF& box, Qt::Alignment align,
+                     const QString& text)
+{
+    painter.setFont(font);
+    painter.setPen(Qt::black);
+    painter.drawText(box, int(align | Qt::TextWordWrap), text);
 }
 
 } // namespace vildo

@@ -42,4 +42,10 @@ private:
     QPainter m_painter;
 };
 
+// The height `text` takes wrapped to `width` in `font` on `device`; one line's height when it is empty.
+double wrappedTextHeight(const QFont& font, QPaintDevice* device, double width, const QString& text);
+// Black text wrapped at word boundaries inside `box`.
+void drawWrappedText(QPainter& painter, const QFont& font, const QRectF& box, Qt::Alignment align,
+                     const QString& text);
+
 } // namespace vildo

@@ -52,6 +52,7 @@ constexpr const char* mailLastError = "report_email_last_error";
 constexpr const char* customersEnabled = "customers_enabled";
 constexpr const char* costingMethod = "costing_method";
 constexpr const char* scaleTemplates = "scale_barcode_templates";
+constexpr const char* backupSecondFolder = "backup_second_folder";
 constexpr const char* currentStore = "current_store_id";
 constexpr const char* loginFailures = "login_failed_attempts";
 } // namespace key
@@ -206,6 +207,11 @@ ScaleBarcodeSettings SettingsStore::scaleBarcodeSettings()
     return {.templates = scale_templates::fromText(*stored)};
 }
 
+BackupSettings SettingsStore::backupSettings()
+{
+    return {.secondFolder = _read(key::backupSecondFolder).value_or(QString())};
+}
+
 ReportMailSettings SettingsStore::reportMailSettings()
 {
     const Stored stored = readAll(m_database());
@@ -290,6 +296,11 @@ QList<SettingsStore::Change> SettingsStore::save(const ScaleBarcodeSettings& sca
 {
     scale_templates::check(scales.templates);
     return _save({{key::scaleTemplates, scale_templates::toText(scales.templates)}}, authorize);
+}
+
+QList<SettingsStore::Change> SettingsStore::save(const BackupSettings& backups, const Authorize& authorize)
+{
+    return _save({{key::backupSecondFolder, backups.secondFolder.trimmed()}}, authorize);
 }
 
 QList<SettingsStore::Change> SettingsStore::save(const LabelTemplate& labels, const Authorize& authorize)

@@ -43,6 +43,7 @@ public:
     ReportMailSettings reportMailSettings();
     // Unreadable template lines are left out.
     ScaleBarcodeSettings scaleBarcodeSettings();
+    BackupSettings backupSettings();
     ReportMailBookkeeping reportMailBookkeeping();
     // Empty when the installation has none.
     QString reportMailToken();
@@ -60,6 +61,8 @@ public:
     QList<Change> save(const ReportMailSettings& mail, const Authorize& authorize);
     // Fails with scale_templates::check's sentence before anything is written.
     QList<Change> save(const ScaleBarcodeSettings& scales, const Authorize& authorize);
+    // The folder as typed, trimmed.
+    QList<Change> save(const BackupSettings& backups, const Authorize& authorize);
     QList<Change> saveCustomersEnabled(bool enabled, const Authorize& authorize);
     QList<Change> saveCostingMethod(CostingMethod method, const Authorize& authorize);
     QList<Change> saveCurrentStoreId(qint64 id, const Authorize& authorize);

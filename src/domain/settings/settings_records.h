@@ -83,6 +83,15 @@ struct ScaleBarcodeSettings
     bool operator==(const ScaleBarcodeSettings&) const = default;
 };
 
+// Where checked backups go besides the data folder's own "backups": another drive, a USB stick, a network
+// folder. Empty: only the data folder keeps them.
+struct BackupSettings
+{
+    QString secondFolder = {};
+
+    bool operator==(const BackupSettings&) const = default;
+};
+
 namespace report_mail {
 // Addresses lowered, duplicates dropped, in the order typed. Fails with "Неверный адрес электронной почты:
 // …" or "Можно указать не больше 5 получателей".

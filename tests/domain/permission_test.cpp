@@ -21,16 +21,37 @@ TEST(PermissionTable, EveryRightHasItsOwnRowAndCode)
     EXPECT_EQ(permissionFromCode(QString()), std::nullopt);
 }
 
-// The dialog shows a box for each offered right, labelled with its title.
-TEST(PermissionTable, OfferedRightsHaveTitlesAndOnlySellingIsEveryones)
+// The dialog shows a box for every right, labelled with its title; two boxes of one title could not be told
+// apart.
+TEST(PermissionTable, EveryRightHasItsOwnTitleAndOnlySellingIsEveryones)
 {
+    QSet<QString> titles;
     for (const PermissionEntry& entry : permissionTable()) {
-        EXPECT_EQ(entry.offeredInDialog(), !entry.title.isEmpty()) << entry.code.toStdString();
+        EXPECT_FALSE(entry.title.isEmpty()) << entry.code.toStdString();
+        titles.insert(entry.title);
         EXPECT_EQ(entry.holders == PermissionHolders::everyEmployee, entry.permission == Permission::sell)
             << entry.code.toStdString();
     }
-    EXPECT_EQ(permissionEntry(Permission::manageSettings).title, QStringLiteral("Настройки магазина"));
-    EXPECT_FALSE(permissionEntry(Permission::giveDiscount).offeredInDialog());
+    EXPECT_EQ(titles.size(), permissionTable().size());
+    EXPECT_EQ(permissionEntry(Permission::giveDiscount).title, QStringLiteral("Скидки на кассе"));
+}
+
+// A preset is found again from its boxes, so the dialog names it; every preset sells, as every employee does.
+TEST(PermissionTable, PresetsSellAndAreRecognisedByTheirRightsAlone)
+{
+    const QList<RolePreset>& presets = rolePresets();
+    QStringList titles;
+    for (qsizetype i = 0; i < presets.size(); ++i) {
+        titles.append(presets[i].title);
+        EXPECT_TRUE(presets[i].permissions.contains(Permission::sell)) << i;
+        EXPECT_EQ(matchingPreset(presets[i].permissions), i) << i;
+    }
+    EXPECT_EQ(titles, (QStringList{QStringLiteral("Кассир"), QStringLiteral("Старший кассир"),
+                                   QStringLiteral("Товаровед"), QStringLiteral("Управляющий")}));
+    EXPECT_EQ(matchingPreset({Permission::sell, Permission::returns}), std::nullopt);
+    EXPECT_EQ(matchingPreset({}), std::nullopt);
+    // Only an administrator changes the shop's settings.
+    EXPECT_FALSE(presets.last().permissions.contains(Permission::manageSettings));
 }
 
 } // namespace

@@ -48,12 +48,18 @@ const QList<PermissionEntry>& permissionTable()
          QStringLiteral("Настройки магазина"),
          {},
          chosenCashiers},
-        {Permission::manageExpenses, QStringLiteral("manage_expenses"), {}, {}, administrators},
-        {Permission::viewProfit, QStringLiteral("view_profit"), {}, {}, administrators},
-        {Permission::viewTaxes, QStringLiteral("view_taxes"), {}, {}, administrators},
-        {Permission::giveDiscount, QStringLiteral("give_discount"), {}, {}, administrators},
-        {Permission::manageSuppliers, QStringLiteral("manage_suppliers"), {}, {}, administrators},
-        {Permission::manageCustomers, QStringLiteral("manage_customers"), {}, {}, administrators},
+        {Permission::manageExpenses, QStringLiteral("manage_expenses"), QStringLiteral("Расходы"),
+         QStringLiteral("Записывает расходы магазина"), chosenCashiers},
+        {Permission::viewProfit, QStringLiteral("view_profit"), QStringLiteral("Деньги и прибыль"),
+         QStringLiteral("Выручка, прибыль и движение денег"), chosenCashiers},
+        {Permission::viewTaxes, QStringLiteral("view_taxes"), QStringLiteral("Налоги"),
+         QStringLiteral("Налоговый раздел и книга учёта доходов"), chosenCashiers},
+        {Permission::giveDiscount, QStringLiteral("give_discount"), QStringLiteral("Скидки на кассе"),
+         QStringLiteral("Скидка на позицию или на весь чек"), chosenCashiers},
+        {Permission::manageSuppliers, QStringLiteral("manage_suppliers"), QStringLiteral("Поставщики"),
+         QStringLiteral("Карточки поставщиков и расчёты с ними"), chosenCashiers},
+        {Permission::manageCustomers, QStringLiteral("manage_customers"), QStringLiteral("Покупатели"),
+         QStringLiteral("Карточки покупателей, авансы и долги"), chosenCashiers},
     };
     return table;
 }
@@ -82,6 +88,32 @@ const QList<Permission>& allPermissions()
 QString permissionCode(Permission permission)
 {
     return permissionEntry(permission).code;
+}
+
+const QList<RolePreset>& rolePresets()
+{
+    using enum Permission;
+    static const QList<RolePreset> presets{
+        {QStringLiteral("Кассир"), {sell}},
+        {QStringLiteral("Старший кассир"), {sell, returns, cash, giveDiscount, printLabels}},
+        {QStringLiteral("Товаровед"),
+         {sell, viewCosts, editProducts, stockDocuments, printLabels, manageSuppliers}},
+        {QStringLiteral("Управляющий"),
+         {sell, returns, cash, viewCosts, editProducts, stockDocuments, viewReports, sendReports, printLabels,
+          manageEmployees, manageExpenses, viewProfit, viewTaxes, giveDiscount, manageSuppliers,
+          manageCustomers}},
+    };
+    return presets;
+}
+
+std::optional<qsizetype> matchingPreset(const PermissionSet& permissions)
+{
+    const QList<RolePreset>& presets = rolePresets();
+    for (qsizetype i = 0; i < presets.size(); ++i) {
+        if (presets[i].permissions == permissions)
+            return i;
+    }
+    return std::nullopt;
 }
 
 std::optional<Permission> permissionFromCode(const QString& code)

@@ -44,19 +44,15 @@ enum class PermissionHolders
 {
     everyEmployee,  // every cashier has it; the employee dialog shows it ticked and locked
     chosenCashiers, // the employee dialog offers it to cashiers
-    // not offered in the employee dialog: a cashier keeps it only when an older version granted it
-    administrators,
 };
 
 struct PermissionEntry
 {
     Permission permission;
     QString code;     // the stored text, never changed: databases keep it
-    QString title;    // as the employee dialog shows it; empty when not offered there
+    QString title;    // as the employee dialog shows it
     QString subtitle; // a short explanation under the title; may be empty
     PermissionHolders holders;
-
-    bool offeredInDialog() const { return holders != PermissionHolders::administrators; }
 };
 
 // Every right once, in the order the settings pages list them.
@@ -66,6 +62,17 @@ const PermissionEntry& permissionEntry(Permission permission);
 const QList<Permission>& allPermissions();
 
 QString permissionCode(Permission permission);
+
+// A usual job's rights, which the employee dialog ticks at once and the owner may then adjust.
+struct RolePreset
+{
+    QString title;
+    PermissionSet permissions;
+};
+// Кассир, Старший кассир, Товаровед, Управляющий, in that order; each holds "sell".
+const QList<RolePreset>& rolePresets();
+// The index of the preset with exactly these rights; absent for any other set.
+std::optional<qsizetype> matchingPreset(const PermissionSet& permissions);
 // The one sentence a refused right shows, wherever it is refused.
 inline const QString& notPermittedMessage()
 {

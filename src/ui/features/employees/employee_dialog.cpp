@@ -11,10 +11,12 @@
 #include <QComboBox>
 #include <QDialogButtonBox>
 #include <QFormLayout>
+#include <QGridLayout>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QRegularExpressionValidator>
+#include <QSignalBlocker>
 #include <QStackedWidget>
 #include <QVBoxLayout>
 
@@ -26,7 +28,7 @@ EmployeeDialog::EmployeeDialog(AdministrationViewModel& admin, std::optional<Emp
 {
     setObjectName(QStringLiteral("employeeDialog"));
     setWindowTitle(m_employee ? QStringLiteral("Изменить сотрудника") : QStringLiteral("Новый сотрудник"));
-    setMinimumWidth(460);
+    setMinimumWidth(620);
     const EmployeeEditRights rights = m_admin.editRights(m_employee);
 
     auto* title = new QLabel(windowTitle());
@@ -76,33 +78,56 @@ EmployeeDialog::EmployeeDialog(AdministrationViewModel& admin, std::optional<Emp
     fullLayout->addWidget(shield, 0, Qt::AlignTop);
     fullLayout->addWidget(fullText, 1);
 
-    // Cashier: one box per offered right.
+    // Cashier: a preset to start from, then one box per right.
     auto* boxes = new QWidget;
     auto* boxesLayout = new QVBoxLayout(boxes);
     boxesLayout->setContentsMargins(0, 0, 0, 0);
     boxesLayout->setSpacing(2);
-    auto* heading = new QLabel(QStringLiteral("Права продавца"));
+    auto* heading = new QLabel(QStringLiteral("Права сотрудника"));
     AppTheme::setTextStyle(heading, AppTheme::TextStyle::Heading);
     boxesLayout->addWidget(heading);
-    // The rights every employee holds are ticked whatever is stored.
-    const PermissionSet held = m_employee ? m_employee->permissions() : PermissionSet{};
+    m_preset = new QComboBox;
+    m_preset->setObjectName(QStringLiteral("employeePreset"));
+    m_preset->addItem(QStringLiteral("Свой набор прав"));
+    for (const RolePreset& preset : rolePresets())
+        m_preset->addItem(preset.title);
+    m_preset->setEnabled(rights.permissionsEditable);
+    m_preset->setToolTip(rights.permissionsEditable ? QStringLiteral("Отмечает права должности; их можно "
+                                                                     "изменить")
+                                                    : rights.whyNotPermissions);
+    auto* presetRow = new QHBoxLayout;
+    presetRow->setContentsMargins(0, 4, 0, 6);
+    presetRow->addWidget(fieldCaption(QStringLiteral("Должность")));
+    presetRow->addWidget(m_preset, 1);
+    boxesLayout->addLayout(presetRow);
+    auto* grid = new QGridLayout;
+    grid->setContentsMargins(0, 0, 0, 0);
+    grid->setHorizontalSpacing(16);
+    grid->setVerticalSpacing(2);
+    // The rights every employee holds are ticked whatever is stored; a new employee starts as a cashier.
+    const PermissionSet held = m_employee ? m_employee->permissions() : rolePresets().first().permissions;
+    int index = 0;
     for (const PermissionEntry& permission : permissionTable()) {
-        if (!permission.offeredInDialog())
-            continue;
-        auto* box = new QCheckBox(permission.subtitle.isEmpty()
-                                      ? permission.title
-                                      : permission.title + QStringLiteral(" — ") + permission.subtitle);
+        auto* box = new QCheckBox(permission.title);
         box->setObjectName(QStringLiteral("permission_") + permission.code);
         box->setChecked(held.contains(permission.permission));
         const bool everyone = permission.holders == PermissionHolders::everyEmployee;
         box->setEnabled(rights.permissionsEditable && !everyone);
-        box->setToolTip(everyone ? QStringLiteral("Базовое право продавца есть у каждого")
-                                 : rights.whyNotPermissions);
+        QString tip = everyone ? QStringLiteral("Базовое право продавца есть у каждого") : permission.subtitle;
+        if (!rights.permissionsEditable && !everyone)
+            tip = rights.whyNotPermissions;
+        box->setToolTip(tip);
         if (everyone)
             box->setChecked(true);
         m_boxes.insert(permission.permission, box);
-        boxesLayout->addWidget(box);
+        connect(box, &QCheckBox::toggled, this, &EmployeeDialog::showPreset);
+        // Two columns, filled down the first before the second, so the dialog stays on a laptop screen.
+        const int half = int((permissionTable().size() + 1) / 2);
+        grid->addWidget(box, index % half, index / half);
+        ++index;
     }
+    boxesLayout->addLayout(grid);
+    connect(m_preset, &QComboBox::activated, this, &EmployeeDialog::applyPreset);
 
     m_access = new QStackedWidget;
     m_access->addWidget(boxes);
@@ -150,12 +175,51 @@ EmployeeDialog::EmployeeDialog(AdministrationViewModel& admin, std::optional<Emp
 
     connect(m_role, &QComboBox::currentIndexChanged, this, &EmployeeDialog::showRole);
     showRole();
+    showPreset();
     m_name->setFocus();
 }
 
 void EmployeeDialog::showRole()
 {
     m_access->setCurrentIndex(m_role->currentData().toString() == QLatin1String("admin") ? 1 : 0);
+}
+
+PermissionSet EmployeeDialog::ticked() const
+{
+    PermissionSet permissions;
+    for (auto it = m_boxes.cbegin(); it != m_boxes.cend(); ++it)
+        if (it.value()->isChecked())
+            permissions.insert(it.key());
+    return permissions;
+}
+
+void EmployeeDialog::choosePreset(const QString& title)
+{
+    const int index = m_preset->findText(title);
+    if (index <= 0)
+        throw std::invalid_argument("EmployeeDialog::choosePreset: no such preset");
+    m_preset->setCurrentIndex(index);
+    applyPreset(index);
+}
+
+void EmployeeDialog::applyPreset(int index)
+{
+    // The first item is the employee's own set: choosing it changes nothing.
+    if (index <= 0 || index > rolePresets().size())
+        return;
+    const PermissionSet& wanted = rolePresets()[index - 1].permissions;
+    for (auto it = m_boxes.cbegin(); it != m_boxes.cend(); ++it) {
+        if (it.value()->isEnabled())
+            it.value()->setChecked(wanted.contains(it.key()));
+    }
+    showPreset();
+}
+
+void EmployeeDialog::showPreset()
+{
+    const std::optional<qsizetype> preset = matchingPreset(ticked());
+    const QSignalBlocker quiet(m_preset);
+    m_preset->setCurrentIndex(preset ? int(*preset) + 1 : 0);
 }
 
 void EmployeeDialog::proposePin()
@@ -171,15 +235,7 @@ void EmployeeDialog::proposePin()
 
 void EmployeeDialog::save()
 {
-    PermissionSet permissions;
-    for (auto it = m_boxes.cbegin(); it != m_boxes.cend(); ++it)
-        if (it.value()->isChecked())
-            permissions.insert(it.key());
-    // Rights without a box (kept from older versions) stay as they were.
-    if (m_employee)
-        for (const Permission permission : m_employee->permissions())
-            if (!m_boxes.contains(permission))
-                permissions.insert(permission);
+    const PermissionSet permissions = ticked();
     const EmployeeRole role = m_role->currentData().toString() == QLatin1String("admin")
                                   ? EmployeeRole::administrator
                                   : EmployeeRole::cashier;

@@ -34,12 +34,19 @@ public:
     QComboBox* roleBox() const { return m_role; }
     QCheckBox* permissionBox(Permission permission) const { return m_boxes.value(permission); }
     QPushButton* proposeButton() const { return m_propose; }
+    // «Должность»: "Свой набор прав" first, then the presets; it follows the boxes as they are ticked.
+    QComboBox* presetBox() const { return m_preset; }
+    // Ticks the boxes of the preset of this title, as choosing it in the drop-down does.
+    void choosePreset(const QString& title);
     // Fills the PIN field with a free PIN and shows it.
     void proposePin();
     void save();
 
 private:
     void showRole();
+    void applyPreset(int index);
+    void showPreset();
+    PermissionSet ticked() const;
 
     AdministrationViewModel& m_admin;
     std::optional<Employee> m_employee;
@@ -47,6 +54,7 @@ private:
     QLineEdit* m_pin;
     QPushButton* m_propose;
     QComboBox* m_role;
+    QComboBox* m_preset;
     QStackedWidget* m_access;
     QHash<Permission, QCheckBox*> m_boxes;
     QPushButton* m_save;

@@ -1,6 +1,7 @@
 #include "data/repositories/audit_log.h"
 
 #include "core/period.h"
+#include "data/db/audit_chain_rows.h"
 #include "data/db/records.h"
 #include "data/db/sqlite.h"
 
@@ -29,13 +30,33 @@ void AuditLog::setActor(std::optional<qint64> id, const QString& name)
 
 void AuditLog::record(const QString& action, const QString& entity, const AuditDetails& details)
 {
-    m_database().run(
-        QStringLiteral("INSERT INTO audit_log (at, employee_id, employee_name, action, entity, entity_id, "
-                       "old_value, new_value, reason, document_id, device) "
-                       "VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)"),
-        {Period::formatForSql(m_clock->now()), db::nullable(m_actorId), m_actorName, action, entity,
-         db::nullable(details.entityId), details.oldValue, details.newValue, details.reason,
-         db::nullable(details.documentId), m_device});
+    db::Connection& db = m_database();
+    // The id is given here rather than by the engine, because the row's hash covers it; both are read and
+    // written in the caller's transaction, on the program's one writing connection.
+    const qint64 id = db::nextAuditId(db);
+    const QVariantList values = {id,
+                                 Period::formatForSql(m_clock->now()),
+                                 db::nullable(m_actorId),
+                                 m_actorName,
+                                 action,
+                                 entity,
+                                 db::nullable(details.entityId),
+                                 details.oldValue,
+                                 details.newValue,
+                                 details.reason,
+                                 db::nullable(details.documentId),
+                                 m_device};
+    QVariantList row = values;
+    row << QString::fromLatin1(db::nextAuditHash(db, values));
+    db.run(QStringLiteral("INSERT INTO audit_log (id, at, employee_id, employee_name, action, entity, "
+                          "entity_id, old_value, new_value, reason, document_id, device, chain_hash) "
+                          "VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)"),
+           row);
+}
+
+db::AuditChainOutcome AuditLog::checkChain() const
+{
+    return db::checkAuditChain(m_database());
 }
 
 QList<AuditEntry> AuditLog::list(const QString& action) const

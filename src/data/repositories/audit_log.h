@@ -5,6 +5,7 @@
 // from domain/audit.
 
 #include "core/app_clock.h"
+#include "data/db/audit_chain_rows.h"
 #include "domain/audit/audit.h"
 #include "domain/audit/audit_query.h"
 
@@ -21,7 +22,8 @@ namespace db {
 class Connection;
 }
 
-// Opens no transaction: a row belongs to the caller's, so it goes when the operation fails. The connection
+// Opens no transaction: a row belongs to the caller's, so it goes when the operation fails. Each row carries
+// its link in the hash chain (core/audit_chain.h), written with it. The connection
 // is asked for at every use, so after a restore the rows go to the restored database.
 class AuditLog
 {
@@ -44,6 +46,9 @@ public:
 
     // A failing insert propagates.
     void record(const QString& action, const QString& entity, const AuditDetails& details = {});
+    // Walks the hash chain in id order and stops at the first row changed, inserted or removed outside
+    // the program. Reads only.
+    db::AuditChainOutcome checkChain() const;
     // Newest first, at most listLimit rows; an empty action means every action.
     QList<AuditEntry> list(const QString& action = {}) const;
     // One page of rows, newest first, as the query filters them; at least one row is asked for.

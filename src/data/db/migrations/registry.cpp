@@ -14,6 +14,7 @@
 #include "data/db/migrations/m013_customers.h"
 #include "data/db/migrations/m014_warehouse_documents.h"
 #include "data/db/migrations/m015_weighed_goods.h"
+#include "data/db/migrations/m016_audit_chain.h"
 
 namespace vildo::db {
 
@@ -36,6 +37,7 @@ MigrationList allMigrations()
         std::make_shared<M013Customers>(),
         std::make_shared<M014WarehouseDocuments>(),
         std::make_shared<M015WeighedGoods>(),
+        std::make_shared<M016AuditChain>(),
     };
 }
 

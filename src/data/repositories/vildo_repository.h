@@ -20,6 +20,7 @@
 #include "domain/org/login_lockout.h"
 #include "domain/org/store.h"
 #include "domain/sales/sale_rules.h"
+#include "domain/sales/sale_return_records.h"
 #include "domain/reports/dashboard_records.h"
 #include "domain/reports/report_records.h"
 #include "domain/sales/barcodes.h"
@@ -393,6 +394,19 @@ public:
     // «…» можно вернуть не больше … — продано …, уже возвращено …" (a line asked for twice counts once, in
     // total), "В кассе недостаточно наличных для возврата".
     qint64 returnSaleItems(const QList<ReturnRequestLine>& request, qint64 saleId, const QString& reason);
+    // Reads for the return screen at the till; each needs "returns" only and writes nothing. A sale sold in
+    // another store is refused by all of them and by both returns above with "Чек №… продан в точке «…»:
+    // вернуть его можно только там".
+    // The sale a typed number or a scanned receipt code names, with its lines. Fails with "Введите номер чека
+    // или отсканируйте код с чека", "Чек №… не найден", "Этот чек уже возвращён".
+    ReturnableSale saleForReturn(const QString& numberOrCode);
+    // The sales of the logged-in employee's open shift, newest first, returned ones too; none without one.
+    QList<Sale> shiftSalesForReturn();
+    // What returnSaleItems would pay back now for this request, cash and cashless, line by line, and why it
+    // could not be made now. Fails with its sentences about the sale and the request.
+    ReturnPlan planReturn(const QList<ReturnRequestLine>& request, qint64 saleId);
+    // What a return's receipt prints. Fails with "Возврат не найден".
+    SaleReturnDetails saleReturnDetails(qint64 returnId);
 
     // --- Taxes (taxes.cpp; the reads in tax_books.cpp and tax_goods.cpp)
     // Every operation needs "view_taxes", as the taxes page that shows the figures; nobody else reads them.

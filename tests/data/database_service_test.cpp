@@ -94,7 +94,7 @@ TEST_F(DatabaseServiceTest, FirstStartCreatesTheFileSeedsAndMakesNoBackup)
     };
     for (const auto& [sql, expected] : counts)
         EXPECT_EQ(db.scalar(QString::fromLatin1(sql)).toInt(), expected) << sql;
-    EXPECT_EQ(db.scalar(QStringLiteral("PRAGMA user_version")).toInt(), 15);
+    EXPECT_EQ(db.scalar(QStringLiteral("PRAGMA user_version")).toInt(), 17);
     EXPECT_EQ(db.scalar(QStringLiteral("PRAGMA journal_mode")).toString(), QStringLiteral("wal"));
     EXPECT_EQ(db.scalar(QStringLiteral("PRAGMA foreign_keys")).toInt(), 1);
 }

@@ -414,7 +414,7 @@ TEST(FirstGenerationUpgrade, CarriesTheShopsHistoryIntoTheCurrentSchema)
     vildo::test::writeFirstGenerationDatabase(path);
     vildo::db::Connection db(path);
     vildo::db::MigrationRunner(db, {}).run();
-    EXPECT_EQ(db.scalar(QStringLiteral("PRAGMA user_version")).toInt(), 15);
+    EXPECT_EQ(db.scalar(QStringLiteral("PRAGMA user_version")).toInt(), 17);
 
     // Sale 2 was returned whole; sale 1 was not.
     const auto returns = db.select(QStringLiteral("SELECT * FROM sale_returns"));
@@ -513,7 +513,7 @@ TEST(FirstGenerationUpgrade, OldestDatabaseWithoutLaterColumnsReachesTheCurrentS
     vildo::db::Connection db(path);
     vildo::db::MigrationRunner(db, {}).run();
 
-    EXPECT_EQ(db.scalar(QStringLiteral("PRAGMA user_version")).toInt(), 15);
+    EXPECT_EQ(db.scalar(QStringLiteral("PRAGMA user_version")).toInt(), 17);
     EXPECT_EQ(db.scalar(QStringLiteral("SELECT COUNT(*) FROM sale_returns")).toInt(), 0);
     EXPECT_EQ(db.scalar(QStringLiteral("SELECT COUNT(*) FROM stock_batches")).toInt(), 2);
     // A receipt whose supplier the oldest schema could not record has no due date.

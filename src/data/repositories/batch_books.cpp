@@ -48,14 +48,25 @@ CostingMethod BatchBooks::method() const
 qint64 BatchBooks::receive(Money cost, qint64 productId, double quantity, const QString& batchNumber,
                            std::optional<qint64> documentId, std::optional<qint64> supplierId)
 {
+    return receiveBatch(cost, productId, quantity, ReceivedBatch{.batchNumber = batchNumber}, documentId,
+                        supplierId);
+}
+
+qint64 BatchBooks::receiveBatch(Money cost, qint64 productId, double quantity, const ReceivedBatch& details,
+                                std::optional<qint64> documentId, std::optional<qint64> supplierId)
+{
     costing::checkReceivedQuantity(quantity);
 
+    const QVariant expiresAt = details.expiresOn && details.expiresOn->isValid()
+                                   ? QVariant(Period::formatForSql(details.expiresOn->startOfDay()))
+                                   : QVariant();
     db::Connection& db = m_database();
     db.run(QStringLiteral("INSERT INTO stock_batches (product_id, document_id, supplier_id, cost_minor, qty, "
-                          "qty_left, expires_at, batch_number, supplier_document, received_at) "
-                          "VALUES (?, ?, ?, ?, ?, ?, NULL, ?, ?, ?)"),
+                          "qty_left, expires_at, batch_number, vat_rate, vat_minor, supplier_document, "
+                          "received_at) VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)"),
            {productId, db::nullable(documentId), db::nullable(supplierId), cost.minor(), quantity, quantity,
-            batchNumber, QStringLiteral(""), Period::formatForSql(m_clock->now())});
+            expiresAt, details.batchNumber, details.vatPercent.value_or(0), details.vat.minor(),
+            details.supplierDocument, Period::formatForSql(m_clock->now())});
     const qint64 id = db.lastInsertId();
     _refreshAverage(productId);
     return id;

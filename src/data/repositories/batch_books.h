@@ -36,6 +36,9 @@ public:
     // A new open batch; returns its id. A quantity that is not a positive number is refused.
     qint64 receive(Money cost, qint64 productId, double quantity, const QString& batchNumber = {},
                    std::optional<qint64> documentId = {}, std::optional<qint64> supplierId = {});
+    // The same with what the supplier states of the batch: the sell-by day is kept as its local start.
+    qint64 receiveBatch(Money cost, qint64 productId, double quantity, const ReceivedBatch& details,
+                        std::optional<qint64> documentId = {}, std::optional<qint64> supplierId = {});
     // Takes the quantity from the open batches, oldest first, and returns its cost by the current method.
     // Issuing more than the batches hold is allowed: the remainder is costed at the average.
     CostOfGoods issue(qint64 productId, qint64 refId, const QString& refType, double quantity);

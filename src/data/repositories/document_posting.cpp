@@ -21,6 +21,35 @@ QString shortage(const QString& verb, double quantity, const Product& product)
              quantities::bookText(product.stock()));
 }
 
+// "№ 1452 от 03.12.2026": the supplier's invoice the goods came with; empty without its number.
+QString supplierDocument(const StockDocument& document)
+{
+    if (document.externalNumber().isEmpty())
+        return {};
+    return QStringLiteral("№ %1 от %2")
+        .arg(document.externalNumber(),
+             document.documentDate().toLocalTime().toString(QStringLiteral("dd.MM.yyyy")));
+}
+
+// One line per product, in the order first counted, with the quantities of all its zones.
+QList<DocumentItem> countedPerProduct(const QList<DocumentItem>& items)
+{
+    QList<DocumentItem> merged;
+    QHash<qint64, qsizetype> byProduct;
+    for (const DocumentItem& item : items) {
+        if (item.productId) {
+            const auto found = byProduct.constFind(*item.productId);
+            if (found != byProduct.constEnd()) {
+                merged[*found].quantity += item.quantity;
+                continue;
+            }
+            byProduct.insert(*item.productId, merged.size());
+        }
+        merged.append(item);
+    }
+    return merged;
+}
+
 QString noteOr(const StockDocument& document, const QString& fallback)
 {
     return document.note().isEmpty() ? fallback : document.note();
@@ -39,14 +68,38 @@ void VildoRepository::postDocument(qint64 id)
         if (document.status() == DocumentStatus::cancelled)
             throw UserError(QStringLiteral("Отменённый документ провести нельзя"));
         const DocumentType type = requireDocumentType(document.type());
+        QList<DocumentItem> items = documentItems(id);
+        if (items.isEmpty())
+            throw UserError(QStringLiteral("Добавьте хотя бы один товар"));
 
-        // Orders never touch stock.
+        // Posting is the moment the document is made: a draft takes its number, its date (the supplier's
+        // when given) and the due date counted from that date now.
+        const QString nowText = _nowStamp();
+        if (document.status() == DocumentStatus::draft) {
+            const QString number =
+                document.number().isEmpty() ? _nextDocumentNumber(type) : document.number();
+            const QVariant storedDate =
+                _db().scalar(QStringLiteral("SELECT document_date FROM documents WHERE id = ?"), {id});
+            const QDateTime documentDate = Period::parseSql(storedDate).value_or(m_clock->now());
+            const std::optional<qint64> supplierId = _documentSupplierId(id);
+            QVariant dueDate;
+            if (type == DocumentType::receipt && supplierId)
+                dueDate = Period::formatForSql(_paymentDueDate(*supplierId, documentDate));
+            _db().run(QStringLiteral("UPDATE documents SET number = ?, document_date = ?, due_date = ?, "
+                                     "created_at = ? WHERE id = ?"),
+                      {number, Period::formatForSql(documentDate), dueDate, nowText, id});
+        }
+
+        // Orders never touch stock. A count adds up each product's zones into one line.
+        if (type == DocumentType::inventory)
+            items = countedPerProduct(items);
         if (type != DocumentType::order) {
-            for (const DocumentItem& item : documentItems(id))
-                _postLine(document, type, item);
+            const StockDocument numbered = documentById(id);
+            for (const DocumentItem& item : items)
+                _postLine(numbered, type, item);
         }
         _db().run(QStringLiteral("UPDATE documents SET status = 'posted', posted_at = ? WHERE id = ?"),
-                  {_nowStamp(), id});
+                  {nowText, id});
         m_auditService.record(
             AuditAction::documentPosted, QStringLiteral("document"),
             {.entityId = id, .newValue = document.totalMoney().toString(), .documentId = id});
@@ -79,8 +132,13 @@ void VildoRepository::_postLine(const StockDocument& document, DocumentType type
         // The purchase price follows the latest delivery.
         _db().run(QStringLiteral("UPDATE products SET stock = stock + ?, cost_minor = ? WHERE id = ?"),
                   {quantity, item.costMoney.minor(), productId});
-        m_costingService.receive(item.costMoney, productId, quantity, QString(), documentId,
-                                 _documentSupplierId(documentId));
+        m_costingService.receiveBatch(item.costMoney, productId, quantity,
+                                 ReceivedBatch{.batchNumber = item.batchNumber,
+                                               .expiresOn = item.expiresOn,
+                                               .vatPercent = item.vatPercent,
+                                               .vat = item.vatMoney,
+                                               .supplierDocument = supplierDocument(document)},
+                                 documentId, _documentSupplierId(documentId));
         move(MovementType::in, QStringLiteral("Поступление"), quantity, warehouseId);
         return;
     case DocumentType::supplierReturn:

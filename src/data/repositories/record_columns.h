@@ -42,7 +42,7 @@ inline const QString expenseCategory = QStringLiteral("id, name");
 // Over "documents d LEFT JOIN suppliers s ON s.id = d.supplier_id".
 inline const QString stockDocument = QStringLiteral(
     "d.id, d.type, d.note, d.total_minor, d.created_at, d.status, d.number, d.external_number, "
-    "COALESCE(s.name, '') AS supplier_name");
+    "d.document_date, COALESCE(s.name, '') AS supplier_name");
 
 // Over "expenses e JOIN expense_categories c ON c.id = e.category_id".
 inline const QString expense = QStringLiteral(

@@ -271,17 +271,33 @@ public:
     // --- Stock documents (documents.cpp; posting and cancelling in document_posting.cpp)
     // Changes need "stock_documents"; each is one transaction, and any failure leaves no trace (a failed
     // creation uses up no number).
-    // Validates, numbers, stores and posts at once; returns the new document's id. Audit "document.created"
-    // and "document.posted". Fails with "Неверный тип документа", "Добавьте хотя бы один товар",
-    // "Товар «…» не найден", "Укажите корректное количество", "Закупка не может быть отрицательной" and
-    // whatever posting refuses.
+    // Validates, stores and posts at once; returns the new document's id. Audit "document.created" and
+    // "document.posted". Fails with "Неверный тип документа", "Добавьте хотя бы один товар", "Товар «…» не
+    // найден", "Укажите корректное количество", "Закупка не может быть отрицательной", "Неверная ставка НДС",
+    // "НДС не может быть отрицательным" and whatever posting refuses.
+    qint64 createDocument(const DocumentDraft& draft);
     qint64 createDocument(const QList<DocumentLine>& items, const QString& note,
                           std::optional<qint64> supplierId, std::optional<qint64> targetWarehouseId,
                           DocumentType type);
-    // Applies the document's type to stock, batches and the journal. Audit "document.posted". Fails with
-    // "Документ не найден", "Документ уже проведён", "Отменённый документ провести нельзя", "Товар «…» удалён —
-    // документ провести нельзя", "Нельзя вернуть …", "Нельзя списать …", "Нельзя переместить …", "Выберите
-    // склад, на который перемещается товар", "На складе-источнике только …".
+    // Drafts: a document kept with its lines, supplier's invoice, batches and zones, moving no stock and no
+    // money and taking no number until it is posted. Saving checks what creation checks; audit
+    // "document.created" (a new draft) or "document.changed"; returns the draft's id.
+    qint64 saveDocumentDraft(const DocumentDraft& draft);
+    // Replaces the draft's header and lines. Fails as saving does and with "Документ не найден", "Документ
+    // уже проведён — изменить его нельзя", "Отменённый документ изменить нельзя".
+    void updateDocumentDraft(qint64 id, const DocumentDraft& draft);
+    // The draft as saved, its lines with their products as they are now (a deleted product keeps only its
+    // name and id 0, and posting refuses it). Reading needs no right. Fails with "Документ не найден".
+    DocumentDraft documentDraft(qint64 id);
+    // Deletes a draft for good, with its lines; audit "document.deleted". Fails with "Документ не найден",
+    // "Удалить можно только черновик".
+    void deleteDocumentDraft(qint64 id);
+    // Applies the document's type to stock, batches and the journal; a draft takes its number and its date
+    // (the supplier's date when given, else now) and the due date counts from that date. A stock count adds
+    // up a product's lines from every zone. Audit "document.posted". Fails with "Документ не найден",
+    // "Документ уже проведён", "Отменённый документ провести нельзя", "Добавьте хотя бы один товар", "Товар
+    // «…» удалён — документ провести нельзя", "Нельзя вернуть …", "Нельзя списать …", "Нельзя переместить …",
+    // "Выберите склад, на который перемещается товар", "На складе-источнике только …".
     void postDocument(qint64 id);
     // Reverses every movement into its own warehouse, puts issued goods back into their batches and takes
     // received batches out again. Audit "document.cancelled". Fails with "Укажите причину отмены",
@@ -574,6 +590,11 @@ private:
 
     // Runs a settings save in one transaction and writes its audit rows.
     void _saveSettings(const std::function<QList<SettingsStore::Change>()>& save);
+    // Checks the draft's lines against the products as stored now; returns those products and the total.
+    QPair<QList<Product>, Money> _checkedDraftLines(const DocumentDraft& draft);
+    // Writes the header (insert when id is absent, with the number when it already has one) and replaces
+    // the lines; returns the id.
+    qint64 _writeDraft(std::optional<qint64> id, const DocumentDraft& draft, const QString& number = {});
     QDateTime _dateTime(const QVariant& value) const;
     QString _todayStamp() const;
     // The moment an operation writes, as stored UTC text: every row is stamped by the one clock.

@@ -21,6 +21,8 @@ QString AuditAction::title(const QString& action)
         {documentCreated, QStringLiteral("Создан документ")},
         {documentPosted, QStringLiteral("Документ проведён")},
         {documentCancelled, QStringLiteral("Документ отменён")},
+        {documentChanged, QStringLiteral("Черновик изменён")},
+        {documentDeleted, QStringLiteral("Черновик удалён")},
         {saleCreated, QStringLiteral("Продажа")},
         {saleReturned, QStringLiteral("Возврат")},
         {saleVoided, QStringLiteral("Сторнирование продажи")},

@@ -32,6 +32,13 @@ Money documentTotal(DocumentType type, const QList<DocumentLine>& lines)
     return total;
 }
 
+std::optional<QDate> expiryFromProduction(const QDate& producedOn, int shelfLifeDays)
+{
+    if (!producedOn.isValid() || shelfLifeDays <= 0)
+        return std::nullopt;
+    return producedOn.addDays(shelfLifeDays);
+}
+
 DocumentItem DocumentItem::fromMap(const QVariantMap& map)
 {
     const CheckedRow row(map);
@@ -44,6 +51,21 @@ DocumentItem DocumentItem::fromMap(const QVariantMap& map)
     item.costMoney = models::requiredMoney(row, QStringLiteral("cost"));
     item.priceMoney = models::requiredMoney(row, QStringLiteral("price"));
     item.unit = models::requiredText(row, QStringLiteral("unit"), QStringLiteral("шт"));
+    // Read by the draft and form readers; the lists that leave them out get empty values.
+    item.batchNumber = row.optional(QStringLiteral("batch_number")).toString();
+    const QVariant expires = row.optional(QStringLiteral("expires_on"));
+    if (!expires.isNull() && expires.isValid()) {
+        const QDate date = QDate::fromString(expires.toString(), Qt::ISODate);
+        if (date.isValid())
+            item.expiresOn = date;
+    }
+    const QVariant vatRate = row.optional(QStringLiteral("vat_rate"));
+    if (!vatRate.isNull() && vatRate.isValid())
+        item.vatPercent = vatRate.toInt();
+    const QVariant vat = row.optional(QStringLiteral("vat_minor"));
+    if (!vat.isNull() && vat.isValid())
+        item.vatMoney = Money::fromMinor(vat.toLongLong());
+    item.zone = row.optional(QStringLiteral("zone")).toString();
     return item;
 }
 

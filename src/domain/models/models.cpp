@@ -246,6 +246,9 @@ StockDocument StockDocument::fromMap(const QVariantMap& map, const QDateTime& no
     document.m_externalNumber = requiredText(row, QStringLiteral("external_number"));
     return document;
 }
+    // Older reads leave it out: the creation moment stands in.
+    document.m_documentDate =
+        readDateTime(map, QStringLiteral("document_date")).value_or(document.m_createdAt);
 
 SupplierRequisites::SupplierRequisites(const SupplierRequisiteFields& fields)
     : m_fullName(fields.fullName), m_inn(fields.inn), m_kpp(fields.kpp), m_ogrn(fields.ogrn),

@@ -219,6 +219,8 @@ private:
     qint64 m_id = 0;
     QString m_type;
     QString m_note;
+    // The supplier's date when one was given, else when it was posted (created for a draft).
+    const QDateTime& documentDate() const { return m_documentDate; }
     Money m_totalMoney;
     QDateTime m_createdAt;
     QString m_supplierName;
@@ -230,6 +232,7 @@ private:
 // A supplier's details as typed; saving trims the texts.
 struct SupplierRequisiteFields
 {
+    QDateTime m_documentDate;
     QString fullName = {};
     QString inn = {};
     QString kpp = {};

@@ -5,6 +5,7 @@
 
 #include "core/money.h"
 
+#include <QDate>
 #include <QDateTime>
 #include <QList>
 #include <QString>
@@ -46,6 +47,16 @@ struct Batch
     Money valueMoney() const;
     // Whole days until expiry, truncated toward zero; none without an expiry date.
     std::optional<qint64> daysToExpiry(const QDateTime& now) const;
+};
+
+// What a receipt line says of the goods beside their cost and quantity.
+struct ReceivedBatch
+{
+    QString batchNumber = {};
+    std::optional<QDate> expiresOn = {}; // the last day the goods may be sold
+    std::optional<int> vatPercent = {};  // none: without VAT or not stated
+    Money vat = {};
+    QString supplierDocument = {}; // "№ 1452 от 03.12.2026"
 };
 
 // The cost of one issue.

@@ -15,6 +15,7 @@
 #include "data/db/migrations/m014_warehouse_documents.h"
 #include "data/db/migrations/m015_weighed_goods.h"
 #include "data/db/migrations/m016_audit_chain.h"
+#include "data/db/migrations/m017_receipt_lines.h"
 
 namespace vildo::db {
 
@@ -38,6 +39,7 @@ MigrationList allMigrations()
         std::make_shared<M014WarehouseDocuments>(),
         std::make_shared<M015WeighedGoods>(),
         std::make_shared<M016AuditChain>(),
+        std::make_shared<M017ReceiptLines>(),
     };
 }
 

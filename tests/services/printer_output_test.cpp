@@ -104,14 +104,14 @@ TEST_F(PrinterOutputTest, BothPathsGiveThePrinterTheDocumentsOwnPagesAsText)
          [&] {
              return receipts.buildReceipt(shortDialog, ReceiptService::requestedFormat(shortDialog.printer));
          },
-         {58, 145},
+         {58, 160},
          1},
         {"80 mm receipt, direct",
          [&] { return receipts.printReceipt(shortDirect); },
          [&] {
              return receipts.buildReceipt(shortDirect, ReceiptService::requestedFormat(shortDirect.printer));
          },
-         {80, 130},
+         {80, 145},
          1},
         // Longer than the longest roll piece: further pages of the same size, on the printer too.
         {"long receipt, dialog",

@@ -67,7 +67,7 @@ TEST_F(ReceiptServiceTest, RollWidthFromTheSettingsAndHeightFromTheLines)
         int lines;
         double millimetres;
     };
-    for (const HeightCase& c : {HeightCase{1, 130}, HeightCase{10, 250}, HeightCase{30, 520}}) {
+    for (const HeightCase& c : {HeightCase{1, 130}, HeightCase{10, 265}, HeightCase{30, 520}}) {
         const auto pages = build(sale(c.lines));
         ASSERT_EQ(pages.count(), 1) << c.lines;
         EXPECT_NEAR(pages.sizes[0].height(), units::mm(c.millimetres), 0.5) << c.lines;

@@ -3,6 +3,7 @@
 #include "core/formatters.h"
 #include "core/quantity.h"
 #include "core/text_cleaning.h"
+#include "data/services/barcode_1d.h"
 #include "data/services/pdf_canvas.h"
 
 #include <QFontMetricsF>
@@ -17,6 +18,10 @@ namespace {
 
 const QChar noBreakSpace(0x00A0);
 constexpr double rollLimit = 340.15748031496065; // 120 mm: anything wider is a sheet
+// One dot of a 203 dpi receipt printer in points: bars are drawn in whole dots so none is smeared.
+constexpr double dot = 72.0 / 203.0;
+constexpr int widestModule = 3; // dots; wider bars only make the code longer
+constexpr double barsHeight = 28.35; // 10 mm, plenty for a hand scanner
 
 // Lays the receipt out from top to bottom, one block after another, and starts a page of the same
 // size when the next block would not fit.
@@ -71,13 +76,12 @@ public:
         m_y += 0.6 + 5;
     }
 
-    // "Продавец", then two signature fields sharing the rest of the width.
-    void signatures()
+    // "Продавец" (or another signer), then two signature fields sharing the rest of the width.
+    void signatures(const QString& signer = QStringLiteral("Продавец"))
     {
         useFont(8, false);
-        const double labelWidth = QFontMetricsF(m_painter.font(), m_painter.device())
-                                      .horizontalAdvance(QStringLiteral("Продавец")) +
-                                  1;
+        const double labelWidth =
+            QFontMetricsF(m_painter.font(), m_painter.device()).horizontalAdvance(signer) + 1;
         useFont(6, false);
         const double captionHeight = lineHeight();
         const double height = 11 + 1 + captionHeight;
@@ -85,7 +89,7 @@ public:
         const double fieldWidth = (width() - labelWidth - 4 - 6) / 2;
         useFont(8, false);
         m_painter.drawText(QRectF(m_margin, m_y, labelWidth, 11), int(Qt::AlignLeft | Qt::AlignBottom),
-                           QStringLiteral("Продавец"));
+                           signer);
         double x = m_margin + labelWidth + 4;
         for (const QString& caption : {QStringLiteral("подпись"), QStringLiteral("расшифровка")}) {
             m_painter.setPen(QPen(Qt::black, 0.5));
@@ -111,6 +115,40 @@ public:
         m_painter.drawRect(QRectF(m_margin + 0.5, m_y + 0.5, width() - 1, height - 1));
         m_painter.drawText(QRectF(m_margin + 5, m_y + 5, inner, textHeight), line, option);
         m_y += height;
+    }
+
+    // The code's bars centred across the width in whole printer dots, its text under them. Nothing when
+    // the code cannot be drawn or not even one dot a module fits.
+    void bars(const LinearBarcode& code)
+    {
+        const int dots =
+            std::min(widestModule, int(std::floor(width() / (code.widthWithQuietZones() * dot))));
+        if (code.isNull() || dots < 1)
+            return;
+        useFont(7, false);
+        const double textHeight = lineHeight();
+        fit(barsHeight + textHeight);
+        const double module = dots * dot;
+        const double centre = m_margin + width() / 2;
+        const double left =
+            std::round((centre - code.widthWithQuietZones() * module / 2) / dot) * dot + code.quietLeft * module;
+        const double top = std::round(m_y / dot) * dot;
+        m_painter.save();
+        m_painter.setRenderHint(QPainter::Antialiasing, false);
+        m_painter.setPen(Qt::NoPen);
+        m_painter.setBrush(Qt::black);
+        for (int i = 0; i < code.width();) {
+            int end = i + 1;
+            while (end < code.width() && code.dark(end) == code.dark(i))
+                ++end;
+            if (code.dark(i))
+                m_painter.drawRect(QRectF(left + i * module, top, (end - i) * module, barsHeight));
+            i = end;
+        }
+        m_painter.restore();
+        m_painter.drawText(QRectF(m_margin, top + barsHeight, width(), textHeight), int(Qt::AlignHCenter | Qt::AlignTop),
+                           code.text);
+        m_y = top + barsHeight + textHeight;
     }
 
 private:
@@ -197,10 +235,16 @@ bool ReceiptService::printReceipt(const ReceiptData& receipt)
 
 PageFormat ReceiptService::pageFormat(const ReceiptData& receipt, const PageFormat& format)
 {
+    return pageFormat(int(receipt.lines.size()), format);
+}
+
+PageFormat ReceiptService::pageFormat(int lineCount, const PageFormat& format)
+{
     if (format.width > rollLimit)
         return PageFormat::withMargins(format.width, format.height, units::mm(14));
-    // A roll is cut to its content: 15 mm a line and 100 mm for the rest, within 130 and 520 mm.
-    const double heightMm = std::clamp(15.0 * double(receipt.lines.size()) + 100.0, 130.0, 520.0);
+    // A roll is cut to its content: 15 mm a line and 115 mm for the rest (the code's bars included),
+    // within 130 and 520 mm.
+    const double heightMm = std::clamp(15.0 * double(lineCount) + 115.0, 130.0, 520.0);
     return PageFormat::withMargins(format.width, units::mm(heightMm), units::mm(5));
 }
 
@@ -250,6 +294,64 @@ QByteArray ReceiptService::buildReceipt(const ReceiptData& receipt, const PageFo
     out.framed(QStringLiteral("НЕ ЯВЛЯЕТСЯ КАССОВЫМ ЧЕКОМ"), 9);
     out.gap(6);
     out.text(shop.receiptFooter, 8, false, Qt::AlignHCenter);
+    // Scanned at the till to find the sale when goods come back.
+    out.gap(8);
+    out.bars(LinearBarcode::encode(receiptCode(receipt.saleId)));
+    return canvas.finish();
+}
+
+bool ReceiptService::printReturnReceipt(const SaleReturnDetails& details)
+{
+    return m_printing.printDocument(
+        pageFormat(int(details.lines.size()), requestedFormat(details.printer)), QStringLiteral("Возврат"),
+        [this, details](const PageFormat& format, QPrinter* printer) {
+            return buildReturnReceipt(details, format, printer);
+        },
+        details.printer, details.printer.directPrint, true);
+}
+
+QByteArray ReceiptService::buildReturnReceipt(const SaleReturnDetails& details, const PageFormat& format,
+                                              QPrinter* printer) const
+{
+    const ShopRequisites& shop = details.shop;
+    const PageFormat page = pageFormat(int(details.lines.size()), format);
+    PdfCanvas canvas(page, QStringLiteral("Возврат № %1").arg(details.number), printer);
+    ReceiptWriter out(canvas, m_printing.font(false), m_printing.font(true), page.marginLeft);
+
+    out.text(shop.shopName.isEmpty() ? QStringLiteral("Магазин") : shop.shopName, 14, true, Qt::AlignHCenter);
+    if (!shop.legalName.isEmpty())
+        out.text(shop.legalName, 8, false, Qt::AlignHCenter);
+    if (!shop.inn.isEmpty())
+        out.text(QStringLiteral("ИНН ") + shop.inn, 8, false, Qt::AlignHCenter);
+    out.gap(6);
+    out.text(QStringLiteral("ВОЗВРАТ № %1").arg(details.number), 11, true, Qt::AlignHCenter);
+    out.text(QStringLiteral("от ") + details.createdAt.toString(QStringLiteral("dd.MM.yyyy HH:mm")), 8, false,
+             Qt::AlignHCenter);
+    out.text(QStringLiteral("по товарному чеку № %1 от %2")
+                 .arg(details.saleId)
+                 .arg(details.saleCreatedAt.toString(QStringLiteral("dd.MM.yyyy"))),
+             8, false, Qt::AlignHCenter);
+    out.rule();
+    int number = 0;
+    for (const ReturnedLine& line : details.lines) {
+        out.text(QStringLiteral("%1. %2").arg(++number).arg(cleanName(line.name)), 9, false, Qt::AlignLeft);
+        out.row(quantities::text(line.quantity, line.unit), moneyText(line.refund), 8.5, false, true);
+        out.gap(4);
+    }
+    out.rule();
+    out.row(QStringLiteral("К ВОЗВРАТУ"), moneyText(details.total), 12, true);
+    if (details.cash > Money::zero())
+        out.row(QStringLiteral("Наличными"), moneyText(details.cash), 8.5, false);
+    if (details.cashless > Money::zero())
+        out.row(QStringLiteral("На карту"), moneyText(details.cashless), 8.5, false);
+    if (!details.reason.isEmpty())
+        out.text(QStringLiteral("Причина: ") + details.reason, 8, false, Qt::AlignLeft);
+    out.rule();
+    out.signatures();
+    out.gap(4);
+    out.signatures(QStringLiteral("Покупатель"));
+    out.gap(8);
+    out.framed(QStringLiteral("НЕ ЯВЛЯЕТСЯ КАССОВЫМ ЧЕКОМ"), 9);
     return canvas.finish();
 }
 

@@ -5,6 +5,7 @@
 #include "core/money.h"
 #include "data/services/printing_service.h"
 #include "domain/models/models.h"
+#include "domain/sales/sale_return_records.h"
 #include "domain/sales/sale_rules.h"
 
 #include <QByteArray>
@@ -47,7 +48,8 @@ struct ReceiptData
     }
 };
 
-// The goods receipt ("товарный чек"): not a fiscal receipt, and it says so.
+// The goods receipt ("товарный чек"): not a fiscal receipt, and it says so. At its foot the sale's
+// receiptCode() as a 1D barcode, which the return screen takes from a scanner.
 class ReceiptService
 {
 public:
@@ -62,12 +64,19 @@ public:
     QByteArray buildReceipt(const ReceiptData& receipt, const PageFormat& format,
                             QPrinter* printer = nullptr) const;
 
+    // A return's receipt, printed and built as the goods receipt is: what comes back, the refund in cash
+    // and to the card, and the buyer's signature for the money.
+    bool printReturnReceipt(const SaleReturnDetails& details);
+    QByteArray buildReturnReceipt(const SaleReturnDetails& details, const PageFormat& format,
+                                  QPrinter* printer = nullptr) const;
+
     // The roll's width from the settings, held within 40 and 120.
     static double widthMm(const PrinterSettings& printer);
     // The roll asked for: that width, 220 mm high, no margins.
     static PageFormat requestedFormat(const PrinterSettings& printer);
     // The page the receipt is printed on: on a roll, cut to its lines; a sheet as it is.
     static PageFormat pageFormat(const ReceiptData& receipt, const PageFormat& format);
+    static PageFormat pageFormat(int lineCount, const PageFormat& format);
     // "1 234,50 руб.", with no-break spaces.
     static QString moneyText(Money amount);
 

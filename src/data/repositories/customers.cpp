@@ -64,6 +64,30 @@ QList<Customer> VildoRepository::listCustomers(const QString& search)
                                        {containsPattern(text)});
 }
 
+QList<Customer> VildoRepository::findCustomersAtTill(const QString& text)
+{
+    const QString code = text.trimmed();
+    if (const std::optional<qint64> id = customer_cards::customerIdOf(code)) {
+        return db::selectRecords<Customer>(
+            _db(),
+            QStringLiteral("SELECT ") + columns::customer +
+                QStringLiteral(" FROM customers WHERE id = ? AND archived = 0"),
+            {*id});
+    }
+    // A phone however it was typed, here or on the card: "+7 912 …" finds "8 (912) …".
+    const QString key = phoneKey(code);
+    if (key.size() >= 5 && key.size() * 2 >= code.size()) {
+        QList<Customer> byPhone;
+        for (const Customer& customer : listCustomers()) {
+            if (phoneKey(customer.phone()) == key)
+                byPhone.append(customer);
+        }
+        if (!byPhone.isEmpty())
+            return byPhone;
+    }
+    return listCustomers(code);
+}
+
 std::optional<Customer> VildoRepository::customerById(qint64 id)
 {
     return db::selectRecord<Customer>(

@@ -13,7 +13,7 @@ inline const QString product = QStringLiteral(
 
 inline const QString sale = QStringLiteral(
     "id, total_minor, cost_total_minor, payment_method, change_due_minor, created_at, returned_at, paid_minor, "
-    "discount_minor, cash_minor, cashless_minor, employee_id, shift_id, store_id");
+    "discount_minor, cash_minor, cashless_minor, employee_id, shift_id, store_id, customer_id, credit_minor");
 
 inline const QString saleLine = QStringLiteral(
     "id, sale_id, product_id, name, qty, returned_qty, price_minor, cost_minor, discount_minor, discount_reason, "

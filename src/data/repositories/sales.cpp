@@ -28,10 +28,21 @@ struct WorkingLine
     Money amount() const { return lineTotal - lineDiscount; }
 };
 
+// "Скидка покупателя 5 %", with the cashier's own reason after it when he gave more.
+QString customerDiscountReason(double percent, const QString& cashierReason)
+{
+    QString text = QStringLiteral("Скидка покупателя %1 %")
+                       .arg(QString::number(percent, 'g', 6).replace(QLatin1Char('.'), QLatin1Char(',')));
+    if (!cashierReason.trimmed().isEmpty())
+        text += QStringLiteral("; ") + cashierReason.trimmed();
+    return text;
+}
+
 } // namespace
 
 Sale VildoRepository::createSale(Money cashHanded, Money cashless, Money receiptDiscount,
-                                 const QString& discountReason, const QList<CartItem>& cart)
+                                 const QString& discountReason, const QList<CartItem>& cart,
+                                 const std::optional<CustomerSale>& customer)
 {
     // Sold by whoever is logged in, never by a name the caller passes.
     const Employee actor = _requirePermission(Permission::sell);
@@ -49,6 +60,11 @@ Sale VildoRepository::createSale(Money cashHanded, Money cashless, Money receipt
     }
     if (cashHanded < Money::zero() || cashless < Money::zero())
         throw UserError(QStringLiteral("Сумма оплаты не может быть отрицательной"));
+    const Money credit = customer ? customer->credit : Money::zero();
+    if (credit < Money::zero())
+        throw UserError(QStringLiteral("Сумма в долг не может быть отрицательной"));
+    // The customer's own discount is the shop's standing rule, not the cashier's choice: only what the
+    // cashier adds needs the right.
     if (discounted)
         _requirePermission(Permission::giveDiscount);
 
@@ -60,6 +76,16 @@ Sale VildoRepository::createSale(Money cashHanded, Money cashless, Money receipt
         if (!employeeCanWorkAt(actor.id(), store.id()))
             throw UserError(
                 QStringLiteral("Сотруднику не разрешено работать в точке «%1»").arg(store.name()));
+        std::optional<Customer> buyer;
+        if (customer) {
+            buyer = db::selectRecord<Customer>(
+                _db(),
+                QStringLiteral("SELECT ") + columns::customer +
+                    QStringLiteral(" FROM customers WHERE id = ? AND archived = 0"),
+                {customer->customerId});
+            if (!buyer)
+                throw UserError(QStringLiteral("Покупатель не найден"));
+        }
 
         QList<WorkingLine> lines;
         Money subtotal;
@@ -96,27 +122,40 @@ Sale VildoRepository::createSale(Money cashHanded, Money cashless, Money receipt
         }
 
         const Money net = subtotal - lineDiscounts;
-        if (net < receiptDiscount)
+        const Money standing = buyer ? customerDiscount(net, buyer->discountPercent()) : Money::zero();
+        const Money wholeDiscount = receiptDiscount + standing;
+        if (net < wholeDiscount)
             throw UserError(QStringLiteral("Скидка больше суммы чека"));
+        const QString reason =
+            standing > Money::zero() ? customerDiscountReason(buyer->discountPercent(), discountReason)
+                                     : discountReason;
         QList<Money> amounts;
         for (const WorkingLine& line : std::as_const(lines))
             amounts.append(line.amount());
-        const QList<Money> shares = spreadReceiptDiscount(receiptDiscount, amounts);
-        const Money total = net - receiptDiscount;
+        const QList<Money> shares = spreadReceiptDiscount(wholeDiscount, amounts);
+        const Money total = net - wholeDiscount;
         if (total < Money::zero())
             throw UserError(QStringLiteral("Итог чека не может быть отрицательным"));
-        const PaymentSplit split = splitPayment(total, cashHanded, cashless);
-        const Money discountTotal = lineDiscounts + receiptDiscount;
+        if (credit > total)
+            throw UserError(QStringLiteral("В долг нельзя больше суммы чека"));
+        if (buyer) {
+            const QString refusal = creditRefusal(customerAccount(buyer->id()), credit);
+            if (!refusal.isEmpty())
+                throw UserError(refusal);
+        }
+        // What is owed is paid neither now nor cashless: the rest is split as any sale's total.
+        const PaymentSplit split = splitPayment(total - credit, cashHanded, cashless);
+        const Money discountTotal = lineDiscounts + wholeDiscount;
         const QString now = _nowStamp();
 
         _db().run(QStringLiteral(
                       "INSERT INTO sales (total_minor, cost_total_minor, payment_method, paid_minor, "
                       "change_due_minor, employee_id, shift_id, discount_minor, cash_minor, cashless_minor, "
                       "customer_id, credit_minor, store_id, created_at) "
-                      "VALUES (?, 0, ?, ?, ?, ?, ?, ?, ?, ?, NULL, 0, ?, ?)"),
+                      "VALUES (?, 0, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)"),
                   {total.minor(), paymentMethodCode(split.method), split.paid.minor(), split.change.minor(),
                    actor.id(), *shiftId, discountTotal.minor(), split.cashDue.minor(), cashless.minor(),
-                   store.id(), now});
+                   buyer ? QVariant(buyer->id()) : QVariant(), credit.minor(), store.id(), now});
         const qint64 saleId = _db().lastInsertId();
 
         const qint64 warehouseId = currentWarehouseId();
@@ -133,7 +172,7 @@ Sale VildoRepository::createSale(Money cashHanded, Money cashless, Money receipt
                     "VALUES (?, ?, ?, ?, ?, ?, ?, ?, 0, ?)"),
                 {saleId, productId, line.product.name(), line.product.priceMoney().minor(),
                  cost.unitCostMoney.minor(), line.quantity, (line.lineDiscount + shares[i]).minor(),
-                 line.discountReason.isEmpty() ? discountReason : line.discountReason,
+                 line.discountReason.isEmpty() ? reason : line.discountReason,
                  line.fixedAmount ? QVariant(line.fixedAmount->minor()) : QVariant()});
             _db().run(QStringLiteral("UPDATE products SET stock = stock - ? WHERE id = ?"),
                       {line.quantity, productId});
@@ -152,7 +191,7 @@ Sale VildoRepository::createSale(Money cashHanded, Money cashless, Money receipt
                                   {.entityId = saleId,
                                    .oldValue = subtotal.toString(),
                                    .newValue = total.toString(),
-                                   .reason = discountReason});
+                                   .reason = reason});
         return *db::selectRecord<Sale>(
             _db(), QStringLiteral("SELECT ") + columns::sale + QStringLiteral(" FROM sales WHERE id = ?"),
             {saleId});

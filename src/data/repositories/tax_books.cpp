@@ -25,13 +25,25 @@ QDateTime localMoment(LocalTimes& localTimes, const db::Statement& statement, in
 }
 
 // Read by position, in the order of these columns.
-const QString saleColumns = QStringLiteral("id, created_at, payment_method, total_minor");
+const QString saleColumns = QStringLiteral("id, created_at, payment_method, total_minor, credit_minor");
 const QString returnColumns = QStringLiteral("id, sale_id, number, created_at, total_minor");
 
 IncomeSale incomeSaleAt(LocalTimes& localTimes, const db::Statement& row, const QDateTime& fallbackUtc)
 {
     return {row.columnInt64(0), localMoment(localTimes, row, 1, fallbackUtc), row.columnUtf8(2) == cashCode,
-            Money::fromMinor(row.columnInt64(3))};
+            Money::fromMinor(row.columnInt64(3)), Money::fromMinor(row.columnInt64(4))};
+}
+
+// Customers' payments count on the day the money moved, as sales do.
+const QString paymentSelect =
+    QStringLiteral("SELECT id, paid_at, kind, method, amount_minor FROM customer_payments "
+                   "WHERE paid_at >= ? AND paid_at < ?");
+
+IncomePayment incomePaymentAt(LocalTimes& localTimes, const db::Statement& row, const QDateTime& fallbackUtc)
+{
+    return {row.columnInt64(0), localMoment(localTimes, row, 1, fallbackUtc),
+            customerPaymentKindFromCode(row.isNull(2) ? QString() : row.columnText(2)),
+            row.columnUtf8(3) == cashCode, Money::fromMinor(row.columnInt64(4))};
 }
 
 IncomeReturn incomeReturnAt(LocalTimes& localTimes, const db::Statement& row, const QDateTime& fallbackUtc)
@@ -112,6 +124,18 @@ QList<IncomeReturn> TaxBooks::incomeReturns(const Period& period)
     return refunds;
 }
 
+QList<IncomePayment> TaxBooks::incomePayments(const Period& period)
+{
+    const QDateTime nowUtc = m_now.toUTC();
+    LocalTimes localTimes;
+    QList<IncomePayment> payments;
+    db::Statement row = m_db.prepare(paymentSelect + QStringLiteral(" ORDER BY paid_at, id"));
+    row.bindAll({period.sqlStart(), period.sqlEnd()});
+    while (row.step())
+        payments.append(incomePaymentAt(localTimes, row, nowUtc));
+    return payments;
+}
+
 IncomeRegister TaxBooks::incomeRegister(const Period& period)
 {
     // A year of a busy shop is a quarter of a million sales: summed as read, never kept.
@@ -130,6 +154,10 @@ IncomeRegister TaxBooks::incomeRegister(const Period& period)
     refunds.bindAll({period.sqlStart(), period.sqlEnd()});
     while (refunds.step())
         register_.add(incomeReturnAt(localTimes, refunds, nowUtc));
+    db::Statement payments = m_db.prepare(paymentSelect);
+    payments.bindAll({period.sqlStart(), period.sqlEnd()});
+    while (payments.step())
+        register_.add(incomePaymentAt(localTimes, payments, nowUtc));
     return register_;
 }
 

@@ -29,10 +29,12 @@ public:
     // Every dated row of the parameter, latest start first.
     QList<TaxConfigRow> configRows(const QString& code);
 
-    // The sales and returns of the period, each by time and id.
+    // The sales (each with the part owed) and returns of the period, each by time and id.
     QList<IncomeSale> incomeSales(const Period& period);
     QList<IncomeReturn> incomeReturns(const Period& period);
-    // The same summed per local day, as they are read.
+    // Money customers paid (repaying what they bought on credit, in advance) or were paid back.
+    QList<IncomePayment> incomePayments(const Period& period);
+    // All three summed per local day, as they are read.
     IncomeRegister incomeRegister(const Period& period);
 
     Money contributionsPaid(const Period& period);

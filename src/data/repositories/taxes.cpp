@@ -120,7 +120,7 @@ QList<KudirRow> VildoRepository::kudirRows(const QDateTime& first, const QDateTi
     _requirePermission(Permission::viewTaxes);
     TaxBooks books(_db(), m_clock->now());
     const Period period = Period::days(first, last);
-    return kudirRowsOf(books.incomeSales(period), books.incomeReturns(period));
+    return kudirRowsOf(books.incomeSales(period), books.incomeReturns(period), books.incomePayments(period));
 }
 
 QString VildoRepository::kudirCsv(const QDateTime& first, const QDateTime& last)
@@ -141,7 +141,8 @@ KudirBook VildoRepository::kudirBook(const QDateTime& first, const QDateTime& la
     sources.inn = shop.inn;
     sources.address = shop.address;
     const Period period = Period::days(first, last);
-    sources.income = kudirRowsOf(books.incomeSales(period), books.incomeReturns(period));
+    sources.income =
+        kudirRowsOf(books.incomeSales(period), books.incomeReturns(period), books.incomePayments(period));
     if (sources.regime == TaxRegime::usnIncomeExpense) {
         const ExpenseFigures figures =
             expenseFiguresOf(books, ratePartsOrNone(books, expenseRateCode, sources.first, sources.last));

@@ -13,6 +13,7 @@
 #include "domain/finance/cash.h"
 #include "domain/finance/profit_report.h"
 #include "domain/partners/customer_account.h"
+#include "domain/partners/customer_sale.h"
 #include "domain/partners/supplier_account.h"
 #include "domain/models/employee_permissions.h"
 #include "domain/models/models.h"
@@ -200,6 +201,9 @@ public:
     void setCustomersEnabled(bool enabled);
     // Active customers by name; a search (trimmed) matches inside the name or the phone, any case.
     QList<Customer> listCustomers(const QString& search = {});
+    // The till's customer field: the active customer whose card code (customer_cards) or phone (by
+    // phoneKey) this is; otherwise listCustomers' matches. No right; reads only.
+    QList<Customer> findCustomersAtTill(const QString& text);
     std::optional<Customer> customerById(qint64 id);
     // Needs "manage_customers"; no audit row. Fails with "Введите имя", "Скидка должна быть от 0 до 100 %",
     // "Лимит долга не может быть отрицательным" or "ИНН содержит 10 или 12 цифр".
@@ -389,8 +393,12 @@ public:
     // доступно …" (a product on several lines counts once, in total), "Скидка по «…» больше стоимости
     // позиции", "Цена «…» со скидкой ниже минимальной …", "Скидка больше суммы чека", "Итог чека не может
     // быть отрицательным", "Безналичная часть больше суммы чека", "Недостаточно оплаты: требуется …".
+    // A sale to a customer takes his standing discount on top of the receipt discount, which needs no
+    // right; its credit part is owed on his account, paid neither in cash nor cashless, and fails with
+    // "Покупатель не найден", "Сумма в долг не может быть отрицательной", "В долг нельзя больше суммы чека"
+    // or creditRefusal's sentences.
     Sale createSale(Money cashHanded, Money cashless, Money receiptDiscount, const QString& discountReason,
-                    const QList<CartItem>& cart);
+                    const QList<CartItem>& cart, const std::optional<CustomerSale>& customer = std::nullopt);
     QList<SaleLine> saleLines(qint64 saleId);
     // What a receipt is printed from. Fails with "Продажа не найдена".
     SaleDetails saleDetails(qint64 saleId);

@@ -168,6 +168,8 @@ Sale Sale::fromMap(const QVariantMap& map, const QDateTime& now)
     sale.m_employeeId = requiredIntegerOrNull(row, QStringLiteral("employee_id"));
     sale.m_shiftId = requiredIntegerOrNull(row, QStringLiteral("shift_id"));
     sale.m_storeId = requiredIntegerOrNull(row, QStringLiteral("store_id"));
+    sale.m_customerId = requiredIntegerOrNull(row, QStringLiteral("customer_id"));
+    sale.m_creditMoney = requiredMoney(row, QStringLiteral("credit"));
     return sale;
 }
 

@@ -120,6 +120,9 @@ public:
     const std::optional<qint64>& employeeId() const { return m_employeeId; }
     const std::optional<qint64>& shiftId() const { return m_shiftId; }
     const std::optional<qint64>& storeId() const { return m_storeId; }
+    // The regular customer the sale was made to, and the part of the total he owes for it.
+    const std::optional<qint64>& customerId() const { return m_customerId; }
+    Money creditMoney() const { return m_creditMoney; }
 
 private:
     qint64 m_id = 0;
@@ -134,6 +137,8 @@ private:
     std::optional<qint64> m_employeeId;
     std::optional<qint64> m_shiftId;
     std::optional<qint64> m_storeId;
+    std::optional<qint64> m_customerId;
+    Money m_creditMoney;
     QDateTime m_createdAt;
     std::optional<QDateTime> m_returnedAt;
 };

@@ -49,9 +49,20 @@ void IncomeRegister::add(const IncomeSale& sale)
 {
     IncomeRegisterRow& row = _day(sale.at);
     if (sale.cash)
-        row.cash = row.cash + sale.total;
+        row.cash = row.cash + sale.paidMoney();
     else
-        row.card = row.card + sale.total;
+        row.card = row.card + sale.paidMoney();
+}
+
+void IncomeRegister::add(const IncomePayment& payment)
+{
+    IncomeRegisterRow& row = _day(payment.at);
+    if (payment.kind == CustomerPaymentKind::refund)
+        row.refunds = row.refunds + payment.amount;
+    else if (payment.cash)
+        row.cash = row.cash + payment.amount;
+    else
+        row.card = row.card + payment.amount;
 }
 
 void IncomeRegister::add(const IncomeReturn& refund)
@@ -68,16 +79,25 @@ Money IncomeRegister::total() const
     return total;
 }
 
-QList<KudirRow> kudirRowsOf(const QList<IncomeSale>& sales, const QList<IncomeReturn>& refunds)
+QList<KudirRow> kudirRowsOf(const QList<IncomeSale>& sales, const QList<IncomeReturn>& refunds,
+                            const QList<IncomePayment>& payments)
 {
     QList<KudirRow> rows;
-    rows.reserve(sales.size() + refunds.size());
+    rows.reserve(sales.size() + refunds.size() + payments.size());
     const QString cashSale = QStringLiteral("Выручка от розничной продажи, наличные");
     const QString cardSale = QStringLiteral(
         "Выручка от розничной продажи, безналичная оплата (сверьте дату с банковской выпиской)");
-    for (const IncomeSale& sale : sales)
-        rows.append({0, sale.at, QStringLiteral("Чек №") + QString::number(sale.id),
-                     sale.cash ? cashSale : cardSale, sale.total});
+    for (const IncomeSale& sale : sales) {
+        const bool owed = sale.credit > Money::zero();
+        if (owed && sale.paidMoney() <= Money::zero())
+            continue;
+        QString description = sale.cash ? cashSale : cardSale;
+        if (owed)
+            description += QStringLiteral("; в долг ") + sale.credit.toString() +
+                           QStringLiteral(" — доход при погашении");
+        rows.append({0, sale.at, QStringLiteral("Чек №") + QString::number(sale.id), description,
+                     sale.paidMoney()});
+    }
     const QString refundText = QStringLiteral("Возврат покупателю — уменьшение дохода");
     for (const IncomeReturn& refund : refunds)
         rows.append({0, refund.at,
@@ -85,6 +105,26 @@ QList<KudirRow> kudirRowsOf(const QList<IncomeSale>& sales, const QList<IncomeRe
                          ? QStringLiteral("Возврат к чеку №") + QString::number(refund.saleId)
                          : refund.number,
                      refundText, -refund.total});
+    for (const IncomePayment& payment : payments) {
+        const QString way =
+            payment.cash ? QStringLiteral(", наличные")
+                         : QStringLiteral(", безналичная оплата (сверьте дату с банковской выпиской)");
+        switch (payment.kind) {
+        case CustomerPaymentKind::repayment:
+            rows.append({0, payment.at, QStringLiteral("Погашение долга №") + QString::number(payment.id),
+                         QStringLiteral("Оплата покупателем товара, проданного в долг") + way,
+                         payment.amount});
+            break;
+        case CustomerPaymentKind::advance:
+            rows.append({0, payment.at, QStringLiteral("Аванс №") + QString::number(payment.id),
+                         QStringLiteral("Аванс покупателя") + way, payment.amount});
+            break;
+        case CustomerPaymentKind::refund:
+            rows.append({0, payment.at, QStringLiteral("Возврат денег №") + QString::number(payment.id),
+                         refundText, -payment.amount});
+            break;
+        }
+    }
     // Stable, so a sale and a return of the same second keep sales first, each in id order. The times carry
     // a fixed offset, so comparing them does not ask the system for its zone.
     std::stable_sort(rows.begin(), rows.end(),

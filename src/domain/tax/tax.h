@@ -3,6 +3,7 @@
 // preliminary.
 
 #include "core/money.h"
+#include "domain/partners/customer_account.h"
 #include "domain/tax/expense_recognition.h"
 
 #include <QDate>
@@ -178,12 +179,26 @@ QString kudirCsvOf(const QList<KudirRow>& rows);
 QString kudirFileName(const QDateTime& first);
 
 // A sale as the income counts it: its local time (the moment's offset fixed on it), paid in cash or not.
+// What the customer owes of it is no income yet: it becomes income when he pays it (IncomePayment).
 struct IncomeSale
 {
     qint64 id = 0;
     QDateTime at{};
     bool cash = false; // card and mixed sales are not
     Money total{};
+    Money credit{};
+
+    Money paidMoney() const { return total - credit; }
+};
+
+// Money a customer paid the shop (a debt repaid, an advance) or was paid back, on the day it moved.
+struct IncomePayment
+{
+    qint64 id = 0;
+    QDateTime at{};
+    CustomerPaymentKind kind = CustomerPaymentKind::repayment;
+    bool cash = false; // card and bank transfers are not
+    Money amount{};
 };
 
 // Money given back to a customer, on the day of the return.
@@ -202,6 +217,7 @@ class IncomeRegister
 public:
     void add(const IncomeSale& sale);
     void add(const IncomeReturn& refund);
+    void add(const IncomePayment& payment);
     // Days with sales or returns, oldest first.
     QList<IncomeRegisterRow> rows() const { return m_days.values(); }
     Money total() const;
@@ -212,9 +228,10 @@ private:
     QMap<QDate, IncomeRegisterRow> m_days;
 };
 
-// The book's lines: sales and returns by time, a sale and a return of the same second keeping sales first,
-// each in the order given (by id); numbered from 1.
-QList<KudirRow> kudirRowsOf(const QList<IncomeSale>& sales, const QList<IncomeReturn>& refunds);
+// The book's lines: sales, returns and customers' payments by time, within a second in that order, each in
+// the order given (by id); numbered from 1. A sale owed in full has no line: its payments have.
+QList<KudirRow> kudirRowsOf(const QList<IncomeSale>& sales, const QList<IncomeReturn>& refunds,
+                            const QList<IncomePayment>& payments = {});
 
 // One dated row of a tax parameter as stored: a day ("2026-01-01") or a UTC moment, valid_to empty when open.
 struct TaxConfigRow

@@ -110,17 +110,14 @@ std::unique_ptr<Composition> Composition::build(const QString& dataFolder, Datab
         built->m_reportDocuments = std::make_unique<ReportDocumentService>(*built->m_printing);
         VildoRepository* repository = built->m_repository.get();
         ReportDocumentService* reportDocuments = built->m_reportDocuments.get();
-        ReportDeliveryConfig deliveryConfig = defaultReportDeliveryConfig();
-        deliveryConfig.storeToken = [repository](const QString& token) {
-            repository->seedReportMailToken(token);
-        };
         built->m_reportDelivery = std::make_unique<ReportDeliveryService>(
             *repository,
             [repository, reportDocuments](const ReportMailRequest& request) {
                 return reportMailContent(*repository, *reportDocuments, request);
             },
-            deliveryConfig);
+            defaultReportDeliveryConfig());
         built->m_reportDelivery->start();
+        ReportDeliveryService* delivery = built->m_reportDelivery.get();
         // The state holders, in this order.
         built->m_inventory = std::make_unique<InventoryViewModel>(*built->m_repository);
         built->m_inventory->load();
@@ -139,8 +136,15 @@ std::unique_ptr<Composition> Composition::build(const QString& dataFolder, Datab
         built->m_updates = std::make_unique<UpdateService>(updateConfig);
         built->m_updateState = std::make_unique<UpdateViewModel>(*built->m_updates);
         built->m_session->initialize();
-        built->m_administration = std::make_unique<AdministrationViewModel>(
-            *built->m_repository, defaultAdministrationHooks(initialAdminPin, built->m_updateState.get()));
+        AdministrationHooks administrationHooks =
+            defaultAdministrationHooks(initialAdminPin, built->m_updateState.get());
+        administrationHooks.reportMail.sendNow = [delivery](const QDate& from, const QDate& to,
+                                                            const QList<ReportSection>& sections) {
+            delivery->sendNow(from, to, sections);
+        };
+        administrationHooks.reportMail.sendTest = [delivery] { delivery->sendTest(); };
+        built->m_administration =
+            std::make_unique<AdministrationViewModel>(*built->m_repository, std::move(administrationHooks));
 
         DesktopShell::Hooks hooks;
         hooks.customersEnabled = [repository] { return repository->customersEnabled(); };
@@ -157,7 +161,6 @@ std::unique_ptr<Composition> Composition::build(const QString& dataFolder, Datab
         ReportsView::Hooks reportsHooks;
         reportsHooks.receipts = built->m_receipts.get();
         reportsHooks.documents = reportDocuments;
-        ReportDeliveryService* delivery = built->m_reportDelivery.get();
         reportsHooks.sendReport = [delivery](const QDate& from, const QDate& to,
                                              const QList<ReportSection>& sections) {
             delivery->sendNow(from, to, sections);

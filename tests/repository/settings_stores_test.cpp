@@ -337,19 +337,54 @@ TEST_F(SettingsStoresTest, RestoreIsRecordedInTheRestoredDatabase)
               QStringLiteral("Копия текущей базы: ") + report.safetyCopyPath);
 }
 
-TEST_F(SettingsStoresTest, TheMailTokenIsSeededOnceAndNeverShownInTheLog)
+TEST_F(SettingsStoresTest, MailSecretsAreKeptButNeverShown)
 {
-    repo->seedReportMailToken(QStringLiteral("built-in-secret"));
-    repo->seedReportMailToken(QStringLiteral("other"));
-    EXPECT_EQ(db().scalar(QStringLiteral("SELECT value FROM settings WHERE key = 'report_email_token'")).toString(),
-              QStringLiteral("built-in-secret"));
-    EXPECT_EQ(auditCount(), 0);
+    ReportMailSettings mail = repo->reportMailSettings();
+    EXPECT_FALSE(mail.passwordSet);
+    EXPECT_FALSE(mail.tokenSet);
+    mail.way = ReportMailWay::smtp;
+    mail.smtp = {.host = QStringLiteral("smtp.example.ru"),
+                 .port = 587,
+                 .security = MailSecurity::startTls,
+                 .login = QStringLiteral("owner@example.ru")};
+    repo->saveReportMailSettings(mail, QStringLiteral("Pa55-word"), QStringLiteral("service-token"));
+    const ReportMailSettings read = repo->reportMailSettings();
+    EXPECT_TRUE(read.passwordSet);
+    EXPECT_TRUE(read.tokenSet);
+    EXPECT_EQ(read.way, ReportMailWay::smtp);
+    EXPECT_EQ(read.smtp, mail.smtp);
+    const auto hidden = db().select(QStringLiteral(
+        "SELECT old_value, new_value FROM audit_log WHERE new_value LIKE 'report_email_smtp_password%' "
+        "OR new_value LIKE 'report_email_token%'"));
+    ASSERT_EQ(hidden.size(), 2);
+    for (const auto& row : hidden)
+        EXPECT_TRUE(row.value(QStringLiteral("new_value")).toString().endsWith(QStringLiteral(": •••")));
+    EXPECT_EQ(db().scalar(QStringLiteral("SELECT COUNT(*) FROM audit_log WHERE old_value LIKE '%Pa55%' OR "
+                                         "new_value LIKE '%Pa55%' OR new_value LIKE '%service-token%'"))
+                  .toInt(),
+              0);
 
-    repo->saveReportMailToken(QStringLiteral("new-secret"));
-    const auto rows = db().select(QStringLiteral("SELECT old_value, new_value FROM audit_log WHERE action = 'settings.changed'"));
-    ASSERT_EQ(rows.size(), 1);
-    EXPECT_EQ(rows[0].value(QStringLiteral("old_value")).toString(), QStringLiteral("report_email_token: •••"));
-    EXPECT_EQ(rows[0].value(QStringLiteral("new_value")).toString(), QStringLiteral("report_email_token: •••"));
+    // A blank password keeps the one stored; nobody logged in changes nothing.
+    const int rows = auditCount();
+    repo->saveReportMailSettings(read, QStringLiteral("  "));
+    EXPECT_EQ(auditCount(), rows);
+    EXPECT_EQ(test::storedSetting(db(), QStringLiteral("report_email_smtp_password")), QStringLiteral("Pa55-word"));
     repo->clearActor();
     EXPECT_EQ(userErrorOf([&] { repo->saveReportMailToken(QStringLiteral("stolen")); }), notPermitted);
+    EXPECT_EQ(userErrorOf([&] { repo->saveReportMailSettings(read, QStringLiteral("stolen")); }), notPermitted);
+}
+
+TEST_F(SettingsStoresTest, TheMailBackOffIsKeptAndClearedBySending)
+{
+    const QDateTime at(QDate(2024, 5, 15), QTime(10, 5));
+    repo->recordReportMailRetry(QStringLiteral("daily:15.05.2024@09:00"), 2, at);
+    ReportMailBookkeeping kept = repo->reportMailBookkeeping();
+    EXPECT_EQ(kept.retryPeriod, QStringLiteral("daily:15.05.2024@09:00"));
+    EXPECT_EQ(kept.retryFailures, 2);
+    EXPECT_EQ(kept.retryAt, at);
+    repo->recordReportMailSent(at, QStringLiteral("daily:15.05.2024@09:00"));
+    kept = repo->reportMailBookkeeping();
+    EXPECT_TRUE(kept.retryPeriod.isEmpty());
+    EXPECT_EQ(kept.retryFailures, 0);
+    EXPECT_FALSE(kept.retryAt.isValid());
 }

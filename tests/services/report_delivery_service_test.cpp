@@ -394,7 +394,7 @@ TEST_F(ReportDeliveryTest, ConfigurationAndRecipientsAreCheckedBeforeAnything)
     const QString local = server.url("/api").toString();
     const Case cases[] = {
         {"no base", "", token, "a@b.ru", "Сервер почтовых отчётов ещё не подключён"},
-        {"no token", local, "", "a@b.ru", "Сервер почтовых отчётов ещё не подключён"},
+        {"no token", local, "", "a@b.ru", "Укажите ключ доступа к сервису отчётов"},
         {"plain http on the internet", "http://mail.example.org/api", token, "a@b.ru",
          "Сервер почтовых отчётов ещё не подключён"},
         {"no recipients", local, token, " ; ", "Укажите электронную почту получателя"},
@@ -484,52 +484,64 @@ TEST_F(ReportDeliveryTest, FailedScheduledSendBacksOffAndReusesItsPdf)
     EXPECT_EQ(setting("report_email_last_error"), "Сервис недоступен");
     EXPECT_EQ(setting("report_email_last_period"), "<none>");
 
+    // A restart keeps waiting: the back-off is read from the settings with the clock.
+    service = makeService();
+    clock->advanceSeconds(59 * 60);
+    service->checkSchedule();
+    EXPECT_EQ(server.requestsTo(sendPath), attempts);
+    EXPECT_EQ(service->nextAttemptAt(), clock->now().addSecs(60));
+
     reply(200, R"({"ok":true})");
-    clock->advanceSeconds(60 * 60);
+    clock->advanceSeconds(60);
     service->checkSchedule();
     EXPECT_EQ(setting("report_email_last_period"), "daily:15.05.2024@09:00");
     EXPECT_EQ(setting("report_email_last_error"), "");
-    EXPECT_EQ(builds, 1);
+    EXPECT_FALSE(service->nextAttemptAt().isValid());
+    EXPECT_EQ(builds, 2) << "the restarted service builds the report afresh";
     EXPECT_GT(clock->now(), start);
 }
 
 TEST_F(ReportDeliveryTest, TokenNeverLeavesTheRequestHeader)
 {
     CapturedLog log;
-    reply(401, QByteArray(R"({"error":"Неверный токен )") + token.toUtf8() + "\"}");
-    const QString error = userErrorOf([&] { service->sendNow({2024, 5, 1}, {2024, 5, 1}, {}); });
+    QString split = token;
+    split.insert(32, QStringLiteral("\n"));
+    struct Case
+    {
+        const char* name;
+        QString error;
+        QString shown;
+    };
+    const Case cases[] = {
+        {"echoed", QStringLiteral("Неверный токен ") + token, "Сервер не отправил отчёт (401)"},
+        {"upper-cased", QStringLiteral("Неверный токен ") + token.toUpper(), "Сервер не отправил отчёт (401)"},
+        {"split", QStringLiteral("Неверный токен: ") + split, "Сервер не отправил отчёт (401)"},
+        {"a part of it", QStringLiteral("Токен ") + token.mid(20, 8) + QStringLiteral("… отозван"),
+         "Сервер не отправил отчёт (401)"},
+        {"huge", QString(5'000'000, u'Ж'), QString(299, u'Ж') + QChar(0x2026)},
+    };
     setSetting("report_email_enabled", "1");
-    service->checkSchedule();
-    EXPECT_EQ(error, "Неверный токен ***");
-    EXPECT_EQ(setting("report_email_last_error"), "Неверный токен ***");
+    for (const auto& c : cases) {
+        reply(401, QJsonDocument(QJsonObject{{"error", c.error}}).toJson(QJsonDocument::Compact));
+        EXPECT_EQ(userErrorOf([&] { service->sendNow({2024, 5, 1}, {2024, 5, 1}, {}); }), c.shown) << c.name;
+        removeSetting("report_email_retry_period");
+        service->checkSchedule();
+        EXPECT_EQ(setting("report_email_last_error"), c.shown) << c.name;
+    }
     ASSERT_FALSE(CapturedLog::lines().isEmpty());
     for (const QString& line : CapturedLog::lines())
-        EXPECT_FALSE(line.contains(token)) << line.toStdString();
+        EXPECT_FALSE(line.contains(token.mid(20, 8), Qt::CaseInsensitive)) << line.toStdString();
     for (const auto& request : server.requests())
         EXPECT_FALSE(request.body.contains(token.toUtf8()));
+    EXPECT_EQ(db().scalar("SELECT COUNT(*) FROM settings WHERE key <> 'report_email_token' AND "
+                          "(value LIKE ? OR length(value) > 1000)",
+                          {"%" + token.mid(20, 8) + "%"})
+                  .toInt(),
+              0);
     EXPECT_EQ(db().scalar("SELECT COUNT(*) FROM audit_log WHERE old_value LIKE ? OR new_value LIKE ?",
                           {"%" + token + "%", "%" + token + "%"})
                   .toInt(),
               0);
-}
-
-TEST_F(ReportDeliveryTest, BuiltInTokenSeedsTheInstallation)
-{
-    removeSetting(QStringLiteral("report_email_token"));
-    reply(200, R"({"ok":true})");
-    QStringList stored;
-    auto seeded = makeService({.builtInToken = "seed-token", .storeToken = [&](const QString& value) {
-                                   stored << value;
-                                   setSetting(QStringLiteral("report_email_token"), value);
-                               }});
-    seeded->sendNow({2024, 5, 1}, {2024, 5, 1}, {});
-    seeded->sendNow({2024, 5, 1}, {2024, 5, 1}, {});
-    EXPECT_EQ(stored, QStringList({"seed-token"}));
-    EXPECT_EQ(server.requests().last().headers.value("authorization"), "Bearer seed-token");
-    // The installation's own token wins over the built-in one from then on.
-    setSetting(QStringLiteral("report_email_token"), "own-token");
-    seeded->sendNow({2024, 5, 1}, {2024, 5, 1}, {});
-    EXPECT_EQ(server.requests().last().headers.value("authorization"), "Bearer own-token");
 }
 
 TEST_F(ReportDeliveryTest, StartChecksAtOnceWithOneTimer)

@@ -48,6 +48,16 @@ constexpr const char* mailLastPeriod = "report_email_last_period";
 constexpr const char* mailLastSentAt = "report_email_last_sent_at";
 constexpr const char* mailLastAttemptAt = "report_email_last_attempt_at";
 constexpr const char* mailLastError = "report_email_last_error";
+constexpr const char* mailRetryPeriod = "report_email_retry_period";
+constexpr const char* mailRetryFailures = "report_email_retry_failures";
+constexpr const char* mailRetryAt = "report_email_retry_at";
+constexpr const char* mailWay = "report_email_way";
+constexpr const char* smtpHost = "report_email_smtp_host";
+constexpr const char* smtpPort = "report_email_smtp_port";
+constexpr const char* smtpSecurity = "report_email_smtp_security";
+constexpr const char* smtpLogin = "report_email_smtp_login";
+constexpr const char* smtpSender = "report_email_smtp_sender";
+constexpr const char* smtpPassword = "report_email_smtp_password";
 
 constexpr const char* customersEnabled = "customers_enabled";
 constexpr const char* costingMethod = "costing_method";
@@ -101,6 +111,19 @@ QString frequencyName(ReportFrequency frequency)
         break;
     }
     return QStringLiteral("daily");
+}
+
+QString securityName(MailSecurity security)
+{
+    switch (security) {
+    case MailSecurity::startTls:
+        return QStringLiteral("starttls");
+    case MailSecurity::none:
+        return QStringLiteral("none");
+    case MailSecurity::sslTls:
+        break;
+    }
+    return QStringLiteral("ssl");
 }
 
 QString localStamp(const QDateTime& moment)
@@ -233,6 +256,22 @@ ReportMailSettings SettingsStore::reportMailSettings()
         mail.timesError = e.message();
     }
     mail.sections = ReportSectionValue::parse(text(stored, key::mailSections));
+    if (text(stored, key::mailWay) == QLatin1String("smtp"))
+        mail.way = ReportMailWay::smtp;
+    SmtpServerSettings& smtp = mail.smtp;
+    smtp.host = text(stored, key::smtpHost);
+    const QString security = text(stored, key::smtpSecurity);
+    if (security == QLatin1String("starttls"))
+        smtp.security = MailSecurity::startTls;
+    else if (security == QLatin1String("none"))
+        smtp.security = MailSecurity::none;
+    bool portRead = false;
+    const int port = text(stored, key::smtpPort).trimmed().toInt(&portRead);
+    smtp.port = portRead ? port : SmtpServerSettings::defaultPort(smtp.security);
+    smtp.login = text(stored, key::smtpLogin);
+    smtp.sender = text(stored, key::smtpSender);
+    mail.passwordSet = !text(stored, key::smtpPassword).isEmpty();
+    mail.tokenSet = !text(stored, key::mailToken).trimmed().isEmpty();
     return mail;
 }
 
@@ -242,12 +281,20 @@ ReportMailBookkeeping SettingsStore::reportMailBookkeeping()
     return {.lastPeriod = text(stored, key::mailLastPeriod),
             .lastSentAt = text(stored, key::mailLastSentAt),
             .lastAttemptAt = text(stored, key::mailLastAttemptAt),
-            .lastError = text(stored, key::mailLastError)};
+            .lastError = text(stored, key::mailLastError),
+            .retryPeriod = text(stored, key::mailRetryPeriod),
+            .retryFailures = text(stored, key::mailRetryFailures).toInt(),
+            .retryAt = QDateTime::fromString(text(stored, key::mailRetryAt), Qt::ISODate)};
 }
 
 QString SettingsStore::reportMailToken()
 {
     return _read(key::mailToken).value_or(QString());
+}
+
+QString SettingsStore::reportMailPassword()
+{
+    return _read(key::smtpPassword).value_or(QString());
 }
 
 bool SettingsStore::customersEnabled()
@@ -330,8 +377,20 @@ QList<SettingsStore::Change> SettingsStore::save(const ReportMailSettings& mail,
                   {key::mailFrequency, frequencyName(mail.frequency)},
                   {key::mailTime, times.value(0)},
                   {key::mailTimes, times.join(QLatin1Char(','))},
-                  {key::mailSections, ReportSectionValue::encode(mail.sections)}},
+                  {key::mailSections, ReportSectionValue::encode(mail.sections)},
+                  {key::mailWay, mail.way == ReportMailWay::smtp ? QStringLiteral("smtp") : QStringLiteral("service")},
+                  {key::smtpHost, mail.smtp.host.trimmed()},
+                  {key::smtpPort, QString::number(mail.smtp.port)},
+                  {key::smtpSecurity, securityName(mail.smtp.security)},
+                  {key::smtpLogin, mail.smtp.login.trimmed()},
+                  {key::smtpSender, mail.smtp.sender.trimmed()}},
                  authorize);
+}
+
+QList<SettingsStore::Change> SettingsStore::saveReportMailPassword(const QString& password,
+                                                                   const Authorize& authorize)
+{
+    return _save({{key::smtpPassword, password}}, authorize, true);
 }
 
 QList<SettingsStore::Change> SettingsStore::saveCustomersEnabled(bool enabled, const Authorize& authorize)
@@ -361,10 +420,11 @@ void SettingsStore::saveLoginLockout(const LoginLockout& lockout)
     _write(key::loginFailures, lockout.toStored());
 }
 
-void SettingsStore::seedReportMailToken(const QString& token)
+void SettingsStore::saveReportMailRetry(const QString& period, int failures, const QDateTime& at)
 {
-    m_database().run(QStringLiteral("INSERT OR IGNORE INTO settings (key, value) VALUES (?, ?)"),
-                     {QString::fromLatin1(key::mailToken), token});
+    _write(key::mailRetryPeriod, period);
+    _write(key::mailRetryFailures, QString::number(failures));
+    _write(key::mailRetryAt, at.isValid() ? at.toUTC().toString(Qt::ISODate) : QString());
 }
 
 void SettingsStore::saveReportMailAttempt(const QDateTime& at)
@@ -383,6 +443,8 @@ void SettingsStore::saveReportMailSent(const QDateTime& at, const std::optional<
         _write(key::mailLastPeriod, *period);
     _write(key::mailLastSentAt, localStamp(at));
     _write(key::mailLastError, QString());
+    if (period)
+        saveReportMailRetry({}, 0, {});
 }
 
 } // namespace vildo

@@ -47,6 +47,7 @@ public:
     ReportMailBookkeeping reportMailBookkeeping();
     // Empty when the installation has none.
     QString reportMailToken();
+    QString reportMailPassword();
     bool customersEnabled();
     CostingMethod costingMethod();
     // The stored id when it reads as one.
@@ -68,15 +69,17 @@ public:
     QList<Change> saveCurrentStoreId(qint64 id, const Authorize& authorize);
     // The token's changes name the key and hide both values ("•••").
     QList<Change> saveReportMailToken(const QString& token, const Authorize& authorize);
+    // Likewise for the mailbox password.
+    QList<Change> saveReportMailPassword(const QString& password, const Authorize& authorize);
 
     // Written as they are, with no right and no audit row.
     void saveLoginLockout(const LoginLockout& lockout);
-    // Keeps the token only when the installation has none yet.
-    void seedReportMailToken(const QString& token);
+    // The back-off of a failing scheduled period; cleared with an empty period.
+    void saveReportMailRetry(const QString& period, int failures, const QDateTime& at);
     // Moments are kept as local "yyyy-MM-ddTHH:mm:ss".
     void saveReportMailAttempt(const QDateTime& at);
     void saveReportMailError(const QString& error);
-    // Clears the last error; the period only when one is given.
+    // Clears the last error; with a period, also the back-off.
     void saveReportMailSent(const QDateTime& at, const std::optional<QString>& period);
 
 private:

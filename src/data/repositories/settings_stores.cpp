@@ -82,10 +82,18 @@ ReportMailSettings VildoRepository::reportMailSettings()
     return m_settings.reportMailSettings();
 }
 
-void VildoRepository::saveReportMailSettings(const ReportMailSettings& mail)
+void VildoRepository::saveReportMailSettings(const ReportMailSettings& mail, const QString& newPassword,
+                                             const QString& newToken)
 {
-    _saveSettings(
-        [&] { return m_settings.save(mail, [this] { _requirePermission(Permission::manageSettings); }); });
+    _saveSettings([&] {
+        const auto authorize = [this] { _requirePermission(Permission::manageSettings); };
+        QList<SettingsStore::Change> changes = m_settings.save(mail, authorize);
+        if (!newPassword.trimmed().isEmpty())
+            changes += m_settings.saveReportMailPassword(newPassword, authorize);
+        if (!newToken.trimmed().isEmpty())
+            changes += m_settings.saveReportMailToken(newToken.trimmed(), authorize);
+        return changes;
+    });
 }
 
 CostingMethod VildoRepository::costingMethod()
@@ -123,9 +131,14 @@ QString VildoRepository::reportMailToken(SecretReader)
     return m_settings.reportMailToken();
 }
 
-void VildoRepository::seedReportMailToken(const QString& token)
+QString VildoRepository::reportMailPassword(SecretReader)
 {
-    m_settings.seedReportMailToken(token);
+    return m_settings.reportMailPassword();
+}
+
+void VildoRepository::recordReportMailRetry(const QString& period, int failures, const QDateTime& at)
+{
+    m_settings.saveReportMailRetry(period, failures, at);
 }
 
 void VildoRepository::saveReportMailToken(const QString& token)

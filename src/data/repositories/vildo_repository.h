@@ -98,9 +98,12 @@ public:
     LabelTemplate labelTemplate();
     // Needs "print_labels" or "manage_settings". Start position and copies are not kept.
     void saveLabelTemplate(const LabelTemplate& labels);
+    // Tells whether a password and a token are kept, never what they are.
     ReportMailSettings reportMailSettings();
-    // Needs "manage_settings".
-    void saveReportMailSettings(const ReportMailSettings& mail);
+    // Needs "manage_settings". A new mailbox password or service token, when given and not blank, is kept in
+    // the same transaction; their audit rows name the key and hide both values ("•••").
+    void saveReportMailSettings(const ReportMailSettings& mail, const QString& newPassword = {},
+                                const QString& newToken = {});
     ScaleBarcodeSettings scaleBarcodeSettings();
     // Needs "manage_settings". Fails with scale_templates::check's sentences, writing nothing.
     void saveScaleBarcodeSettings(const ScaleBarcodeSettings& scales);
@@ -115,10 +118,12 @@ public:
     // One transaction, so a report is never marked half sent; clears the last error. The scheduled
     // period's key only when one is given.
     void recordReportMailSent(const QDateTime& at, const std::optional<QString>& period = std::nullopt);
-    // The installation's report-mail token, which no other read returns; empty when it has none.
+    // The back-off of a failing scheduled period (ReportMailBookkeeping::retry…); an empty period clears it.
+    void recordReportMailRetry(const QString& period, int failures, const QDateTime& at);
+    // The installation's report-mail token and mailbox password, which no other read returns; empty when
+    // it has none.
     QString reportMailToken(SecretReader);
-    // Keeps the token when the installation has none yet; never audited.
-    void seedReportMailToken(const QString& token);
+    QString reportMailPassword(SecretReader);
     // Needs "manage_settings"; the audit row names the token and hides both values ("•••").
     void saveReportMailToken(const QString& token);
 

@@ -4,7 +4,9 @@
 #include "core/errors.h"
 #include "data/repositories/vildo_repository.h"
 #include "data/services/http_exchange.h"
+#include "data/services/mail_message.h"
 #include "data/services/network_rules.h"
+#include "data/services/smtp_mail_sender.h"
 
 #include <QJsonArray>
 #include <QJsonDocument>
@@ -20,6 +22,7 @@ const QString mailNoConnection = QStringLiteral("Нет связи с серве
 const QString mailTooSlow = QStringLiteral("Сервер почтовых отчётов не ответил вовремя");
 const QString noRecipients = QStringLiteral("Укажите электронную почту получателя");
 const QString alreadySending = QStringLiteral("Отчёт уже отправляется");
+const QString notSent = QStringLiteral("Отчёт не отправлен");
 const QString signature =
     QStringLiteral("Письмо отправлено программой «Вилдо» автоматически, отвечать на него не нужно.");
 
@@ -52,12 +55,9 @@ QString shopNameOf(const ShopRequisites& shop)
     return name.isEmpty() ? QStringLiteral("Магазин") : name;
 }
 
-// A secret never reaches an error text, the screen or the log, even when the service echoes it.
-QString withoutSecret(QString text, const QString& token)
+QString reportFileName(const QDate& from, const QDate& to)
 {
-    if (!token.isEmpty())
-        text.replace(token, QStringLiteral("***"));
-    return text;
+    return QStringLiteral("otchet-%1-%2.pdf").arg(from.toString(Qt::ISODate), to.toString(Qt::ISODate));
 }
 
 // JSON objects whose members keep the order they are given in (QJsonObject sorts them).
@@ -103,7 +103,6 @@ ReportDeliveryConfig defaultReportDeliveryConfig()
 {
     ReportDeliveryConfig config;
     config.baseUrl = QUrl(QString::fromUtf8(build::reportMailUrl));
-    config.builtInToken = QString::fromUtf8(build::reportMailToken);
     return config;
 }
 
@@ -235,15 +234,21 @@ ReportLetter ReportDeliveryService::buildLetter(const QString& periodLabel, cons
     return letter;
 }
 
-QString ReportDeliveryService::_token()
+QStringList ReportDeliveryService::_secrets()
 {
-    const QString stored = m_repository.reportMailToken(SecretReader()).trimmed();
-    if (!stored.isEmpty())
-        return stored;
-    const QString seed = m_config.builtInToken.trimmed();
-    if (!seed.isEmpty() && m_config.storeToken)
-        m_config.storeToken(seed);
-    return seed;
+    return {m_repository.reportMailToken(SecretReader()).trimmed(),
+            m_repository.reportMailPassword(SecretReader())};
+}
+
+QString ReportDeliveryService::_shown(const QString& failure)
+{
+    const QString shown = report_mail::shortReply(failure);
+    return report_mail::revealsSecret(shown, _secrets()) ? notSent : shown;
+}
+
+QDateTime ReportDeliveryService::nextAttemptAt() const
+{
+    return m_repository.reportMailBookkeeping().retryAt;
 }
 
 void ReportDeliveryService::checkSchedule()
@@ -261,10 +266,11 @@ void ReportDeliveryService::checkSchedule()
         m_repository.recordReportMailError(e.message());
         return;
     }
-    if (!period || period->key == m_repository.reportMailBookkeeping().lastPeriod)
+    const ReportMailBookkeeping book = m_repository.reportMailBookkeeping();
+    if (!period || period->key == book.lastPeriod)
         return;
-    const bool retry = period->key == m_failingKey;
-    if (retry && m_nextAttemptAt.isValid() && now < m_nextAttemptAt)
+    const bool retry = period->key == book.retryPeriod;
+    if (retry && book.retryAt.isValid() && now < book.retryAt)
         return;
 
     BusyGuard busy(m_busy);
@@ -278,34 +284,39 @@ void ReportDeliveryService::checkSchedule()
     }
     if (failure.isEmpty()) {
         m_repository.recordReportMailSent(now, period->key);
-        m_failingKey.clear();
-        m_failures = 0;
-        m_nextAttemptAt = {};
         m_cached.reset();
         return;
     }
-    failure = withoutSecret(failure, _token());
+    failure = _shown(failure);
     qWarning("report mail: scheduled letter not sent: %s", qUtf8Printable(failure));
     m_repository.recordReportMailError(failure);
-    if (!retry) {
-        m_failingKey = period->key;
-        m_failures = 0;
-    }
-    ++m_failures;
-    m_nextAttemptAt = now.addSecs(60LL * backOffMinutes.value(m_failures - 1, backOffMinutes.last()));
+    const int failures = retry ? book.retryFailures + 1 : 1;
+    m_repository.recordReportMailRetry(
+        period->key, failures, now.addSecs(60LL * backOffMinutes.value(failures - 1, backOffMinutes.last())));
 }
 
 void ReportDeliveryService::sendNow(const QDate& from, const QDate& to, const QList<ReportSection>& sections)
 {
+    const QString label = dayText(from) + QStringLiteral(" — ") + dayText(to);
+    _sendAtOnce([&] { _deliver(from, to, label, sections, false); });
+}
+
+void ReportDeliveryService::sendTest()
+{
+    const QDate today = m_repository.clock().now().date();
+    _sendAtOnce([&] { _deliver(today, today, dayText(today), {}, false, true); });
+}
+
+void ReportDeliveryService::_sendAtOnce(const std::function<void()>& deliver)
+{
     if (m_busy)
         throw UserError(alreadySending);
     BusyGuard busy(m_busy);
-    const QString label = dayText(from) + QStringLiteral(" — ") + dayText(to);
     try {
-        _deliver(from, to, label, sections, false);
+        deliver();
     } catch (const std::exception& e) {
         const auto* user = dynamic_cast<const UserError*>(&e);
-        const QString message = withoutSecret(user ? user->message() : QString::fromUtf8(e.what()), _token());
+        const QString message = _shown(user ? user->message() : QString::fromUtf8(e.what()));
         qWarning("report mail: letter not sent: %s", qUtf8Printable(message));
         m_repository.recordReportMailError(message);
         throw UserError(message);
@@ -314,29 +325,47 @@ void ReportDeliveryService::sendNow(const QDate& from, const QDate& to, const QL
 }
 
 void ReportDeliveryService::_deliver(const QDate& from, const QDate& to, const QString& label,
-                                     const QList<ReportSection>& sections, bool reuseContent)
+                                     const QList<ReportSection>& sections, bool reuseContent, bool test)
 {
     const ReportMailSettings mail = m_repository.reportMailSettings();
     const ShopRequisites shop = m_repository.shopRequisites();
-    const QString token = _token();
-    if (m_config.baseUrl.isEmpty() || token.isEmpty() || !isAcceptedServiceAddress(m_config.baseUrl))
+    const bool service = mail.way == ReportMailWay::service;
+    if (service && (m_config.baseUrl.isEmpty() || !isAcceptedServiceAddress(m_config.baseUrl)))
         throw UserError(mailNotConnected);
+    const QString problem = report_mail::connectionProblem(mail);
+    if (!problem.isEmpty())
+        throw UserError(problem);
     const QStringList recipients = parseRecipients(mail.recipients);
     if (recipients.isEmpty())
         throw UserError(noRecipients);
     const QDateTime now = m_repository.clock().now();
     m_repository.recordReportMailAttempt(now);
 
-    // A retry of the same period sends the report built for its first attempt.
-    if (!(reuseContent && m_cached && m_cached->from == from && m_cached->to == to &&
-          m_cached->sections == sections)) {
-        m_cached.reset();
-        m_cached = CachedContent{from, to, sections, m_buildContent({from, to, sections, shop})};
-    }
-    const ReportMailContent& content = m_cached->content;
-    const ReportMailFigures& figures = content.figures;
     const QString shopName = shopNameOf(shop);
-    const ReportLetter letter = buildLetter(label, shopName, figures, !content.pdf.isEmpty());
+    ReportMailContent testContent;
+    if (!test) {
+        // A retry of the same period sends the report built for its first attempt.
+        if (!(reuseContent && m_cached && m_cached->from == from && m_cached->to == to &&
+              m_cached->sections == sections)) {
+            m_cached.reset();
+            m_cached = CachedContent{from, to, sections, m_buildContent({from, to, sections, shop})};
+        }
+    }
+    const ReportMailContent& content = test ? testContent : m_cached->content;
+    const ReportMailFigures& figures = content.figures;
+    ReportLetter letter = buildLetter(label, shopName, figures, !content.pdf.isEmpty());
+    if (test) {
+        letter.subject = QStringLiteral("Проверка отправки отчётов магазина «") + shopName + QStringLiteral("»");
+        letter.text = QStringLiteral("Это пробное письмо: отчёты магазина «") + shopName +
+                      QStringLiteral("» будут приходить на этот адрес.\n\n") + signature;
+        letter.html = QStringLiteral("<html><body><p>") + escapeHtml(letter.text).replace(u'\n', QStringLiteral("<br>")) +
+                      QStringLiteral("</p></body></html>");
+    }
+    if (!service) {
+        _sendThroughMailbox(mail, recipients, shopName, letter, content.pdf, reportFileName(from, to));
+        return;
+    }
+    const QString token = m_repository.reportMailToken(SecretReader()).trimmed();
 
     const auto money = [](const Money& amount) { return jsonValue(amount.toDouble()); };
     QJsonArray top;
@@ -363,9 +392,7 @@ void ReportDeliveryService::_deliver(const QDate& from, const QDate& to, const Q
         {QStringLiteral("text"), jsonValue(letter.text)},
         {QStringLiteral("html"), jsonValue(letter.html)},
         {QStringLiteral("pdf"),
-         jsonObject({{QStringLiteral("filename"),
-                      jsonValue(QStringLiteral("otchet-%1-%2.pdf")
-                                    .arg(from.toString(Qt::ISODate), to.toString(Qt::ISODate)))},
+         jsonObject({{QStringLiteral("filename"), jsonValue(reportFileName(from, to))},
                      {QStringLiteral("base64"), jsonValue(QString::fromLatin1(content.pdf.toBase64()))}})},
         {QStringLiteral("recipients"), jsonValue(QJsonArray::fromStringList(recipients))},
         {QStringLiteral("shopName"), jsonValue(shopName)},
@@ -407,10 +434,34 @@ void ReportDeliveryService::_deliver(const QDate& from, const QDate& to, const Q
     const QJsonObject reply = QJsonDocument::fromJson(outcome.body).object();
     if (outcome.status < 400 && reply.value(QStringLiteral("ok")) == QJsonValue(true))
         return;
-    const QJsonValue error = reply.value(QStringLiteral("error"));
-    if (error.isString() && !error.toString().trimmed().isEmpty())
-        throw UserError(error.toString().trimmed());
-    throw UserError(QStringLiteral("Сервер не отправил отчёт (%1)").arg(outcome.status));
+    const QString refused = QStringLiteral("Сервер не отправил отчёт (%1)").arg(outcome.status);
+    // The service's own words, unless they echo the token in any form.
+    const QString error = report_mail::shortReply(reply.value(QStringLiteral("error")).toString());
+    if (error.isEmpty() || report_mail::revealsSecret(error, {token}))
+        throw UserError(refused);
+    throw UserError(error);
+}
+
+void ReportDeliveryService::_sendThroughMailbox(const ReportMailSettings& mail, const QStringList& recipients,
+                                                const QString& shopName, const ReportLetter& letter,
+                                                const QByteArray& pdf, const QString& fileName)
+{
+    const QString sender = mail.smtp.senderAddress();
+    MailMessage message{.fromName = shopName,
+                        .fromAddress = sender,
+                        .to = recipients,
+                        .subject = letter.subject,
+                        .text = letter.text,
+                        .attachmentName = pdf.isEmpty() ? QString() : fileName,
+                        .attachment = pdf,
+                        .date = m_repository.clock().now()};
+    smtp_mail::send({.server = mail.smtp,
+                     .password = m_repository.reportMailPassword(SecretReader()),
+                     .from = sender,
+                     .to = recipients,
+                     .message = mail_message::render(message),
+                     .limitMs = m_config.limitMs,
+                     .caFile = m_config.smtpCaFile});
 }
 
 } // namespace vildo

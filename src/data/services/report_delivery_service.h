@@ -90,11 +90,11 @@ using ReportContentBuilder = std::function<ReportMailContent(const ReportMailReq
 struct ReportDeliveryConfig
 {
     QUrl baseUrl{};
-    // Used when the installation holds no token of its own yet, and handed to storeToken to keep.
-    QString builtInToken{};
-    std::function<void(const QString&)> storeToken{};
+    // One letter's whole exchange, through either way.
     int limitMs = 40'000;
     int checkIntervalMs = 60'000;
+    // Certificates the mailbox's server may present besides those the system trusts; empty: the system's.
+    QString smtpCaFile{};
 };
 
 // From build configuration.
@@ -117,10 +117,17 @@ public:
     bool started() const { return m_timer != nullptr; }
     // Sends the due letter; failures end in the bookkeeping's last error and come back after the back-off.
     void checkSchedule();
-    // Fails with the delivery's sentence, or "Отчёт уже отправляется".
+    // Fails with the delivery's sentence, or "Отчёт уже отправляется". Goes the way the settings name:
+    // the report service, or the owner's mailbox (smtp_mail::send's sentences). Before anything is built:
+    // report_mail::connectionProblem's sentence, "Сервер почтовых отчётов ещё не подключён" (no service
+    // address in this build), or the recipients' sentences. No sentence ever carries the token or the
+    // password, and a server's own text is cut short.
     void sendNow(const QDate& from, const QDate& to, const QList<ReportSection>& sections);
-    // When the scheduled path tries again at the earliest (invalid when nothing waits).
-    QDateTime nextAttemptAt() const { return m_nextAttemptAt; }
+    // A short letter without the report, to see that the chosen way works; fails as sendNow does.
+    void sendTest();
+    // When the scheduled path tries again at the earliest (invalid when nothing waits). Kept in the
+    // settings, so a restart waits as well.
+    QDateTime nextAttemptAt() const;
 
     // Fails with the sentence the stored times were refused with.
     static std::optional<ScheduledReportPeriod> latestDuePeriod(const ReportMailSettings& mail,
@@ -147,15 +154,21 @@ private:
     std::unique_ptr<QNetworkAccessManager> m_network;
     std::unique_ptr<QTimer> m_timer;
     bool m_busy = false;
-    QString m_failingKey;
-    int m_failures = 0;
-    QDateTime m_nextAttemptAt;
     std::optional<CachedContent> m_cached;
 
-    // The installation's token, read apart from the other settings, which never carry it.
-    QString _token();
+    // The installation's token and mailbox password, read apart from the other settings, which never
+    // carry them.
+    QStringList _secrets();
+    // The failure as it may be shown, kept and logged: short, and never carrying a secret.
+    QString _shown(const QString& failure);
+    // Runs one letter's sending for sendNow and sendTest; a failure is kept, logged and thrown as shown.
+    void _sendAtOnce(const std::function<void()>& deliver);
+    // test: the short trial letter instead of the period's report.
     void _deliver(const QDate& from, const QDate& to, const QString& label,
-                  const QList<ReportSection>& sections, bool reuseContent);
+                  const QList<ReportSection>& sections, bool reuseContent, bool test = false);
+    void _sendThroughMailbox(const ReportMailSettings& mail, const QStringList& recipients,
+                             const QString& shopName, const ReportLetter& letter, const QByteArray& pdf,
+                             const QString& fileName);
 };
 
 } // namespace vildo

@@ -5,6 +5,7 @@
 #include "domain/reports/report_section.h"
 #include "domain/sales/barcodes.h"
 
+#include <QDateTime>
 #include <QList>
 #include <QString>
 #include <QStringList>
@@ -46,6 +47,37 @@ enum class ReportFrequency
     monthly, // on the 1st, for the month before
 };
 
+// How the letters leave: through the maker's report service, or through the owner's own mailbox.
+enum class ReportMailWay
+{
+    service,
+    smtp,
+};
+
+enum class MailSecurity
+{
+    sslTls,   // TLS from the first byte, usually port 465
+    startTls, // plain greeting, then STARTTLS before anything else, usually port 587
+    none,     // only to a server on this computer
+};
+
+// The owner's own mailbox. Its password is kept apart and never read back into a record.
+struct SmtpServerSettings
+{
+    QString host = {};
+    int port = 465;
+    MailSecurity security = MailSecurity::sslTls;
+    QString login = {};
+    QString sender = {}; // empty: the login, when it is an address
+
+    // 465, 587 or 25.
+    static int defaultPort(MailSecurity security);
+    // The sender, or the login when no sender is given.
+    QString senderAddress() const { return sender.trimmed().isEmpty() ? login.trimmed() : sender.trimmed(); }
+
+    bool operator==(const SmtpServerSettings&) const = default;
+};
+
 // The control report the owner has e-mailed on a schedule.
 struct ReportMailSettings
 {
@@ -59,6 +91,11 @@ struct ReportMailSettings
     // The sentence the stored times were refused with ("Неверное время отчёта: …"); empty when readable.
     QString timesError = {};
     QList<ReportSection> sections = ReportSectionValue::all();
+    ReportMailWay way = ReportMailWay::service;
+    SmtpServerSettings smtp = {};
+    // Whether the installation keeps a mailbox password and a service token; read only, never saved from here.
+    bool passwordSet = false;
+    bool tokenSet = false;
 
     bool operator==(const ReportMailSettings&) const = default;
 };
@@ -70,6 +107,11 @@ struct ReportMailBookkeeping
     QString lastSentAt = {};    // local "yyyy-MM-ddTHH:mm:ss"
     QString lastAttemptAt = {}; // local "yyyy-MM-ddTHH:mm:ss"
     QString lastError = {};
+    // The scheduled period that keeps failing, how many times it failed and when it is tried again; kept so a
+    // restart waits as well.
+    QString retryPeriod = {};
+    int retryFailures = 0;
+    QDateTime retryAt = {};
 
     bool operator==(const ReportMailBookkeeping&) const = default;
 };
@@ -99,6 +141,18 @@ QStringList parseRecipients(const QString& text);
 // "09:00, 18:30": sorted, duplicates dropped. Fails with "Неверное время отчёта: …" or "Можно указать не
 // больше 6 отправок в день".
 QList<QTime> parseTimes(const QString& text);
+// Why letters cannot go the chosen way yet, as the sentence a send fails with; empty when nothing is missing.
+// Mailbox: "Укажите адрес почтового сервера", "Неверный порт почтового сервера", "Без шифрования можно
+// подключаться только к почтовому серверу на этом компьютере", "Укажите логин почтового ящика", "Укажите
+// пароль почтового ящика", "Неверный адрес отправителя: …". Service: "Укажите ключ доступа к сервису отчётов".
+QString connectionProblem(const ReportMailSettings& mail);
+// localhost, ::1 and 127.x.x.x.
+bool isLoopbackHost(const QString& host);
+// Whether a text (a server's reply) carries a secret in any case, with anything between its characters, or in
+// Base64 as a login sends it; also any six characters of it in a row.
+bool revealsSecret(const QString& text, const QStringList& secrets);
+// At most maxLength characters, on one line.
+QString shortReply(const QString& text, int maxLength = 300);
 } // namespace report_mail
 
 } // namespace vildo

@@ -20,6 +20,8 @@ struct ReportMailHooks
     // Sends the report of the local days from..to with these sections at once; a failure is thrown as
     // the sentence the user sees.
     std::function<void(const QDate& from, const QDate& to, const QList<ReportSection>& sections)> sendNow;
+    // A short trial letter the way the settings name; fails like sendNow.
+    std::function<void()> sendTest;
 };
 
 struct UpdateHooks

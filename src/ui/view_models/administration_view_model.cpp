@@ -147,7 +147,7 @@ void AdministrationViewModel::saveLabelTemplate(const LabelTemplate& labelTempla
 
 void AdministrationViewModel::saveReportSchedule(const ReportScheduleForm& form)
 {
-    m_repository.saveReportMailSettings(form.toSettings());
+    m_repository.saveReportMailSettings(form.toSettings(), form.newPassword, form.newToken);
     load();
 }
 
@@ -156,10 +156,32 @@ void AdministrationViewModel::sendReportNow(const ReportScheduleForm& form)
     const ReportMailSettings mail = form.toSettings();
     if (!m_hooks.reportMail.sendNow)
         throw UserError(QStringLiteral("Отправка отчётов недоступна в этой сборке"));
-    m_repository.saveReportMailSettings(mail);
+    m_repository.saveReportMailSettings(mail, form.newPassword, form.newToken);
     load();
     const QDate yesterday = m_repository.clock().now().date().addDays(-1);
-    m_hooks.reportMail.sendNow(yesterday, yesterday, form.sections);
+    // The outcome is shown either way: reloaded before the failure passes on.
+    try {
+        m_hooks.reportMail.sendNow(yesterday, yesterday, form.sections);
+    } catch (...) {
+        load();
+        throw;
+    }
+    load();
+}
+
+void AdministrationViewModel::testReportMail(const ReportScheduleForm& form)
+{
+    const ReportMailSettings mail = form.toSettings();
+    if (!m_hooks.reportMail.sendTest)
+        throw UserError(QStringLiteral("Отправка отчётов недоступна в этой сборке"));
+    m_repository.saveReportMailSettings(mail, form.newPassword, form.newToken);
+    load();
+    try {
+        m_hooks.reportMail.sendTest();
+    } catch (...) {
+        load();
+        throw;
+    }
     load();
 }
 

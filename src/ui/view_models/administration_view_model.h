@@ -88,6 +88,8 @@ public:
     // Saves the schedule, then sends yesterday's report with its sections. "Отправка отчётов недоступна в
     // этой сборке" until the mail service is plugged in.
     void sendReportNow(const ReportScheduleForm& form);
+    // Saves the schedule, then sends a trial letter the chosen way; the same sentences as sendReportNow.
+    void testReportMail(const ReportScheduleForm& form);
     const AdministrationHooks& hooks() const { return m_hooks; }
     // Runs the update installation; administrators only.
     void installUpdate();

@@ -22,7 +22,29 @@ ReportScheduleForm ReportScheduleForm::fromSettings(const ReportMailSettings& ma
     if (!mail.times.isEmpty())
         form.times = mail.times;
     form.sections = mail.sections;
+    form.way = mail.way;
+    form.smtp = mail.smtp;
+    form.passwordSet = mail.passwordSet;
+    form.tokenSet = mail.tokenSet;
     return form;
+}
+
+void ReportScheduleForm::setSecurity(MailSecurity security)
+{
+    if (smtp.port == SmtpServerSettings::defaultPort(smtp.security))
+        smtp.port = SmtpServerSettings::defaultPort(security);
+    smtp.security = security;
+}
+
+QString ReportScheduleForm::connectionState() const
+{
+    ReportMailSettings mail;
+    mail.way = way;
+    mail.smtp = smtp;
+    mail.passwordSet = passwordSet || !newPassword.trimmed().isEmpty();
+    mail.tokenSet = tokenSet || !newToken.trimmed().isEmpty();
+    const QString problem = report_mail::connectionProblem(mail);
+    return problem.isEmpty() ? connectedText() : problem;
 }
 
 // The same rules as the mail service applies when it sends.
@@ -80,7 +102,9 @@ ReportMailSettings ReportScheduleForm::toSettings() const
             .recipients = recipients.trimmed(),
             .frequency = frequency,
             .times = times,
-            .sections = sections};
+            .sections = sections,
+            .way = way,
+            .smtp = smtp};
 }
 
 } // namespace vildo

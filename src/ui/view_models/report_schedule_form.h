@@ -21,6 +21,13 @@ struct ReportScheduleForm
     ReportFrequency frequency = ReportFrequency::daily;
     QList<QTime> times = {QTime(9, 0)};          // sorted, no duplicates
     QList<ReportSection> sections = ReportSectionValue::all();
+    ReportMailWay way = ReportMailWay::service;
+    SmtpServerSettings smtp = {};
+    // Typed to replace the stored ones; empty keeps them. The stored ones are never read back.
+    QString newPassword;
+    QString newToken;
+    bool passwordSet = false; // as stored
+    bool tokenSet = false;
 
     // Stored times that are blank or unreadable show the default; saving writes good ones.
     static ReportScheduleForm fromSettings(const ReportMailSettings& mail);
@@ -39,6 +46,13 @@ struct ReportScheduleForm
     void removeTime(const QTime& time);
     // The last selected section stays.
     void toggleSection(ReportSection section, bool selected);
+
+    // Sets the port to the security's usual one when it had the previous security's.
+    void setSecurity(MailSecurity security);
+    // "Подключено" when letters can go the chosen way, otherwise report_mail::connectionProblem's sentence.
+    QString connectionState() const;
+    bool connected() const { return connectionState() == connectedText(); }
+    static QString connectedText() { return QStringLiteral("Подключено"); }
 
     // The settings to save, checked in the page's order: recipients, "Укажите электронную почту
     // получателя", "Добавьте хотя бы одно время отправки", "Выберите хотя бы один раздел отчёта".

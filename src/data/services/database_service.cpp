@@ -6,6 +6,7 @@
 #include "core/pin_digest.h"
 #include "data/db/read_indexes.h"
 #include "data/db/schema_utils.h"
+#include "data/services/database_service_background.h"
 #include "data/services/database_service_files.h"
 #include "data/services/database_service_schema.h"
 
@@ -81,6 +82,11 @@ void copyInto(db::Connection& db, const QString& path)
     if (rc != SQLITE_DONE)
         copy.raise(rc);
     copy.execute(QStringLiteral("PRAGMA journal_mode = DELETE"));
+    // A copy counts only once it reads back whole.
+    const QString check = copy.scalar(QStringLiteral("PRAGMA integrity_check")).toString();
+    if (check.toLower() != QLatin1String("ok"))
+        throw std::runtime_error(
+            QStringLiteral("копия не прошла проверку целостности (%1)").arg(check).toStdString());
 }
 
 void convertPlainPins(db::Connection& db)
@@ -222,6 +228,8 @@ std::unique_ptr<DatabaseService> DatabaseService::open(const QString& dataFolder
         refuseAtStart(error, dataFolder);
         throw;
     }
+    service->m_background = std::make_unique<BackgroundBackup>(databasePath, service->backupDirectory(),
+                                                               service->m_options.clock);
     return service;
 }
 
@@ -389,6 +397,13 @@ QString DatabaseService::backupDirectory() const
     const QString path = QDir(m_dataFolder).filePath(QStringLiteral("backups"));
     QDir().mkpath(path);
     return path;
+}
+
+BackgroundBackup& DatabaseService::background()
+{
+    if (!m_background)
+        throw std::logic_error("this connection makes no automatic backups");
+    return *m_background;
 }
 
 QString DatabaseService::backupSync(const QString& prefix)

@@ -22,6 +22,7 @@ namespace vildo {
 namespace database_schema {
 class Reference;
 }
+class BackgroundBackup;
 
 // One file in the backup folder.
 struct BackupFile
@@ -85,6 +86,10 @@ public:
         return m_transactions.run(connection(), std::forward<Action>(action));
     }
 
+    // The automatic copies on their own thread and connection (database_service_background.h). A restore
+    // stops a copy under way first.
+    BackgroundBackup& background();
+
     QString backupSync(const QString& prefix = QStringLiteral("vildo"));
     QString createBackup() { return backupSync(); }
 
@@ -133,6 +138,8 @@ private:
     // Set while a restore swaps the file: the window may run one on a worker thread, and nothing else
     // may reach the connection meanwhile.
     std::atomic<bool> m_restoring = false;
+    // Last, so its thread is stopped before anything else goes.
+    std::unique_ptr<BackgroundBackup> m_background;
 };
 
 } // namespace vildo

@@ -3,6 +3,7 @@
 #include "core/errors.h"
 #include "core/period.h"
 #include "data/db/schema_utils.h"
+#include "data/services/database_service_background.h"
 #include "data/services/database_service_files.h"
 #include "data/services/database_service_schema.h"
 
@@ -105,6 +106,9 @@ RestoreReport DatabaseService::restore(const QString& path)
         throw UserError(QStringLiteral("Файл резервной копии не найден"));
     RestoreReport report;
     report.sourceVersion = _inspectBackup(path);
+    // An automatic copy must not hold the file while it is replaced.
+    if (m_background)
+        m_background->cancelAndWait();
     db::Connection& live = connection();
     // From here on the connection is the restore's alone.
     m_restoring = true;

@@ -9,6 +9,7 @@
 #include "ui/core/money_field.h"
 #include "ui/core/snack_bar.h"
 #include "ui/view_models/pos_view_model.h"
+#include "ui/view_models/till_customer.h"
 
 #include <QHBoxLayout>
 #include <QLabel>
@@ -53,6 +54,10 @@ CheckoutDialog::CheckoutDialog(PosViewModel& pos, bool canDiscount, QWidget* mes
     AppTheme::setTextStyle(m_undiscounted, AppTheme::TextStyle::Label);
     AppTheme::setTone(m_undiscounted, AppTheme::mutedTone);
     layout->addWidget(m_undiscounted);
+    m_customerLine = new QLabel(this);
+    m_customerLine->setObjectName(QStringLiteral("checkoutCustomer"));
+    m_customerLine->setWordWrap(true);
+    layout->addWidget(m_customerLine);
 
     m_cashSegment = segment(QStringLiteral("Наличные"), QStringLiteral("payCash"), this);
     m_cardSegment = segment(QStringLiteral("Карта"), QStringLiteral("payCard"), this);
@@ -62,6 +67,22 @@ CheckoutDialog::CheckoutDialog(PosViewModel& pos, bool canDiscount, QWidget* mes
     connect(m_cardSegment, &QToolButton::clicked, this, [this] { setMode(Mode::Card); });
     connect(m_mixedSegment, &QToolButton::clicked, this, [this] { setMode(Mode::Mixed); });
     layout->addWidget(segmentRow({m_cashSegment, m_cardSegment, m_mixedSegment}, this));
+
+    // Only for a customer the shop lets owe it.
+    const std::optional<Customer>& customer = m_pos.customer().customer();
+    m_credit = amountField(QStringLiteral("checkoutCredit"), this);
+    m_creditHint = hintLabel({}, this);
+    m_creditHint->setObjectName(QStringLiteral("checkoutCreditHint"));
+    m_creditHint->setWordWrap(true);
+    m_creditBlock = labelled(QStringLiteral("В долг, ₽"), m_credit, m_creditHint, this);
+    m_creditBlock->setVisible(customer && customer->allowsCredit());
+    layout->addWidget(m_creditBlock);
+    connect(m_credit, &QLineEdit::textChanged, this, [this] {
+        if (m_mode == Mode::Cash)
+            refillCash();
+        recompute();
+    });
+    connect(m_credit, &QLineEdit::returnPressed, this, &CheckoutDialog::enterPressed);
 
     m_card = amountField(QStringLiteral("checkoutCard"), this);
     m_cardBlock = labelled(QStringLiteral("Картой, ₽"), m_card,
@@ -100,7 +121,7 @@ CheckoutDialog::CheckoutDialog(PosViewModel& pos, bool canDiscount, QWidget* mes
         layout->addWidget(m_reasonBlock);
         connect(m_discount, &QLineEdit::textChanged, this, [this] {
             if (m_mode == Mode::Cash)
-                m_cash->setText(amounts().total.format(false));
+                refillCash();
             recompute();
         });
         connect(m_discount, &QLineEdit::returnPressed, this, &CheckoutDialog::enterPressed);
@@ -125,7 +146,6 @@ CheckoutDialog::CheckoutDialog(PosViewModel& pos, bool canDiscount, QWidget* mes
     connect(m_card, &QLineEdit::returnPressed, this, &CheckoutDialog::enterPressed);
     connect(m_cash, &QLineEdit::returnPressed, this, &CheckoutDialog::enterPressed);
 
-    m_cash->setText(m_pos.totalMoney().format(false));
     setMode(Mode::Cash);
 }
 
@@ -134,22 +154,34 @@ Money CheckoutDialog::discount() const
     return m_discount ? moneyFrom(m_discount->text()) : Money();
 }
 
+Money CheckoutDialog::credit() const
+{
+    return m_creditBlock->isHidden() ? Money() : atLeastZero(moneyFrom(m_credit->text()));
+}
+
+void CheckoutDialog::refillCash()
+{
+    m_cash->setText(atLeastZero(amounts().payNow()).format(false));
+}
+
 CheckoutDialog::Amounts CheckoutDialog::amounts() const
 {
     Amounts result;
-    result.total = m_pos.totalMoney() - discount();
+    result.customerDiscount = m_pos.customer().discountOn(m_pos.totalMoney());
+    result.total = m_pos.totalMoney() - result.customerDiscount - discount();
+    result.credit = credit();
     switch (m_mode) {
     case Mode::Cash:
         result.cashless = Money();
         break;
     case Mode::Card:
-        result.cashless = result.total;
+        result.cashless = atLeastZero(result.payNow());
         break;
     case Mode::Mixed:
         result.cashless = moneyFrom(m_card->text());
         break;
     }
-    result.cashDue = atLeastZero(result.total - result.cashless);
+    result.cashDue = atLeastZero(result.payNow() - result.cashless);
     result.change = m_mode == Mode::Card ? Money() : atLeastZero(moneyFrom(m_cash->text()) - result.cashDue);
     return result;
 }
@@ -157,7 +189,9 @@ CheckoutDialog::Amounts CheckoutDialog::amounts() const
 bool CheckoutDialog::paymentComplete() const
 {
     const Amounts now = amounts();
-    if (now.total < Money() || now.cashless < Money() || now.total < now.cashless)
+    if (now.total < Money() || now.cashless < Money() || now.payNow() < now.cashless)
+        return false;
+    if (!m_pos.customer().creditProblem(now.credit).isEmpty())
         return false;
     return m_mode == Mode::Card || moneyFrom(m_cash->text()) >= now.cashDue;
 }
@@ -169,9 +203,9 @@ void CheckoutDialog::setMode(Mode mode)
     m_cardSegment->setChecked(mode == Mode::Card);
     m_mixedSegment->setChecked(mode == Mode::Mixed);
     if (mode == Mode::Cash) {
-        m_cash->setText(amounts().total.format(false));
+        refillCash();
     } else if (mode == Mode::Mixed && m_card->text().trimmed().isEmpty()) {
-        m_card->setText(amounts().total.format(false));
+        m_card->setText(atLeastZero(amounts().payNow()).format(false));
         m_cash->setText(QStringLiteral("0"));
     }
     m_cardBlock->setVisible(mode == Mode::Mixed);
@@ -190,7 +224,28 @@ void CheckoutDialog::recompute()
     const Money discountNow = discount();
     m_due->setText(moneyText(now.total));
     m_undiscounted->setText(QStringLiteral("без скидки ") + moneyText(m_pos.totalMoney()));
-    m_undiscounted->setVisible(discountNow != Money());
+    m_undiscounted->setVisible(discountNow != Money() || now.customerDiscount != Money());
+    const std::optional<Customer>& customer = m_pos.customer().customer();
+    m_customerLine->setVisible(customer.has_value());
+    if (customer) {
+        QString line = QStringLiteral("Покупатель: ") + customer->name();
+        if (now.customerDiscount != Money())
+            line += QStringLiteral(" · скидка %1 %: −%2")
+                        .arg(QString::number(customer->discountPercent(), 'g', 6)
+                                 .replace(QLatin1Char('.'), QLatin1Char(',')),
+                             moneyText(now.customerDiscount));
+        m_customerLine->setText(line);
+    }
+    const QString refusal = now.credit > now.total ? QStringLiteral("В долг нельзя больше суммы чека")
+                                                   : m_pos.customer().creditProblem(now.credit);
+    m_creditHint->setText(
+        !refusal.isEmpty() ? refusal
+        : now.credit != Money()
+            ? QStringLiteral("Сейчас к оплате %1 · останется доступно %2")
+                  .arg(moneyText(atLeastZero(now.payNow())),
+                       moneyText(m_pos.customer().availableCredit() - now.credit))
+            : QStringLiteral("Доступно в долг: ") + moneyText(m_pos.customer().availableCredit()));
+    AppTheme::setTone(m_creditHint, refusal.isEmpty() ? AppTheme::mutedTone : AppTheme::errorTone);
     if (m_reasonBlock)
         m_reasonBlock->setVisible(discountNow != Money());
     m_cashHint->setText(QStringLiteral("Наличными нужно ") + moneyText(now.cashDue));
@@ -205,7 +260,9 @@ void CheckoutDialog::enterPressed()
         return;
     }
     // Not enough yet: back to the field that is short.
-    QLineEdit* field = m_mode == Mode::Mixed && amounts().cashless > amounts().total ? m_card : m_cash;
+    QLineEdit* field = m_mode == Mode::Mixed && amounts().cashless > amounts().payNow() ? m_card : m_cash;
+    if (!m_pos.customer().creditProblem(amounts().credit).isEmpty() || amounts().credit > amounts().total)
+        field = m_credit;
     if (field->isVisible() || !isVisible()) {
         field->setFocus(Qt::OtherFocusReason);
         field->selectAll();
@@ -219,7 +276,7 @@ void CheckoutDialog::complete()
     const Money discountNow = discount();
     const QString reason = m_reason && discountNow != Money() ? m_reason->text() : QString();
     try {
-        m_sale = m_pos.checkout(cashHanded, now.cashless, discountNow, reason);
+        m_sale = m_pos.checkout(cashHanded, now.cashless, discountNow, reason, now.credit);
     } catch (const std::exception& error) {
         showError(m_messages, error);
         return;

@@ -17,8 +17,10 @@ namespace vildo {
 
 class PosViewModel;
 
-// «Оплата»: cash, card or both, an optional receipt discount, the change. Returns the recorded sale,
-// or nothing when cancelled. Enter completes the sale once the payment covers the amount due.
+// «Оплата»: cash, card or both, an optional receipt discount, the change. With a regular customer chosen
+// at the till, his standing discount comes off at once and, when he has a limit, part or all of the total
+// may be put on his account. Returns the recorded sale, or nothing when cancelled. Enter completes the sale
+// once the payment covers the amount due.
 class CheckoutDialog : public QDialog
 {
     Q_OBJECT
@@ -41,10 +43,14 @@ public:
     // What the fields say now.
     struct Amounts
     {
-        Money total;    // cart total less the discount
-        Money cashless; // the card part
+        Money total;            // cart total less the customer's and the typed discount
+        Money customerDiscount; // the customer's standing discount
+        Money credit;           // owed on the customer's account
+        Money cashless;         // the card part
         Money cashDue;
         Money change;
+
+        Money payNow() const { return total - credit; }
     };
     Amounts amounts() const;
     bool paymentComplete() const;
@@ -52,6 +58,9 @@ public:
 
 private:
     Money discount() const;
+    Money credit() const;
+    // The cash field refilled with what is to be paid now, as in "cash" mode.
+    void refillCash();
     void recompute();
     void enterPressed();
 
@@ -73,6 +82,10 @@ private:
     QLabel* m_cashHint = nullptr;
     QWidget* m_changeRow = nullptr;
     QLabel* m_change = nullptr;
+    QLabel* m_customerLine = nullptr;
+    QWidget* m_creditBlock = nullptr;
+    QLineEdit* m_credit = nullptr;
+    QLabel* m_creditHint = nullptr;
     QLineEdit* m_discount = nullptr;
     QWidget* m_reasonBlock = nullptr;
     QLineEdit* m_reason = nullptr;

@@ -129,8 +129,9 @@ std::unique_ptr<Composition> Composition::build(const QString& dataFolder, Datab
         built->m_customers->load();
         built->m_session = std::make_unique<SessionViewModel>(*built->m_repository);
         built->m_pos = std::make_unique<PosViewModel>(*built->m_repository, *built->m_inventory);
-        // Read step by step whenever its pages are shown.
-        built->m_reports = std::make_unique<ReportsViewModel>(*built->m_repository, *built->m_inventory);
+        // Read off the window's thread whenever its pages are shown.
+        built->m_reports = std::make_unique<ReportsViewModel>(*built->m_repository, *built->m_inventory,
+                                                              AsyncRunner::Mode::background);
         UpdateConfig updateConfig = defaultUpdateConfig(built->m_database->dataFolder());
         updateConfig.requireAdministrator = administratorCheck(*built->m_repository);
         built->m_updates = std::make_unique<UpdateService>(updateConfig);

@@ -7,6 +7,7 @@
 #include "data/db/records.h"
 #include "data/repositories/record_columns.h"
 #include "domain/sales/barcodes.h"
+#include "domain/stock/product_card.h"
 
 #include <QRandomGenerator>
 
@@ -14,8 +15,7 @@ namespace vildo {
 
 namespace {
 
-const QString barcodeTaken = QStringLiteral("Такой штрихкод уже используется");
-const QString openingStockReason = QStringLiteral("Начальный остаток");
+const QString openingStockReason = product_card::openingStockReason();
 constexpr int codeAttempts = 1000;
 
 QVariant textOrNull(const QString& text)
@@ -23,25 +23,7 @@ QVariant textOrNull(const QString& text)
     return text.isEmpty() ? QVariant() : QVariant(text);
 }
 
-// The card's texts as they are stored; the name loses what would garble it on lists, labels and receipts.
-struct CleanFields
-{
-    QString name, barcode, sku, category, unit, manufacturer, country, storagePlace, scaleCode;
-
-    explicit CleanFields(const ProductFields& fields)
-        : name(cleanName(fields.name)), barcode(fields.barcode.trimmed()), sku(fields.sku.trimmed()),
-          category(fields.category.trimmed()), unit(fields.unit.trimmed()),
-          manufacturer(fields.manufacturer.trimmed()), country(fields.country.trimmed()),
-          storagePlace(fields.storagePlace.trimmed())
-    {
-        if (unit.isEmpty())
-            unit = QStringLiteral("шт");
-        // "00123" on a scale and "123" in the card are one code.
-        scaleCode = fields.scaleCode.trimmed();
-        while (scaleCode.size() > 1 && scaleCode.startsWith(QLatin1Char('0')))
-            scaleCode.remove(0, 1);
-    }
-};
+using product_card::CleanFields;
 
 } // namespace
 
@@ -124,36 +106,15 @@ Product VildoRepository::saveProduct(const ProductFields& fields)
 {
     _requirePermission(Permission::editProducts);
     const CleanFields clean(fields);
-    if (clean.name.isEmpty())
-        throw UserError(QStringLiteral("Введите название товара"));
-    if (fields.price < Money::zero() || fields.cost < Money::zero() || fields.minStock < 0 ||
-        fields.stock < 0 || fields.wholesalePrice < Money::zero() || fields.minPrice < Money::zero() ||
-        fields.maxStock < 0)
-        throw UserError(QStringLiteral("Цена и количество не могут быть отрицательными"));
-    if (fields.minPrice > Money::zero() && fields.price < fields.minPrice)
-        throw UserError(QStringLiteral("Минимальная цена не может быть выше розничной"));
-    if (fields.maxStock > 0 && fields.minStock > fields.maxStock)
-        throw UserError(QStringLiteral("Максимальный остаток не может быть меньше минимального"));
-    if (!clean.barcode.isEmpty() &&
-        _db()
-            .scalar(QStringLiteral(
-                        "SELECT id FROM products WHERE barcode = ? AND archived = 0 AND id <> ? LIMIT 1"),
-                    {clean.barcode, fields.id.value_or(-1)})
-            .isValid())
-        throw UserError(barcodeTaken);
-    if (!clean.scaleCode.isEmpty()) {
-        bool digits = clean.scaleCode.size() <= 9;
-        for (const QChar c : clean.scaleCode)
-            digits = digits && c >= QLatin1Char('0') && c <= QLatin1Char('9');
-        if (!digits || clean.scaleCode == QStringLiteral("0"))
-            throw UserError(QStringLiteral("Код для весов — от 1 до 9 цифр, не одни нули"));
-        if (_db()
-                .scalar(QStringLiteral(
-                            "SELECT id FROM products WHERE scale_code = ? AND archived = 0 AND id <> ? LIMIT 1"),
-                        {clean.scaleCode, fields.id.value_or(-1)})
-                .isValid())
-            throw UserError(QStringLiteral("Такой код для весов уже используется"));
-    }
+    const qint64 self = fields.id.value_or(-1);
+    product_card::check(fields, clean, [this, self](product_card::Code code, const QString& value) {
+        const QString sql = code == product_card::Code::barcode
+                                ? QStringLiteral("SELECT id FROM products WHERE barcode = ? AND archived = 0 "
+                                                 "AND id <> ? LIMIT 1")
+                                : QStringLiteral("SELECT id FROM products WHERE scale_code = ? AND archived = 0 "
+                                                 "AND id <> ? LIMIT 1");
+        return _db().scalar(sql, {value, self}).isValid();
+    });
 
     return m_databaseService.transaction([&] {
         const QString now = _nowStamp();
@@ -287,7 +248,7 @@ void VildoRepository::restoreProduct(qint64 id)
                             "SELECT id FROM products WHERE barcode = ? AND archived = 0 AND id <> ? LIMIT 1"),
                         {product->barcode(), id})
                 .isValid())
-            throw UserError(barcodeTaken);
+            throw UserError(product_card::barcodeTakenMessage());
         _db().run(QStringLiteral("UPDATE products SET archived = 0 WHERE id = ?"), {id});
         m_auditService.record(AuditAction::productRestored, QStringLiteral("product"),
                               {.entityId = id, .newValue = product ? product->name() : QString()});

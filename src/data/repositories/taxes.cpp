@@ -279,7 +279,12 @@ qint64 VildoRepository::saveTaxPatent(Money cost, const QString& name, const QSt
 
 QString VildoRepository::exportKudirCsv(const QDateTime& first, const QDateTime& last)
 {
-    const QString text = kudirCsv(first, last);
+    return writeKudirCsv(first, kudirCsv(first, last));
+}
+
+QString VildoRepository::writeKudirCsv(const QDateTime& first, const QString& text)
+{
+    _requirePermission(Permission::viewTaxes);
     const QString path = _writeExport(kudirFileName(first), text);
     m_databaseService.transaction([&] {
         m_auditService.record(AuditAction::dataExported, QStringLiteral("kudir"), {.newValue = path});

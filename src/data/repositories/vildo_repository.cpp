@@ -20,6 +20,11 @@ void VildoRepository::clearActor()
     m_auditService.setActor();
 }
 
+void VildoRepository::actForSameEmployeeAs(const VildoRepository& window)
+{
+    m_auditService.setActor(window.auditActorId(), window.auditActorName());
+}
+
 Employee VildoRepository::_requireLoggedIn()
 {
     const auto actor = m_auditService.actorId();

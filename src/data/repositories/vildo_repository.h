@@ -1,6 +1,7 @@
 #pragma once
 
 #include "core/app_clock.h"
+#include "core/job_progress.h"
 #include "core/period.h"
 #include "data/repositories/audit_log.h"
 #include "data/repositories/batch_books.h"
@@ -74,6 +75,7 @@ public:
     VildoRepository& operator=(const VildoRepository&) = delete;
 
     const AppClock& clock() const { return *m_clock; }
+    std::shared_ptr<const AppClock> sharedClock() const { return m_clock; }
 
     // --- Actor
     void clearActor();
@@ -81,6 +83,9 @@ public:
     // clearActor. No right; reads nothing.
     std::optional<qint64> auditActorId() const { return m_auditService.actorId(); }
     QString auditActorName() const { return m_auditService.actorName(); }
+    // A repository on a second connection acts for whoever is logged in at the window's, so its rights
+    // checks are the window's own. Reads nothing.
+    void actForSameEmployeeAs(const VildoRepository& window);
 
     // --- Settings (settings_stores.cpp; the stored keys in settings_store.cpp)
     // Readers need no right; a missing or unreadable value reads as the record's default. Each save is one
@@ -263,10 +268,13 @@ public:
     // Deletes for good; sale and document lines, movements and batches keep the name.
     // One "product.deleted" row per product.
     void deleteProducts(const QList<qint64>& ids);
-    // (catalogue_import.cpp) Saves every row as a new product through saveProduct, in one transaction;
-    // returns each refused line with saveProduct's sentence. When any line is refused, or only checking,
-    // the whole transaction is rolled back and nothing stays. Fails with "В файле нет ни одного товара".
-    QList<ImportLineError> importProducts(const QList<CatalogueImportRow>& rows, bool checkOnly);
+    // (catalogue_import.cpp) Every row as a new product: each is checked by the product card's rules against
+    // the active catalogue, read once, and the rows before it; returns each refused line with the card's
+    // sentence. When no line is refused and not only checking, all rows are saved in one transaction, as
+    // saveProduct would save them. `progress` hears how many lines are checked, then saved; its false
+    // stops the import with nothing written (JobCancelled). Fails with "В файле нет ни одного товара".
+    QList<ImportLineError> importProducts(const QList<CatalogueImportRow>& rows, bool checkOnly,
+                                          const JobProgress& progress = {});
 
     // --- Till reads (pos_reads.cpp)
     // Readers for the till, which must not reread the catalogue on every key or sale. No right; nothing written.
@@ -473,6 +481,8 @@ public:
     // database (replacing one of that name); returns its full path. Audit "data.exported" on "kudir". Fails
     // with "Не удалось записать файл «…»: …" and then leaves no audit row.
     QString exportKudirCsv(const QDateTime& first, const QDateTime& last);
+    // The same file from a text kudirCsv made elsewhere (on a reader's connection); needs "view_taxes".
+    QString writeKudirCsv(const QDateTime& first, const QString& text);
     // The book of income and expenses for the days (a year when printed) for the regime of the profile, with
     // the taxpayer from the shop's requisites; its figures are the estimates' own.
     KudirBook kudirBook(const QDateTime& first, const QDateTime& last);

@@ -65,6 +65,17 @@ public:
     // died is taken over). Then removes what a killed backup or restore left, takes over the older database
     // once, opens, migrates and seeds. Any failure closes the connection, frees the folder and propagates.
     static std::unique_ptr<DatabaseService> open(const QString& dataFolder, DatabaseOptions options = {});
+    // A second connection to a database another service has open, for long work on a worker thread: no
+    // lock, no migration, no seeding. WAL lets a reader read while the other connection writes; on a
+    // read-only one anything that tries to write fails with the engine's message. A writer's transaction
+    // makes the other connection's writes wait. (database_service_second.cpp)
+    enum class SecondAccess
+    {
+        readOnly,
+        readWrite,
+    };
+    static std::unique_ptr<DatabaseService> openSecond(const QString& databasePath, SecondAccess access,
+                                                       std::shared_ptr<const AppClock> clock = {});
 
     ~DatabaseService();
     DatabaseService(const DatabaseService&) = delete;

@@ -53,6 +53,8 @@ class InventoryViewModel : public QObject
 
 public:
     explicit InventoryViewModel(VildoRepository& repository, QObject* parent = nullptr);
+    // For the state holders that work beside this one on connections of their own (the catalogue import).
+    VildoRepository& repository() { return m_repository; }
 
     const QList<Product>& activeProducts() const { return m_activeProducts; }
     const QList<Product>& archivedProducts() const { return m_archivedProducts; }

@@ -4,7 +4,6 @@
 #include "data/services/report_document_service.h"
 #include "ui/view_models/inventory_view_model.h"
 
-#include <QTimer>
 
 namespace vildo {
 
@@ -17,9 +16,10 @@ ReportsAccess ReportsAccess::of(const std::optional<Employee>& employee)
             .returns = employee->can(Permission::returns)};
 }
 
-ReportsViewModel::ReportsViewModel(VildoRepository& repository, InventoryViewModel& inventory, QObject* parent)
+ReportsViewModel::ReportsViewModel(VildoRepository& repository, InventoryViewModel& inventory,
+                                   AsyncRunner::Mode mode, QObject* parent)
     : QObject(parent), m_repository(repository), m_inventory(inventory),
-      m_period(PagePeriod::Span::last30Days, repository.clock().now())
+      m_period(PagePeriod::Span::last30Days, repository.clock().now()), m_reader(repository, mode, this)
 {
 }
 
@@ -52,66 +52,56 @@ ReportsAccess ReportsViewModel::access() const
     return ReportsAccess::of(m_repository.loggedInEmployee());
 }
 
-QList<std::function<void(ReportsViewModel::Data&)>> ReportsViewModel::steps(const QDateTime& start,
-                                                                             const QDateTime& end)
+ReportsViewModel::Data ReportsViewModel::read(VildoRepository& repo, const QDateTime& start,
+                                              const QDateTime& end)
 {
-    VildoRepository& repo = m_repository;
-    return {
-        // The control report holds the period's summary: it is read once, not twice.
-        [&repo, start, end](Data& d) {
-            d.control = repo.controlReport(start, end);
-            d.summary = d.control->summary;
-        },
-        [&repo, start, end](Data& d) { d.sales = repo.listSales(start, end, recentLimit); },
-        [&repo, start, end](Data& d) { d.abc = repo.abcAnalysis(start, end); },
-        [&repo](Data& d) { d.slowMovers = repo.slowMovers(); },
-        [&repo, start, end](Data& d) { d.daily = repo.dailySales(start, end); },
-    };
+    Data d;
+    // The control report holds the period's summary: it is read once, not twice.
+    d.control = repo.controlReport(start, end);
+    d.summary = d.control->summary;
+    d.sales = repo.listSales(start, end, recentLimit);
+    d.abc = repo.abcAnalysis(start, end);
+    d.slowMovers = repo.slowMovers();
+    d.daily = repo.dailySales(start, end);
+    return d;
+}
+
+bool ReportsViewModel::loading() const
+{
+    return m_reader.busy();
 }
 
 void ReportsViewModel::load()
 {
-    ++m_generation; // a stepwise load still running is superseded
+    m_reader.drop(); // a load still running is superseded
     m_period.follow(m_repository.clock().now());
-    Data data;
-    for (const auto& step : steps(m_period.start(), m_period.end()))
-        step(data);
-    m_data = std::move(data);
-    m_loading = false;
+    m_data = read(m_repository, m_period.start(), m_period.end());
     emit changed();
 }
 
 void ReportsViewModel::loadInSteps()
 {
-    const quint64 generation = ++m_generation;
     m_period.follow(m_repository.clock().now());
-    m_pending = steps(m_period.start(), m_period.end());
-    m_loading = true;
+    const QDateTime start = m_period.start();
+    const QDateTime end = m_period.end();
+    m_reader.read<Data>([start, end](VildoRepository& repo) { return read(repo, start, end); },
+                        [this](Data data) {
+                            m_data = std::move(data);
+                            emit changed();
+                        },
+                        [this](const QString& message) {
+                            emit loadFailed(message);
+                            emit changed();
+                        });
     emit changed();
-    QTimer::singleShot(0, this, [this, generation] { runStep(generation, 0, std::make_shared<Data>()); });
 }
 
-void ReportsViewModel::runStep(quint64 generation, int index, std::shared_ptr<Data> data)
+void ReportsViewModel::leave()
 {
-    if (generation != m_generation)
+    if (!m_reader.busy())
         return;
-    if (index >= m_pending.size()) {
-        m_data = std::move(*data);
-        m_loading = false;
-        m_pending.clear();
-        emit changed();
-        return;
-    }
-    try {
-        m_pending[index](*data);
-    } catch (const std::exception& error) {
-        m_loading = false;
-        m_pending.clear();
-        emit loadFailed(QString::fromUtf8(error.what()));
-        emit changed();
-        return;
-    }
-    QTimer::singleShot(0, this, [this, generation, index, data] { runStep(generation, index + 1, data); });
+    m_reader.drop();
+    emit changed();
 }
 
 void ReportsViewModel::setRange(const QDateTime& start, const QDateTime& end)

@@ -4,6 +4,7 @@
 
 #include "data/repositories/vildo_repository.h"
 #include "domain/reports/report_section.h"
+#include "ui/view_models/async_runner.h"
 #include "ui/view_models/page_period.h"
 
 #include <QDateTime>
@@ -46,7 +47,10 @@ class ReportsViewModel : public QObject
 public:
     static constexpr int recentLimit = 200;
 
-    ReportsViewModel(VildoRepository& repository, InventoryViewModel& inventory, QObject* parent = nullptr);
+    // Stepwise loads read in the background on a connection of their own, or in place for tests that step
+    // the event loop themselves.
+    ReportsViewModel(VildoRepository& repository, InventoryViewModel& inventory,
+                     AsyncRunner::Mode mode = AsyncRunner::Mode::inPlace, QObject* parent = nullptr);
 
     const QDateTime& start() const { return m_period.start(); }
     const QDateTime& end() const { return m_period.end(); }
@@ -66,16 +70,18 @@ public:
     Money deadStockValueMoney() const;
 
     // Whether a stepwise load is running.
-    bool loading() const { return m_loading; }
+    bool loading() const;
     ReportsAccess access() const;
     // The local day on the repository's clock.
     QDate today() const;
 
     void load();
-    // The same reads, one per turn of the event loop, so the window keeps drawing and shows its busy
-    // indicator while a long period is read. Notifies when it starts and once everything is in; a failure
-    // is reported by loadFailed() and keeps the old figures. A new call supersedes the running one.
+    // The same reads off the window's thread (see the constructor), so the window keeps drawing and shows
+    // its busy indicator while a long period is read. Notifies when it starts and once everything is in; a
+    // failure is reported by loadFailed() and keeps the old figures. A new call supersedes the running one.
     void loadInSteps();
+    // The page was left: a read still running is dropped when it comes in.
+    void leave();
     void setRange(const QDateTime& start, const QDateTime& end);
     void setRangeInSteps(const QDateTime& start, const QDateTime& end);
 
@@ -109,18 +115,15 @@ private:
         QList<DailySales> daily;
     };
 
-    // The reads of load(), in their order.
-    QList<std::function<void(Data&)>> steps(const QDateTime& start, const QDateTime& end);
-    void runStep(quint64 generation, int index, std::shared_ptr<Data> data);
+    // The reads of load(), in their order, through the given repository.
+    static Data read(VildoRepository& repository, const QDateTime& start, const QDateTime& end);
     Employee requireRight(bool ReportsAccess::*right) const;
 
     VildoRepository& m_repository;
     InventoryViewModel& m_inventory;
     PagePeriod m_period;
     Data m_data;
-    bool m_loading = false;
-    quint64 m_generation = 0;
-    QList<std::function<void(Data&)>> m_pending;
+    AsyncReader m_reader;
 };
 
 } // namespace vildo

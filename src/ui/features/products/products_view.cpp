@@ -453,14 +453,8 @@ void ProductsView::importCatalogue()
         showError(this, QStringLiteral("Не удалось открыть файл «%1»").arg(name));
         return;
     }
-    CatalogueImportFile preview;
-    try {
-        preview = m_inventory.previewImport(file.readAll());
-    } catch (const std::exception& error) {
-        showError(this, error);
-        return;
-    }
-    CatalogueImportDialog dialog(m_inventory, name, preview, m_access.costs, this);
+    // The dialog reads and checks the file off the window's thread.
+    CatalogueImportDialog dialog(m_inventory, name, file.readAll(), m_access.costs, this);
     if (Dialogs::exec(dialog) == QDialog::Accepted && dialog.imported() > 0)
         showSuccess(this, QStringLiteral("Загружено товаров: %1").arg(dialog.imported()));
 }

@@ -103,7 +103,8 @@ ShiftReport VildoRepository::closeShift(qint64 employeeId, const QString& commen
 {
     _requireSelfOrAdministrator(employeeId);
     const QString trimmedComment = comment.trimmed();
-    return m_databaseService.transaction([&] {
+    std::optional<qint64> closed;
+    const ShiftReport closing = m_databaseService.transaction([&] {
         const auto shiftId = _openShiftId(employeeId);
         if (!shiftId)
             throw UserError(QStringLiteral("Нет открытой смены"));
@@ -130,8 +131,13 @@ ShiftReport VildoRepository::closeShift(qint64 employeeId, const QString& commen
                                .oldValue = QStringLiteral("Ожидалось ") + report.expectedCash.toString(),
                                .newValue = QStringLiteral("Пересчитано ") + countedCash.toString(),
                                .reason = trimmedComment});
+        closed = shiftId;
         return report;
     });
+    // The shift's automatic copy, once it is committed; within a caller's transaction nothing is yet.
+    if (closed && m_databaseService.transactionDepth() == 0)
+        m_databaseService.background().startAfterShift(*closed);
+    return closing;
 }
 
 // ------------------------------------------------------------------------------------------- Cash drawer

@@ -7,6 +7,7 @@
 #include "data/repositories/batch_books.h"
 #include "data/repositories/settings_store.h"
 #include "data/services/database_service.h"
+#include "data/services/database_service_background.h"
 #include "domain/audit/audit.h"
 #include "domain/audit/audit_query.h"
 #include "domain/documents/document_records.h"
@@ -525,6 +526,17 @@ public:
     RestoreReport restoreBackup(const QString& path);
     QList<BackupFile> listBackups() const;
     std::optional<QDateTime> lastBackupAt() const;
+    // (backups.cpp) The second folder for the automatic copies. Saving needs "manage_settings", writes
+    // "settings.changed", and the copies go there from the next one.
+    BackupSettings backupSettings();
+    void saveBackupSettings(const BackupSettings& backups);
+    // The newest copy and the second folder as they are now. No right; reads the folders only.
+    BackupStatus backupStatus();
+    // The day's automatic copy at the first start of the day, on its own thread; false when the day has one.
+    bool startDailyBackup();
+    // Walks the audit log's hash chain and names the first row changed, inserted or removed outside the
+    // program. Needs "manage_settings". Reads only.
+    db::AuditChainOutcome checkAuditChain();
 
     // --- Administration screens (administration.cpp)
     // The logged-in employee as the database has him now; absent when nobody is logged in or he has

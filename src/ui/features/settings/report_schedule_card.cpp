@@ -4,6 +4,7 @@
 #include "ui/core/flow_layout.h"
 #include "ui/core/icons.h"
 #include "ui/core/snack_bar.h"
+#include "ui/features/settings/report_mail_fields.h"
 #include "ui/view_models/administration_view_model.h"
 
 #include <QCheckBox>
@@ -36,6 +37,9 @@ ReportScheduleCard::ReportScheduleCard(AdministrationViewModel& admin, QWidget* 
 
     auto* title = new QLabel(QStringLiteral("Отчёты на электронную почту"));
     AppTheme::setTextStyle(title, AppTheme::TextStyle::Heading);
+
+    m_mail = new ReportMailFields;
+    m_mail->setObjectName(QStringLiteral("reportMailFields"));
 
     m_enabled = new QCheckBox(QStringLiteral("Автоматическая отправка"));
     m_enabled->setObjectName(QStringLiteral("reportEnabled"));
@@ -83,15 +87,21 @@ ReportScheduleCard::ReportScheduleCard(AdministrationViewModel& admin, QWidget* 
     m_lastError->setWordWrap(true);
     AppTheme::setTone(m_lastError, AppTheme::errorTone);
 
-    auto* save = new QPushButton(QStringLiteral("Сохранить расписание"));
+    auto* save = new QPushButton(QStringLiteral("Сохранить"));
     save->setObjectName(QStringLiteral("saveSchedule"));
     connect(save, &QPushButton::clicked, this, &ReportScheduleCard::save);
     auto* send = new QPushButton(QStringLiteral("Отправить отчёт за вчера"));
     send->setObjectName(QStringLiteral("sendReportNow"));
     send->setFlat(true);
     connect(send, &QPushButton::clicked, this, &ReportScheduleCard::sendNow);
+    auto* test = new QPushButton(QStringLiteral("Проверить"));
+    test->setObjectName(QStringLiteral("testReportMail"));
+    test->setFlat(true);
+    test->setToolTip(QStringLiteral("Сохранить и отправить пробное письмо получателям"));
+    connect(test, &QPushButton::clicked, this, &ReportScheduleCard::testMail);
     auto* buttons = new QHBoxLayout;
     buttons->addStretch(1);
+    buttons->addWidget(test);
     buttons->addWidget(send);
     buttons->addWidget(save);
 
@@ -99,11 +109,12 @@ ReportScheduleCard::ReportScheduleCard(AdministrationViewModel& admin, QWidget* 
     layout->setContentsMargins(20, 16, 20, 16);
     layout->setSpacing(8);
     layout->addWidget(title);
-    layout->addWidget(m_enabled);
-    layout->addWidget(enabledNote);
+    layout->addWidget(m_mail);
     layout->addWidget(heading(QStringLiteral("Получатели")));
     layout->addWidget(m_recipients);
     layout->addWidget(recipientsHint);
+    layout->addWidget(m_enabled);
+    layout->addWidget(enabledNote);
     layout->addWidget(heading(QStringLiteral("Периодичность")));
     layout->addWidget(m_frequency);
     layout->addWidget(heading(QStringLiteral("Время отправки")));
@@ -116,6 +127,7 @@ ReportScheduleCard::ReportScheduleCard(AdministrationViewModel& admin, QWidget* 
 
     showTimes();
     showSections();
+    showSavedMail();
     showOutcome();
     connect(&m_admin, &AdministrationViewModel::changed, this, &ReportScheduleCard::showOutcome);
 }
@@ -168,10 +180,18 @@ void ReportScheduleCard::showOutcome()
 {
     const QString sent = m_admin.reportMailOutcome().lastSentAt;
     const QString error = m_admin.reportMailOutcome().lastError;
-    m_lastSent->setText(QStringLiteral("Последняя отправка: ") + sent);
+    const QDateTime sentAt = QDateTime::fromString(sent, QStringLiteral("yyyy-MM-ddTHH:mm:ss"));
+    m_lastSent->setText(QStringLiteral("Последняя отправка: ") +
+                        (sentAt.isValid() ? sentAt.toString(QStringLiteral("dd.MM.yyyy HH:mm")) : sent));
     m_lastSent->setVisible(!sent.isEmpty());
     m_lastError->setText(QStringLiteral("Ошибка: ") + error);
     m_lastError->setVisible(!error.isEmpty());
+    m_mail->setLastFailed(!error.isEmpty());
+}
+
+void ReportScheduleCard::showSavedMail()
+{
+    m_mail->showForm(m_admin.reportSchedule());
 }
 
 void ReportScheduleCard::addTime(const QTime& time)
@@ -191,6 +211,7 @@ ReportScheduleForm ReportScheduleCard::formFromFields() const
     form.enabled = m_enabled->isChecked();
     form.recipients = m_recipients->text();
     form.frequency = ReportFrequency(m_frequency->currentData().toInt());
+    m_mail->applyTo(form);
     return form;
 }
 
@@ -202,18 +223,34 @@ void ReportScheduleCard::save()
         showError(this, error);
         return;
     }
-    showSuccess(this, QStringLiteral("Расписание отчётов сохранено"));
+    showSavedMail();
+    showSuccess(this, QStringLiteral("Настройки отчётов сохранены"));
 }
 
 void ReportScheduleCard::sendNow()
 {
+    const ReportScheduleForm form = formFromFields();
     try {
-        m_admin.sendReportNow(formFromFields());
+        m_admin.sendReportNow(form);
     } catch (const std::exception& error) {
         showError(this, error);
         return;
     }
-    showSuccess(this, QStringLiteral("Пробный отчёт отправлен"));
+    showSavedMail();
+    showSuccess(this, QStringLiteral("Отчёт за вчера отправлен"));
+}
+
+void ReportScheduleCard::testMail()
+{
+    const ReportScheduleForm form = formFromFields();
+    try {
+        m_admin.testReportMail(form);
+    } catch (const std::exception& error) {
+        showError(this, error);
+        return;
+    }
+    showSavedMail();
+    showSuccess(this, QStringLiteral("Пробное письмо отправлено"));
 }
 
 } // namespace vildo

@@ -16,6 +16,7 @@ namespace vildo {
 
 class AdministrationViewModel;
 class FlowLayout;
+class ReportMailFields;
 
 class ReportScheduleCard : public QFrame
 {
@@ -28,15 +29,20 @@ public:
     void addTime(const QTime& time);
     void save();
     void sendNow();
+    // Saves, then sends a trial letter the chosen way.
+    void testMail();
 
 private:
     ReportScheduleForm formFromFields() const;
     void showTimes();
     void showSections();
     void showOutcome();
+    // The way and mailbox as saved, the secret fields emptied.
+    void showSavedMail();
 
     AdministrationViewModel& m_admin;
     ReportScheduleForm m_form;
+    ReportMailFields* m_mail;
     QCheckBox* m_enabled;
     QLineEdit* m_recipients;
     QComboBox* m_frequency;

@@ -312,6 +312,7 @@ const std::map<QString, QStringList>& currentShape()
          words("id product_id product_name type qty reason ref_type ref_id "
                "created_at warehouse_id")},
         {QStringLiteral("stores"), words("id organization_id name address archived")},
+        {QStringLiteral("supplier_goods"), words("supplier_id kind key product_id supplier_name updated_at")},
         {QStringLiteral("supplier_payments"),
          words("id supplier_id document_id kind amount_minor method note "
                "employee_id paid_at created_at amount")},
@@ -343,7 +344,7 @@ TEST(CurrentSchema, NewDatabaseHasEveryTableWithItsColumnsInOrder)
 {
     MigrationSteps steps;
     steps.migrateAll();
-    EXPECT_EQ(steps.version(), 15);
+    EXPECT_EQ(steps.version(), 18);
 
     QStringList expectedTables;
     for (const auto& [table, columns] : currentShape())
@@ -362,7 +363,7 @@ TEST(CurrentSchema, NewDatabaseHasEveryTableWithItsColumnsInOrder)
         "idx_documents_supplier idx_expenses_spent idx_expenses_category idx_product_prices_product "
         "idx_product_prices_pending idx_sales_store idx_documents_warehouse idx_stock_movements_warehouse "
         "idx_tax_configs_code idx_customers_phone idx_customer_payments_customer idx_sales_customer "
-        "idx_documents_source idx_products_scale_code");
+        "idx_documents_source idx_products_scale_code idx_supplier_goods_product");
     const QStringList indexes = namesOf(steps, "index");
     for (const QString& index : laterIndexes)
         EXPECT_TRUE(indexes.contains(index)) << index.toStdString();
@@ -414,7 +415,7 @@ TEST(FirstGenerationUpgrade, CarriesTheShopsHistoryIntoTheCurrentSchema)
     vildo::test::writeFirstGenerationDatabase(path);
     vildo::db::Connection db(path);
     vildo::db::MigrationRunner(db, {}).run();
-    EXPECT_EQ(db.scalar(QStringLiteral("PRAGMA user_version")).toInt(), 17);
+    EXPECT_EQ(db.scalar(QStringLiteral("PRAGMA user_version")).toInt(), 18);
 
     // Sale 2 was returned whole; sale 1 was not.
     const auto returns = db.select(QStringLiteral("SELECT * FROM sale_returns"));
@@ -513,7 +514,7 @@ TEST(FirstGenerationUpgrade, OldestDatabaseWithoutLaterColumnsReachesTheCurrentS
     vildo::db::Connection db(path);
     vildo::db::MigrationRunner(db, {}).run();
 
-    EXPECT_EQ(db.scalar(QStringLiteral("PRAGMA user_version")).toInt(), 17);
+    EXPECT_EQ(db.scalar(QStringLiteral("PRAGMA user_version")).toInt(), 18);
     EXPECT_EQ(db.scalar(QStringLiteral("SELECT COUNT(*) FROM sale_returns")).toInt(), 0);
     EXPECT_EQ(db.scalar(QStringLiteral("SELECT COUNT(*) FROM stock_batches")).toInt(), 2);
     // A receipt whose supplier the oldest schema could not record has no due date.

@@ -12,6 +12,8 @@
 #include "domain/audit/audit_query.h"
 #include "domain/documents/document_records.h"
 #include "domain/documents/document_type.h"
+#include "domain/documents/upd_document.h"
+#include "domain/documents/upd_match.h"
 #include "domain/finance/cash.h"
 #include "domain/finance/profit_report.h"
 #include "domain/partners/customer_account.h"
@@ -329,6 +331,21 @@ public:
     QList<DocumentItem> documentItems(qint64 id);
     // The document's supplier, archived or not; none when it has none.
     std::optional<Supplier> documentSupplier(qint64 id);
+
+    // --- УПД import (upd_import.cpp; the file is read by upd::read)
+    // Both need "stock_documents". What the file's seller and lines are in the shop: the active supplier with
+    // the seller's ИНН (and КПП when both have one); each line's product by its barcode (a GTIN's EAN),
+    // else by the code (or, without one, the name) this supplier's earlier imports matched, else the closest
+    // names as candidates. Reads only.
+    UpdImportPlan planUpdImport(const UpdDocument& document);
+    // Saves the file as a draft receipt (saveDocumentDraft) with the supplier's number and date, each unit's
+    // cost with VAT (the shop does not reclaim it), VAT rates and amounts, in one transaction: the supplier
+    // created from the seller when none matches (needs "manage_suppliers"), a product created from each line
+    // chosen so (needs "edit_products"), and every line's product remembered for the supplier. Returns the
+    // draft's id. Fails with "Выберите товар для каждой строки УПД", "УПД № … от «…» уже загружен —
+    // документ: …", "Товар для строки N «…» не найден" and the sentences of the saves it makes; then
+    // nothing is written.
+    qint64 importUpdDraft(const UpdDocument& document, const QList<UpdLineChoice>& choices);
 
     // --- Suppliers and payables (suppliers.cpp)
     // Readers need no right. Changes and payments need "manage_suppliers": "Недостаточно прав для этого

@@ -16,6 +16,7 @@
 #include "data/db/migrations/m015_weighed_goods.h"
 #include "data/db/migrations/m016_audit_chain.h"
 #include "data/db/migrations/m017_receipt_lines.h"
+#include "data/db/migrations/m018_supplier_goods.h"
 
 namespace vildo::db {
 
@@ -40,6 +41,7 @@ MigrationList allMigrations()
         std::make_shared<M015WeighedGoods>(),
         std::make_shared<M016AuditChain>(),
         std::make_shared<M017ReceiptLines>(),
+        std::make_shared<M018SupplierGoods>(),
     };
 }
 

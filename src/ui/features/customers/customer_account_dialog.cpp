@@ -1,6 +1,7 @@
 #include "ui/features/customers/customer_account_dialog.h"
 
 #include "core/formatters.h"
+#include "domain/partners/customer_sale.h"
 #include "ui/core/app_theme.h"
 #include "ui/core/decorations.h"
 #include "ui/core/dialog_buttons.h"
@@ -48,6 +49,13 @@ CustomerAccountDialog::CustomerAccountDialog(CustomersViewModel& customers, cons
     heading->setWordWrap(true);
     AppTheme::setTextStyle(heading, AppTheme::TextStyle::Heading);
     body->addWidget(heading);
+    // What the customer's card carries as its barcode, scanned at the till to find him.
+    auto* card =
+        new QLabel(QStringLiteral("Код карты для кассы: ") + customer_cards::codeOf(customer.id()), content);
+    card->setObjectName(QStringLiteral("customerCardCode"));
+    card->setTextInteractionFlags(Qt::TextSelectableByMouse);
+    AppTheme::setTone(card, AppTheme::mutedTone);
+    body->addWidget(card);
 
     const Money balance = account.balanceMoney();
     QString position = QStringLiteral("Расчёты закрыты");

@@ -4,6 +4,7 @@
 #include "app/startup_failure.h"
 #include "core/errors.h"
 #include "data/repositories/vildo_repository.h"
+#include "data/services/database_service_background.h"
 #include "data/services/form_print_service.h"
 #include "data/services/kudir_print_service.h"
 #include "data/services/label_print_service.h"
@@ -40,6 +41,7 @@
 
 #include <QApplication>
 #include <QDir>
+#include <QPointer>
 #include <QTimer>
 
 #include <cstdio>
@@ -69,6 +71,9 @@ Composition::~Composition()
 
 void Composition::release()
 {
+    // No copy may tell a page about itself once the pages go.
+    if (m_database)
+        m_database->background().setFinished({});
     // Screens first: they hold references to the state holders, which hold the repository.
     m_app.reset();
     m_failure.reset();
@@ -189,6 +194,18 @@ std::unique_ptr<Composition> Composition::build(const QString& dataFolder, Datab
             updates->check();
             updates->startPeriodicCheck();
         });
+        // The day's first copy, on its own thread; the pages hear of each copy once it is made.
+        QPointer<AdministrationViewModel> watcher(administration);
+        built->m_database->background().setFinished([watcher] {
+            QMetaObject::invokeMethod(
+                QCoreApplication::instance(),
+                [watcher] {
+                    if (watcher)
+                        emit watcher->changed();
+                },
+                Qt::QueuedConnection);
+        });
+        repository->startDailyBackup();
     } catch (const std::exception& error) {
         const QString text = QString::fromUtf8(error.what());
         // Support staff read this line when the window cannot tell them enough.

@@ -58,6 +58,13 @@ QString chooseOpenFile(QWidget* parent, const QString& title, const QString& fil
     return QFileDialog::getOpenFileName(parent, title, QString(), filter);
 }
 
+QString chooseFolder(QWidget* parent, const QString& title)
+{
+    if (fileHandler())
+        return fileHandler()(title);
+    return QFileDialog::getExistingDirectory(parent, title);
+}
+
 void setExecHandler(ExecHandler handler)
 {
     execHandler() = std::move(handler);

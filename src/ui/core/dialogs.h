@@ -18,10 +18,12 @@ int exec(QDialog& dialog);
 bool confirm(QWidget* parent, const QString& title, const QString& text, const QString& acceptText);
 // A file to open, chosen in the system's dialog; empty when the choice was cancelled.
 QString chooseOpenFile(QWidget* parent, const QString& title, const QString& filter);
+// A folder, chosen in the system's dialog; empty when the choice was cancelled.
+QString chooseFolder(QWidget* parent, const QString& title);
 
 // Tests: exec() hands the dialog to the handler, which drives it and returns the result; the next confirm()
-// returns the answer without asking; chooseOpenFile() returns what the handler gives for the title. Each is
-// reset by passing an empty value.
+// returns the answer without asking; chooseOpenFile() and chooseFolder() return what the handler gives
+// for the title. Each is reset by passing an empty value.
 using ExecHandler = std::function<int(QDialog& dialog)>;
 void setExecHandler(ExecHandler handler);
 void setNextConfirmAnswer(std::optional<bool> answer);

@@ -1,4 +1,4 @@
-// The backups and the audit log of the administration state.
+// The backups, their second folder and the audit log of the administration state.
 #include "ui/view_models/administration_view_model.h"
 
 #include "core/errors.h"
@@ -74,6 +74,12 @@ QString AdministrationViewModel::liveCopyLine()
     const QFileInfo source(restored->source);
     return QStringLiteral("Работает копия «%1», восстановлена %2")
         .arg(source.fileName(), dateTimeText(restored->at));
+}
+
+void AdministrationViewModel::saveBackupSettings(const BackupSettings& backups)
+{
+    m_repository.saveBackupSettings(backups);
+    load();
 }
 
 QList<AuditEntry> AdministrationViewModel::auditPage(const AuditQuery& query)

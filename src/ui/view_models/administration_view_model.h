@@ -114,6 +114,14 @@ public:
     RestoreReport restoreBackup(const QString& path);
     // "Работает копия «…» от …, восстановлена …", or empty when nothing was ever restored here.
     QString liveCopyLine();
+    // The automatic copies' second folder and state. Saving reloads and notifies; the copies go to the new
+    // folder from the next one.
+    BackupSettings backupSettings() const { return m_repository.backupSettings(); }
+    void saveBackupSettings(const BackupSettings& backups);
+    BackupStatus backupStatus() const { return m_repository.backupStatus(); }
+    QDateTime now() const { return m_repository.clock().now(); }
+    // The whole audit chain walked; needs the settings right.
+    db::AuditChainOutcome checkAuditChain() { return m_repository.checkAuditChain(); }
 
     // --- Audit log
     QList<AuditEntry> auditPage(const AuditQuery& query);

@@ -1,6 +1,7 @@
 #include "ui/view_models/audit_log_model.h"
 
 #include "core/formatters.h"
+#include "core/period.h"
 #include "ui/view_models/administration_view_model.h"
 
 namespace vildo {
@@ -26,6 +27,47 @@ void AuditLogModel::setQuery(AuditQuery query)
     m_entries = first;
     m_more = first.size() == pageSize;
     endInsertRows();
+}
+
+AuditChainVerdict AuditLogModel::checkChain()
+{
+    return verdictOf(m_admin.checkAuditChain());
+}
+
+AuditChainVerdict AuditLogModel::verdictOf(const db::AuditChainOutcome& outcome)
+{
+    using Kind = audit_chain::Break::Kind;
+    if (!outcome.firstBreak)
+        return {
+            true, QStringLiteral("Журнал цел: проверено записей — %1.").arg(countText(outcome.checked)), {}};
+    const audit_chain::Break& found = *outcome.firstBreak;
+    // "№ 12 от 02.03.2026 09:00 («Изменение цены»)"
+    QString row = QStringLiteral("№\u00A0%1").arg(found.rowId);
+    if (const auto at = Period::parseSql(found.at))
+        row += QStringLiteral(" от ") + dateTimeText(*at);
+    if (!found.action.isEmpty())
+        row += QStringLiteral(" («%1»)").arg(AuditAction::title(found.action));
+    const QString before =
+        found.previousId > 0 ? QStringLiteral("№\u00A0%1").arg(found.previousId) : QString();
+    switch (found.kind) {
+    case Kind::changed:
+        return {false, QStringLiteral("Запись %1 изменена вне программы.").arg(row), found.rowId};
+    case Kind::inserted:
+        return {false, QStringLiteral("Запись %1 добавлена вне программы.").arg(row), found.rowId};
+    case Kind::removed:
+        return {false,
+                before.isEmpty()
+                    ? QStringLiteral("Перед записью %1 удалены записи вне программы.").arg(row)
+                    : QStringLiteral("Между записями %1 и %2 удалены записи вне программы.").arg(before, row),
+                found.rowId};
+    case Kind::removedAtEnd:
+        return {false,
+                before.isEmpty()
+                    ? QStringLiteral("Все записи журнала удалены вне программы.")
+                    : QStringLiteral("После записи %1 удалены последние записи вне программы.").arg(before),
+                std::nullopt};
+    }
+    return {};
 }
 
 const AuditEntry& AuditLogModel::entry(int row) const

@@ -5,6 +5,7 @@
 #include "data/repositories/vildo_repository.h"
 #include "domain/reports/report_section.h"
 #include "ui/view_models/async_runner.h"
+#include "ui/view_models/backup_status_lines.h"
 #include "ui/view_models/page_period.h"
 
 #include <QDateTime>
@@ -74,6 +75,12 @@ public:
     ReportsAccess access() const;
     // The local day on the repository's clock.
     QDate today() const;
+    // The dashboard's line on the newest backup, amber after two days without one, and the second
+    // folder's trouble. Reads the folders and one setting, on the calling thread.
+    BackupAgeLine backupLine() const
+    {
+        return dashboardBackupLine(m_repository.backupStatus(), m_repository.clock().now());
+    }
 
     void load();
     // The same reads off the window's thread (see the constructor), so the window keeps drawing and shows

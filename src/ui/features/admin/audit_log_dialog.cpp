@@ -95,10 +95,20 @@ AuditLogDialog::AuditLogDialog(AdministrationViewModel& admin, QWidget* parent)
     m_empty->setObjectName(QStringLiteral("auditEmpty"));
     m_empty->setAlignment(Qt::AlignCenter);
 
-    auto* note = new QLabel(QStringLiteral("Записи журнала нельзя изменить или удалить."));
+    auto* note = new QLabel(
+        QStringLiteral("Записи журнала нельзя изменить или удалить в программе; проверка "
+                       "найдёт запись, изменённую, добавленную или удалённую другими средствами."));
+    note->setWordWrap(true);
     AppTheme::setTextStyle(note, AppTheme::TextStyle::Label);
     AppTheme::setTone(note, AppTheme::mutedTone);
+    m_checkResult = new QLabel;
+    m_checkResult->setObjectName(QStringLiteral("auditCheckResult"));
+    m_checkResult->setWordWrap(true);
+    m_checkResult->hide();
     auto* buttons = new QDialogButtonBox;
+    m_check = buttons->addButton(QStringLiteral("Проверить журнал"), QDialogButtonBox::ActionRole);
+    m_check->setObjectName(QStringLiteral("auditCheckButton"));
+    connect(m_check, &QPushButton::clicked, this, &AuditLogDialog::checkChain);
     auto* close = buttons->addButton(QStringLiteral("Закрыть"), QDialogButtonBox::RejectRole);
     close->setFlat(true);
     connect(close, &QPushButton::clicked, this, &QDialog::reject);
@@ -111,11 +121,33 @@ AuditLogDialog::AuditLogDialog(AdministrationViewModel& admin, QWidget* parent)
     layout->addWidget(m_table, 1);
     layout->addWidget(m_empty, 1);
     layout->addWidget(note);
+    layout->addWidget(m_checkResult);
     layout->addWidget(buttons);
 
     for (QComboBox* box : {m_action, m_employee, m_period})
         connect(box, &QComboBox::currentIndexChanged, this, &AuditLogDialog::reload);
     reload();
+}
+
+void AuditLogDialog::checkChain()
+{
+    try {
+        const AuditChainVerdict verdict = m_model->checkChain();
+        // The list is read again, as the file holds it now, with the named row chosen.
+        reload();
+        for (int row = 0; verdict.rowId && row < m_model->rowCount(); ++row) {
+            if (m_model->entry(row).id == *verdict.rowId) {
+                m_table->selectRow(row);
+                m_table->scrollTo(m_model->index(row, 0));
+                break;
+            }
+        }
+        m_checkResult->setText(verdict.text);
+        AppTheme::setTone(m_checkResult, verdict.whole ? nullptr : AppTheme::errorTone);
+        m_checkResult->show();
+    } catch (const std::exception& error) {
+        showError(this, error);
+    }
 }
 
 void AuditLogDialog::reload()

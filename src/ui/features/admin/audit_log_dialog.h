@@ -1,10 +1,12 @@
 #pragma once
-// Screens layer: the audit log, filtered by action, employee and period, read page by page.
+// Screens layer: the audit log, filtered by action, employee and period, read page by page, and the check of
+// its hash chain.
 
 #include <QDialog>
 
 class QComboBox;
 class QLabel;
+class QPushButton;
 class QTableView;
 
 namespace vildo {
@@ -24,6 +26,10 @@ public:
     QComboBox* periodFilter() const { return m_period; }
     QTableView* table() const { return m_table; }
     AuditLogModel* model() const { return m_model; }
+    QPushButton* checkButton() const { return m_check; }
+    QLabel* checkResult() const { return m_checkResult; }
+    // «Проверить журнал»: walks the whole chain and shows what it found under the table.
+    void checkChain();
 
 private:
     void reload();
@@ -35,6 +41,8 @@ private:
     QComboBox* m_period;
     QTableView* m_table;
     QLabel* m_empty;
+    QPushButton* m_check;
+    QLabel* m_checkResult;
 };
 
 } // namespace vildo

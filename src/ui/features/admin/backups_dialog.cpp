@@ -2,11 +2,13 @@
 
 #include "core/errors.h"
 #include "ui/core/app_theme.h"
+#include "ui/core/dialogs.h"
 #include "ui/core/snack_bar.h"
 #include "ui/view_models/administration_view_model.h"
 #include "ui/view_models/backup_list_model.h"
 
 #include <QDialogButtonBox>
+#include <QDir>
 #include <QEventLoop>
 #include <QFileInfo>
 #include <QHeaderView>
@@ -70,7 +72,9 @@ BackupsDialog::BackupsDialog(AdministrationViewModel& admin, std::function<void(
     m_list->horizontalHeader()->setSectionResizeMode(BackupListModel::checkColumn,
                                                      QHeaderView::ResizeToContents);
     m_list->setMinimumHeight(240);
-    m_empty = new QLabel(QStringLiteral("Копий пока нет. Создайте копию в настройках."));
+    m_empty =
+        new QLabel(QStringLiteral("Копий в папке данных пока нет. Создайте копию в настройках или выберите "
+                                  "файл копии."));
     m_empty->setObjectName(QStringLiteral("noBackups"));
     m_empty->setAlignment(Qt::AlignCenter);
 
@@ -83,7 +87,16 @@ BackupsDialog::BackupsDialog(AdministrationViewModel& admin, std::function<void(
     m_progress->setRange(0, 0);
     m_progress->hide();
 
+    m_chosenLine = new QLabel;
+    m_chosenLine->setObjectName(QStringLiteral("chosenBackupFile"));
+    m_chosenLine->setWordWrap(true);
+    m_chosenLine->hide();
+
     auto* buttons = new QDialogButtonBox;
+    m_chooseFile = buttons->addButton(QStringLiteral("Выбрать файл…"), QDialogButtonBox::ActionRole);
+    m_chooseFile->setObjectName(QStringLiteral("chooseBackupFile"));
+    m_chooseFile->setFlat(true);
+    connect(m_chooseFile, &QPushButton::clicked, this, &BackupsDialog::chooseFile);
     m_verify = buttons->addButton(QStringLiteral("Проверить"), QDialogButtonBox::ActionRole);
     m_verify->setObjectName(QStringLiteral("verifyBackupButton"));
     m_verify->setFlat(true);
@@ -96,8 +109,12 @@ BackupsDialog::BackupsDialog(AdministrationViewModel& admin, std::function<void(
     connect(m_cancel, &QPushButton::clicked, this, &QDialog::reject);
     connect(m_restore, &QPushButton::clicked, this, &BackupsDialog::restoreChosen);
     connect(m_confirm, &QLineEdit::textChanged, this, &BackupsDialog::updateButtons);
-    connect(m_list->selectionModel(), &QItemSelectionModel::selectionChanged, this,
-            &BackupsDialog::updateButtons);
+    connect(m_list->selectionModel(), &QItemSelectionModel::selectionChanged, this, [this] {
+        // A row of the list takes the place of a file chosen before.
+        if (!m_list->selectionModel()->selectedRows().isEmpty())
+            m_chosenFile.clear();
+        updateButtons();
+    });
     connect(m_model, &QAbstractItemModel::modelReset, this, &BackupsDialog::updateButtons);
 
     auto* layout = new QVBoxLayout(this);
@@ -108,6 +125,7 @@ BackupsDialog::BackupsDialog(AdministrationViewModel& admin, std::function<void(
     layout->addWidget(m_live);
     layout->addWidget(m_list, 1);
     layout->addWidget(m_empty);
+    layout->addWidget(m_chosenLine);
     layout->addWidget(m_confirm);
     layout->addWidget(m_progress);
     layout->addWidget(buttons);
@@ -116,6 +134,8 @@ BackupsDialog::BackupsDialog(AdministrationViewModel& admin, std::function<void(
 
 QString BackupsDialog::chosenPath() const
 {
+    if (!m_chosenFile.isEmpty())
+        return m_chosenFile;
     const QModelIndexList rows = m_list->selectionModel()->selectedRows();
     return rows.isEmpty() ? QString() : m_model->entry(rows.first().row()).file.path;
 }
@@ -127,12 +147,26 @@ void BackupsDialog::choose(const QString& path)
         m_list->selectRow(row);
 }
 
+void BackupsDialog::chooseFile()
+{
+    const QString path = Dialogs::chooseOpenFile(this, QStringLiteral("Файл резервной копии"),
+                                                 QStringLiteral("Резервные копии (*.db);;Все файлы (*)"));
+    if (path.isEmpty())
+        return;
+    m_list->clearSelection();
+    m_chosenFile = path;
+    updateButtons();
+    verifyChosen();
+}
+
 void BackupsDialog::updateButtons()
 {
     const bool any = m_model->rowCount() > 0;
     m_list->setVisible(any);
     m_empty->setVisible(!any);
     const bool chosen = !chosenPath().isEmpty();
+    m_chosenLine->setText(QStringLiteral("Выбран файл: ") + QDir::toNativeSeparators(m_chosenFile));
+    m_chosenLine->setVisible(!m_chosenFile.isEmpty());
     m_confirm->setVisible(chosen);
     m_verify->setEnabled(chosen);
     m_restore->setEnabled(chosen && m_confirm->text().trimmed().toUpper() == confirmWord);
@@ -149,7 +183,8 @@ void BackupsDialog::verifyChosen()
     } catch (const std::exception& error) {
         showError(this, error);
     }
-    choose(path);
+    if (m_chosenFile.isEmpty())
+        choose(path);
 }
 
 void BackupsDialog::restoreChosen()
@@ -158,9 +193,9 @@ void BackupsDialog::restoreChosen()
     if (path.isEmpty() || !m_restore->isEnabled())
         return;
     m_progress->show();
-    for (QWidget* w :
-         {static_cast<QWidget*>(m_restore), static_cast<QWidget*>(m_verify), static_cast<QWidget*>(m_cancel),
-          static_cast<QWidget*>(m_list), static_cast<QWidget*>(m_confirm)})
+    for (QWidget* w : {static_cast<QWidget*>(m_restore), static_cast<QWidget*>(m_verify),
+                       static_cast<QWidget*>(m_cancel), static_cast<QWidget*>(m_list),
+                       static_cast<QWidget*>(m_confirm), static_cast<QWidget*>(m_chooseFile)})
         w->setEnabled(false);
 
     // The copy, the checks and the migrations run off the window's thread; the window keeps drawing.
@@ -192,6 +227,7 @@ void BackupsDialog::restoreChosen()
 
     if (failure) {
         m_cancel->setEnabled(true);
+        m_chooseFile->setEnabled(true);
         m_list->setEnabled(true);
         m_confirm->setEnabled(true);
         updateButtons();

@@ -30,7 +30,12 @@ public:
     QTableView* list() const { return m_list; }
     QLineEdit* confirmField() const { return m_confirm; }
     QPushButton* restoreButton() const { return m_restore; }
+    QLabel* chosenFileLine() const { return m_chosenLine; }
+    // A row of the list.
     void choose(const QString& path);
+    // Any file, asked for through the dialogs seam: a copy on a stick or one another computer made. It goes
+    // through the same checks and safety copy as a row of the list.
+    void chooseFile();
     void verifyChosen();
     void restoreChosen();
 
@@ -49,6 +54,9 @@ private:
     QPushButton* m_restore;
     QPushButton* m_cancel;
     QProgressBar* m_progress;
+    QPushButton* m_chooseFile;
+    QLabel* m_chosenLine;
+    QString m_chosenFile; // empty while a row of the list is the choice
 };
 
 } // namespace vildo

@@ -24,6 +24,41 @@
 
 namespace vildo {
 
+namespace {
+
+// How old the newest backup is, amber after two days without one, and what is wrong with the second folder.
+QWidget* backupNote(const BackupAgeLine& line, QWidget* parent)
+{
+    auto* note = new QWidget(parent);
+    note->setObjectName(QStringLiteral("dashboardBackup"));
+    auto* layout = new QHBoxLayout(note);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->setSpacing(8);
+    const bool warn = line.stale || !line.secondPlaceProblem.isEmpty();
+    auto* icon = new QLabel(note);
+    icon->setPixmap(materialIcon(warn ? QStringLiteral("warning") : QStringLiteral("backup"),
+                                 warn ? reports::amber() : AppTheme::primary(), 20)
+                        .pixmap(20, 20));
+    layout->addWidget(icon, 0, Qt::AlignTop);
+    auto* texts = new QVBoxLayout;
+    texts->setSpacing(2);
+    auto* age = new QLabel(line.text, note);
+    age->setObjectName(QStringLiteral("backupAge"));
+    AppTheme::setTone(age, line.stale ? AppTheme::warningTone : AppTheme::mutedTone);
+    texts->addWidget(age);
+    if (!line.secondPlaceProblem.isEmpty()) {
+        auto* problem = new QLabel(line.secondPlaceProblem, note);
+        problem->setObjectName(QStringLiteral("secondPlaceProblem"));
+        problem->setWordWrap(true);
+        AppTheme::setTone(problem, AppTheme::warningTone);
+        texts->addWidget(problem);
+    }
+    layout->addLayout(texts, 1);
+    return note;
+}
+
+} // namespace
+
 DashboardView::DashboardView(ReportsViewModel& reports, QWidget* parent)
     : QWidget(parent), m_reports(reports), m_busy(new QProgressBar(this)), m_scroll(new QScrollArea(this))
 {
@@ -100,6 +135,11 @@ void DashboardView::render()
     auto* column = new QVBoxLayout(content);
     column->setContentsMargins(0, 0, 8, 24);
     column->setSpacing(16);
+    try {
+        column->addWidget(backupNote(m_reports.backupLine(), content));
+    } catch (const std::exception&) {
+        // The figures matter more than the note; a failed read of the folders leaves it out.
+    }
 
     if (const auto& summary = m_reports.summary()) {
         const ReportsAccess access = m_reports.access();

@@ -12,6 +12,7 @@
 #include "ui/features/admin/backups_dialog.h"
 #include "ui/features/admin/costing_method_dialog.h"
 #include "ui/features/admin/stores_dialog.h"
+#include "ui/features/settings/backup_card.h"
 #include "ui/features/settings/label_settings_card.h"
 #include "ui/features/settings/report_schedule_card.h"
 #include "ui/features/settings/scale_barcode_card.h"
@@ -61,6 +62,7 @@ SettingsView::SettingsView(AdministrationViewModel& admin, Services services, QW
     if (m_administrator)
         columnLayout->addWidget(new UpdateCard(m_admin, m_services.openUrl));
     columnLayout->addWidget(new ReportScheduleCard(m_admin));
+    columnLayout->addWidget(new BackupCard(m_admin));
     columnLayout->addWidget(dataCard());
     // Everyone may see which version runs; the update card is the administrators' own.
     QLabel* about = muted(QStringLiteral("О программе: Вилдо %1").arg(QString::fromLatin1(build::version)));

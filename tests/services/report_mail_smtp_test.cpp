@@ -251,12 +251,20 @@ TEST_F(ReportMailSmtpTest, NothingIsSentUntilTheMailboxIsComplete)
     EXPECT_EQ(storedSetting(db(), QStringLiteral("report_email_last_attempt_at")), "");
 }
 
-TEST_F(ReportMailSmtpTest, PlainTextReachesAServerOnThisComputer)
+TEST_F(ReportMailSmtpTest, EachSecurityReachesItsServer)
 {
-    LocalSmtpServer server({.mode = "notls"});
-    useMailbox(server.port(), password, MailSecurity::none);
-    makeService()->sendTest();
-    EXPECT_EQ(server.letters().size(), 1);
+    struct Case
+    {
+        const char* mode;
+        MailSecurity security;
+    };
+    // Plain text only because the server is on this computer.
+    for (const Case& c : {Case{"ssl", MailSecurity::sslTls}, Case{"notls", MailSecurity::none}}) {
+        LocalSmtpServer server({.mode = c.mode});
+        useMailbox(server.port(), password, c.security);
+        makeService()->sendTest();
+        EXPECT_EQ(server.letters().size(), 1) << c.mode;
+    }
 }
 
 } // namespace

@@ -139,6 +139,16 @@ TEST_F(CustomerSalesTest, DiscountAndCreditOnTheAccountAndIncomeOnTheRepaymentDa
     EXPECT_EQ(report.salesCount, 1);
 }
 
+// The shift's card takings are what the card paid, not what the customer put on his account.
+TEST_F(CustomerSalesTest, ACardSalePartlyOnCreditCountsOnlyTheCardInTheShift)
+{
+    const Sale sale = sellTo(anna.id(), 1, rub(175), {}, rub(300));
+    EXPECT_EQ(sale.paymentMethod(), QStringLiteral("card"));
+    const ShiftReport report = repo->shiftReport(*sale.shiftId());
+    EXPECT_EQ(report.cardTotal, rub(300));
+    EXPECT_EQ(report.cashSales, Money());
+}
+
 TEST_F(CustomerSalesTest, RefusalsWriteNothing)
 {
     const Customer boris = [this] {

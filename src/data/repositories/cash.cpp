@@ -73,9 +73,10 @@ ShiftReport VildoRepository::shiftReport(qint64 shiftId, std::optional<Money> co
         throw UserError(QStringLiteral("Смена не найдена"));
 
     const QVariantMap sums = _db().select(shiftSumsSql, {shiftId}).first();
+    // What a customer put on his account was paid by no card.
     const Money cardTotal = Money::fromSql(_db().scalar(
-        QStringLiteral(
-            "SELECT COALESCE(SUM(total_minor), 0) FROM sales WHERE shift_id = ? AND payment_method = ?"),
+        QStringLiteral("SELECT COALESCE(SUM(total_minor - credit_minor), 0) FROM sales "
+                       "WHERE shift_id = ? AND payment_method = ?"),
         {shiftId, paymentMethodCode(PaymentMethod::card)}));
 
     ShiftReport report;

@@ -718,7 +718,11 @@ TEST_F(PosViewTest, EveryTillKeyIsShownOnWhatItPresses)
         window->resize(width, 768);
         settle();
         const QList<QShortcut*> shortcuts = page->findChildren<QShortcut*>();
-        ASSERT_EQ(shortcuts.size(), 5);
+        QStringList keys;
+        for (QShortcut* shortcut : shortcuts)
+            keys << shortcut->key().toString(QKeySequence::NativeText);
+        for (const char* key : {"F2", "F4", "F6", "F8", "F9"})
+            EXPECT_TRUE(keys.contains(QString::fromLatin1(key))) << key << " " << width;
         for (QShortcut* shortcut : shortcuts) {
             const QString key = shortcut->key().toString(QKeySequence::NativeText);
             bool shown = static_cast<ScanField*>(search())->keyHint() == key;

@@ -11,6 +11,7 @@
 #include "ui/features/dashboard/dashboard_pages.h"
 #include "ui/features/dashboard/dashboard_view.h"
 #include "ui/features/dashboard/sales_chart.h"
+#include "ui/features/pos/return_dialog.h"
 #include "ui/features/reports/badge.h"
 #include "ui/features/reports/collapsible_section.h"
 #include "ui/features/reports/metric_card.h"
@@ -22,12 +23,14 @@
 #include "ui/features/shell/desktop_shell.h"
 #include "ui/view_models/inventory_view_model.h"
 #include "ui/view_models/reports_view_model.h"
+#include "ui/view_models/return_view_model.h"
 #include "ui/view_models/session_view_model.h"
 
 #include <QApplication>
 #include <QCalendarWidget>
 #include <QChartView>
 #include <QCheckBox>
+#include <QComboBox>
 #include <QFileInfo>
 #include <QGraphicsScene>
 #include <QGraphicsTextItem>
@@ -52,9 +55,8 @@ protected:
     std::unique_ptr<InventoryViewModel> inventory;
     std::unique_ptr<ReportsViewModel> reports;
     std::unique_ptr<QWidget> window;
-    // What the page asked before a return, and the answer.
-    QStringList asked;
-    bool confirmAnswer = true;
+    // The return dialog's state, as the till shares it with the history.
+    std::unique_ptr<ReturnViewModel> returns;
     QList<QPair<QDate, QDate>> sent;
     QString sendFailure;
 
@@ -67,6 +69,7 @@ protected:
         documents = std::make_unique<ReportDocumentService>(*printing, clock);
         inventory = std::make_unique<InventoryViewModel>(*repo);
         reports = std::make_unique<ReportsViewModel>(*repo, *inventory);
+        returns = std::make_unique<ReturnViewModel>(*repo, *inventory);
         actAs(administratorId);
         repo->openShift(administratorId);
     }
@@ -76,6 +79,7 @@ protected:
         Dialogs::setExecHandler({});
         Dialogs::setNextConfirmAnswer(std::nullopt);
         window.reset();
+        returns.reset();
         reports.reset();
         inventory.reset();
     }
@@ -90,10 +94,7 @@ protected:
                 throw UserError(sendFailure);
             sent.append({from, to});
         };
-        h.confirm = [this](const QString& title, const QString& text) {
-            asked << title << text;
-            return confirmAnswer;
-        };
+        h.returns = returns.get();
         return h;
     }
 
@@ -257,32 +258,50 @@ TEST_F(ReportScreensTest, AChosenPeriodBecomesTheReportsPeriodAndTheFiguresFollo
     EXPECT_EQ(page->saleRows().first()->saleId(), shop.older.id());
 }
 
-TEST_F(ReportScreensTest, AReturnFromTheHistoryConfirmsAndPaysOutWhatTheSaleTookInCashAndByCard)
+// The history's return opens the till's dialog on the sale: cancelled, nothing happens; confirmed, the cash
+// the sale took leaves the drawer, the rest goes to the card, and the row shows the sale returned.
+TEST_F(ReportScreensTest, AReturnFromTheHistoryOpensTheTillsDialogOnTheSale)
 {
     const Product cheese = test::goods(*repo, QStringLiteral("Сыр «Российский»"), 79900, 5, QStringLiteral("кг"));
-    // 1 198,50 paid: 1 000,00 by card, 198,50 in cash. The Part's text would promise the whole total in cash.
+    // 1 198,50 paid: 1 000,00 by card, 198,50 in cash.
     const Sale sale = test::sellAt(*repo, *clock, clock->now().addSecs(-600), {CartItem(cheese, 1.5)},
                                    Money::fromMinor(100000));
+    inventory->load();
     ReportsView* page = openReports();
     SaleRow* row = rowOf(page, sale.id());
     ASSERT_NE(row, nullptr);
     ASSERT_NE(row->returnButton(), nullptr);
     const Money drawer = repo->cashOnHand();
 
-    confirmAnswer = false;
+    QString title, split;
+    bool confirm = false;
+    Dialogs::setExecHandler([&](QDialog& shown) {
+        auto* dialog = qobject_cast<ReturnDialog*>(&shown);
+        EXPECT_NE(dialog, nullptr);
+        if (!dialog)
+            return int(QDialog::Rejected);
+        dialog->show();
+        settle();
+        title = dialog->findChild<QLabel*>(QStringLiteral("returnSaleTitle"))->text();
+        dialog->findChild<QPushButton*>(QStringLiteral("returnAll"))->click();
+        split = dialog->findChild<QLabel*>(QStringLiteral("returnSplit"))->text();
+        dialog->findChild<QComboBox*>(QStringLiteral("returnReason"))->setCurrentIndex(1);
+        if (!confirm)
+            return int(QDialog::Rejected);
+        dialog->confirmButton()->click();
+        return int(QDialog::Accepted);
+    });
     row->returnButton()->click();
     settle();
-    ASSERT_EQ(asked.size(), 2);
-    EXPECT_EQ(asked[0], QStringLiteral("Возврат по чеку №%1?").arg(sale.id()));
-    EXPECT_EQ(asked[1], QStringLiteral("Все товары из чека вернутся на склад. Из кассы будет выдано ") +
-                            moneyText(Money::fromMinor(19850)) + QStringLiteral(". На карту будет возвращено ") +
-                            moneyText(Money::fromMinor(100000)) + QStringLiteral("."));
-    EXPECT_EQ(repo->cashOnHand(), drawer); // refused: nothing happened
+    EXPECT_EQ(title, QStringLiteral("Чек №%1 · ").arg(sale.id()) + moneyText(Money::fromMinor(119850)));
+    EXPECT_EQ(split, QStringLiteral("из кассы <b>") + moneyText(Money::fromMinor(19850)) +
+                         QStringLiteral("</b> · на карту <b>") + moneyText(Money::fromMinor(100000)) +
+                         QStringLiteral("</b>"));
+    EXPECT_EQ(repo->cashOnHand(), drawer); // cancelled: nothing happened
 
-    confirmAnswer = true;
+    confirm = true;
     rowOf(page, sale.id())->returnButton()->click();
     settle();
-    EXPECT_EQ(snack(), QStringLiteral("Возврат оформлен, остатки восстановлены"));
     EXPECT_EQ(drawer - repo->cashOnHand(), Money::fromMinor(19850));
     EXPECT_DOUBLE_EQ(inventory->activeProducts().first().stock(), 5.0);
     row = rowOf(page, sale.id());
@@ -292,15 +311,27 @@ TEST_F(ReportScreensTest, AReturnFromTheHistoryConfirmsAndPaysOutWhatTheSaleTook
     EXPECT_EQ(row->returnButton(), nullptr);
 }
 
-TEST_F(ReportScreensTest, AReturnTheDrawerCannotCoverIsRefusedWithTheRepositorysSentence)
+TEST_F(ReportScreensTest, AReturnTheDrawerCannotCoverSaysSoAndCannotBeConfirmed)
 {
     const Product cheese = test::goods(*repo, QStringLiteral("Сыр"), 79900, 5, QStringLiteral("кг"));
     const Sale sale = test::sellAt(*repo, *clock, clock->now().addSecs(-600), {CartItem(cheese, 1)});
     repo->moveCash(repo->cashOnHand(), QStringLiteral("Инкассация"), CashMovementType::collection);
     ReportsView* page = openReports();
+    QString refusal;
+    bool confirmable = true;
+    Dialogs::setExecHandler([&](QDialog& shown) {
+        auto* dialog = qobject_cast<ReturnDialog*>(&shown);
+        dialog->show();
+        settle();
+        dialog->findChild<QPushButton*>(QStringLiteral("returnAll"))->click();
+        refusal = dialog->errorLine()->text();
+        confirmable = dialog->confirmButton()->isEnabled();
+        return int(QDialog::Rejected);
+    });
     rowOf(page, sale.id())->returnButton()->click();
     settle();
-    EXPECT_EQ(snack(), QStringLiteral("В кассе недостаточно наличных для возврата"));
+    EXPECT_EQ(refusal, QStringLiteral("В кассе недостаточно наличных для возврата"));
+    EXPECT_FALSE(confirmable);
     EXPECT_NE(rowOf(page, sale.id())->returnButton(), nullptr);
 }
 

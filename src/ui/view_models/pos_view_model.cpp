@@ -12,7 +12,8 @@
 namespace vildo {
 
 PosViewModel::PosViewModel(VildoRepository& repository, InventoryViewModel& inventory, QObject* parent)
-    : QObject(parent), m_repository(repository), m_inventory(inventory)
+    : QObject(parent), m_repository(repository), m_inventory(inventory),
+      m_returns(new ReturnViewModel(repository, inventory, this))
 {
 }
 
@@ -177,17 +178,13 @@ ProductPage PosViewModel::searchPage(const QString& text, int limit)
 }
 
 Sale PosViewModel::checkout(Money cashHanded, Money cashless, Money receiptDiscount,
-                            const QString& discountReason, Money credit)
+                            const QString& discountReason)
 {
-    if (credit > Money::zero() && !m_customer->customer())
-        throw UserError(QStringLiteral("Выберите покупателя, чтобы продать в долг"));
-    const Sale sale = m_repository.createSale(cashHanded, cashless, receiptDiscount, discountReason, m_cart,
-                                              m_customer->saleWith(credit));
+    const Sale sale = m_repository.createSale(cashHanded, cashless, receiptDiscount, discountReason, m_cart);
     QList<qint64> sold;
     for (const CartItem& item : m_cart)
         sold.append(item.product().id());
     m_cart.clear();
-    m_customer->clear();
     // The sale is recorded: nothing after this may make the caller think it failed and sell again.
     try {
         const QList<Product> fresh = m_repository.productsByIds(sold);

@@ -6,7 +6,7 @@
 #include "domain/finance/cash.h"
 #include "domain/models/models.h"
 #include "domain/sales/sale_rules.h"
-#include "ui/view_models/till_customer.h"
+#include "ui/view_models/return_view_model.h"
 
 #include <QDateTime>
 #include <QList>
@@ -73,13 +73,8 @@ public:
 
     // Records the whole cart as one sale. On success the cart is emptied and only the sold products are
     // read again (stockRead); on failure the error goes to the caller and the cart stays as it was.
-    // Made to the chosen customer, if any, with `credit` of it owed on his account; he is let go after it.
-    Sale checkout(Money cashHanded, Money cashless, Money receiptDiscount, const QString& discountReason,
-                  Money credit = {});
+    Sale checkout(Money cashHanded, Money cashless, Money receiptDiscount, const QString& discountReason);
     SaleDetails saleDetails(qint64 saleId);
-
-    // The regular customer the receipt is made to.
-    TillCustomer& customer() { return *m_customer; }
 
     // Sends the sale's goods receipt. A press while it is being sent, or within repeatPauseMs after it was
     // handed over, is the same press again (the keys a cashier pressed while the printer took the job
@@ -88,6 +83,9 @@ public:
     ReceiptPrint printReceipt(ReceiptService& receipts, const SaleDetails& details);
     bool printing() const { return m_printing; }
     static constexpr qint64 repeatPauseMs = 2000;
+
+    // «Возврат» at the till, on the same repository and goods lists.
+    ReturnViewModel& returns() { return *m_returns; }
 
     CashSummary cash();
     // Whether the logged-in employee may know what the drawer should hold while shifts are open.
@@ -110,8 +108,8 @@ private:
 
     VildoRepository& m_repository;
     InventoryViewModel& m_inventory;
+    ReturnViewModel* m_returns;
     QList<CartItem> m_cart;
-    TillCustomer* m_customer = new TillCustomer(m_repository, this);
     std::optional<double> m_pendingQuantity;
     bool m_printing = false;
     // The receipt last handed over and when.

@@ -12,9 +12,9 @@
 #include "ui/features/pos/cash_dialog.h"
 #include "ui/features/pos/checkout_dialog.h"
 #include "ui/features/pos/close_shift_dialog.h"
-#include "ui/features/pos/customer_panel.h"
 #include "ui/features/pos/product_tile.h"
 #include "ui/features/pos/receipt_dialog.h"
+#include "ui/features/pos/return_dialog.h"
 #include "ui/features/pos/scan_field.h"
 #include "ui/view_models/pos_view_model.h"
 #include "ui/view_models/session_view_model.h"
@@ -47,7 +47,7 @@ constexpr int kTileSpacing = 10;
 constexpr Qt::Key kSearchKey = Qt::Key_F2;
 constexpr Qt::Key kShiftKey = Qt::Key_F4;
 constexpr Qt::Key kCashKey = Qt::Key_F6;
-constexpr Qt::Key kCustomerKey = Qt::Key_F7;
+constexpr Qt::Key kReturnKey = Qt::Key_F8;
 constexpr Qt::Key kPayKey = Qt::Key_F9;
 
 QString keyText(Qt::Key key)
@@ -80,12 +80,20 @@ PosView::PosView(SessionViewModel& session, PosViewModel& pos, Hooks hooks, QWid
     m_cashButton->setIcon(materialIcon(QStringLiteral("account_balance_wallet"), AppTheme::primary(), 20));
     m_cashButton->setToolTip(QStringLiteral("Наличные в кассе (%1)").arg(keyText(kCashKey)));
     connect(m_cashButton, &QPushButton::clicked, this, &PosView::openCashDialog);
+    m_returnButton = new KeyButton(QStringLiteral("Возврат"), keyText(kReturnKey), this);
+    m_returnButton->setObjectName(QStringLiteral("returnButton"));
+    m_returnButton->setFlat(true);
+    m_returnButton->setAutoDefault(false);
+    m_returnButton->setFocusPolicy(Qt::NoFocus);
+    m_returnButton->setIcon(materialIcon(QStringLiteral("undo"), AppTheme::primary(), 20));
+    m_returnButton->setToolTip(QStringLiteral("Возврат по чеку (%1)").arg(keyText(kReturnKey)));
+    connect(m_returnButton, &QPushButton::clicked, this, &PosView::openReturnDialog);
     m_shiftButton = new KeyButton({}, keyText(kShiftKey), this);
     m_shiftButton->setObjectName(QStringLiteral("shiftButton"));
     m_shiftButton->setAutoDefault(false);
     m_shiftButton->setFocusPolicy(Qt::NoFocus);
     connect(m_shiftButton, &QPushButton::clicked, this, &PosView::toggleShift);
-    m_header = new PageHeader(QStringLiteral("Касса"), {}, {m_cashButton, m_shiftButton}, this);
+    m_header = new PageHeader(QStringLiteral("Касса"), {}, {m_returnButton, m_cashButton, m_shiftButton}, this);
     outer->addWidget(m_header);
 
     auto* body = new QWidget(this);
@@ -150,26 +158,17 @@ PosView::PosView(SessionViewModel& session, PosViewModel& pos, Hooks hooks, QWid
     AppTheme::setTone(m_nothing, AppTheme::mutedTone);
     pane->addWidget(m_nothing, 1);
 
-    // The customer the receipt is made to sits above it.
-    auto* side = new QWidget(body);
-    auto* sideLayout = new QVBoxLayout(side);
-    sideLayout->setContentsMargins(0, 0, 0, 0);
-    sideLayout->setSpacing(12);
-    m_customerPanel = new CustomerPanel(m_pos.customer(), side);
-    m_customerPanel->setKey(keyText(kCustomerKey));
-    connect(m_customerPanel, &CustomerPanel::done, this, &PosView::focusSearch);
-    sideLayout->addWidget(m_customerPanel);
-    m_cart = new CartPanel(m_pos, side);
-    sideLayout->addWidget(m_cart, 1);
+    m_cart = new CartPanel(m_pos, body);
     m_cart->payButton()->setKey(keyText(kPayKey));
     m_cart->payButton()->setToolTip(QStringLiteral("Оплата (%1)").arg(keyText(kPayKey)));
     connect(m_cart, &CartPanel::payRequested, this, &PosView::pay);
     connect(m_cart, &CartPanel::quantityEditDone, this, &PosView::focusSearch);
     m_body->addWidget(m_productPane, 1);
-    m_body->addWidget(side);
+    m_body->addWidget(m_cart);
 
     connect(&m_session, &SessionViewModel::changed, this, &PosView::refreshHeader);
     connect(&m_pos, &PosViewModel::stockRead, this, &PosView::stockRead);
+    connect(&m_pos.returns(), &ReturnViewModel::stockRead, this, &PosView::stockRead);
     buildShortcuts();
     refreshHeader();
     applyWidth(width());
@@ -187,7 +186,7 @@ void PosView::buildShortcuts()
     add(kPayKey, &PosView::pay);
     add(kShiftKey, &PosView::toggleShift);
     add(kCashKey, &PosView::openCashDialog);
-    add(kCustomerKey, [this] { m_customerPanel->focusField(); });
+    add(kReturnKey, &PosView::openReturnDialog);
     add(CartPanel::quantityKey, &PosView::editLineQuantity);
 }
 
@@ -222,6 +221,7 @@ void PosView::refreshHeader()
     m_header->setSubtitle(open && employee ? QStringLiteral("Смена открыта · ") + employee->name()
                                            : QStringLiteral("Откройте смену перед первой продажей"));
     m_cashButton->setVisible(employee && employee->can(Permission::cash));
+    m_returnButton->setVisible(employee && employee->can(Permission::returns));
     m_shiftButton->setText(open ? QStringLiteral("Закрыть смену") : QStringLiteral("Открыть смену"));
     m_shiftButton->setIcon(materialIcon(open ? QStringLiteral("stop") : QStringLiteral("play_arrow"),
                                         AppTheme::onPrimary(), 20));
@@ -263,7 +263,6 @@ void PosView::showEvent(QShowEvent* event)
         m_allProducts.reset();
         showAll();
     }
-    m_customerPanel->refresh();
     m_shownBefore = true;
     // The scanner's keys are caught before whichever widget of the page has the focus.
     qApp->installEventFilter(this);
@@ -369,12 +368,6 @@ void PosView::enterPressed()
     m_searchTimer->stop();
     const QString text = m_search->text();
     if (text.trimmed().isEmpty()) {
-        focusSearch();
-        return;
-    }
-    // A customer's card scanned while the search has the keys.
-    if (m_customerPanel->takeCard(text)) {
-        m_search->clear();
         focusSearch();
         return;
     }
@@ -524,6 +517,15 @@ void PosView::openCashDialog()
     if (!m_session.employee() || !m_session.employee()->can(Permission::cash))
         return;
     CashDialog dialog(m_pos, this, this);
+    Dialogs::exec(dialog);
+    focusSearch();
+}
+
+void PosView::openReturnDialog()
+{
+    if (!m_session.employee() || !m_session.employee()->can(Permission::returns))
+        return;
+    ReturnDialog dialog(m_pos.returns(), m_hooks.receipts, std::nullopt, this);
     Dialogs::exec(dialog);
     focusSearch();
 }

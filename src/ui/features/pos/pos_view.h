@@ -17,7 +17,6 @@ class QTimer;
 namespace vildo {
 
 class CartPanel;
-class CustomerPanel;
 class KeyButton;
 class PageHeader;
 class PosViewModel;
@@ -29,7 +28,7 @@ class SessionViewModel;
 // and a scanner: whatever is typed on the page lands in the search field, Enter there goes straight to
 // the barcode lookup (only a code no product has is searched as text; a text left after Enter stays
 // selected for the next scan to replace), typing is searched only once it pauses, and a sale reads back
-// only the sold products. F2 search, F9 pay, F4 open or close the shift, F6 the cash dialog.
+// only the sold products. F2 search, F9 pay, F4 open or close the shift, F6 the cash dialog, F8 a return.
 class PosView : public QWidget
 {
     Q_OBJECT
@@ -52,7 +51,6 @@ public:
 
     QLineEdit* searchField() const { return m_search; }
     CartPanel* cartPanel() const { return m_cart; }
-    CustomerPanel* customerPanel() const { return m_customerPanel; }
     bool twoPanes() const { return m_twoPanes; }
     // The tiles showing now, in their order.
     QList<ProductTile*> visibleTiles() const;
@@ -61,6 +59,8 @@ public:
     void pay();
     void toggleShift();
     void openCashDialog();
+    // «Возврат», for whoever holds "returns".
+    void openReturnDialog();
     void openCloseShiftDialog();
 
 protected:
@@ -96,6 +96,7 @@ private:
 
     PageHeader* m_header = nullptr;
     KeyButton* m_cashButton = nullptr;
+    KeyButton* m_returnButton = nullptr;
     KeyButton* m_shiftButton = nullptr;
     QBoxLayout* m_body = nullptr;
     QWidget* m_productPane = nullptr;
@@ -109,7 +110,6 @@ private:
     QLabel* m_pending = nullptr;
     QLabel* m_more = nullptr;
     CartPanel* m_cart = nullptr;
-    CustomerPanel* m_customerPanel = nullptr;
 };
 
 } // namespace vildo

@@ -9,6 +9,7 @@
 #include "ui/core/icons.h"
 #include "ui/core/page_header.h"
 #include "ui/core/snack_bar.h"
+#include "ui/features/pos/return_dialog.h"
 #include "ui/features/reports/badge.h"
 #include "ui/features/reports/metric_card.h"
 #include "ui/features/reports/metric_grid.h"
@@ -17,11 +18,11 @@
 #include "ui/features/reports/report_widgets.h"
 #include "ui/features/reports/sale_row.h"
 #include "ui/features/reports/store_control_card.h"
+#include "ui/view_models/return_view_model.h"
 
 #include <QApplication>
 #include <QDir>
 #include <QFrame>
-#include <QHideEvent>
 #include <QLabel>
 #include <QProgressBar>
 #include <QPushButton>
@@ -106,13 +107,6 @@ void ReportsView::pageShown()
 {
     if (!m_reports.loading())
         m_reports.loadInSteps();
-}
-
-void ReportsView::hideEvent(QHideEvent* event)
-{
-    QWidget::hideEvent(event);
-    if (!event->spontaneous())
-        m_reports.leave();
 }
 
 bool ReportsView::busy() const
@@ -313,7 +307,7 @@ void ReportsView::addSalesHistory(const ReportsAccess& access)
     headLine->setObjectName(QStringLiteral("salesHistoryLine"));
     layout->addWidget(headLine);
     for (const Sale& sale : m_reports.recentSales()) {
-        auto* row = new SaleRow(sale, access.costs, access.returns, card);
+        auto* row = new SaleRow(sale, access.costs, access.returns && m_hooks.returns, card);
         connect(row, &SaleRow::printRequested, this, &ReportsView::printSale);
         connect(row, &SaleRow::returnRequested, this, &ReportsView::returnSale);
         m_rows.append(row);
@@ -393,27 +387,13 @@ void ReportsView::printSale(qint64 saleId)
 
 void ReportsView::returnSale(qint64 saleId)
 {
-    try {
-        const SaleRefund refund = m_reports.refundOf(saleId);
-        QString text = QStringLiteral("Все товары из чека вернутся на склад. ");
-        // What is really paid out: the cash the sale took back from the drawer, the rest to the card.
-        if (refund.cashMoney > Money())
-            text += QStringLiteral("Из кассы будет выдано ") + moneyText(refund.cashMoney) + QStringLiteral(".");
-        if (refund.cashlessMoney > Money())
-            text += (refund.cashMoney > Money() ? QStringLiteral(" ") : QString()) +
-                    QStringLiteral("На карту будет возвращено ") + moneyText(refund.cashlessMoney) +
-                    QStringLiteral(".");
-        const QString title = QStringLiteral("Возврат по чеку №%1?").arg(saleId);
-        const bool confirmed = m_hooks.confirm
-                                   ? m_hooks.confirm(title, text)
-                                   : Dialogs::confirm(this, title, text, QStringLiteral("Оформить возврат"));
-        if (!confirmed)
-            return;
-        m_reports.returnSale(saleId);
-        showSuccess(this, QStringLiteral("Возврат оформлен, остатки восстановлены"));
-    } catch (const std::exception& error) {
-        showError(this, error);
-    }
+    if (!m_hooks.returns)
+        return;
+    // The till's own dialog, opened on this sale: the lines, the quantities and the refund before it is made.
+    ReturnDialog dialog(*m_hooks.returns, m_hooks.receipts, saleId, this);
+    Dialogs::exec(dialog);
+    if (m_hooks.returns->done())
+        m_reports.load();
 }
 
 } // namespace vildo

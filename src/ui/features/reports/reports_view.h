@@ -20,6 +20,7 @@ class MetricCard;
 class MetricGrid;
 class PageHeader;
 class ReceiptService;
+class ReturnViewModel;
 class SaleRow;
 
 // The figures, the store-control lists, top products, ABC, slow movers and the sales history of the
@@ -35,13 +36,13 @@ public:
         ReceiptService* receipts = nullptr;
         ReportDocumentService* documents = nullptr;
         ReportSender sendReport;
-        // Asks before a return; empty means the program's own confirmation box.
-        std::function<bool(const QString& title, const QString& text)> confirm;
+        // The return dialog's state, shared with the till; without it the history offers no return.
+        ReturnViewModel* returns = nullptr;
     };
 
     ReportsView(ReportsViewModel& reports, Hooks hooks, QWidget* parent = nullptr);
 
-    // The period dialog, the sections dialogs and the confirmation go through Dialogs (ui/core/dialogs.h).
+    // The period dialog, the sections dialogs and the return dialog go through Dialogs (ui/core/dialogs.h).
     void choosePeriod();
     void send();
     void print();
@@ -54,10 +55,6 @@ public:
 
     // The till may have sold since: the period's figures are read again, the old ones stay meanwhile.
     void pageShown() override;
-
-protected:
-    // Leaving the page drops a read still running; the window being minimised does not.
-    void hideEvent(QHideEvent* event) override;
 
 private:
     void render();

@@ -4,6 +4,7 @@
 #include "app/startup_failure.h"
 #include "core/errors.h"
 #include "data/repositories/vildo_repository.h"
+#include "data/services/database_service_background.h"
 #include "data/services/form_print_service.h"
 #include "data/services/kudir_print_service.h"
 #include "data/services/label_print_service.h"
@@ -40,6 +41,7 @@
 
 #include <QApplication>
 #include <QDir>
+#include <QPointer>
 #include <QTimer>
 
 #include <cstdio>
@@ -69,6 +71,9 @@ Composition::~Composition()
 
 void Composition::release()
 {
+    // No copy may tell a page about itself once the pages go.
+    if (m_database)
+        m_database->background().setFinished({});
     // Screens first: they hold references to the state holders, which hold the repository.
     m_app.reset();
     m_failure.reset();
@@ -110,17 +115,14 @@ std::unique_ptr<Composition> Composition::build(const QString& dataFolder, Datab
         built->m_reportDocuments = std::make_unique<ReportDocumentService>(*built->m_printing);
         VildoRepository* repository = built->m_repository.get();
         ReportDocumentService* reportDocuments = built->m_reportDocuments.get();
-        ReportDeliveryConfig deliveryConfig = defaultReportDeliveryConfig();
-        deliveryConfig.storeToken = [repository](const QString& token) {
-            repository->seedReportMailToken(token);
-        };
         built->m_reportDelivery = std::make_unique<ReportDeliveryService>(
             *repository,
             [repository, reportDocuments](const ReportMailRequest& request) {
                 return reportMailContent(*repository, *reportDocuments, request);
             },
-            deliveryConfig);
+            defaultReportDeliveryConfig());
         built->m_reportDelivery->start();
+        ReportDeliveryService* delivery = built->m_reportDelivery.get();
         // The state holders, in this order.
         built->m_inventory = std::make_unique<InventoryViewModel>(*built->m_repository);
         built->m_inventory->load();
@@ -132,15 +134,23 @@ std::unique_ptr<Composition> Composition::build(const QString& dataFolder, Datab
         built->m_customers->load();
         built->m_session = std::make_unique<SessionViewModel>(*built->m_repository);
         built->m_pos = std::make_unique<PosViewModel>(*built->m_repository, *built->m_inventory);
-        // Read step by step whenever its pages are shown.
-        built->m_reports = std::make_unique<ReportsViewModel>(*built->m_repository, *built->m_inventory);
+        // Read off the window's thread whenever its pages are shown.
+        built->m_reports = std::make_unique<ReportsViewModel>(*built->m_repository, *built->m_inventory,
+                                                              AsyncRunner::Mode::background);
         UpdateConfig updateConfig = defaultUpdateConfig(built->m_database->dataFolder());
         updateConfig.requireAdministrator = administratorCheck(*built->m_repository);
         built->m_updates = std::make_unique<UpdateService>(updateConfig);
         built->m_updateState = std::make_unique<UpdateViewModel>(*built->m_updates);
         built->m_session->initialize();
-        built->m_administration = std::make_unique<AdministrationViewModel>(
-            *built->m_repository, defaultAdministrationHooks(initialAdminPin, built->m_updateState.get()));
+        AdministrationHooks administrationHooks =
+            defaultAdministrationHooks(initialAdminPin, built->m_updateState.get());
+        administrationHooks.reportMail.sendNow = [delivery](const QDate& from, const QDate& to,
+                                                            const QList<ReportSection>& sections) {
+            delivery->sendNow(from, to, sections);
+        };
+        administrationHooks.reportMail.sendTest = [delivery] { delivery->sendTest(); };
+        built->m_administration =
+            std::make_unique<AdministrationViewModel>(*built->m_repository, std::move(administrationHooks));
 
         DesktopShell::Hooks hooks;
         hooks.customersEnabled = [repository] { return repository->customersEnabled(); };
@@ -159,7 +169,6 @@ std::unique_ptr<Composition> Composition::build(const QString& dataFolder, Datab
         reportsHooks.documents = reportDocuments;
         // The sales history returns through the till's own return dialog and its state.
         reportsHooks.returns = &built->m_pos->returns();
-        ReportDeliveryService* delivery = built->m_reportDelivery.get();
         reportsHooks.sendReport = [delivery](const QDate& from, const QDate& to,
                                              const QList<ReportSection>& sections) {
             delivery->sendNow(from, to, sections);
@@ -187,6 +196,18 @@ std::unique_ptr<Composition> Composition::build(const QString& dataFolder, Datab
             updates->check();
             updates->startPeriodicCheck();
         });
+        // The day's first copy, on its own thread; the pages hear of each copy once it is made.
+        QPointer<AdministrationViewModel> watcher(administration);
+        built->m_database->background().setFinished([watcher] {
+            QMetaObject::invokeMethod(
+                QCoreApplication::instance(),
+                [watcher] {
+                    if (watcher)
+                        emit watcher->changed();
+                },
+                Qt::QueuedConnection);
+        });
+        repository->startDailyBackup();
     } catch (const std::exception& error) {
         const QString text = QString::fromUtf8(error.what());
         // Support staff read this line when the window cannot tell them enough.

@@ -178,13 +178,17 @@ ProductPage PosViewModel::searchPage(const QString& text, int limit)
 }
 
 Sale PosViewModel::checkout(Money cashHanded, Money cashless, Money receiptDiscount,
-                            const QString& discountReason)
+                            const QString& discountReason, Money credit)
 {
-    const Sale sale = m_repository.createSale(cashHanded, cashless, receiptDiscount, discountReason, m_cart);
+    if (credit > Money::zero() && !m_customer->customer())
+        throw UserError(QStringLiteral("Выберите покупателя, чтобы продать в долг"));
+    const Sale sale = m_repository.createSale(cashHanded, cashless, receiptDiscount, discountReason, m_cart,
+                                              m_customer->saleWith(credit));
     QList<qint64> sold;
     for (const CartItem& item : m_cart)
         sold.append(item.product().id());
     m_cart.clear();
+    m_customer->clear();
     // The sale is recorded: nothing after this may make the caller think it failed and sell again.
     try {
         const QList<Product> fresh = m_repository.productsByIds(sold);

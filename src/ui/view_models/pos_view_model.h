@@ -7,6 +7,7 @@
 #include "domain/models/models.h"
 #include "domain/sales/sale_rules.h"
 #include "ui/view_models/return_view_model.h"
+#include "ui/view_models/till_customer.h"
 
 #include <QDateTime>
 #include <QList>
@@ -73,8 +74,13 @@ public:
 
     // Records the whole cart as one sale. On success the cart is emptied and only the sold products are
     // read again (stockRead); on failure the error goes to the caller and the cart stays as it was.
-    Sale checkout(Money cashHanded, Money cashless, Money receiptDiscount, const QString& discountReason);
+    // Made to the chosen customer, if any, with `credit` of it owed on his account; he is let go after it.
+    Sale checkout(Money cashHanded, Money cashless, Money receiptDiscount, const QString& discountReason,
+                  Money credit = {});
     SaleDetails saleDetails(qint64 saleId);
+
+    // The regular customer the receipt is made to.
+    TillCustomer& customer() { return *m_customer; }
 
     // Sends the sale's goods receipt. A press while it is being sent, or within repeatPauseMs after it was
     // handed over, is the same press again (the keys a cashier pressed while the printer took the job
@@ -110,6 +116,7 @@ private:
     InventoryViewModel& m_inventory;
     ReturnViewModel* m_returns;
     QList<CartItem> m_cart;
+    TillCustomer* m_customer = new TillCustomer(m_repository, this);
     std::optional<double> m_pendingQuantity;
     bool m_printing = false;
     // The receipt last handed over and when.

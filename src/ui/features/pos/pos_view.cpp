@@ -12,6 +12,7 @@
 #include "ui/features/pos/cash_dialog.h"
 #include "ui/features/pos/checkout_dialog.h"
 #include "ui/features/pos/close_shift_dialog.h"
+#include "ui/features/pos/customer_panel.h"
 #include "ui/features/pos/product_tile.h"
 #include "ui/features/pos/receipt_dialog.h"
 #include "ui/features/pos/return_dialog.h"
@@ -48,6 +49,7 @@ constexpr Qt::Key kSearchKey = Qt::Key_F2;
 constexpr Qt::Key kShiftKey = Qt::Key_F4;
 constexpr Qt::Key kCashKey = Qt::Key_F6;
 constexpr Qt::Key kReturnKey = Qt::Key_F8;
+constexpr Qt::Key kCustomerKey = Qt::Key_F7;
 constexpr Qt::Key kPayKey = Qt::Key_F9;
 
 QString keyText(Qt::Key key)
@@ -158,13 +160,23 @@ PosView::PosView(SessionViewModel& session, PosViewModel& pos, Hooks hooks, QWid
     AppTheme::setTone(m_nothing, AppTheme::mutedTone);
     pane->addWidget(m_nothing, 1);
 
-    m_cart = new CartPanel(m_pos, body);
+    // The customer the receipt is made to sits above it.
+    auto* side = new QWidget(body);
+    auto* sideLayout = new QVBoxLayout(side);
+    sideLayout->setContentsMargins(0, 0, 0, 0);
+    sideLayout->setSpacing(12);
+    m_customerPanel = new CustomerPanel(m_pos.customer(), side);
+    m_customerPanel->setKey(keyText(kCustomerKey));
+    connect(m_customerPanel, &CustomerPanel::done, this, &PosView::focusSearch);
+    sideLayout->addWidget(m_customerPanel);
+    m_cart = new CartPanel(m_pos, side);
+    sideLayout->addWidget(m_cart, 1);
     m_cart->payButton()->setKey(keyText(kPayKey));
     m_cart->payButton()->setToolTip(QStringLiteral("Оплата (%1)").arg(keyText(kPayKey)));
     connect(m_cart, &CartPanel::payRequested, this, &PosView::pay);
     connect(m_cart, &CartPanel::quantityEditDone, this, &PosView::focusSearch);
     m_body->addWidget(m_productPane, 1);
-    m_body->addWidget(m_cart);
+    m_body->addWidget(side);
 
     connect(&m_session, &SessionViewModel::changed, this, &PosView::refreshHeader);
     connect(&m_pos, &PosViewModel::stockRead, this, &PosView::stockRead);
@@ -187,6 +199,7 @@ void PosView::buildShortcuts()
     add(kShiftKey, &PosView::toggleShift);
     add(kCashKey, &PosView::openCashDialog);
     add(kReturnKey, &PosView::openReturnDialog);
+    add(kCustomerKey, [this] { m_customerPanel->focusField(); });
     add(CartPanel::quantityKey, &PosView::editLineQuantity);
 }
 
@@ -263,6 +276,7 @@ void PosView::showEvent(QShowEvent* event)
         m_allProducts.reset();
         showAll();
     }
+    m_customerPanel->refresh();
     m_shownBefore = true;
     // The scanner's keys are caught before whichever widget of the page has the focus.
     qApp->installEventFilter(this);
@@ -368,6 +382,12 @@ void PosView::enterPressed()
     m_searchTimer->stop();
     const QString text = m_search->text();
     if (text.trimmed().isEmpty()) {
+        focusSearch();
+        return;
+    }
+    // A customer's card scanned while the search has the keys.
+    if (m_customerPanel->takeCard(text)) {
+        m_search->clear();
         focusSearch();
         return;
     }

@@ -17,6 +17,7 @@ class QTimer;
 namespace vildo {
 
 class CartPanel;
+class CustomerPanel;
 class KeyButton;
 class PageHeader;
 class PosViewModel;
@@ -51,6 +52,7 @@ public:
 
     QLineEdit* searchField() const { return m_search; }
     CartPanel* cartPanel() const { return m_cart; }
+    CustomerPanel* customerPanel() const { return m_customerPanel; }
     bool twoPanes() const { return m_twoPanes; }
     // The tiles showing now, in their order.
     QList<ProductTile*> visibleTiles() const;
@@ -110,6 +112,7 @@ private:
     QLabel* m_pending = nullptr;
     QLabel* m_more = nullptr;
     CartPanel* m_cart = nullptr;
+    CustomerPanel* m_customerPanel = nullptr;
 };
 
 } // namespace vildo

@@ -23,6 +23,7 @@
 #include <QApplication>
 #include <QDir>
 #include <QFrame>
+#include <QHideEvent>
 #include <QLabel>
 #include <QProgressBar>
 #include <QPushButton>
@@ -107,6 +108,13 @@ void ReportsView::pageShown()
 {
     if (!m_reports.loading())
         m_reports.loadInSteps();
+}
+
+void ReportsView::hideEvent(QHideEvent* event)
+{
+    QWidget::hideEvent(event);
+    if (!event->spontaneous())
+        m_reports.leave();
 }
 
 bool ReportsView::busy() const

@@ -56,6 +56,10 @@ public:
     // The till may have sold since: the period's figures are read again, the old ones stay meanwhile.
     void pageShown() override;
 
+protected:
+    // Leaving the page drops a read still running; the window being minimised does not.
+    void hideEvent(QHideEvent* event) override;
+
 private:
     void render();
     void clearContent();

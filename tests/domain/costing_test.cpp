@@ -97,14 +97,22 @@ TEST(BatchTest, DerivedValuesAndUnreadableDates)
     EXPECT_EQ(batch.batchNumber, QStringLiteral(""));
     EXPECT_FALSE(batch.daysToExpiry(now).has_value());
 
+    // Calendar days to the last day of sale, stored as that day's local start: the last day itself is 0,
+    // and the goods are expired from the next local midnight on, whatever the hour.
     struct Case
     {
-        qint64 hours;
+        QDate lastDay;
+        QTime at;
         qint64 days;
     };
-    for (const Case& c : {Case{36, 1}, Case{-36, -1}, Case{23, 0}, Case{-23, 0}, Case{24 * 31, 31}}) {
+    for (const Case& c : {Case{QDate(2024, 5, 2), QTime(12, 0), 1}, Case{QDate(2024, 5, 1), QTime(23, 59), 0},
+                          Case{QDate(2024, 5, 1), QTime(0, 30), 0}, Case{QDate(2024, 4, 30), QTime(0, 30), -1},
+                          Case{QDate(2024, 6, 1), QTime(12, 0), 31}}) {
         Batch expiring = batch;
-        expiring.expiresAt = now.addSecs(c.hours * 3600);
-        EXPECT_EQ(expiring.daysToExpiry(now), c.days) << c.hours << " hours";
+        expiring.expiresAt = c.lastDay.startOfDay();
+        const QDateTime at(QDate(2024, 5, 1), c.at);
+        EXPECT_EQ(expiring.daysToExpiry(at), c.days) << c.lastDay.toString().toStdString() << ' '
+                                                     << c.at.toString().toStdString();
+        EXPECT_EQ(expiring.expired(at), c.days < 0);
     }
 }

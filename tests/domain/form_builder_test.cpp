@@ -77,7 +77,7 @@ TEST(FormBuilderTest, DeliveryNoteCarriesTheDocumentSupplierGoodsTotalAndSignatu
     EXPECT_EQ(form.organization.shopName, QStringLiteral("Ромашка"));
     ASSERT_TRUE(form.counterparty.has_value());
     EXPECT_EQ(form.counterparty->shopName, QStringLiteral("Молоко-Опт"));
-    EXPECT_EQ(form.basis, QStringLiteral("Документ поставщика 123"));
+    EXPECT_EQ(form.basis, QStringLiteral("Документ поставщика № 123 от 05.03.2025"));
     EXPECT_EQ(titlesOf(form.columns),
               (QStringList{QStringLiteral("№"), QStringLiteral("Наименование товара"), QStringLiteral("Ед."),
                            QStringLiteral("Кол-во"), QStringLiteral("Цена"), QStringLiteral("Сумма")}));

@@ -332,9 +332,9 @@ TEST_F(DocumentsViewTest, TheCreationDialogFollowsTheTypeAndKeepsOneLinePerProdu
         addLine(dialog, tea, QStringLiteral("7"), QStringLiteral("145"));
         EXPECT_EQ(
             lineTexts(d),
-            (QStringList{QStringLiteral("Сахар-песок 1 кг | 2,50 кг × 60,00 ₽"),
-                         QStringLiteral("Чай чёрный «Майский» | 7 шт × 145,00 ₽")}))
-            << "the same product again replaces its line and moves it to the end";
+            (QStringList{QStringLiteral("Чай чёрный «Майский» | 7 шт × 145,00 ₽"),
+                         QStringLiteral("Сахар-песок 1 кг | 2,50 кг × 60,00 ₽")}))
+            << "the same product again replaces its line where it stands";
         // The total follows the lines: 2,5 × 60,00 + 7 × 145,00, then without the tea.
         const auto total = [&] { return child<QLabel>(&d, "docTotal")->text(); };
         EXPECT_EQ(total(), QStringLiteral("Итого: ") + moneyText(Money::fromMinor(116500)));

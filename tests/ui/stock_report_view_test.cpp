@@ -306,7 +306,7 @@ TEST_F(StockReportTest, TabsCountWhatTheyHoldAndIssuesOfferWhatTheirKindAllows)
     expireNewestBatch(kefir.id(), -2.04);
     const Product yogurt = product(QStringLiteral("Йогурт «Агуша»"), 4590, 0);
     receive(yogurt, 12, 3000);
-    expireNewestBatch(yogurt.id(), 6.5, QStringLiteral("АГ-2405"));
+    expireNewestBatch(yogurt.id(), 6.25, QStringLiteral("АГ-2405"));
     shiftBalance(kefir.id(), 1);
     shiftBalance(yogurt.id(), -1);
     const qint64 pins =
@@ -317,11 +317,15 @@ TEST_F(StockReportTest, TabsCountWhatTheyHoldAndIssuesOfferWhatTheirKindAllows)
     EXPECT_EQ(tabText(StockReportView::shelfLifeTab), QStringLiteral("Сроки годности (2)"));
     const BatchListModel* expiring = page->expiringModel();
     ASSERT_EQ(expiring->rowCount(), 2);
-    EXPECT_TRUE(expiring->title(0).startsWith(QStringLiteral("Партия №")));
-    EXPECT_EQ(expiring->line(0), QStringLiteral("Срок истёк 2 дн. назад · остаток 5\u00A0шт"));
+    EXPECT_EQ(expiring->title(0), QStringLiteral("Кефир 1% 900 мл"));
+    EXPECT_TRUE(expiring->line(0).startsWith(QStringLiteral("Срок истёк 2 дн. назад · годен до ")))
+        << expiring->line(0).toStdString();
+    EXPECT_TRUE(expiring->line(0).contains(QStringLiteral("остаток 5\u00A0шт")));
     EXPECT_TRUE(expiring->expired(0));
-    EXPECT_EQ(expiring->title(1), QStringLiteral("АГ-2405"));
-    EXPECT_EQ(expiring->line(1), QStringLiteral("Осталось 6 дн. · остаток 12\u00A0шт"));
+    EXPECT_EQ(expiring->title(1), QStringLiteral("Йогурт «Агуша»"));
+    EXPECT_TRUE(expiring->line(1).startsWith(QStringLiteral("Осталось 6 дн. · годен до ")))
+        << expiring->line(1).toStdString();
+    EXPECT_TRUE(expiring->line(1).contains(QStringLiteral("остаток 12\u00A0шт · партия АГ-2405")));
     EXPECT_FALSE(expiring->expired(1));
 
     EXPECT_EQ(tabText(StockReportView::problemsTab), QStringLiteral("Проблемы (3)"));

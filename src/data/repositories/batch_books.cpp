@@ -9,6 +9,7 @@
 
 #include <QVariant>
 
+#include <algorithm>
 #include <utility>
 
 namespace vildo {
@@ -18,7 +19,8 @@ namespace {
 // The columns Batch::fromMap reads, with the supplier's name beside each batch.
 const QString batchSelect =
     QStringLiteral("SELECT b.id, b.received_at, b.cost_minor, b.qty, b.qty_left, b.expires_at, "
-                   "b.batch_number, COALESCE(s.name, '') AS supplier_name, COALESCE(p.unit, '') AS unit "
+                   "b.batch_number, COALESCE(s.name, '') AS supplier_name, COALESCE(p.unit, '') AS unit, "
+                   "COALESCE(p.name, b.product_name) AS product_name "
                    "FROM stock_batches b LEFT JOIN suppliers s ON s.id = b.supplier_id "
                    "LEFT JOIN products p ON p.id = b.product_id ");
 
@@ -254,14 +256,27 @@ QList<Batch> BatchBooks::batchesOf(qint64 productId) const
                     {productId});
 }
 
-QList<Batch> BatchBooks::expiring() const
+QList<Batch> BatchBooks::expiring(int days) const
 {
-    const QString bound = Period::formatForSql(m_clock->now().addDays(costing::expiryWindowDays));
-    return _batches(
-        batchSelect +
-            QStringLiteral("WHERE b.qty_left > 0 AND b.expires_at IS NOT NULL AND b.expires_at <= ? "
-                           "ORDER BY b.expires_at"),
-        {bound});
+    // Sellable through the last day: everything whose last day comes before the local midnight that ends
+    // the window.
+    const QDate today = m_clock->now().toLocalTime().date();
+    const QString bound = Period::formatForSql(today.addDays(std::max(0, days) + 1).startOfDay());
+    return _batches(batchSelect +
+                        QStringLiteral("WHERE b.qty_left > 0 AND b.expires_at IS NOT NULL AND b.expires_at < ? "
+                                       "AND b.product_id IS NOT NULL ORDER BY b.expires_at, b.id"),
+                    {bound});
+}
+
+std::optional<Batch> BatchBooks::expiredOldestOpen(qint64 productId) const
+{
+    const QList<Batch> oldest = _batches(
+        batchSelect + QStringLiteral("WHERE b.product_id = ? AND b.qty_left > 0 ORDER BY b.received_at, b.id "
+                                     "LIMIT 1"),
+        {productId});
+    if (oldest.isEmpty() || !oldest.first().expired(m_clock->now()))
+        return std::nullopt;
+    return oldest.first();
 }
 
 QList<Batch> BatchBooks::_batches(const QString& sql, const QVariantList& params) const

@@ -64,8 +64,10 @@ public:
     Money stockValue(const std::optional<QDateTime>& moment = std::nullopt) const;
     // Every batch of the product, exhausted ones too, oldest first.
     QList<Batch> batchesOf(qint64 productId) const;
-    // Open batches expiring within costing::expiryWindowDays or already expired, soonest first.
-    QList<Batch> expiring() const;
+    // Open batches whose last day of sale is within `days` days from today or already past, soonest first.
+    QList<Batch> expiring(int days = costing::expiryWindowDays) const;
+    // The product's oldest open batch, the one a sale takes first, when its last day of sale has passed.
+    std::optional<Batch> expiredOldestOpen(qint64 productId) const;
 
 private:
     void _refreshAverage(qint64 productId);

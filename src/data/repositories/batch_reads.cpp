@@ -8,9 +8,14 @@ QList<Batch> VildoRepository::batchesOf(qint64 productId)
     return m_costingService.batchesOf(productId);
 }
 
-QList<Batch> VildoRepository::expiringBatches()
+QList<Batch> VildoRepository::expiringBatches(int days)
 {
-    return m_costingService.expiring();
+    return m_costingService.expiring(days);
+}
+
+std::optional<Batch> VildoRepository::expiredBatchOf(qint64 productId)
+{
+    return m_costingService.expiredOldestOpen(productId);
 }
 
 Money VildoRepository::stockValue(const std::optional<QDateTime>& moment)

@@ -406,8 +406,12 @@ public:
     // is read under "Settings".
     // Every batch of the product, exhausted ones too, oldest first.
     QList<Batch> batchesOf(qint64 productId);
-    // Open batches expiring within costing::expiryWindowDays or already expired, soonest first.
-    QList<Batch> expiringBatches();
+    // Open batches of products whose last day of sale is within `days` days from today or already past,
+    // soonest first, with the products' names.
+    QList<Batch> expiringBatches(int days = costing::expiryWindowDays);
+    // The product's oldest open batch (the one a sale takes first) when its last day of sale has passed:
+    // the till warns and still sells.
+    std::optional<Batch> expiredBatchOf(qint64 productId);
     // The goods of active products at their batches' costs, as they stood just before `moment` (now when
     // absent).
     Money stockValue(const std::optional<QDateTime>& moment = std::nullopt);
@@ -619,6 +623,11 @@ private:
     qint64 _documentWarehouseId(qint64 id);
     // The due date of a receipt: the document date plus the supplier's payment days.
     QDateTime _paymentDueDate(qint64 supplierId, const QDateTime& documentDate);
+    // Checks the draft's lines against the products as stored now; returns those products and the total.
+    QPair<QList<Product>, Money> _checkedDraftLines(const DocumentDraft& draft);
+    // Writes the header (insert when id is absent, with the number when it already has one) and replaces
+    // the lines; returns the id.
+    qint64 _writeDraft(std::optional<qint64> id, const DocumentDraft& draft, const QString& number = {});
     // The journal's sum for the product in one warehouse; 0 for an archived warehouse.
     double _warehouseQuantity(qint64 productId, qint64 warehouseId);
     // What the books hold in one warehouse: the balance less what the journal puts in the others.
@@ -642,11 +651,6 @@ private:
 
     // Runs a settings save in one transaction and writes its audit rows.
     void _saveSettings(const std::function<QList<SettingsStore::Change>()>& save);
-    // Checks the draft's lines against the products as stored now; returns those products and the total.
-    QPair<QList<Product>, Money> _checkedDraftLines(const DocumentDraft& draft);
-    // Writes the header (insert when id is absent, with the number when it already has one) and replaces
-    // the lines; returns the id.
-    qint64 _writeDraft(std::optional<qint64> id, const DocumentDraft& draft, const QString& number = {});
     QDateTime _dateTime(const QVariant& value) const;
     QString _todayStamp() const;
     // The moment an operation writes, as stored UTC text: every row is stamped by the one clock.

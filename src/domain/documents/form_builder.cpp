@@ -50,7 +50,7 @@ PrintableForm documentForm(PrintableFormKind kind, const QString& title, const S
     form.kind = kind;
     form.title = title;
     form.number = numberOf(document);
-    form.date = document.createdAt();
+    form.date = document.documentDate();
     form.organization = organization;
     return form;
 }
@@ -62,6 +62,16 @@ QList<FormSignature> commissionSignatures(const QString& employeeName)
         {QStringLiteral("Член комиссии"), QString()},
         {QStringLiteral("Материально ответственное лицо"), QString(), employeeName},
     };
+}
+
+// "Документ поставщика № 1452 от 01.05.2024"; empty when the supplier's number was not given.
+QString supplierInvoice(const StockDocument& document)
+{
+    if (document.externalNumber().isEmpty())
+        return {};
+    return QStringLiteral("Документ поставщика № %1 от %2")
+        .arg(document.externalNumber(),
+             document.documentDate().toLocalTime().toString(QStringLiteral("dd.MM.yyyy")));
 }
 
 } // namespace
@@ -105,8 +115,7 @@ PrintableForm FormBuilder::deliveryNote(const std::optional<FormParty>& counterp
     PrintableForm form = documentForm(PrintableFormKind::deliveryNote, QStringLiteral("Товарная накладная"),
                                       document, organization);
     form.counterparty = counterparty;
-    if (!document.externalNumber().isEmpty())
-        form.basis = QStringLiteral("Документ поставщика ") + document.externalNumber();
+    form.basis = supplierInvoice(document);
     form.columns = goodsColumns();
     form.rows = _goodsRows(lines);
     form.setTotal(QStringLiteral("Итого"), sumOf(form.rows));
@@ -127,7 +136,8 @@ PrintableForm FormBuilder::supplierReturnNote(const std::optional<FormParty>& co
         documentForm(PrintableFormKind::supplierReturnNote,
                      QStringLiteral("Накладная на возврат товара поставщику"), document, organization);
     form.counterparty = counterparty;
-    form.basis = document.note();
+    // The supplier's document the goods came with, when it was named; else the reason typed.
+    form.basis = document.externalNumber().isEmpty() ? document.note() : supplierInvoice(document);
     form.columns = goodsColumns();
     form.rows = _goodsRows(lines);
     form.setTotal(QStringLiteral("Итого"), sumOf(form.rows));

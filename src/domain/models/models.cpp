@@ -246,11 +246,11 @@ StockDocument StockDocument::fromMap(const QVariantMap& map, const QDateTime& no
     document.m_status = parseDocumentStatus(row.required(QStringLiteral("status")));
     document.m_number = requiredText(row, QStringLiteral("number"));
     document.m_externalNumber = requiredText(row, QStringLiteral("external_number"));
+    // NULL in a draft without the supplier's date: the creation moment stands in.
+    document.m_documentDate =
+        requiredDateTime(row, QStringLiteral("document_date")).value_or(document.m_createdAt);
     return document;
 }
-    // Older reads leave it out: the creation moment stands in.
-    document.m_documentDate =
-        readDateTime(map, QStringLiteral("document_date")).value_or(document.m_createdAt);
 
 SupplierRequisites::SupplierRequisites(const SupplierRequisiteFields& fields)
     : m_fullName(fields.fullName), m_inn(fields.inn), m_kpp(fields.kpp), m_ogrn(fields.ogrn),

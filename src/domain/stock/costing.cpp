@@ -40,6 +40,7 @@ Batch Batch::fromMap(const QVariantMap& map, const QDateTime& now)
     batch.supplierName = row.required(QStringLiteral("supplier_name")).toString();
     // Only the lists people read carry it.
     batch.unit = row.optional(QStringLiteral("unit")).toString();
+    batch.productName = row.optional(QStringLiteral("product_name")).toString();
     return batch;
 }
 
@@ -52,8 +53,8 @@ std::optional<qint64> Batch::daysToExpiry(const QDateTime& now) const
 {
     if (!expiresAt)
         return std::nullopt;
-    // Integer division truncates toward zero: 36 hours either way is one day.
-    return now.secsTo(*expiresAt) / (24 * 60 * 60);
+    // Goods are good through their last day, wherever the shop's midnight falls in UTC.
+    return now.toLocalTime().date().daysTo(expiresAt->toLocalTime().date());
 }
 
 void StockHolding::add(Money unitCost, double held)

@@ -34,9 +34,12 @@ struct Batch
     Money costMoney; // per unit
     double quantity = 0;
     double quantityLeft = 0;
+    // The local start of the last day the goods may be sold.
     std::optional<QDateTime> expiresAt;
     QString batchNumber;
     QString supplierName;
+    // The product's name, for the lists of several products' batches; empty where the read leaves it out.
+    QString productName;
     // The product's unit, for showing the quantities; empty where the read leaves it out.
     QString unit;
 
@@ -45,8 +48,10 @@ struct Batch
 
     // What is left of the batch at its own cost.
     Money valueMoney() const;
-    // Whole days until expiry, truncated toward zero; none without an expiry date.
+    // Calendar days from today (local) to the last day of sale: 0 on that day, negative once it has passed;
+    // none without an expiry date.
     std::optional<qint64> daysToExpiry(const QDateTime& now) const;
+    bool expired(const QDateTime& now) const { return daysToExpiry(now).value_or(0) < 0; }
 };
 
 // What a receipt line says of the goods beside their cost and quantity.

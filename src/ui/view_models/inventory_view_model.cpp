@@ -1,5 +1,8 @@
 #include "ui/view_models/inventory_view_model.h"
 
+#include "ui/view_models/document_editor.h"
+#include "ui/view_models/stock_count.h"
+
 #include "core/errors.h"
 #include "data/repositories/vildo_repository.h"
 #include "data/services/form_print_service.h"
@@ -171,7 +174,24 @@ DocumentsAccess DocumentsAccess::of(const std::optional<Employee>& employee)
     if (!employee)
         return {};
     return {.documents = employee->can(Permission::stockDocuments),
-            .costs = employee->can(Permission::viewCosts)};
+            .costs = employee->can(Permission::viewCosts),
+            .products = employee->can(Permission::editProducts)};
+}
+
+std::unique_ptr<DocumentEditor> InventoryViewModel::documentEditor()
+{
+    return std::make_unique<DocumentEditor>(m_repository);
+}
+
+std::unique_ptr<StockCount> InventoryViewModel::stockCount()
+{
+    return std::make_unique<StockCount>(m_repository);
+}
+
+void InventoryViewModel::deleteDraft(qint64 id)
+{
+    m_repository.deleteDocumentDraft(id);
+    load();
 }
 
 void InventoryViewModel::cancelDocument(qint64 id, const QString& reason)

@@ -15,10 +15,13 @@
 #include <QObject>
 #include <QString>
 
+#include <memory>
 #include <optional>
 
 namespace vildo {
 
+class DocumentEditor;
+class StockCount;
 class FormPrintService;
 class LabelPrintService;
 struct LabelTemplate;
@@ -40,6 +43,7 @@ struct DocumentsAccess
 {
     bool documents = false; // "stock_documents"
     bool costs = false;     // "view_costs"
+    bool products = false;  // "edit_products": a code nobody knows may become a new product
 
     static DocumentsAccess of(const std::optional<Employee>& employee);
 };
@@ -85,6 +89,13 @@ public:
     qint64 createDocument(const QList<DocumentLine>& items, const QString& note,
                           std::optional<qint64> supplierId, std::optional<qint64> targetWarehouseId,
                           DocumentType type);
+    // A document to type, scan and keep as a draft, over this holder's repository; after it is saved or
+    // posted, load() shows it in the list.
+    std::unique_ptr<DocumentEditor> documentEditor();
+    // A stock count over several days, over this holder's repository.
+    std::unique_ptr<StockCount> stockCount();
+    // Deletes a draft for good, then the lists again.
+    void deleteDraft(qint64 id);
     // The repository's cancellation, then the lists again.
     void cancelDocument(qint64 id, const QString& reason);
     // The forms a document's menu offers. Those whose rows show purchase prices (every form but the stock

@@ -5,6 +5,8 @@
 
 #include <QThread>
 
+#include <algorithm>
+
 #include <memory>
 
 namespace vildo {
@@ -38,6 +40,15 @@ StockAccess StockViewModel::access() const
     return StockAccess::of(m_repository.loggedInEmployee());
 }
 
+void StockViewModel::setExpiryDays(int days)
+{
+    days = std::clamp(days, 0, 365);
+    QList<Batch> expiring = m_repository.expiringBatches(days);
+    m_expiryDays = days;
+    m_expiring = std::move(expiring);
+    emit changed();
+}
+
 QDateTime StockViewModel::now() const
 {
     return m_repository.clock().now();
@@ -48,7 +59,7 @@ void StockViewModel::load()
     m_period.follow(m_repository.clock().now());
     QList<TurnoverRow> turnover = m_repository.turnoverReport(m_period.start(), m_period.end());
     QList<IntegrityIssue> issues = m_repository.integrityIssues();
-    QList<Batch> expiring = m_repository.expiringBatches();
+    QList<Batch> expiring = m_repository.expiringBatches(m_expiryDays);
     std::optional<QList<StockDiscrepancy>> discrepancies;
     if (m_mode == CheckMode::inPlace)
         discrepancies = m_repository.checkStockIntegrity();

@@ -65,7 +65,11 @@ public:
     const QList<TurnoverRow>& allTurnover() const { return m_turnover; }
     const QList<StockDiscrepancy>& discrepancies() const { return m_discrepancies; }
     const QList<IntegrityIssue>& openIssues() const { return m_openIssues; }
+    // Open batches whose last day of sale is within expiryDays() or already past, soonest first.
     const QList<Batch>& expiringBatches() const { return m_expiring; }
+    int expiryDays() const { return m_expiryDays; }
+    // Reads the expiring batches again for the new window (0 to 365 days; outside, the nearest bound).
+    void setExpiryDays(int days);
     bool onlyWithMovement() const { return m_onlyWithMovement; }
     void toggleOnlyWithMovement(bool value);
     bool hasProblems() const { return !m_discrepancies.isEmpty() || !m_openIssues.isEmpty(); }
@@ -98,6 +102,7 @@ private:
     QList<StockDiscrepancy> m_discrepancies;
     QList<IntegrityIssue> m_openIssues;
     QList<Batch> m_expiring;
+    int m_expiryDays = costing::expiryWindowDays;
     bool m_onlyWithMovement = true;
     PagePeriod m_period;
 };

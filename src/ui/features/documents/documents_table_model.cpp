@@ -104,8 +104,16 @@ void DocumentsTableModel::setDocuments(const QList<StockDocument>& documents)
     endResetModel();
 }
 
+DocumentLook DocumentLook::draft()
+{
+    return {QStringLiteral("Черновик"), QColor(0xB2, 0x6A, 0x00), QStringLiteral("edit_note")};
+}
+
 QString DocumentsTableModel::titleOf(const StockDocument& document)
 {
+    // A draft takes its number when posted.
+    if (document.status() == DocumentStatus::draft)
+        return QStringLiteral("Черновик: ") + DocumentLook::of(document.type()).title;
     const QString number =
         document.number().isEmpty() ? QStringLiteral("№%1").arg(document.id()) : document.number();
     return DocumentLook::of(document.type()).title + QLatin1Char(' ') + number;
@@ -118,6 +126,10 @@ QString DocumentsTableModel::detailOf(const StockDocument& document)
         parts << documentStatusWord(document.status());
     if (!document.supplierName().isEmpty())
         parts << document.supplierName();
+    if (!document.externalNumber().isEmpty())
+        parts << QStringLiteral("док. поставщика № %1 от %2")
+                     .arg(document.externalNumber(),
+                          document.documentDate().toLocalTime().toString(QStringLiteral("dd.MM.yyyy")));
     if (!document.note().trimmed().isEmpty())
         parts << document.note().trimmed();
     return parts.join(QStringLiteral(" · "));
@@ -141,7 +153,10 @@ QVariant DocumentsTableModel::data(const QModelIndex& index, int role) const
     switch (m_columns.at(index.column())) {
     case Column::Badge:
         if (role == Qt::DecorationRole)
-            return badgeIcon(DocumentLook::of(document.type()));
+            return badgeIcon(document.status() == DocumentStatus::draft ? DocumentLook::draft()
+                                                                       : DocumentLook::of(document.type()));
+        if (role == Qt::ToolTipRole && document.status() == DocumentStatus::draft)
+            return QStringLiteral("Черновик: остатки и долги не изменены");
         break;
     case Column::Document:
         if (role == Qt::DisplayRole)

@@ -18,6 +18,8 @@ struct DocumentLook
     QColor color;
     QString icon;
     static DocumentLook of(const QString& typeCode);
+    // Every draft's badge, whatever its type: it has moved nothing yet.
+    static DocumentLook draft();
 };
 
 // "Черновик", "Проведён", "Отменён", "Исправлен".
@@ -48,7 +50,8 @@ public:
     Column columnAt(int section) const { return m_columns.at(section); }
     int columnOf(Column column) const { return int(m_columns.indexOf(column)); }
 
-    // "Поступление ПН-2025-000001", or "Поступление №12" for a document without number.
+    // "Поступление ПН-2025-000001", "Поступление №12" for a document without number, "Черновик:
+    // Поступление" for a draft.
     static QString titleOf(const StockDocument& document);
     // Date and time, the status unless posted, the supplier and the note, joined with " · ".
     static QString detailOf(const StockDocument& document);

@@ -10,6 +10,7 @@
 #include "ui/features/documents/document_dialog.h"
 #include "ui/features/documents/document_row_delegate.h"
 #include "ui/features/documents/documents_table_model.h"
+#include "ui/features/documents/stock_count_dialog.h"
 #include "ui/view_models/session_view_model.h"
 
 #include <QDialog>
@@ -19,6 +20,8 @@
 #include <QPushButton>
 #include <QTableView>
 #include <QVBoxLayout>
+
+#include <algorithm>
 
 namespace vildo {
 
@@ -43,7 +46,17 @@ DocumentsView::DocumentsView(SessionViewModel& session, InventoryViewModel& inve
         connect(suppliers, &QPushButton::clicked, this, [this] { m_hooks.openSuppliers(this); });
         actions << suppliers;
     }
+    if (m_hooks.importUpd && m_access.documents) {
+        auto* upd = textButton(QStringLiteral("Импорт УПД"), QStringLiteral("documentsImportUpd"), this);
+        upd->setIcon(materialIcon(QStringLiteral("upload_file"), AppTheme::primary()));
+        connect(upd, &QPushButton::clicked, this, [this] { m_hooks.importUpd(this); });
+        actions << upd;
+    }
     if (m_access.documents) {
+        auto* count = textButton(QStringLiteral("Пересчёт по зонам"), QStringLiteral("documentsCount"), this);
+        count->setIcon(materialIcon(QStringLiteral("qr_code_scanner"), AppTheme::primary()));
+        connect(count, &QPushButton::clicked, this, &DocumentsView::openStockCount);
+        actions << count;
         auto* create = filledButton(QStringLiteral("Новый документ"), QStringLiteral("add"),
                                     QStringLiteral("documentsNew"), this);
         connect(create, &QPushButton::clicked, this, &DocumentsView::openNewDocument);
@@ -106,8 +119,16 @@ void DocumentsView::refresh()
 
 void DocumentsView::cellClicked(const QModelIndex& index)
 {
-    if (index.isValid() && m_model->columnAt(index.column()) == DocumentsTableModel::Column::Menu)
+    if (!index.isValid())
+        return;
+    if (m_model->columnAt(index.column()) == DocumentsTableModel::Column::Menu) {
         openRowMenu(index.row());
+        return;
+    }
+    // A draft opens where it was left.
+    const StockDocument& document = m_model->documentAt(index.row());
+    if (document.status() == DocumentStatus::draft)
+        resumeDraft(document.id());
 }
 
 void DocumentsView::pageShown()
@@ -121,11 +142,61 @@ void DocumentsView::pageShown()
 
 void DocumentsView::openNewDocument()
 {
+    runDocumentDialog(std::nullopt);
+}
+
+void DocumentsView::resumeDraft(qint64 id)
+{
+    runDocumentDialog(id);
+}
+
+void DocumentsView::runDocumentDialog(std::optional<qint64> draftId)
+{
     if (!m_access.documents)
         return;
-    DocumentDialog dialog(m_inventory, m_access, this);
-    if (Dialogs::exec(dialog) == QDialog::Accepted && dialog.created())
+    if (draftId) {
+        // A count kept over days goes on in its own window, zone by zone.
+        const auto found = std::find_if(m_inventory.documents().cbegin(), m_inventory.documents().cend(),
+                                        [&](const StockDocument& d) { return d.id() == *draftId; });
+        if (found != m_inventory.documents().cend() &&
+            documentTypeFromCode(found->type()) == DocumentType::inventory) {
+            StockCountDialog count(m_inventory, m_access, draftId, this);
+            Dialogs::exec(count);
+            return;
+        }
+    }
+    DocumentDialog dialog(m_inventory, m_access, this, draftId);
+    if (Dialogs::exec(dialog) != QDialog::Accepted)
+        return;
+    if (dialog.created())
         showSuccess(this, QStringLiteral("Документ проведён, остатки обновлены"));
+    else if (dialog.savedDraft())
+        showSuccess(this, QStringLiteral("Черновик сохранён: остатки не изменены"));
+}
+
+void DocumentsView::openStockCount()
+{
+    if (!m_access.documents)
+        return;
+    StockCountDialog count(m_inventory, m_access, std::nullopt, this);
+    Dialogs::exec(count);
+}
+
+void DocumentsView::deleteDraft(const StockDocument& document)
+{
+    if (!m_access.documents ||
+        !Dialogs::confirm(this, QStringLiteral("Удалить черновик?"),
+                          QStringLiteral("Черновик «%1» будет удалён вместе со всеми позициями.")
+                              .arg(DocumentLook::of(document.type()).title),
+                          QStringLiteral("Удалить")))
+        return;
+    try {
+        m_inventory.deleteDraft(document.id());
+    } catch (const std::exception& error) {
+        showError(this, error);
+        return;
+    }
+    showSuccess(this, QStringLiteral("Черновик удалён"));
 }
 
 void DocumentsView::openRowMenu(int row)
@@ -141,6 +212,18 @@ void DocumentsView::openRowMenu(int row)
         action->setObjectName(QStringLiteral("menuForm%1").arg(int(offer.kind)));
         const PrintableFormKind kind = offer.kind;
         connect(action, &QAction::triggered, this, [this, document, kind] { printForm(document, kind); });
+    }
+    if (m_access.documents && document.status() == DocumentStatus::draft) {
+        if (!menu.actions().isEmpty())
+            menu.addSeparator();
+        QAction* resume = menu.addAction(materialIcon(QStringLiteral("edit_note"), AppTheme::primary()),
+                                         QStringLiteral("Продолжить черновик"));
+        resume->setObjectName(QStringLiteral("menuResumeDraft"));
+        const qint64 id = document.id();
+        connect(resume, &QAction::triggered, this, [this, id] { resumeDraft(id); });
+        QAction* remove = menu.addAction(QStringLiteral("Удалить черновик"));
+        remove->setObjectName(QStringLiteral("menuDeleteDraft"));
+        connect(remove, &QAction::triggered, this, [this, document] { deleteDraft(document); });
     }
     if (m_access.documents && document.status() == DocumentStatus::posted) {
         if (!menu.actions().isEmpty())

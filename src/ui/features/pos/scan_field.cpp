@@ -14,14 +14,6 @@ namespace {
 // The field's right padding in the theme, plus its border.
 constexpr int kKeyHintInset = 12;
 
-bool typesCharacter(const QKeyEvent* event)
-{
-    if (event->modifiers() & (Qt::ControlModifier | Qt::AltModifier | Qt::MetaModifier))
-        return false;
-    const QString text = event->text();
-    return !text.isEmpty() && text.at(0).isPrint();
-}
-
 } // namespace
 
 ScanField::ScanField(QWidget* parent) : QLineEdit(parent)
@@ -29,7 +21,7 @@ ScanField::ScanField(QWidget* parent) : QLineEdit(parent)
     // Text set or pasted other than by keys breaks the run: the run must be the field's last keys.
     connect(this, &QLineEdit::textChanged, this, [this] {
         if (!m_inKey)
-            forgetRun();
+            m_scan.forget();
         placeKeyHint();
     });
 }
@@ -60,28 +52,10 @@ void ScanField::paintEvent(QPaintEvent* event)
     KeyButton::drawKey(painter, rect().adjusted(0, 0, -kKeyHintInset, 0), m_keyHint, AppTheme::muted());
 }
 
-void ScanField::forgetRun()
-{
-    m_run.clear();
-    m_lastKeyAt = 0;
-}
-
 void ScanField::keyPressEvent(QKeyEvent* event)
 {
-    const quint64 at = event->timestamp();
-    // A clock that went back is a pause too.
-    const bool quick = !m_run.isEmpty() && at >= m_lastKeyAt && at - m_lastKeyAt <= scanGapMs;
-    const int key = event->key();
-    if (key == Qt::Key_Return || key == Qt::Key_Enter) {
-        if (quick && m_run.size() >= scanMinLength && text() != m_run)
-            setText(m_run);
-        forgetRun();
-    } else if (typesCharacter(event) && !event->isAutoRepeat()) { // a held key repeats as fast as a scan
-        m_run = quick ? m_run + event->text() : event->text();
-        m_lastKeyAt = at;
-    } else {
-        forgetRun();
-    }
+    if (const std::optional<QString> code = m_scan.feed(*event); code && text() != *code)
+        setText(*code);
     const QScopedValueRollback<bool> typing(m_inKey, true);
     QLineEdit::keyPressEvent(event);
 }

@@ -1,6 +1,8 @@
 #pragma once
 // Screens layer: the till's search field.
 
+#include "ui/core/scan_run.h"
+
 #include <QLineEdit>
 #include <QString>
 
@@ -17,10 +19,8 @@ class ScanField : public QLineEdit
     Q_OBJECT
 
 public:
-    // The longest pause between two keys of one scan.
-    static constexpr quint64 scanGapMs = 50;
-    // A shorter fast run is a quick typist, not a scanner.
-    static constexpr int scanMinLength = 6;
+    static constexpr quint64 scanGapMs = ScanRun::gapMs;
+    static constexpr int scanMinLength = ScanRun::minLength;
 
     explicit ScanField(QWidget* parent = nullptr);
 
@@ -34,12 +34,9 @@ protected:
     void paintEvent(QPaintEvent* event) override;
 
 private:
-    void forgetRun();
     void placeKeyHint();
 
-    // The characters of the latest run of keys without a pause, and when its last key came.
-    QString m_run;
-    quint64 m_lastKeyAt = 0;
+    ScanRun m_scan;
     bool m_inKey = false;
     QString m_keyHint;
 };

@@ -195,6 +195,11 @@ ProductDialog::ProductDialog(InventoryViewModel& inventory, const ProductsAccess
     m_name->setFocus();
 }
 
+void ProductDialog::setCode(const QString& code)
+{
+    m_code->setText(code.trimmed());
+}
+
 void ProductDialog::setExtraShown(bool shown)
 {
     m_extraShown = shown;

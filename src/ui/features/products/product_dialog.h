@@ -28,6 +28,8 @@ public:
     ProductDialog(InventoryViewModel& inventory, const ProductsAccess& access,
                   const std::optional<Product>& product, QWidget* parent = nullptr);
 
+    // Fills the code field: a new product for a code just scanned.
+    void setCode(const QString& code);
     // The product as saved, once the card closed by saving.
     const std::optional<Product>& saved() const { return m_saved; }
     // Whether the card closed through «Сохранить и печатать».

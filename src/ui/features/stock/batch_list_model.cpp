@@ -43,15 +43,14 @@ int BatchListModel::columnCount(const QModelIndex& parent) const
 
 bool BatchListModel::expired(int row) const
 {
-    const auto days = m_batches.at(row).daysToExpiry(m_now);
-    return days && *days < 0;
+    return m_batches.at(row).expired(m_now);
 }
 
 QString BatchListModel::title(int row) const
 {
     const Batch& batch = m_batches.at(row);
     if (m_kind == Kind::expiring)
-        return batch.batchNumber.isEmpty() ? QStringLiteral("Партия №%1").arg(batch.id) : batch.batchNumber;
+        return batch.productName.isEmpty() ? QStringLiteral("Партия №%1").arg(batch.id) : batch.productName;
     const QString received = stock::dayText(batch.receivedAt);
     return m_costs ? received + QStringLiteral(" · по ") + batch.costMoney.format() : received;
 }
@@ -61,12 +60,22 @@ QString BatchListModel::line(int row) const
     const Batch& batch = m_batches.at(row);
     if (m_kind == Kind::expiring) {
         const qint64 days = batch.daysToExpiry(m_now).value_or(0);
-        return days < 0 ? QStringLiteral("Срок истёк %1 дн. назад · остаток %2")
-                              .arg(-days)
-                              .arg(quantities::text(batch.quantityLeft, batch.unit))
-                        : QStringLiteral("Осталось %1 дн. · остаток %2")
-                              .arg(days)
-                              .arg(quantities::text(batch.quantityLeft, batch.unit));
+        QStringList parts;
+        parts << (days < 0    ? QStringLiteral("срок истёк %1 дн. назад").arg(-days)
+                  : days == 0 ? QStringLiteral("последний день продажи")
+                              : QStringLiteral("осталось %1 дн.").arg(days));
+        if (batch.expiresAt)
+            parts << QStringLiteral("годен до ") + stock::dayText(*batch.expiresAt);
+        parts << QStringLiteral("остаток ") + quantities::text(batch.quantityLeft, batch.unit);
+        if (!batch.batchNumber.isEmpty())
+            parts << QStringLiteral("партия ") + batch.batchNumber;
+        if (m_costs)
+            parts << QStringLiteral("по ") + moneyText(batch.costMoney);
+        if (!batch.supplierName.isEmpty())
+            parts << batch.supplierName;
+        QString text = parts.join(QStringLiteral(" · "));
+        text[0] = text[0].toUpper();
+        return text;
     }
     QStringList parts{QStringLiteral("поступило ") + quantities::text(batch.quantity, batch.unit),
                       QStringLiteral("осталось ") + quantities::text(batch.quantityLeft, batch.unit)};

@@ -23,6 +23,8 @@
 #include <QLabel>
 #include <QProgressBar>
 #include <QPushButton>
+#include <QSignalBlocker>
+#include <QSpinBox>
 #include <QScrollArea>
 #include <QTabWidget>
 #include <QTableView>
@@ -143,11 +145,31 @@ QWidget* StockReportView::buildShelfLifeTab()
     auto* tab = new QWidget(this);
     auto* layout = new QVBoxLayout(tab);
     layout->setContentsMargins(0, 12, 0, 0);
+    // The window is the shop's to choose: dairy wants days, tinned goods months.
+    auto* window = new QHBoxLayout;
+    window->addWidget(new QLabel(QStringLiteral("Партии, у которых срок годности истекает в ближайшие"), tab));
+    m_expiryDays = new QSpinBox(tab);
+    m_expiryDays->setObjectName(QStringLiteral("expiryDays"));
+    m_expiryDays->setRange(0, 365);
+    m_expiryDays->setSuffix(QStringLiteral(" дн."));
+    m_expiryDays->setValue(m_stock.expiryDays());
+    connect(m_expiryDays, &QSpinBox::valueChanged, this, [this](int days) {
+        try {
+            m_stock.setExpiryDays(days);
+        } catch (const std::exception& error) {
+            showError(this, error);
+        }
+    });
+    window->addWidget(m_expiryDays);
+    window->addWidget(new QLabel(QStringLiteral("и уже просроченные"), tab));
+    window->addStretch();
+    layout->addLayout(window);
     m_expiringModel = new BatchListModel(BatchListModel::Kind::expiring, this);
     m_expiringTable = twoLineTable(m_expiringModel, QStringLiteral("expiringTable"), tab);
     layout->addWidget(m_expiringTable, 1);
     m_expiringEmpty = centredNote(
-        QStringLiteral("Партий с близким сроком годности нет.\nСрок указывается при поступлении товара."),
+        QStringLiteral("Партий с близким сроком годности нет.\nСрок годности партии указывают в документе "
+                       "поступления: «Годен до» или дата изготовления и срок в днях."),
         QStringLiteral("expiringEmpty"), tab);
     layout->addWidget(m_expiringEmpty, 1);
     return tab;
@@ -228,6 +250,10 @@ void StockReportView::refresh()
     m_turnoverEmpty->setVisible(rows.isEmpty());
 
     const QList<Batch>& expiring = m_stock.expiringBatches();
+    {
+        const QSignalBlocker quiet(m_expiryDays);
+        m_expiryDays->setValue(m_stock.expiryDays());
+    }
     m_expiringModel->setBatches(expiring, m_stock.now(), m_access.costs);
     m_expiringTable->setVisible(!expiring.isEmpty());
     m_expiringEmpty->setVisible(expiring.isEmpty());

@@ -9,6 +9,7 @@
 
 class QCheckBox;
 class QLabel;
+class QSpinBox;
 class QProgressBar;
 class QPushButton;
 class QTabWidget;
@@ -87,6 +88,7 @@ private:
     BatchListModel* m_expiringModel = nullptr;
     QTableView* m_expiringTable = nullptr;
     QLabel* m_expiringEmpty = nullptr;
+    QSpinBox* m_expiryDays = nullptr;
 
     QWidget* m_checking = nullptr;
     QWidget* m_problemsBody = nullptr;

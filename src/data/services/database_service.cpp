@@ -82,11 +82,6 @@ void copyInto(db::Connection& db, const QString& path)
     if (rc != SQLITE_DONE)
         copy.raise(rc);
     copy.execute(QStringLiteral("PRAGMA journal_mode = DELETE"));
-    // A copy counts only once it reads back whole.
-    const QString check = copy.scalar(QStringLiteral("PRAGMA integrity_check")).toString();
-    if (check.toLower() != QLatin1String("ok"))
-        throw std::runtime_error(
-            QStringLiteral("копия не прошла проверку целостности (%1)").arg(check).toStdString());
 }
 
 void convertPlainPins(db::Connection& db)

@@ -153,6 +153,7 @@ int main(int argc, char** argv)
     vildo::bench::registerSaleBenchmarks();
     vildo::bench::registerStorageBenchmarks();
     vildo::bench::registerReportBenchmarks();
+    vildo::bench::registerBackupBenchmarks();
 
     std::unique_ptr<benchmark::BenchmarkReporter> output;
     if (json)

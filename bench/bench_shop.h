@@ -86,5 +86,6 @@ void registerCatalogueBenchmarks();
 void registerSaleBenchmarks();
 void registerStorageBenchmarks();
 void registerReportBenchmarks();
+void registerBackupBenchmarks();
 
 } // namespace vildo::bench

@@ -186,7 +186,8 @@ std::unique_ptr<Composition> Composition::build(const QString& dataFolder, Datab
                                     [self]() -> QWidget* { return self->m_app.get(); });
         registerEmployeePages(hooks, *built->m_administration);
         built->m_finance = std::make_unique<FinanceViewModel>(*built->m_repository);
-        built->m_taxes = std::make_unique<TaxesViewModel>(*built->m_repository);
+        built->m_taxes =
+            std::make_unique<TaxesViewModel>(*built->m_repository, AsyncRunner::Mode::background);
         registerFinancePages(hooks, *built->m_finance);
         registerTaxesPages(hooks, *built->m_taxes, built->m_kudirBooks.get());
         built->m_app = std::make_unique<VildoApp>(*built->m_session, hooks);

@@ -4,7 +4,9 @@
 #include "ui/view_models/async_runner.h"
 #include "ui/view_models/inventory_view_model.h"
 #include "ui/view_models/reports_view_model.h"
+#include "ui/view_models/taxes_view_model.h"
 
+#include <QFile>
 #include <QMutex>
 #include <QSemaphore>
 #include <QTest>
@@ -194,4 +196,22 @@ TEST_F(AsyncReadTest, TheReportsPageReadsInTheBackgroundAndDropsWhatArrivesAfter
     reports.loadInSteps(); // back on the page
     ASSERT_TRUE(QTest::qWaitFor([&] { return !reports.loading(); }, 30'000));
     EXPECT_EQ(reports.salesCount(), 5);
+}
+
+TEST_F(AsyncReadTest, TheBookOfIncomeIsReadInTheBackgroundAndWrittenAsTheExportWritesIt)
+{
+    plantSales(2, clock->now().addDays(-3), 12345);
+    TaxesViewModel taxes(*repo, AsyncRunner::Mode::background);
+    const int exportsBefore = auditCount(QStringLiteral("data.exported"));
+    QString path;
+    QString failure;
+    taxes.exportKudirInBackground([&](const QString& written) { path = written; },
+                                  [&](const QString& message) { failure = message; });
+    EXPECT_TRUE(taxes.exportingKudir());
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !taxes.exportingKudir(); }, 30'000));
+    ASSERT_EQ(failure, QString());
+    QFile file(path);
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly)) << path.toStdString();
+    EXPECT_EQ(file.readAll(), repo->kudirCsv(taxes.first(), taxes.last()).toUtf8());
+    EXPECT_EQ(auditCount(QStringLiteral("data.exported")), exportsBefore + 1);
 }

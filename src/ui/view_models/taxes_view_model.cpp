@@ -4,9 +4,9 @@
 
 namespace vildo {
 
-TaxesViewModel::TaxesViewModel(VildoRepository& repository, QObject* parent)
+TaxesViewModel::TaxesViewModel(VildoRepository& repository, AsyncRunner::Mode mode, QObject* parent)
     : QObject(parent), m_repository(repository),
-      m_period(PagePeriod::Span::thisYear, repository.clock().now())
+      m_period(PagePeriod::Span::thisYear, repository.clock().now()), m_reader(repository, mode, this)
 {
 }
 
@@ -80,6 +80,27 @@ void TaxesViewModel::savePatent(Money cost, const QString& name, const QString& 
 QString TaxesViewModel::exportKudir()
 {
     return m_repository.exportKudirCsv(first(), last());
+}
+
+void TaxesViewModel::exportKudirInBackground(std::function<void(const QString&)> done,
+                                             std::function<void(const QString&)> failed)
+{
+    const QDateTime from = first();
+    const QDateTime to = last();
+    // A year of sales is read on the worker; the file and its audit row are written here, on the window's
+    // connection, which alone may write.
+    m_reader.read<QString>([from, to](VildoRepository& reader) { return reader.kudirCsv(from, to); },
+                           [this, from, done, failed](QString text) {
+                               try {
+                                   const QString path = m_repository.writeKudirCsv(from, text);
+                                   if (done)
+                                       done(path);
+                               } catch (const std::exception& error) {
+                                   if (failed)
+                                       failed(QString::fromUtf8(error.what()));
+                               }
+                           },
+                           std::move(failed));
 }
 
 KudirBook TaxesViewModel::kudirBook() const

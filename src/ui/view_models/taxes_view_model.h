@@ -2,6 +2,7 @@
 // State layer: the tax figures of a period and the changes to the tax data.
 
 #include "data/repositories/vildo_repository.h"
+#include "ui/view_models/async_runner.h"
 #include "ui/view_models/page_period.h"
 
 #include <QDate>
@@ -22,7 +23,10 @@ class TaxesViewModel : public QObject
     Q_OBJECT
 
 public:
-    explicit TaxesViewModel(VildoRepository& repository, QObject* parent = nullptr);
+    // The book's export reads in the background on a connection of its own, or in place for tests that
+    // step the event loop themselves.
+    explicit TaxesViewModel(VildoRepository& repository, AsyncRunner::Mode mode = AsyncRunner::Mode::inPlace,
+                            QObject* parent = nullptr);
 
     // This year up to now until setPeriod; reload() moves it up to the clock's now.
     const QDateTime& first() const { return m_period.start(); }
@@ -52,6 +56,11 @@ public:
                     const QDateTime& last);
     // Writes the book of income of the period beside the database; returns the file's full path.
     QString exportKudir();
+    // The same file with the book read off the window's thread, then written and audited on it: `done` hears
+    // the path, `failed` the failure as it stands. A second call while one runs supersedes it.
+    void exportKudirInBackground(std::function<void(const QString& path)> done,
+                                 std::function<void(const QString& message)> failed);
+    bool exportingKudir() const { return m_reader.busy(); }
 
     // The book of income and expenses for the year of the period's first day.
     int bookYear() const { return first().date().year(); }
@@ -72,6 +81,7 @@ signals:
 private:
     VildoRepository& m_repository;
     PagePeriod m_period;
+    AsyncReader m_reader;
 };
 
 } // namespace vildo

@@ -22,6 +22,7 @@
 #include <QFrame>
 #include <QHBoxLayout>
 #include <QLabel>
+#include <QPointer>
 #include <QProgressBar>
 #include <QPushButton>
 #include <QScrollArea>
@@ -33,7 +34,7 @@ namespace vildo {
 
 namespace {
 
-QString dayText(const QDate& day)
+QString taxDayText(const QDate& day)
 {
     return day.toString(QStringLiteral("dd.MM.yyyy"));
 }
@@ -106,8 +107,8 @@ void TaxesView::pageShown()
 
 void TaxesView::render()
 {
-    m_period->setText(dayText(m_taxes.first().date()) + QStringLiteral(" — ") +
-                      dayText(m_taxes.last().date()));
+    m_period->setText(taxDayText(m_taxes.first().date()) + QStringLiteral(" — ") +
+                      taxDayText(m_taxes.last().date()));
     auto* content = new QWidget;
     content->setObjectName(QStringLiteral("taxesContent"));
     auto* column = new QVBoxLayout;
@@ -241,7 +242,7 @@ QWidget* TaxesView::calendarCard()
         icon->setObjectName(QStringLiteral("deadlineIcon"));
         layout->addWidget(icon, 0, Qt::AlignTop);
         // Text lines start level with the middle of the icon.
-        auto* date = new QLabel(dayText(deadline.date));
+        auto* date = new QLabel(taxDayText(deadline.date));
         date->setObjectName(QStringLiteral("deadlineDate"));
         date->setContentsMargins(0, 4, 0, 0);
         date->setFixedWidth(date->fontMetrics().horizontalAdvance(QStringLiteral("00.00.00000")));
@@ -307,8 +308,8 @@ QWidget* TaxesView::patentsCard()
         title->setObjectName(QStringLiteral("patentTitle"));
         title->setWordWrap(true);
         texts->addWidget(title);
-        texts->addWidget(MoneyCard::note(dayText(patent.validFrom.date()) + QStringLiteral(" — ") +
-                                             dayText(patent.validTo.date()),
+        texts->addWidget(MoneyCard::note(taxDayText(patent.validFrom.date()) + QStringLiteral(" — ") +
+                                             taxDayText(patent.validTo.date()),
                                          AppTheme::mutedTone));
         head->addLayout(texts, 1);
         auto* income = new QLabel(moneyText(patent.income));
@@ -376,7 +377,7 @@ QWidget* TaxesView::incomeCard()
         layout->setContentsMargins(0, 3, 0, 3);
         auto* texts = new QVBoxLayout;
         texts->setSpacing(1);
-        auto* date = new QLabel(dayText(day.date.date()));
+        auto* date = new QLabel(taxDayText(day.date.date()));
         date->setObjectName(QStringLiteral("incomeDate"));
         texts->addWidget(date);
         QString split =
@@ -432,19 +433,23 @@ void TaxesView::openPatent()
 
 void TaxesView::exportKudir()
 {
-    auto* button = findChild<QPushButton*>(QStringLiteral("exportKudir"));
+    // A year's book takes a while to read: the window keeps drawing, and the button waits for the file.
+    QPointer<QPushButton> button = findChild<QPushButton*>(QStringLiteral("exportKudir"));
     if (button)
         button->setEnabled(false);
-    QApplication::setOverrideCursor(Qt::WaitCursor);
-    try {
-        const QString path = m_taxes.exportKudir();
-        showSuccess(this, QStringLiteral("КУДиР выгружена: ") + path);
-    } catch (const std::exception& error) {
-        showError(this, error);
-    }
-    QApplication::restoreOverrideCursor();
-    if (button)
-        button->setEnabled(true);
+    QPointer<TaxesView> page = this;
+    const auto finished = [page, button](const QString& message, bool failed) {
+        if (button)
+            button->setEnabled(true);
+        if (!page)
+            return;
+        if (failed)
+            showError(page, message);
+        else
+            showSuccess(page, QStringLiteral("КУДиР выгружена: ") + message);
+    };
+    m_taxes.exportKudirInBackground([finished](const QString& path) { finished(path, false); },
+                                    [finished](const QString& message) { finished(message, true); });
 }
 
 void TaxesView::saveKudirPdf()

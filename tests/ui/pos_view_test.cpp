@@ -14,6 +14,7 @@
 #include "ui/core/snack_bar.h"
 #include "ui/features/pos/cart_panel.h"
 #include "ui/features/pos/checkout_dialog.h"
+#include "ui/features/pos/customer_panel.h"
 #include "ui/features/pos/close_shift_dialog.h"
 #include "ui/features/pos/pos_view.h"
 #include "ui/features/pos/product_tile.h"
@@ -726,6 +727,8 @@ TEST_F(PosViewTest, EveryTillKeyIsShownOnWhatItPresses)
         for (QShortcut* shortcut : shortcuts) {
             const QString key = shortcut->key().toString(QKeySequence::NativeText);
             bool shown = static_cast<ScanField*>(search())->keyHint() == key;
+            // The customer key is told in the customer field, there while the shop keeps customers.
+            shown = shown || static_cast<ScanField*>(page->customerPanel()->field())->keyHint() == key;
             // The quantity key is told on the quantity it types into.
             for (QToolButton* count : page->findChildren<QToolButton*>(QStringLiteral("cartQuantity")))
                 shown = shown || count->toolTip().contains(QStringLiteral("(%1)").arg(key));

@@ -110,10 +110,12 @@ protected:
         settle();
     }
 
-    Product product(const QString& name, qint64 price, qint64 cost, const QString& barcode = {})
+    Product product(const QString& name, qint64 price, qint64 cost, const QString& barcode = {},
+                    const QString& unit = {})
     {
         return repo->saveProduct({.name = name,
                                   .barcode = barcode,
+                                  .unit = unit,
                                   .price = Money::fromMinor(price),
                                   .cost = Money::fromMinor(cost)});
     }
@@ -268,7 +270,8 @@ TEST_F(ReceiptDialogTest, DraftIsSavedListedReopenedAndPosted)
 TEST_F(ReceiptDialogTest, ScreenshotOfAReceiptWithTheSuppliersInvoiceExpiryAndAScannedLine)
 {
     product(QStringLiteral("Молоко «Простоквашино» 3,2% 930 мл"), 8990, 6120, QStringLiteral("4607053470012"));
-    const Product cheese = product(QStringLiteral("Сыр «Российский» весовой"), 79900, 52000);
+    const Product cheese =
+        product(QStringLiteral("Сыр «Российский» весовой"), 79900, 52000, {}, QStringLiteral("кг"));
     const Supplier dairy = repo->saveSupplier(std::nullopt, QStringLiteral("ООО «Молочный край»"), {}, {});
     openPage();
     answers << [&](QDialog& d) {
@@ -281,7 +284,10 @@ TEST_F(ReceiptDialogTest, ScreenshotOfAReceiptWithTheSuppliersInvoiceExpiryAndAS
         scan(&d, QStringLiteral("4607053470012"));
         // The cheese typed in with its batch, production date and shelf life, and VAT.
         dialog.chooseProduct(cheese.id());
-        child<QLineEdit>(&d, "docQuantity")->setText(QStringLiteral("4,5"));
+        auto* quantity = child<QLineEdit>(&d, "docQuantity");
+        quantity->setFocus();
+        quantity->selectAll();
+        keysAt(&d, QStringLiteral("4,5"), 200, false);
         child<QLineEdit>(&d, "docCost")->setText(QStringLiteral("515"));
         child<QLineEdit>(&d, "docBatch")->setText(QStringLiteral("П-118"));
         child<QDateEdit>(&d, "docProduced")->setDate(QDate(2024, 4, 20));
@@ -292,6 +298,7 @@ TEST_F(ReceiptDialogTest, ScreenshotOfAReceiptWithTheSuppliersInvoiceExpiryAndAS
         child<QLineEdit>(&d, "docVat")->setText(QStringLiteral("210,68"));
         click(&d, "docAdd");
         ASSERT_EQ(dialog.lines().size(), 2);
+        EXPECT_EQ(dialog.lines()[1].quantity, 4.5);
         EXPECT_EQ(dialog.lines()[1].expiresOn, QDate(2024, 6, 19));
         EXPECT_EQ(dialog.lines()[1].vatPercent, 10);
         EXPECT_EQ(dialog.lines()[1].vat, Money::fromMinor(21068));
@@ -313,7 +320,8 @@ TEST_F(ReceiptDialogTest, ShelfLifeTabFollowsItsDaysAndShowsExpiredBatches)
 {
     const Product kefir = product(QStringLiteral("Кефир 1% 900 мл"), 7990, 5100);
     const Product yogurt = product(QStringLiteral("Йогурт «Агуша» 2,7%"), 4590, 3000);
-    const Product cheese = product(QStringLiteral("Сыр «Российский» весовой"), 79900, 52000);
+    const Product cheese =
+        product(QStringLiteral("Сыр «Российский» весовой"), 79900, 52000, {}, QStringLiteral("кг"));
     const Product tinned = product(QStringLiteral("Горошек зелёный 400 г"), 11990, 7000);
     const auto receive = [&](const Product& goods, double quantity, const QString& batch, const QDate& lastDay) {
         repo->createDocument(DocumentDraft{
@@ -357,5 +365,5 @@ TEST_F(ReceiptDialogTest, ShelfLifeTabFollowsItsDaysAndShowsExpiredBatches)
     child<QSpinBox>(report, "expiryDays")->setValue(14);
     settle();
     EXPECT_EQ(expiring->rowCount(), 3);
-    EXPECT_TRUE(window->grab().save(screenshotPath(QStringLiteral("stock-shelf-life"))));
+    EXPECT_TRUE(window->grab().save(screenshotPath(QStringLiteral("stock-shelf-life-14-days"))));
 }

@@ -191,7 +191,7 @@ TEST_F(TillCustomerViewTest, FoundByPhoneSoldWithHerDiscountAndPartOnCredit)
     settle();
     ASSERT_TRUE(pos->customer().customer()) << snack().toStdString();
     EXPECT_EQ(child<QLabel>(panel(), "posCustomerName")->text(), QStringLiteral("Анна Петровна Смирнова"));
-    EXPECT_EQ(details(), nb("скидка 5 % · долг 200,00_₽ · в долг ещё до 800,00_₽"));
+    EXPECT_EQ(details(), nb("скидка 5 %: −41,98_₽ · долг 200,00_₽ · в долг ещё до 800,00_₽"));
     EXPECT_FALSE(field->isVisible());
     // The search takes the scanner's keys again.
     EXPECT_TRUE(page->searchField()->hasFocus());

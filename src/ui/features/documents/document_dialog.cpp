@@ -82,19 +82,9 @@ DocumentDialog::DocumentDialog(InventoryViewModel& inventory, const DocumentsAcc
     scroll->setWidget(m_linesBox);
     layout->addWidget(scroll, 1);
 
-    auto* bottom = new QHBoxLayout;
-    bottom->setSpacing(12);
-    m_supplier = new QComboBox(this);
-    m_supplier->setObjectName(QStringLiteral("docSupplier"));
-    m_supplier->addItem(QStringLiteral("—"));
-    for (const Supplier& supplier : m_inventory.suppliers())
-        m_supplier->addItem(supplier.name(), supplier.id());
-    m_supplierBlock = labelled(QStringLiteral("Поставщик (необязательно)"), m_supplier, nullptr, this);
-    bottom->addWidget(m_supplierBlock, 1);
     m_comment = new QLineEdit(m_editor->draft().note, this);
     m_comment->setObjectName(QStringLiteral("docComment"));
-    bottom->addWidget(labelled(QStringLiteral("Комментарий / причина"), m_comment, nullptr, this), 1);
-    layout->addLayout(bottom);
+    layout->addWidget(labelled(QStringLiteral("Комментарий / причина"), m_comment, nullptr, this));
 
     m_error = errorLabel(QStringLiteral("docError"), this);
     layout->addWidget(m_error);
@@ -184,7 +174,16 @@ void DocumentDialog::buildHeader(QVBoxLayout* layout)
     m_targetBlock = labelled(QStringLiteral("Куда перемещаем"), m_target, nullptr, this);
     layout->addWidget(m_targetBlock);
 
-    // The supplier's own document: its number and the date the payment term counts from.
+    // The supplier and his own document: its number and the date the payment term counts from.
+    auto* partner = new QHBoxLayout;
+    partner->setSpacing(8);
+    m_supplier = new QComboBox(this);
+    m_supplier->setObjectName(QStringLiteral("docSupplier"));
+    m_supplier->addItem(QStringLiteral("—"));
+    for (const Supplier& supplier : m_inventory.suppliers())
+        m_supplier->addItem(supplier.name(), supplier.id());
+    m_supplierBlock = labelled(QStringLiteral("Поставщик (необязательно)"), m_supplier, nullptr, this);
+    partner->addWidget(m_supplierBlock, 3);
     m_invoiceBlock = new QWidget(this);
     auto* invoice = new QHBoxLayout(m_invoiceBlock);
     invoice->setContentsMargins(0, 0, 0, 0);
@@ -193,15 +192,15 @@ void DocumentDialog::buildHeader(QVBoxLayout* layout)
     m_invoiceNumber->setObjectName(QStringLiteral("docInvoiceNumber"));
     m_invoiceNumber->setPlaceholderText(QStringLiteral("например, 1452"));
     invoice->addWidget(
-        labelled(QStringLiteral("№ накладной или УПД поставщика"), m_invoiceNumber, nullptr, m_invoiceBlock),
-        3);
+        labelled(QStringLiteral("№ накладной или УПД"), m_invoiceNumber, nullptr, m_invoiceBlock), 3);
     m_invoiceDate = new QDateEdit(m_editor->draft().externalDate.value_or(QDate::currentDate()),
                                   m_invoiceBlock);
     m_invoiceDate->setObjectName(QStringLiteral("docInvoiceDate"));
     m_invoiceDate->setCalendarPopup(true);
     m_invoiceDate->setDisplayFormat(QStringLiteral("dd.MM.yyyy"));
     invoice->addWidget(labelled(QStringLiteral("от"), m_invoiceDate, nullptr, m_invoiceBlock), 2);
-    layout->addWidget(m_invoiceBlock);
+    partner->addWidget(m_invoiceBlock, 3);
+    layout->addLayout(partner);
 }
 
 void DocumentDialog::buildEntry(QVBoxLayout* layout)

@@ -1,9 +1,11 @@
 #include "ui/features/pos/customer_panel.h"
 
 #include "core/formatters.h"
+#include "ui/features/pos/scan_field.h"
 #include "ui/core/app_theme.h"
 #include "ui/core/icons.h"
 #include "ui/core/snack_bar.h"
+#include "ui/view_models/pos_view_model.h"
 #include "ui/view_models/till_customer.h"
 
 #include <QHBoxLayout>
@@ -26,7 +28,8 @@ QString percentText(double percent)
 
 } // namespace
 
-CustomerPanel::CustomerPanel(TillCustomer& customer, QWidget* parent) : QFrame(parent), m_customer(customer)
+CustomerPanel::CustomerPanel(PosViewModel& pos, QWidget* parent)
+    : QFrame(parent), m_pos(pos), m_customer(pos.customer())
 {
     setObjectName(QStringLiteral("posCustomer"));
     setProperty("card", true);
@@ -34,7 +37,9 @@ CustomerPanel::CustomerPanel(TillCustomer& customer, QWidget* parent) : QFrame(p
     layout->setContentsMargins(12, 10, 12, 10);
     layout->setSpacing(6);
 
-    m_field = new QLineEdit(this);
+    // A card scanned over a half-typed phone replaces it, as a code does in the till's search.
+    auto* field = new ScanField(this);
+    m_field = field;
     m_field->setObjectName(QStringLiteral("posCustomerField"));
     m_field->setPlaceholderText(QStringLiteral("Покупатель: карта, телефон или имя"));
     m_field->setClearButtonEnabled(true);
@@ -86,11 +91,16 @@ CustomerPanel::CustomerPanel(TillCustomer& customer, QWidget* parent) : QFrame(p
     layout->addWidget(m_chosen);
 
     connect(&m_customer, &TillCustomer::changed, this, &CustomerPanel::redraw);
+    connect(&m_pos, &PosViewModel::changed, this, [this] {
+        if (m_customer.customer())
+            redraw();
+    });
     refresh();
 }
 
 void CustomerPanel::setKey(const QString& key)
 {
+    static_cast<ScanField*>(m_field)->setKeyHint(key);
     m_field->setToolTip(QStringLiteral("Покупатель (%1): отсканируйте карту или введите телефон").arg(key));
 }
 
@@ -201,8 +211,11 @@ void CustomerPanel::redraw()
         return;
     m_name->setText(customer->name());
     QStringList parts;
-    if (customer->discountPercent() > 0)
-        parts << QStringLiteral("скидка ") + percentText(customer->discountPercent());
+    if (customer->discountPercent() > 0) {
+        const Money discount = m_customer.discountOn(m_pos.totalMoney());
+        parts << QStringLiteral("скидка ") + percentText(customer->discountPercent()) +
+                     (discount > Money() ? QStringLiteral(": −") + moneyText(discount) : QString());
+    }
     if (account->isInDebt())
         parts << QStringLiteral("долг ") + moneyText(account->balanceMoney());
     else if (account->hasAdvance())

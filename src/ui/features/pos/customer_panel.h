@@ -11,17 +11,19 @@ class QToolButton;
 
 namespace vildo {
 
+class PosViewModel;
 class TillCustomer;
 
 // Above the receipt, while the shop keeps customers: a field that finds the customer by a scanned card, a
 // phone or a name (several matches are listed to pick from), then his name, standing discount and what he
-// owes in place of the field. Rebuilt from the till's customer state whenever it changes.
+// owes in place of the field, with what his discount takes off the cart now. Rebuilt from the till's
+// customer state and cart whenever they change.
 class CustomerPanel : public QFrame
 {
     Q_OBJECT
 
 public:
-    explicit CustomerPanel(TillCustomer& customer, QWidget* parent = nullptr);
+    explicit CustomerPanel(PosViewModel& pos, QWidget* parent = nullptr);
 
     QLineEdit* field() const { return m_field; }
     QListWidget* matches() const { return m_matches; }
@@ -46,6 +48,7 @@ private:
     void pick(int row);
     void redraw();
 
+    PosViewModel& m_pos;
     TillCustomer& m_customer;
     bool m_enabled = false;
     QLineEdit* m_field = nullptr;

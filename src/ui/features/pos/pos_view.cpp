@@ -165,7 +165,7 @@ PosView::PosView(SessionViewModel& session, PosViewModel& pos, Hooks hooks, QWid
     auto* sideLayout = new QVBoxLayout(side);
     sideLayout->setContentsMargins(0, 0, 0, 0);
     sideLayout->setSpacing(12);
-    m_customerPanel = new CustomerPanel(m_pos.customer(), side);
+    m_customerPanel = new CustomerPanel(m_pos, side);
     m_customerPanel->setKey(keyText(kCustomerKey));
     connect(m_customerPanel, &CustomerPanel::done, this, &PosView::focusSearch);
     sideLayout->addWidget(m_customerPanel);

@@ -136,7 +136,7 @@ ShiftReport VildoRepository::closeShift(qint64 employeeId, const QString& commen
         return report;
     });
     // The shift's automatic copy, once it is committed; within a caller's transaction nothing is yet.
-    if (closed && m_databaseService.transactionDepth() == 0)
+    if (closed && m_databaseService.transactionDepth() == 0 && m_databaseService.makesAutomaticBackups())
         m_databaseService.background().startAfterShift(*closed);
     return closing;
 }

@@ -100,6 +100,8 @@ public:
     // The automatic copies on their own thread and connection (database_service_background.h). A restore
     // stops a copy under way first.
     BackgroundBackup& background();
+    // False on a second connection (openSecond), which makes none.
+    bool makesAutomaticBackups() const { return m_background != nullptr; }
 
     QString backupSync(const QString& prefix = QStringLiteral("vildo"));
     QString createBackup() { return backupSync(); }

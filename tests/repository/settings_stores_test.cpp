@@ -368,10 +368,12 @@ TEST_F(SettingsStoresTest, MailSecretsAreKeptButNeverShown)
     const int rows = auditCount();
     repo->saveReportMailSettings(read, QStringLiteral("  "));
     EXPECT_EQ(auditCount(), rows);
-    EXPECT_EQ(test::storedSetting(db(), QStringLiteral("report_email_smtp_password")), QStringLiteral("Pa55-word"));
+    EXPECT_EQ(test::storedSetting(db(), QStringLiteral("report_email_smtp_password")),
+              QStringLiteral("Pa55-word"));
     repo->clearActor();
     EXPECT_EQ(userErrorOf([&] { repo->saveReportMailToken(QStringLiteral("stolen")); }), notPermitted);
-    EXPECT_EQ(userErrorOf([&] { repo->saveReportMailSettings(read, QStringLiteral("stolen")); }), notPermitted);
+    EXPECT_EQ(userErrorOf([&] { repo->saveReportMailSettings(read, QStringLiteral("stolen")); }),
+              notPermitted);
 }
 
 TEST_F(SettingsStoresTest, TheMailBackOffIsKeptAndClearedBySending)

@@ -514,7 +514,8 @@ TEST_F(ReportDeliveryTest, TokenNeverLeavesTheRequestHeader)
     };
     const Case cases[] = {
         {"echoed", QStringLiteral("Неверный токен ") + token, "Сервер не отправил отчёт (401)"},
-        {"upper-cased", QStringLiteral("Неверный токен ") + token.toUpper(), "Сервер не отправил отчёт (401)"},
+        {"upper-cased", QStringLiteral("Неверный токен ") + token.toUpper(),
+         "Сервер не отправил отчёт (401)"},
         {"split", QStringLiteral("Неверный токен: ") + split, "Сервер не отправил отчёт (401)"},
         {"a part of it", QStringLiteral("Токен ") + token.mid(20, 8) + QStringLiteral("… отозван"),
          "Сервер не отправил отчёт (401)"},

@@ -14,7 +14,8 @@ using namespace vildo::test;
 namespace {
 
 const QString password = QStringLiteral("Secr3t-pass");
-const QByteArray pdf = QByteArray("%PDF-1.4\n") + QByteArray(70'000, '\0') + QByteArray("\r\n.\r\n%%EOF\xff\xfe");
+const QByteArray pdf =
+    QByteArray("%PDF-1.4\n") + QByteArray(70'000, '\0') + QByteArray("\r\n.\r\n%%EOF\xff\xfe");
 
 class CapturedSmtpLog
 {
@@ -84,10 +85,11 @@ protected:
     QStringList keptTexts()
     {
         QStringList texts = CapturedSmtpLog::lines();
-        for (const auto& row : db().select(QStringLiteral(
-                 "SELECT value FROM settings WHERE key <> 'report_email_smtp_password'")))
+        for (const auto& row : db().select(
+                 QStringLiteral("SELECT value FROM settings WHERE key <> 'report_email_smtp_password'")))
             texts << row.value(QStringLiteral("value")).toString();
-        for (const auto& row : db().select(QStringLiteral("SELECT old_value, new_value, reason FROM audit_log")))
+        for (const auto& row :
+             db().select(QStringLiteral("SELECT old_value, new_value, reason FROM audit_log")))
             for (const char* column : {"old_value", "new_value", "reason"})
                 texts << row.value(QString::fromLatin1(column)).toString();
         return texts;
@@ -96,7 +98,8 @@ protected:
 
 TEST(MailMessage, EncodedWordsStayShortAndWhole)
 {
-    const QString subject = QStringLiteral("Отчёт магазина «Ромашка и сыновья» за 01.05.2024 — 14.05.2024 🧾");
+    const QString subject = QStringLiteral("Отчёт магазина «Ромашка и сыновья» за 01.05.2024 — 14.05.2024 "
+                                           "🧾");
     const QByteArray words = mail_message::encodedWords(subject);
     QString decoded;
     for (const QByteArray& line : words.split('\n')) {
@@ -139,7 +142,8 @@ TEST_F(ReportMailSmtpTest, TheReportArrivesWithItsHeadersTextAndPdf)
         ASSERT_LT(c.unicode(), 0x80) << "headers are ASCII";
     EXPECT_EQ(letter["content_type"].toString(), "multipart/mixed");
     const QString text = letter["text"].toString();
-    EXPECT_TRUE(text.startsWith("Отчёт магазина «Ромашка» за 14.05.2024 — 14.05.2024\nПериод: ")) << text.toStdString();
+    EXPECT_TRUE(text.startsWith("Отчёт магазина «Ромашка» за 14.05.2024 — 14.05.2024\nПериод: "))
+        << text.toStdString();
     EXPECT_TRUE(text.contains("Выручка: 12\u00A0345,67\u00A0руб.\n"));
     EXPECT_TRUE(text.contains("Полный отчёт — во вложении, файл PDF."));
     ASSERT_EQ(letter["attachments"].toArray().size(), 1);
@@ -176,18 +180,39 @@ TEST_F(ReportMailSmtpTest, EachFailureEndsInItsSentenceAndNeverShowsThePassword)
         QString message;
     };
     const Case cases[] = {
-        {"wrong password", {}, "wrong-Pass", {}, true,
+        {"wrong password",
+         {},
+         "wrong-Pass",
+         {},
+         true,
          "Почтовый сервер не принял логин или пароль (ответ сервера: 535 5.7.8 Authentication credentials "
          "invalid)"},
-        {"password echoed upper-cased and split", {.echo = true}, "Typed-Secret-77", {}, true,
+        {"password echoed upper-cased and split",
+         {.echo = true},
+         "Typed-Secret-77",
+         {},
+         true,
          "Почтовый сервер не принял логин или пароль"},
-        {"refused recipient", {.refuse = "ghost@shop.test"}, password, "owner@shop.test ghost@shop.test", true,
+        {"refused recipient",
+         {.refuse = "ghost@shop.test"},
+         password,
+         "owner@shop.test ghost@shop.test",
+         true,
          "Почтовый сервер не принял адрес получателя (ответ сервера: 550 5.1.1 <ghost@shop.test>: mailbox "
          "unavailable)"},
         {"hanging server", {.mode = "hang"}, password, {}, true, "Почтовый сервер не ответил вовремя"},
-        {"no STARTTLS", {.mode = "notls"}, password, {}, true,
+        {"no STARTTLS",
+         {.mode = "notls"},
+         password,
+         {},
+         true,
          "Почтовый сервер не поддерживает защищённое соединение"},
-        {"certificate not trusted", {}, password, {}, false, "Сертификат почтового сервера не прошёл проверку"},
+        {"certificate not trusted",
+         {},
+         password,
+         {},
+         false,
+         "Сертификат почтового сервера не прошёл проверку"},
     };
     for (const Case& c : cases) {
         LocalSmtpServer server(c.server);
@@ -195,11 +220,16 @@ TEST_F(ReportMailSmtpTest, EachFailureEndsInItsSentenceAndNeverShowsThePassword)
         if (!c.recipients.isEmpty())
             storeSettings(db(), {{QStringLiteral("report_email_recipients"), c.recipients}});
         auto service = makeService(1'500, c.trusted);
-        EXPECT_EQ(userErrorOf([&] { service->sendNow({2024, 5, 14}, {2024, 5, 14}, {}); }), c.message) << c.name;
+        EXPECT_EQ(userErrorOf([&] {
+                      service->sendNow({2024, 5, 14}, {2024, 5, 14}, {});
+                  }),
+                  c.message)
+            << c.name;
         EXPECT_EQ(storedSetting(db(), QStringLiteral("report_email_last_error")), c.message) << c.name;
         EXPECT_TRUE(server.letters().isEmpty()) << c.name;
         for (const QString& text : keptTexts())
-            EXPECT_FALSE(report_mail::revealsSecret(text, {c.typedPassword})) << c.name << ": " << text.toStdString();
+            EXPECT_FALSE(report_mail::revealsSecret(text, {c.typedPassword}))
+                << c.name << ": " << text.toStdString();
     }
     EXPECT_FALSE(CapturedSmtpLog::lines().isEmpty());
 
@@ -209,7 +239,9 @@ TEST_F(ReportMailSmtpTest, EachFailureEndsInItsSentenceAndNeverShowsThePassword)
         closedPort = gone.port();
     }
     useMailbox(closedPort);
-    EXPECT_EQ(userErrorOf([&] { makeService()->sendNow({2024, 5, 14}, {2024, 5, 14}, {}); }),
+    EXPECT_EQ(userErrorOf([&] {
+                  makeService()->sendNow({2024, 5, 14}, {2024, 5, 14}, {});
+              }),
               "Нет связи с почтовым сервером");
 }
 

@@ -47,7 +47,9 @@ protected:
         documents = std::make_unique<ReportDocumentService>(*printing);
         delivery = std::make_unique<ReportDeliveryService>(
             *repo,
-            [this](const ReportMailRequest& request) { return reportMailContent(*repo, *documents, request); },
+            [this](const ReportMailRequest& request) {
+                return reportMailContent(*repo, *documents, request);
+            },
             ReportDeliveryConfig{.limitMs = 5'000, .smtpCaFile = test::LocalSmtpServer::caFile()});
         AdministrationHooks hooks;
         hooks.reportMail.sendNow = [this](const QDate& from, const QDate& to,
@@ -137,7 +139,8 @@ TEST_F(ReportMailCardTest, TheCheckAndTheSendButtonDeliverThroughTheMailbox)
     click(QStringLiteral("testReportMail"));
     EXPECT_EQ(snack(), QStringLiteral("Пробное письмо отправлено"));
     ASSERT_EQ(server.letters().size(), 1);
-    EXPECT_EQ(server.letters()[0]["subject"].toString(), "Проверка отправки отчётов магазина «Продукты у дома»");
+    EXPECT_EQ(server.letters()[0]["subject"].toString(),
+              "Проверка отправки отчётов магазина «Продукты у дома»");
     EXPECT_EQ(server.letters()[0]["rcpt_tos"].toArray(), QJsonArray({"anna@shop.test"}));
     // Kept, and never shown back.
     auto* passwordField = child<QLineEdit>(QStringLiteral("smtpPassword"));
@@ -151,7 +154,8 @@ TEST_F(ReportMailCardTest, TheCheckAndTheSendButtonDeliverThroughTheMailbox)
     auto* card = child<QWidget>(QStringLiteral("reportCard"));
     child<QScrollArea>(QStringLiteral("settingsScroll"))->ensureWidgetVisible(card, 0, 0);
     settle();
-    const QString folder = QDir(QCoreApplication::applicationDirPath()).filePath(QStringLiteral("screenshots"));
+    const QString folder =
+        QDir(QCoreApplication::applicationDirPath()).filePath(QStringLiteral("screenshots"));
     QDir().mkpath(folder);
     EXPECT_TRUE(card->grab().save(QDir(folder).filePath(QStringLiteral("settings-report-mail-smtp.png"))));
 
@@ -170,7 +174,8 @@ TEST_F(ReportMailCardTest, AWrongPasswordIsToldAndTheCardSaysItIsNotConnected)
     test::LocalSmtpServer server;
     fillMailbox(server.port(), QStringLiteral("wrong-one"));
     click(QStringLiteral("testReportMail"));
-    EXPECT_TRUE(snack().startsWith(QStringLiteral("Почтовый сервер не принял логин или пароль"))) << snack().toStdString();
+    EXPECT_TRUE(snack().startsWith(QStringLiteral("Почтовый сервер не принял логин или пароль")))
+        << snack().toStdString();
     EXPECT_EQ(state(), QStringLiteral("Настроено, но последняя отправка не удалась"));
     EXPECT_TRUE(child<QLabel>(QStringLiteral("reportLastError"))->isVisible());
     EXPECT_TRUE(server.letters().isEmpty());

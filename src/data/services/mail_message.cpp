@@ -97,8 +97,10 @@ QByteArray render(const MailMessage& message)
              (domain.isEmpty() ? QByteArray("vildo.local") : domain.toLatin1());
     }
     QByteArray out;
-    const QByteArray name = message.fromName.trimmed().isEmpty() ? QByteArray() : encodedWords(message.fromName);
-    out += "From: " + (name.isEmpty() ? QByteArray() : name + ' ') + '<' + message.fromAddress.toLatin1() + ">\r\n";
+    const QByteArray name =
+        message.fromName.trimmed().isEmpty() ? QByteArray() : encodedWords(message.fromName);
+    out += "From: " + (name.isEmpty() ? QByteArray() : name + ' ') + '<' + message.fromAddress.toLatin1() +
+           ">\r\n";
     out += "To: " + addressList(message.to) + "\r\n";
     out += "Subject: " + encodedWords(message.subject) + "\r\n";
     out += "Date: " + dateText(message.date) + "\r\n";

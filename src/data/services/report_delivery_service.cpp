@@ -355,10 +355,12 @@ void ReportDeliveryService::_deliver(const QDate& from, const QDate& to, const Q
     const ReportMailFigures& figures = content.figures;
     ReportLetter letter = buildLetter(label, shopName, figures, !content.pdf.isEmpty());
     if (test) {
-        letter.subject = QStringLiteral("Проверка отправки отчётов магазина «") + shopName + QStringLiteral("»");
+        letter.subject =
+            QStringLiteral("Проверка отправки отчётов магазина «") + shopName + QStringLiteral("»");
         letter.text = QStringLiteral("Это пробное письмо: отчёты магазина «") + shopName +
                       QStringLiteral("» будут приходить на этот адрес.\n\n") + signature;
-        letter.html = QStringLiteral("<html><body><p>") + escapeHtml(letter.text).replace(u'\n', QStringLiteral("<br>")) +
+        letter.html = QStringLiteral("<html><body><p>") +
+                      escapeHtml(letter.text).replace(u'\n', QStringLiteral("<br>")) +
                       QStringLiteral("</p></body></html>");
     }
     if (!service) {

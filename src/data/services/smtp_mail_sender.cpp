@@ -73,7 +73,8 @@ int watchExchange(CURL*, curl_infotype type, char* data, size_t size, void* cont
             }
         }
     } else if (type == CURLINFO_HEADER_OUT) {
-        static const QList<QByteArray> verbs = {"EHLO", "HELO", "STARTTLS", "AUTH", "MAIL", "RCPT", "DATA", "QUIT"};
+        static const QList<QByteArray> verbs = {"EHLO", "HELO", "STARTTLS", "AUTH",
+                                                "MAIL", "RCPT", "DATA",     "QUIT"};
         const QByteArray verb = chunk.left(8).toUpper().split(' ').value(0).split(':').value(0).trimmed();
         // Anything else is a login's continuation line.
         if (verb == "QUIT")
@@ -107,12 +108,12 @@ void transfer(const SmtpDelivery& delivery, SmtpExchange& exchange)
     const SmtpServerSettings& server = delivery.server;
     const QString host = server.host.trimmed();
     const QString hostPart = host.contains(u':') && !host.startsWith(u'[') ? u'[' + host + u']' : host;
-    const QByteArray url = QStringLiteral("%1://%2:%3")
-                               .arg(server.security == MailSecurity::sslTls ? QStringLiteral("smtps")
-                                                                            : QStringLiteral("smtp"),
-                                    hostPart)
-                               .arg(server.port)
-                               .toUtf8();
+    const QByteArray url =
+        QStringLiteral("%1://%2:%3")
+            .arg(server.security == MailSecurity::sslTls ? QStringLiteral("smtps") : QStringLiteral("smtp"),
+                 hostPart)
+            .arg(server.port)
+            .toUtf8();
     const QByteArray login = server.login.trimmed().toUtf8();
     const QByteArray password = delivery.password.toUtf8();
     const QByteArray from = bracketed(delivery.from);
@@ -210,7 +211,8 @@ void send(const SmtpDelivery& delivery)
     SmtpExchange exchange;
     exchange.message = &delivery.message;
     // libcurl blocks; its own thread leaves this one free to draw the window meanwhile.
-    std::unique_ptr<QThread> worker(QThread::create([&delivery, &exchange] { transfer(delivery, exchange); }));
+    std::unique_ptr<QThread> worker(
+        QThread::create([&delivery, &exchange] { transfer(delivery, exchange); }));
     QEventLoop loop;
     QObject::connect(worker.get(), &QThread::finished, &loop, &QEventLoop::quit);
     worker->start();

@@ -80,7 +80,8 @@ QString connectionProblem(const ReportMailSettings& mail)
     if (smtp.port < 1 || smtp.port > 65535)
         return QStringLiteral("Неверный порт почтового сервера");
     if (smtp.security == MailSecurity::none && !isLoopbackHost(host))
-        return QStringLiteral("Без шифрования можно подключаться только к почтовому серверу на этом компьютере");
+        return QStringLiteral(
+            "Без шифрования можно подключаться только к почтовому серверу на этом компьютере");
     if (smtp.login.trimmed().isEmpty())
         return QStringLiteral("Укажите логин почтового ящика");
     if (!mail.passwordSet)

@@ -93,7 +93,8 @@ struct ReportMailSettings
     QList<ReportSection> sections = ReportSectionValue::all();
     ReportMailWay way = ReportMailWay::service;
     SmtpServerSettings smtp = {};
-    // Whether the installation keeps a mailbox password and a service token; read only, never saved from here.
+    // Whether the installation keeps a mailbox password and a service token; read only, never saved from
+    // here.
     bool passwordSet = false;
     bool tokenSet = false;
 
@@ -144,7 +145,8 @@ QList<QTime> parseTimes(const QString& text);
 // Why letters cannot go the chosen way yet, as the sentence a send fails with; empty when nothing is missing.
 // Mailbox: "Укажите адрес почтового сервера", "Неверный порт почтового сервера", "Без шифрования можно
 // подключаться только к почтовому серверу на этом компьютере", "Укажите логин почтового ящика", "Укажите
-// пароль почтового ящика", "Неверный адрес отправителя: …". Service: "Укажите ключ доступа к сервису отчётов".
+// пароль почтового ящика", "Неверный адрес отправителя: …". Service: "Укажите ключ доступа к сервису
+// отчётов".
 QString connectionProblem(const ReportMailSettings& mail);
 // localhost, ::1 and 127.x.x.x.
 bool isLoopbackHost(const QString& host);

@@ -37,7 +37,8 @@ ReportMailFields::ReportMailFields(QWidget* parent) : QWidget(parent)
     m_token = secretField(QStringLiteral("reportToken"));
     auto* serviceLayout = new QVBoxLayout(m_serviceBox);
     serviceLayout->setContentsMargins(0, 0, 0, 0);
-    serviceLayout->addWidget(labelled(QStringLiteral("Ключ доступа к сервису"), m_token, nullptr, m_serviceBox));
+    serviceLayout->addWidget(
+        labelled(QStringLiteral("Ключ доступа к сервису"), m_token, nullptr, m_serviceBox));
 
     m_smtpBox = new QWidget;
     m_host = new QLineEdit;
@@ -120,8 +121,9 @@ void ReportMailFields::showForm(const ReportScheduleForm& form)
     m_sender->setText(form.smtp.sender);
     // What is kept is never shown back: an empty field keeps it.
     m_password->clear();
-    m_password->setPlaceholderText(form.passwordSet ? QStringLiteral("Сохранён — введите новый, чтобы заменить")
-                                                    : QStringLiteral("Пароль приложения от почты"));
+    m_password->setPlaceholderText(form.passwordSet
+                                       ? QStringLiteral("Сохранён — введите новый, чтобы заменить")
+                                       : QStringLiteral("Пароль приложения от почты"));
     m_token->clear();
     m_token->setPlaceholderText(form.tokenSet ? QStringLiteral("Сохранён — введите новый, чтобы заменить")
                                               : QStringLiteral("Ключ из письма о подключении"));

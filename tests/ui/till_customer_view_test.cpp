@@ -215,7 +215,11 @@ TEST_F(TillCustomerViewTest, FoundByPhoneSoldWithHerDiscountAndPartOnCredit)
         EXPECT_TRUE(d.grab().save(screenshot(QStringLiteral("pos-checkout-customer"))));
         child<QPushButton>(&d, "checkoutConfirm")->click();
     };
-    answers << [&](QDialog& d) { d.accept(); };
+    answers << [&](QDialog& d) {
+        EXPECT_EQ(child<QLabel>(&d, "receiptCredit")->text(), nb("300,00_₽"));
+        EXPECT_EQ(child<QLabel>(&d, "receiptChange")->text(), nb("2,38_₽"));
+        d.accept();
+    };
     page->pay();
     ASSERT_TRUE(pos->cart().isEmpty()) << snack().toStdString();
     EXPECT_EQ(scalar(QStringLiteral("SELECT customer_id FROM sales ORDER BY id DESC LIMIT 1")), anna.id());

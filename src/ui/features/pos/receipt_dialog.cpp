@@ -100,6 +100,14 @@ ReceiptDialog::ReceiptDialog(PosViewModel& pos, SaleDetails details, ReceiptServ
     AppTheme::setTextStyle(total, AppTheme::TextStyle::Title);
     totalRow->addWidget(total);
     layout->addLayout(totalRow);
+    // What the customer took on his account is not paid now.
+    if (m_details.sale.creditMoney() > Money()) {
+        auto* creditRow = new QHBoxLayout;
+        QLabel* credit =
+            figureRow(creditRow, QStringLiteral("В долг покупателю"), QStringLiteral("receiptCredit"), this);
+        credit->setText(moneyText(m_details.sale.creditMoney()));
+        layout->addLayout(creditRow);
+    }
     if (m_details.sale.changeDueMoney() > Money()) {
         auto* changeRow = new QHBoxLayout;
         QLabel* change = figureRow(changeRow, QStringLiteral("Сдача"), QStringLiteral("receiptChange"), this);

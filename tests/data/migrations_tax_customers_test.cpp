@@ -247,7 +247,7 @@ const std::map<QString, QStringList>& currentShape()
     static const std::map<QString, QStringList> shape = {
         {QStringLiteral("audit_log"),
          words("id at employee_id employee_name action entity entity_id old_value "
-               "new_value reason document_id device")},
+               "new_value reason document_id device chain_hash")},
         {QStringLiteral("cash_movements"),
          words("id type amount_minor note employee_id shift_id ref_type ref_id "
                "created_at amount store_id")},

@@ -2,6 +2,7 @@
 
 #include "ui/core/dialogs.h"
 #include "ui/features/documents/documents_view.h"
+#include "ui/features/documents/upd_import_dialog.h"
 #include "ui/features/suppliers/suppliers_dialog.h"
 
 namespace vildo {
@@ -17,6 +18,7 @@ void registerDocumentsPages(DesktopShell::Hooks& hooks, SessionViewModel& sessio
                                SuppliersDialog dialog(inventory, owner);
                                Dialogs::exec(dialog);
                            };
+                           documentsHooks.importUpd = [&inventory](QWidget* owner) { runUpdImport(inventory, owner); };
                            return new DocumentsView(session, inventory, documentsHooks, parent);
                        });
 }

@@ -22,8 +22,11 @@ protected:
         repo->moveCash(rub(1000), QStringLiteral("размен"), CashMovementType::deposit);
         milk = repo->saveProduct(
             {.name = QStringLiteral("Молоко"), .price = rub(10), .cost = rub(6), .stock = 20});
-        cheese = repo->saveProduct({.name = QStringLiteral("Сыр весовой"), .unit = QStringLiteral("кг"),
-                                    .price = rub(900), .cost = rub(600), .stock = 5});
+        cheese = repo->saveProduct({.name = QStringLiteral("Сыр весовой"),
+                                    .unit = QStringLiteral("кг"),
+                                    .price = rub(900),
+                                    .cost = rub(600),
+                                    .stock = 5});
     }
 
     Sale sell(const QList<CartItem>& cart, Money cash, Money cashless = {})
@@ -62,11 +65,13 @@ TEST_F(TillReturnsTest, ASaleIsFoundByItsNumberOrItsReceiptCodeAndRefusedWithThe
         {QStringLiteral("9999"), QStringLiteral("Чек №9999 не найден")},
         {QString::number(returned.id()), QStringLiteral("Этот чек уже возвращён")},
         {receiptCode(elsewhere.id()),
-         QStringLiteral("Чек №%1 продан в точке «У вокзала»: вернуть его можно только там").arg(elsewhere.id())},
+         QStringLiteral("Чек №%1 продан в точке «У вокзала»: вернуть его можно только там")
+             .arg(elsewhere.id())},
     };
     for (const Case& c : cases) {
         ReturnableSale found;
-        EXPECT_EQ(userErrorOf([&] { found = repo->saleForReturn(c.typed); }), c.refusal) << c.typed.toStdString();
+        EXPECT_EQ(userErrorOf([&] { found = repo->saleForReturn(c.typed); }), c.refusal)
+            << c.typed.toStdString();
         if (!c.refusal.isEmpty())
             continue;
         EXPECT_EQ(found.sale.id(), sale.id()) << c.typed.toStdString();
@@ -81,7 +86,8 @@ TEST_F(TillReturnsTest, ASaleIsFoundByItsNumberOrItsReceiptCodeAndRefusedWithThe
     EXPECT_EQ(userErrorOf([&] { repo->returnSale(elsewhere.id()); }), elsewhereRefusal);
     const qint64 line = repo->saleLines(elsewhere.id())[0].id();
     EXPECT_EQ(userErrorOf([&] {
-                  repo->returnSaleItems({{.quantity = 1, .saleItemId = line}}, elsewhere.id(), QStringLiteral("брак"));
+                  repo->returnSaleItems({{.quantity = 1, .saleItemId = line}}, elsewhere.id(),
+                                        QStringLiteral("брак"));
               }),
               elsewhereRefusal);
 }
@@ -125,12 +131,13 @@ TEST_F(TillReturnsTest, ThePlanShownIsWhatTheReturnPaysAndItsReceiptRepeatsIt)
     EXPECT_EQ(rest.cash, Money::zero());
     EXPECT_EQ(rest.cashless, rub(10));
     // Its receipt shows only its own lines, with the refund the replay gives them.
-    const qint64 second =
-        repo->returnSaleItems({{.quantity = 1, .saleItemId = lines[0].id()}}, sale.id(), QStringLiteral("брак"));
+    const qint64 second = repo->returnSaleItems({{.quantity = 1, .saleItemId = lines[0].id()}}, sale.id(),
+                                                QStringLiteral("брак"));
     const SaleReturnDetails secondDetails = repo->saleReturnDetails(second);
     ASSERT_EQ(secondDetails.lines.size(), 1);
     EXPECT_EQ(secondDetails.lines[0].refund, rub(10));
-    EXPECT_EQ(userErrorOf([&] { repo->saleReturnDetails(second + 10); }), QStringLiteral("Возврат не найден"));
+    EXPECT_EQ(userErrorOf([&] { repo->saleReturnDetails(second + 10); }),
+              QStringLiteral("Возврат не найден"));
 }
 
 TEST_F(TillReturnsTest, APlanWhoseCashTheDrawerLacksSaysSoAndARequestTooLargeIsRefused)
@@ -151,15 +158,15 @@ TEST_F(TillReturnsTest, APlanWhoseCashTheDrawerLacksSaysSoAndARequestTooLargeIsR
 TEST_F(TillReturnsTest, TheReadsNeedTheReturnsRightOnlyAndListTheOwnShiftsSales)
 {
     const Sale before = sell({CartItem(milk, 1)}, rub(10));
-    const qint64 returner = addEmployee(QStringLiteral("Нина"), QStringLiteral("cashier"),
-                                        QStringLiteral("sell,returns"));
-    const qint64 seller = addEmployee(QStringLiteral("Олег"), QStringLiteral("cashier"), QStringLiteral("sell"));
+    const qint64 returner =
+        addEmployee(QStringLiteral("Нина"), QStringLiteral("cashier"), QStringLiteral("sell,returns"));
+    const qint64 seller =
+        addEmployee(QStringLiteral("Олег"), QStringLiteral("cashier"), QStringLiteral("sell"));
     const qint64 line = repo->saleLines(before.id())[0].id();
 
     actAs(seller);
     for (const auto& read : std::initializer_list<std::function<void()>>{
-             [&] { repo->saleForReturn(QString::number(before.id())); },
-             [&] { repo->shiftSalesForReturn(); },
+             [&] { repo->saleForReturn(QString::number(before.id())); }, [&] { repo->shiftSalesForReturn(); },
              [&] { repo->planReturn({{.quantity = 1, .saleItemId = line}}, before.id()); },
              [&] { repo->saleReturnDetails(1); }})
         EXPECT_EQ(userErrorOf(read), notPermitted);

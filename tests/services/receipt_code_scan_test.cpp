@@ -39,7 +39,8 @@ QStringList readCodes(const QImage& picture)
 TEST(ReceiptCodeScanTest, TheReceiptsBarsReadBackAsTheSalesCode)
 {
     PrintingService printing{std::make_shared<test::FakePrintPlatform>(), QStringList{}, QStringList{}};
-    ReceiptService receipts{printing, std::make_shared<FixedClock>(QDateTime(QDate(2024, 5, 1), QTime(12, 0)))};
+    ReceiptService receipts{printing,
+                            std::make_shared<FixedClock>(QDateTime(QDate(2024, 5, 1), QTime(12, 0)))};
     struct Case
     {
         qint64 saleId;
@@ -54,7 +55,8 @@ TEST(ReceiptCodeScanTest, TheReceiptsBarsReadBackAsTheSalesCode)
         receipt.printer.receiptWidthMm = c.rollMm > 0 ? c.rollMm : 80;
         for (int i = 1; i <= c.lines; ++i)
             receipt.lines.append({QStringLiteral("Товар %1").arg(i), 1, rub(10)});
-        const PageFormat format = c.rollMm > 0 ? ReceiptService::requestedFormat(receipt.printer) : PageFormat::a4(0);
+        const PageFormat format =
+            c.rollMm > 0 ? ReceiptService::requestedFormat(receipt.printer) : PageFormat::a4(0);
         const QByteArray pdf = receipts.buildReceipt(receipt, format);
         const test::PdfPages pages = test::readPdf(pdf);
         ASSERT_EQ(pages.count(), 1) << c.saleId;

@@ -60,12 +60,15 @@ protected:
         actAs(administratorId);
         repo->openShift(administratorId);
         repo->moveCash(rub(500), QStringLiteral("размен"), CashMovementType::deposit);
-        milk = repo->saveProduct({.name = QStringLiteral("Молоко 3,2 %"), .price = rub(90), .cost = rub(60),
-                                  .stock = 20});
-        cheese = repo->saveProduct({.name = QStringLiteral("Сыр российский"), .unit = QStringLiteral("кг"),
-                                    .price = rub(900), .cost = rub(600), .stock = 5});
-        bread = repo->saveProduct({.name = QStringLiteral("Хлеб бородинский"), .price = rub(55), .cost = rub(30),
-                                   .stock = 20});
+        milk = repo->saveProduct(
+            {.name = QStringLiteral("Молоко 3,2 %"), .price = rub(90), .cost = rub(60), .stock = 20});
+        cheese = repo->saveProduct({.name = QStringLiteral("Сыр российский"),
+                                    .unit = QStringLiteral("кг"),
+                                    .price = rub(900),
+                                    .cost = rub(600),
+                                    .stock = 5});
+        bread = repo->saveProduct(
+            {.name = QStringLiteral("Хлеб бородинский"), .price = rub(55), .cost = rub(30), .stock = 20});
         inventory = std::make_unique<InventoryViewModel>(*repo);
         pos = std::make_unique<PosViewModel>(*repo, *inventory);
         session = std::make_unique<SessionViewModel>(*repo);
@@ -103,7 +106,8 @@ protected:
     void logIn(qint64 employeeId)
     {
         const QString pin = QString::number(700000 + employeeId);
-        db().run(QStringLiteral("UPDATE employees SET pin = ? WHERE id = ?"), {pin_digest::digest(pin), employeeId});
+        db().run(QStringLiteral("UPDATE employees SET pin = ? WHERE id = ?"),
+                 {pin_digest::digest(pin), employeeId});
         session->login(pin);
     }
 
@@ -175,7 +179,8 @@ TEST_F(TillReturnTest, ACashierWhoMaySellAndReturnTakesBackPartOfOneLineOfThree)
 {
     const Sale sale = sellThreeLines();
     const QList<SaleLine> lines = repo->saleLines(sale.id());
-    const qint64 nina = addEmployee(QStringLiteral("Нина"), QStringLiteral("cashier"), QStringLiteral("sell,returns"));
+    const qint64 nina =
+        addEmployee(QStringLiteral("Нина"), QStringLiteral("cashier"), QStringLiteral("sell,returns"));
     logIn(nina);
     session->openShift();
     openTill();
@@ -210,14 +215,17 @@ TEST_F(TillReturnTest, ACashierWhoMaySellAndReturnTakesBackPartOfOneLineOfThree)
     EXPECT_EQ(shownTotal, QStringLiteral("К возврату 180,00 ₽"));
     EXPECT_EQ(shownSplit, QStringLiteral("из кассы 180,00 ₽"));
     EXPECT_TRUE(done.contains(QStringLiteral("Возврат ВЗ-2024-000001 оформлен"))) << done.toStdString();
-    EXPECT_TRUE(done.contains(QStringLiteral("Выдайте покупателю из кассы 180,00 ₽"))) << done.toStdString();
+    EXPECT_TRUE(
+        done.contains(QStringLiteral("Выдайте покупателю из кассы 180,00 ₽")))
+        << done.toStdString();
     EXPECT_EQ(repo->cashOnHand(), drawer - rub(180));
     const QList<SaleLine> after = repo->saleLines(sale.id());
     EXPECT_DOUBLE_EQ(after[0].returnedQuantity(), 0);
     EXPECT_DOUBLE_EQ(after[1].returnedQuantity(), 0.2);
     EXPECT_DOUBLE_EQ(after[2].returnedQuantity(), 0);
     EXPECT_DOUBLE_EQ(repo->productsByIds({cheese.id()}).value(0).stock(), 4.7);
-    const QVariantMap stored = db().select(QStringLiteral("SELECT employee_id, reason, total_minor FROM sale_returns")).value(0);
+    const QVariantMap stored =
+        db().select(QStringLiteral("SELECT employee_id, reason, total_minor FROM sale_returns")).value(0);
     EXPECT_EQ(stored.value(QStringLiteral("employee_id")).toLongLong(), nina);
     EXPECT_EQ(stored.value(QStringLiteral("reason")).toString(), QStringLiteral("Не подошёл"));
 
@@ -241,7 +249,8 @@ TEST_F(TillReturnTest, ACashierWhoMaySellAndReturnTakesBackPartOfOneLineOfThree)
 // Whoever lacks "returns" never sees the button, and F8 opens nothing for him.
 TEST_F(TillReturnTest, ASellerWithoutTheReturnsRightHasNoReturnAtTheTill)
 {
-    const qint64 oleg = addEmployee(QStringLiteral("Олег"), QStringLiteral("cashier"), QStringLiteral("sell"));
+    const qint64 oleg =
+        addEmployee(QStringLiteral("Олег"), QStringLiteral("cashier"), QStringLiteral("sell"));
     logIn(oleg);
     openTill();
     EXPECT_FALSE(page->findChild<QPushButton*>(QStringLiteral("returnButton"))->isVisible());
@@ -263,7 +272,8 @@ TEST_F(TillReturnTest, AScannedReceiptCodeOpensItsSaleAndTheReturnIsPrinted)
     answer = [&](ReturnDialog& dialog) {
         // This shift's sales are listed, newest first.
         ASSERT_EQ(dialog.shiftSalesList()->count(), 2);
-        EXPECT_TRUE(dialog.shiftSalesList()->item(0)->text().startsWith(QStringLiteral("Чек №%1").arg(other.id())));
+        EXPECT_TRUE(
+            dialog.shiftSalesList()->item(0)->text().startsWith(QStringLiteral("Чек №%1").arg(other.id())));
         typeAndEnter(dialog.searchField(), receiptCode(sale.id()));
         title = plainText(textOf(&dialog, QStringLiteral("returnSaleTitle")));
         QTest::mouseClick(dialog.findChild<QPushButton*>(QStringLiteral("returnAll")), Qt::LeftButton);
@@ -283,10 +293,10 @@ TEST_F(TillReturnTest, AScannedReceiptCodeOpensItsSaleAndTheReturnIsPrinted)
     EXPECT_TRUE(repo->saleDetails(sale.id()).sale.returnedAt().has_value());
     ASSERT_EQ(platform->jobs.size(), 1);
     const QString receipt = test::plain(test::readPdf(platform->jobs.first().pdf).allText());
-    for (const QString& expected : {QStringLiteral("ВОЗВРАТ № ВЗ-2024-000001"),
-                                    QStringLiteral("по товарному чеку № %1").arg(sale.id()),
-                                    QStringLiteral("Сыр российский"), QStringLiteral("К ВОЗВРАТУ"),
-                                    QStringLiteral("830,00 руб."), QStringLiteral("Причина: Брак")})
+    for (const QString& expected :
+         {QStringLiteral("ВОЗВРАТ № ВЗ-2024-000001"), QStringLiteral("по товарному чеку № %1").arg(sale.id()),
+          QStringLiteral("Сыр российский"), QStringLiteral("К ВОЗВРАТУ"), QStringLiteral("830,00 руб."),
+          QStringLiteral("Причина: Брак")})
         EXPECT_TRUE(receipt.contains(expected)) << expected.toStdString() << "\n" << receipt.toStdString();
 }
 
@@ -296,7 +306,8 @@ TEST_F(TillReturnTest, ASaleThatCannotBeReturnedSaysWhyAndWritesNothing)
 {
     const Sale returned = repo->createSale(rub(90), {}, {}, {}, {CartItem(milk, 1)});
     repo->returnSale(returned.id());
-    const Sale cash = repo->createSale(rub(830), {}, {}, {}, {CartItem(milk, 3), CartItem(cheese, 0.5), CartItem(bread, 2)});
+    const Sale cash = repo->createSale(rub(830), {}, {}, {},
+                                       {CartItem(milk, 3), CartItem(cheese, 0.5), CartItem(bread, 2)});
     const Store other = repo->saveStore(std::nullopt, QStringLiteral("У вокзала"), {});
     repo->setCurrentStoreId(other.id());
     const Sale elsewhere = repo->createSale(rub(55), {}, {}, {}, {CartItem(bread, 1)});
@@ -311,7 +322,8 @@ TEST_F(TillReturnTest, ASaleThatCannotBeReturnedSaysWhyAndWritesNothing)
     answer = [&](ReturnDialog& dialog) {
         QListWidget* list = dialog.shiftSalesList();
         QListWidgetItem* returnedItem = list->item(list->count() - 1);
-        EXPECT_TRUE(returnedItem->text().endsWith(QStringLiteral(" · возвращён"))) << returnedItem->text().toStdString();
+        EXPECT_TRUE(returnedItem->text().endsWith(QStringLiteral(" · возвращён")))
+            << returnedItem->text().toStdString();
         QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, list->visualItemRect(returnedItem).center());
         settle();
         refusals << dialog.errorLine()->text();
@@ -331,13 +343,14 @@ TEST_F(TillReturnTest, ASaleThatCannotBeReturnedSaysWhyAndWritesNothing)
         dialog.reject();
     };
     page->openReturnDialog();
-    EXPECT_EQ(refusals,
-              (QStringList{QStringLiteral("Этот чек уже возвращён"), QStringLiteral("Этот чек уже возвращён"),
-                           QStringLiteral("Чек №%1 продан в точке «У вокзала»: вернуть его можно только там")
-                               .arg(elsewhere.id()),
-                           QStringLiteral("В кассе недостаточно наличных для возврата"),
-                           QStringLiteral("По позиции «Молоко 3,2 %» можно вернуть не больше 3 — продано 3, уже "
-                                          "возвращено 0")}));
+    EXPECT_EQ(
+        refusals,
+        (QStringList{QStringLiteral("Этот чек уже возвращён"), QStringLiteral("Этот чек уже возвращён"),
+                     QStringLiteral("Чек №%1 продан в точке «У вокзала»: вернуть его можно только там")
+                         .arg(elsewhere.id()),
+                     QStringLiteral("В кассе недостаточно наличных для возврата"),
+                     QStringLiteral("По позиции «Молоко 3,2 %» можно вернуть не больше 3 — продано 3, уже "
+                                    "возвращено 0")}));
     EXPECT_FALSE(confirmable);
     EXPECT_EQ(count(QStringLiteral("sale_returns")), returns);
 }
@@ -398,12 +411,12 @@ TEST_F(TillReturnTest, TheEmployeeDialogOffersEveryRightAndItsPresetsGrantWhatTh
         EXPECT_FALSE(pages.contains(money)) << money.toStdString();
     EXPECT_EQ(repo->saveSupplier(std::nullopt, QStringLiteral("ООО «Молочник»"), {}, {}).name(),
               QStringLiteral("ООО «Молочник»"));
-    EXPECT_EQ(userErrorOf([&] {
-                  repo->addExpense(rub(100), 1, {}, {}, {}, PaymentMethod::cash, clock->now());
-              }),
-              notPermitted);
+    EXPECT_EQ(
+        userErrorOf([&] { repo->addExpense(rub(100), 1, {}, {}, {}, PaymentMethod::cash, clock->now()); }),
+        notPermitted);
     pos->add(milk);
-    EXPECT_EQ(userErrorOf([&] { pos->checkout(rub(90), {}, rub(1), QStringLiteral("скидка")); }), notPermitted);
+    EXPECT_EQ(userErrorOf([&] { pos->checkout(rub(90), {}, rub(1), QStringLiteral("скидка")); }),
+              notPermitted);
 }
 
 // The choice keeps weighed goods to the gram and pieces whole, never more than a line has left; a refused
@@ -451,7 +464,8 @@ TEST_F(TillReturnTest, ScreenshotOfTheReturnDialog)
     dialog.findChild<QComboBox*>(QStringLiteral("returnReason"))->setCurrentIndex(0);
     dialog.show();
     settle();
-    const QString folder = QDir(QCoreApplication::applicationDirPath()).filePath(QStringLiteral("screenshots"));
+    const QString folder =
+        QDir(QCoreApplication::applicationDirPath()).filePath(QStringLiteral("screenshots"));
     QDir().mkpath(folder);
     EXPECT_TRUE(dialog.grab().save(QDir(folder).filePath(QStringLiteral("pos-return.png"))));
 
@@ -460,15 +474,16 @@ TEST_F(TillReturnTest, ScreenshotOfTheReturnDialog)
     roll.receiptWidthMm = 58;
     ReceiptData receipt = ReceiptData::of(repo->saleDetails(sale.id()));
     receipt.printer = roll;
-    EXPECT_TRUE(test::renderPdfPage(receipts->buildReceipt(receipt, ReceiptService::requestedFormat(roll)), 0, 3)
-                    .save(QDir(folder).filePath(QStringLiteral("pos-receipt-code.png"))));
+    EXPECT_TRUE(
+        test::renderPdfPage(receipts->buildReceipt(receipt, ReceiptService::requestedFormat(roll)), 0, 3)
+            .save(QDir(folder).filePath(QStringLiteral("pos-receipt-code.png"))));
     dialog.findChild<QComboBox*>(QStringLiteral("returnReason"))->setCurrentIndex(1);
     dialog.confirm();
     settle();
     EXPECT_TRUE(dialog.grab().save(QDir(folder).filePath(QStringLiteral("pos-return-done.png"))));
     ASSERT_TRUE(pos->returns().done().has_value());
-    EXPECT_TRUE(test::renderPdfPage(receipts->buildReturnReceipt(*pos->returns().done(),
-                                                                 ReceiptService::requestedFormat(roll)),
-                                    0, 3)
-                    .save(QDir(folder).filePath(QStringLiteral("pos-return-receipt.png"))));
+    EXPECT_TRUE(
+        test::renderPdfPage(
+            receipts->buildReturnReceipt(*pos->returns().done(), ReceiptService::requestedFormat(roll)), 0, 3)
+            .save(QDir(folder).filePath(QStringLiteral("pos-return-receipt.png"))));
 }

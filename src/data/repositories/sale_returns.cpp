@@ -24,7 +24,6 @@ struct LineState
     Money refunded;       // by earlier returns and the pairs before this one
 };
 
-
 // Earlier returns of a sale worked out again, in their order, by the same rule that refunded them.
 struct Replayed
 {
@@ -105,11 +104,12 @@ void checkSameStore(VildoRepository& repository, const Sale& sale)
 
 QHash<qint64, Money> VildoRepository::_refundedPerLine(qint64 saleId, const QHash<qint64, SaleLine>& lines)
 {
-    return replayReturns(_db().select(QStringLiteral("SELECT id, sale_item_id, qty FROM sale_return_items WHERE "
-                                                     "sale_item_id IN (SELECT id FROM sale_items WHERE "
-                                                     "sale_id = ?) ORDER BY id"),
-                                      {saleId}),
-                         lines)
+    return replayReturns(
+               _db().select(QStringLiteral("SELECT id, sale_item_id, qty FROM sale_return_items WHERE "
+                                           "sale_item_id IN (SELECT id FROM sale_items WHERE "
+                                           "sale_id = ?) ORDER BY id"),
+                            {saleId}),
+               lines)
         .perLine;
 }
 
@@ -125,7 +125,8 @@ void VildoRepository::returnSale(qint64 saleId)
 {
     _requirePermission(Permission::returns);
     const auto sale = db::selectRecord<Sale>(
-        _db(), QStringLiteral("SELECT ") + columns::sale + QStringLiteral(" FROM sales WHERE id = ?"), {saleId});
+        _db(), QStringLiteral("SELECT ") + columns::sale + QStringLiteral(" FROM sales WHERE id = ?"),
+        {saleId});
     if (!sale)
         throw UserError(QStringLiteral("Продажа не найдена"));
     checkSameStore(*this, *sale);
@@ -231,7 +232,8 @@ ReturnableSale VildoRepository::saleForReturn(const QString& numberOrCode)
     if (!saleId)
         throw UserError(QStringLiteral("Введите номер чека или отсканируйте код с чека"));
     const auto sale = db::selectRecord<Sale>(
-        _db(), QStringLiteral("SELECT ") + columns::sale + QStringLiteral(" FROM sales WHERE id = ?"), {*saleId});
+        _db(), QStringLiteral("SELECT ") + columns::sale + QStringLiteral(" FROM sales WHERE id = ?"),
+        {*saleId});
     if (!sale)
         throw UserError(QStringLiteral("Чек №%1 не найден").arg(*saleId));
     if (sale->returnedAt())
@@ -239,14 +241,14 @@ ReturnableSale VildoRepository::saleForReturn(const QString& numberOrCode)
     checkSameStore(*this, *sale);
 
     QHash<qint64, QPair<QString, bool>> units;
-    for (const QVariantMap& row : _db().select(
-             QStringLiteral("SELECT si.id AS id, COALESCE(p.unit, 'шт') AS unit, COALESCE(p.fractional, 0) AS "
-                            "fractional FROM sale_items si LEFT JOIN products p ON p.id = si.product_id WHERE "
-                            "si.sale_id = ?"),
-             {*saleId}))
-        units.insert(models::readId(row),
-                     {models::readText(row, QStringLiteral("unit")),
-                      models::readFlag(row, QStringLiteral("fractional"))});
+    for (const QVariantMap& row :
+         _db().select(QStringLiteral(
+                          "SELECT si.id AS id, COALESCE(p.unit, 'шт') AS unit, COALESCE(p.fractional, 0) AS "
+                          "fractional FROM sale_items si LEFT JOIN products p ON p.id = si.product_id WHERE "
+                          "si.sale_id = ?"),
+                      {*saleId}))
+        units.insert(models::readId(row), {models::readText(row, QStringLiteral("unit")),
+                                           models::readFlag(row, QStringLiteral("fractional"))});
     ReturnableSale returnable{.sale = *sale, .lines = {}};
     for (const SaleLine& line : saleLines(*saleId)) {
         const auto [unit, fractional] = units.value(line.id(), {QStringLiteral("шт"), false});
@@ -265,17 +267,19 @@ QList<Sale> VildoRepository::shiftSalesForReturn()
     if (!shiftId)
         return {};
     const QDateTime now = m_clock->now();
-    return db::selectRecords<Sale>(
-        _db(),
-        QStringLiteral("SELECT ") + columns::sale + QStringLiteral(" FROM sales WHERE shift_id = ? ORDER BY id DESC"),
-        {*shiftId}, [&now](const QVariantMap& row) { return Sale::fromMap(row, now); });
+    return db::selectRecords<Sale>(_db(),
+                                   QStringLiteral("SELECT ") + columns::sale +
+                                       QStringLiteral(" FROM sales WHERE shift_id = ? ORDER BY id DESC"),
+                                   {*shiftId},
+                                   [&now](const QVariantMap& row) { return Sale::fromMap(row, now); });
 }
 
 ReturnPlan VildoRepository::planReturn(const QList<ReturnRequestLine>& request, qint64 saleId)
 {
     _requirePermission(Permission::returns);
     const auto sale = db::selectRecord<Sale>(
-        _db(), QStringLiteral("SELECT ") + columns::sale + QStringLiteral(" FROM sales WHERE id = ?"), {saleId});
+        _db(), QStringLiteral("SELECT ") + columns::sale + QStringLiteral(" FROM sales WHERE id = ?"),
+        {saleId});
     if (!sale)
         throw UserError(QStringLiteral("Продажа не найдена"));
     checkSameStore(*this, *sale);
@@ -298,11 +302,12 @@ SaleReturnDetails VildoRepository::saleReturnDetails(qint64 returnId)
     _requirePermission(Permission::returns);
     const QVariantMap row =
         _db()
-            .select(QStringLiteral("SELECT r.id AS id, r.number AS number, r.sale_id AS sale_id, r.reason AS "
-                                   "reason, r.total_minor AS total_minor, r.created_at AS created_at, "
-                                   "s.created_at AS sale_created_at FROM sale_returns r JOIN sales s ON s.id = "
-                                   "r.sale_id WHERE r.id = ?"),
-                    {returnId})
+            .select(
+                QStringLiteral("SELECT r.id AS id, r.number AS number, r.sale_id AS sale_id, r.reason AS "
+                               "reason, r.total_minor AS total_minor, r.created_at AS created_at, "
+                               "s.created_at AS sale_created_at FROM sale_returns r JOIN sales s ON s.id = "
+                               "r.sale_id WHERE r.id = ?"),
+                {returnId})
             .value(0);
     if (row.isEmpty())
         throw UserError(QStringLiteral("Возврат не найден"));
@@ -325,10 +330,10 @@ SaleReturnDetails VildoRepository::saleReturnDetails(qint64 returnId)
     QHash<qint64, SaleLine> lines;
     for (const SaleLine& line : sale.items)
         lines.insert(line.id(), line);
-    const QList<QVariantMap> items =
-        _db().select(QStringLiteral("SELECT id, return_id, sale_item_id, name, qty FROM sale_return_items WHERE "
-                                    "sale_item_id IN (SELECT id FROM sale_items WHERE sale_id = ?) ORDER BY id"),
-                     {details.saleId});
+    const QList<QVariantMap> items = _db().select(
+        QStringLiteral("SELECT id, return_id, sale_item_id, name, qty FROM sale_return_items WHERE "
+                       "sale_item_id IN (SELECT id FROM sale_items WHERE sale_id = ?) ORDER BY id"),
+        {details.saleId});
     const Replayed replayed = replayReturns(items, lines);
     for (const QVariantMap& item : items) {
         if (models::readOptionalInteger(item, QStringLiteral("return_id")) != returnId)

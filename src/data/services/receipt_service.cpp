@@ -20,7 +20,7 @@ const QChar noBreakSpace(0x00A0);
 constexpr double rollLimit = 340.15748031496065; // 120 mm: anything wider is a sheet
 // One dot of a 203 dpi receipt printer in points: bars are drawn in whole dots so none is smeared.
 constexpr double dot = 72.0 / 203.0;
-constexpr int widestModule = 3; // dots; wider bars only make the code longer
+constexpr int widestModule = 3;      // dots; wider bars only make the code longer
 constexpr double barsHeight = 28.35; // 10 mm, plenty for a hand scanner
 
 // Lays the receipt out from top to bottom, one block after another, and starts a page of the same
@@ -130,8 +130,8 @@ public:
         fit(barsHeight + textHeight);
         const double module = dots * dot;
         const double centre = m_margin + width() / 2;
-        const double left =
-            std::round((centre - code.widthWithQuietZones() * module / 2) / dot) * dot + code.quietLeft * module;
+        const double left = std::round((centre - code.widthWithQuietZones() * module / 2) / dot) * dot +
+                            code.quietLeft * module;
         const double top = std::round(m_y / dot) * dot;
         m_painter.save();
         m_painter.setRenderHint(QPainter::Antialiasing, false);
@@ -146,8 +146,8 @@ public:
             i = end;
         }
         m_painter.restore();
-        m_painter.drawText(QRectF(m_margin, top + barsHeight, width(), textHeight), int(Qt::AlignHCenter | Qt::AlignTop),
-                           code.text);
+        m_painter.drawText(QRectF(m_margin, top + barsHeight, width(), textHeight),
+                           int(Qt::AlignHCenter | Qt::AlignTop), code.text);
         m_y = top + barsHeight + textHeight;
     }
 
@@ -198,8 +198,8 @@ ReceiptData ReceiptData::of(const Sale& sale, const QList<SaleLine>& lines, cons
                         .shop = shop,
                         .printer = printer};
     for (const SaleLine& line : lines)
-        receipt.lines.append({line.name(), line.quantity(), line.priceMoney(), units.value(line.id()),
-                              line.amountMoney()});
+        receipt.lines.append(
+            {line.name(), line.quantity(), line.priceMoney(), units.value(line.id()), line.amountMoney()});
     return receipt;
 }
 
@@ -274,7 +274,8 @@ QByteArray ReceiptService::buildReceipt(const ReceiptData& receipt, const PageFo
     for (const ReceiptLine& line : receipt.lines) {
         // Names are cleaned when saved; sales made before that may still carry marks that reorder them.
         out.text(QStringLiteral("%1. %2").arg(++number).arg(cleanName(line.name)), 9, false, Qt::AlignLeft);
-        out.row(quantities::text(line.quantity, line.unit) + QStringLiteral(" × ") + moneyText(line.unitPrice),
+        out.row(quantities::text(line.quantity, line.unit) + QStringLiteral(" × ") +
+                    moneyText(line.unitPrice),
                 moneyText(line.amount.value_or(line.unitPrice.multiply(line.quantity))), 8.5, false, true);
         out.gap(4);
     }

@@ -40,8 +40,7 @@ struct ReceiptData
     PrinterSettings printer = {};
 
     static ReceiptData of(const Sale& sale, const QList<SaleLine>& lines, const ShopRequisites& shop,
-                          const PrinterSettings& printer,
-                          const QHash<qint64, QString>& units = {});
+                          const PrinterSettings& printer, const QHash<qint64, QString>& units = {});
     static ReceiptData of(const SaleDetails& details)
     {
         return of(details.sale, details.items, details.shop, details.printer, details.units);

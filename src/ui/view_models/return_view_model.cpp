@@ -57,8 +57,7 @@ void ReturnViewModel::setQuantity(qint64 lineId, double quantity)
     }
     const double kept = found->inFractions ? quantities::toThousandths(quantity) : quantity;
     if (!found->inFractions && !quantities::isWhole(kept))
-        throw UserError(
-            QStringLiteral("«%1» возвращается только целым количеством").arg(found->line.name()));
+        throw UserError(QStringLiteral("«%1» возвращается только целым количеством").arg(found->line.name()));
     if (quantities::exceeds(kept, found->line.returnableQty()))
         throw UserError(overReturnMessage(found->line));
     m_quantities.insert(lineId, kept);

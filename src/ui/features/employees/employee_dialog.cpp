@@ -1,9 +1,9 @@
 #include "ui/features/employees/employee_dialog.h"
 
 #include "ui/core/app_theme.h"
+#include "ui/core/field_rows.h"
 #include "ui/core/icons.h"
 #include "ui/core/snack_bar.h"
-#include "ui/core/field_rows.h"
 #include "ui/view_models/administration_view_model.h"
 
 #include <QAction>
@@ -97,6 +97,7 @@ EmployeeDialog::EmployeeDialog(AdministrationViewModel& admin, std::optional<Emp
                                                     : rights.whyNotPermissions);
     auto* presetRow = new QHBoxLayout;
     presetRow->setContentsMargins(0, 4, 0, 6);
+    presetRow->setSpacing(12);
     presetRow->addWidget(fieldCaption(QStringLiteral("Должность")));
     presetRow->addWidget(m_preset, 1);
     boxesLayout->addLayout(presetRow);
@@ -113,7 +114,8 @@ EmployeeDialog::EmployeeDialog(AdministrationViewModel& admin, std::optional<Emp
         box->setChecked(held.contains(permission.permission));
         const bool everyone = permission.holders == PermissionHolders::everyEmployee;
         box->setEnabled(rights.permissionsEditable && !everyone);
-        QString tip = everyone ? QStringLiteral("Базовое право продавца есть у каждого") : permission.subtitle;
+        QString tip =
+            everyone ? QStringLiteral("Базовое право продавца есть у каждого") : permission.subtitle;
         if (!rights.permissionsEditable && !everyone)
             tip = rights.whyNotPermissions;
         box->setToolTip(tip);
@@ -136,7 +138,7 @@ EmployeeDialog::EmployeeDialog(AdministrationViewModel& admin, std::optional<Emp
     auto* form = new QFormLayout;
     form->addRow(fieldCaption(QStringLiteral("Имя")), m_name);
     form->addRow(fieldCaption(m_employee ? QStringLiteral("Новый PIN (оставьте пустым, чтобы не менять)")
-                                    : QStringLiteral("PIN, 4–6 цифр")),
+                                         : QStringLiteral("PIN, 4–6 цифр")),
                  pinRow);
     form->addRow(fieldCaption(QStringLiteral("Роль")), m_role);
 

@@ -2,7 +2,6 @@
 
 #include "core/errors.h"
 #include "core/formatters.h"
-#include "core/quantity.h"
 #include "ui/core/app_theme.h"
 #include "ui/core/dialog_buttons.h"
 #include "ui/core/error_line.h"
@@ -10,16 +9,15 @@
 #include "ui/core/icons.h"
 #include "ui/core/key_button.h"
 #include "ui/core/snack_bar.h"
+#include "ui/features/pos/return_lines.h"
 #include "ui/view_models/return_view_model.h"
 
 #include <QComboBox>
-#include <QGridLayout>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
 #include <QPushButton>
-#include <QRegularExpressionValidator>
 #include <QScrollArea>
 #include <QStackedWidget>
 #include <QVBoxLayout>
@@ -28,21 +26,22 @@ namespace vildo {
 
 namespace {
 
-enum Page
+enum ReturnPage
 {
     findPage,
     linesPage,
     donePage,
 };
 
-QString paymentText(const Sale& sale)
+QString returnPaymentText(const Sale& sale)
 {
     if (sale.cashMoney() > Money::zero() && sale.cashlessMoney() > Money::zero())
-        return QStringLiteral("наличными %1, картой %2").arg(moneyText(sale.cashMoney()), moneyText(sale.cashlessMoney()));
+        return QStringLiteral("наличными %1, картой %2")
+            .arg(moneyText(sale.cashMoney()), moneyText(sale.cashlessMoney()));
     return sale.cashlessMoney() > Money::zero() ? QStringLiteral("картой") : QStringLiteral("наличными");
 }
 
-QLabel* muted(const QString& text, QWidget* parent)
+QLabel* returnNote(const QString& text, QWidget* parent)
 {
     auto* label = new QLabel(text, parent);
     AppTheme::setTextStyle(label, AppTheme::TextStyle::Label);
@@ -101,16 +100,17 @@ ReturnDialog::ReturnDialog(ReturnViewModel& returns, ReceiptService* receipts, s
     connect(m_shiftSales, &QListWidget::itemActivated, this, pick);
     connect(m_shiftSales, &QListWidget::itemClicked, this, pick);
     left->addWidget(m_shiftSales, 1);
-    m_noShiftSales = muted(QStringLiteral("В открытой смене продаж нет. Найдите чек по номеру."), this);
+    m_noShiftSales = returnNote(QStringLiteral("В открытой смене продаж нет. Найдите чек по номеру."), this);
     m_noShiftSales->setWordWrap(true);
     left->addWidget(m_noShiftSales);
     body->addLayout(left, 0);
 
     // Right: nothing yet, the sale's lines, or the finished return.
     m_pages = new QStackedWidget(this);
-    auto* hint = muted(QStringLiteral("Отсканируйте штрихкод внизу товарного чека, введите его номер или "
-                                      "выберите продажу слева."),
-                       m_pages);
+    auto* hint =
+        returnNote(QStringLiteral("Отсканируйте штрихкод внизу товарного чека, введите его номер или "
+                                  "выберите продажу слева."),
+                   m_pages);
     hint->setObjectName(QStringLiteral("returnHint"));
     hint->setWordWrap(true);
     hint->setAlignment(Qt::AlignCenter);
@@ -124,17 +124,14 @@ ReturnDialog::ReturnDialog(ReturnViewModel& returns, ReceiptService* receipts, s
     m_saleTitle->setObjectName(QStringLiteral("returnSaleTitle"));
     AppTheme::setTextStyle(m_saleTitle, AppTheme::TextStyle::Title);
     saleLayout->addWidget(m_saleTitle);
-    m_saleSubtitle = muted({}, sale);
+    m_saleSubtitle = returnNote({}, sale);
     m_saleSubtitle->setObjectName(QStringLiteral("returnSaleSubtitle"));
     saleLayout->addWidget(m_saleSubtitle);
     auto* scroll = new QScrollArea(sale);
     scroll->setWidgetResizable(true);
     scroll->setFrameShape(QFrame::NoFrame);
-    m_lines = new QWidget(scroll);
-    m_linesLayout = new QGridLayout(m_lines);
-    m_linesLayout->setContentsMargins(0, 4, 8, 4);
-    m_linesLayout->setHorizontalSpacing(12);
-    m_linesLayout->setVerticalSpacing(6);
+    m_lines = new ReturnLines(scroll);
+    connect(m_lines, &ReturnLines::quantityTyped, this, &ReturnDialog::quantityTyped);
     scroll->setWidget(m_lines);
     saleLayout->addWidget(scroll, 1);
     m_reason = new QComboBox(sale);
@@ -224,6 +221,11 @@ QPushButton* ReturnDialog::confirmButton() const
     return m_confirm;
 }
 
+QLineEdit* ReturnDialog::quantityField(qint64 lineId) const
+{
+    return m_lines->quantityField(lineId);
+}
+
 void ReturnDialog::showFailure(const QString& text)
 {
     m_error->setText(text);
@@ -246,9 +248,10 @@ void ReturnDialog::render()
 {
     QStringList texts;
     for (const Sale& sale : m_returns.shiftSales()) {
-        QString text = QStringLiteral("Чек №%1 · %2 · %3")
-                           .arg(sale.id())
-                           .arg(sale.createdAt().toString(QStringLiteral("HH:mm")), moneyText(sale.totalMoney()));
+        QString text =
+            QStringLiteral("Чек №%1 · %2 · %3")
+                .arg(sale.id())
+                .arg(sale.createdAt().toString(QStringLiteral("HH:mm")), moneyText(sale.totalMoney()));
         if (sale.returnedAt())
             text += QStringLiteral(" · возвращён");
         texts.append(text);
@@ -276,7 +279,8 @@ void ReturnDialog::render()
         if (done.cash > Money::zero())
             text += QStringLiteral("<br><br>Выдайте покупателю из кассы <b>%1</b>").arg(moneyText(done.cash));
         if (done.cashless > Money::zero())
-            text += QStringLiteral("<br>На карту покупателя вернётся <b>%1</b>").arg(moneyText(done.cashless));
+            text +=
+                QStringLiteral("<br>На карту покупателя вернётся <b>%1</b>").arg(moneyText(done.cashless));
         m_doneText->setText(text);
         m_linesOfSale = 0;
     }
@@ -295,94 +299,24 @@ void ReturnDialog::renderLines()
     if (m_linesOfSale != sale.sale.id()) {
         m_linesOfSale = sale.sale.id();
         m_error->hide();
-        m_saleTitle->setText(QStringLiteral("Чек №%1 · %2").arg(sale.sale.id()).arg(moneyText(sale.sale.totalMoney())));
-        m_saleSubtitle->setText(dateTimeText(sale.sale.createdAt()) + QStringLiteral(" · ") + paymentText(sale.sale));
-        while (QLayoutItem* item = m_linesLayout->takeAt(0)) {
-            delete item->widget();
-            delete item;
-        }
-        m_quantities.clear();
-        m_refunds.clear();
         m_badLines.clear();
-        const QStringList heads{QStringLiteral("Товар"), QStringLiteral("Вернуть"), QString(),
-                                QStringLiteral("К возврату")};
-        for (int column = 0; column < heads.size(); ++column)
-            m_linesLayout->addWidget(muted(heads[column], m_lines), 0, column,
-                                     column == 3 ? Qt::AlignRight : Qt::AlignLeft);
-        int row = 1;
-        for (const ReturnableLine& line : sale.lines) {
-            const qint64 id = line.line.id();
-            auto* name = new QLabel(line.line.name(), m_lines);
-            name->setWordWrap(true);
-            QString sold = QStringLiteral("продано ") + quantities::text(line.line.quantity(), line.unit) +
-                           QStringLiteral(" на ") + moneyText(line.line.netMoney());
-            if (line.line.returnedQuantity() > 0)
-                sold += QStringLiteral(" · уже возвращено ") +
-                        quantities::text(line.line.returnedQuantity(), line.unit);
-            auto* names = new QWidget(m_lines);
-            auto* namesLayout = new QVBoxLayout(names);
-            namesLayout->setContentsMargins(0, 0, 0, 0);
-            namesLayout->setSpacing(0);
-            namesLayout->addWidget(name);
-            namesLayout->addWidget(muted(sold, names));
-            m_linesLayout->addWidget(names, row, 0);
-            auto* field = new QLineEdit(m_lines);
-            field->setObjectName(QStringLiteral("returnQuantity_%1").arg(id));
-            field->setFixedWidth(90);
-            field->setAlignment(Qt::AlignRight);
-            field->setPlaceholderText(QStringLiteral("0"));
-            field->setValidator(new QRegularExpressionValidator(
-                QRegularExpression(line.inFractions ? QStringLiteral("[0-9]{0,6}([.,][0-9]{0,3})?")
-                                                    : QStringLiteral("[0-9]{0,6}")),
-                field));
-            const bool left = quantities::exceeds(line.line.returnableQty(), 0);
-            field->setEnabled(left);
-            field->setToolTip(left ? (line.inFractions ? QStringLiteral("Можно вернуть часть веса")
-                                                       : QStringLiteral("Целое количество"))
-                                   : QStringLiteral("Позиция уже возвращена"));
-            connect(field, &QLineEdit::textEdited, this, [this, id] { quantityEdited(id); });
-            m_linesLayout->addWidget(field, row, 1);
-            m_quantities.insert(id, field);
-            m_linesLayout->addWidget(
-                muted(left ? QStringLiteral("из ") + quantities::text(line.line.returnableQty(), line.unit)
-                           : QStringLiteral("возвращено"),
-                      m_lines),
-                row, 2);
-            auto* refund = new QLabel(m_lines);
-            refund->setObjectName(QStringLiteral("returnLineRefund_%1").arg(id));
-            refund->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
-            m_linesLayout->addWidget(refund, row, 3);
-            m_refunds.insert(id, refund);
-            ++row;
-        }
-        m_linesLayout->setColumnStretch(0, 1);
-        m_linesLayout->setRowStretch(row, 1);
+        m_saleTitle->setText(
+            QStringLiteral("Чек №%1 · %2").arg(sale.sale.id()).arg(moneyText(sale.sale.totalMoney())));
+        m_saleSubtitle->setText(dateTimeText(sale.sale.createdAt()) + QStringLiteral(" · ") +
+                                returnPaymentText(sale.sale));
+        m_lines->setSale(sale);
     }
-    // Fields a person is typing in keep their text; the others show what the choice holds.
-    for (auto it = m_quantities.cbegin(); it != m_quantities.cend(); ++it) {
-        if (it.value()->hasFocus() || m_badLines.contains(it.key()))
-            continue;
-        const ReturnableLine* line = nullptr;
-        for (const ReturnableLine& candidate : sale.lines)
-            if (candidate.line.id() == it.key())
-                line = &candidate;
-        const double quantity = m_returns.quantity(it.key());
-        const QString shown = quantity > 0 ? quantities::number(quantity, line ? line->unit : QString()) : QString();
-        if (quantities::parse(it.value()->text()).value_or(0) != quantity)
-            it.value()->setText(shown);
-    }
+    const QList<qint64> bad = m_badLines.keys();
+    m_lines->showQuantities([this](qint64 lineId) { return m_returns.quantity(lineId); },
+                            QSet<qint64>(bad.cbegin(), bad.cend()));
 }
 
 void ReturnDialog::renderPlan()
 {
     const std::optional<ReturnPlan>& plan = m_returns.plan();
     const QList<ReturnRequestLine> request = m_returns.request();
-    for (auto it = m_refunds.cbegin(); it != m_refunds.cend(); ++it)
-        it.value()->clear();
+    m_lines->showRefunds(request, plan);
     if (plan) {
-        for (qsizetype i = 0; i < request.size() && i < plan->lineRefunds.size(); ++i)
-            if (QLabel* refund = m_refunds.value(request[i].saleItemId))
-                refund->setText(moneyText(plan->lineRefunds[i]));
         m_total->setText(QStringLiteral("К возврату ") + moneyText(plan->total));
         QStringList parts;
         if (plan->cash > Money::zero())
@@ -404,13 +338,11 @@ void ReturnDialog::renderPlan()
     m_confirm->setEnabled(m_returns.canConfirm() && m_badLines.isEmpty());
 }
 
-void ReturnDialog::quantityEdited(qint64 lineId)
+void ReturnDialog::quantityTyped(qint64 lineId, double quantity)
 {
-    QLineEdit* field = m_quantities.value(lineId);
-    const double typed = quantities::parse(field->text()).value_or(0);
     m_badLines.remove(lineId);
     try {
-        m_returns.setQuantity(lineId, typed);
+        m_returns.setQuantity(lineId, quantity);
     } catch (const std::exception& error) {
         // What the field shows is not what would come back: nothing is returned until it is put right.
         m_badLines.insert(lineId, QString::fromUtf8(error.what()));

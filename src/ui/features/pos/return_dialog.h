@@ -9,7 +9,6 @@
 #include <optional>
 
 class QComboBox;
-class QGridLayout;
 class QLabel;
 class QLineEdit;
 class QListWidget;
@@ -20,6 +19,7 @@ class QWidget;
 namespace vildo {
 
 class KeyButton;
+class ReturnLines;
 class ReceiptService;
 class ReturnViewModel;
 
@@ -33,13 +33,13 @@ class ReturnDialog : public QDialog
 
 public:
     // Starts the state afresh; a sale given is opened at once (the sales history's return).
-    ReturnDialog(ReturnViewModel& returns, ReceiptService* receipts, std::optional<qint64> saleId = std::nullopt,
-                 QWidget* parent = nullptr);
+    ReturnDialog(ReturnViewModel& returns, ReceiptService* receipts,
+                 std::optional<qint64> saleId = std::nullopt, QWidget* parent = nullptr);
 
     QLineEdit* searchField() const { return m_search; }
     QListWidget* shiftSalesList() const { return m_shiftSales; }
     // The quantity field of a sale line; null when the sale has no such line.
-    QLineEdit* quantityField(qint64 lineId) const { return m_quantities.value(lineId); }
+    QLineEdit* quantityField(qint64 lineId) const;
     QLabel* errorLine() const { return m_error; }
     QPushButton* confirmButton() const;
 
@@ -52,7 +52,7 @@ private:
     void render();
     void renderLines();
     void renderPlan();
-    void quantityEdited(qint64 lineId);
+    void quantityTyped(qint64 lineId, double quantity);
     void showFailure(const QString& text);
 
     ReturnViewModel& m_returns;
@@ -64,10 +64,7 @@ private:
     QStackedWidget* m_pages = nullptr;
     QLabel* m_saleTitle = nullptr;
     QLabel* m_saleSubtitle = nullptr;
-    QWidget* m_lines = nullptr;
-    QGridLayout* m_linesLayout = nullptr;
-    QHash<qint64, QLineEdit*> m_quantities;
-    QHash<qint64, QLabel*> m_refunds;
+    ReturnLines* m_lines = nullptr;
     // Lines whose typed quantity was refused, with the sentence; nothing is returned while any is left.
     QHash<qint64, QString> m_badLines;
     QStringList m_shownSales;

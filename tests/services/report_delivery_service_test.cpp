@@ -394,7 +394,7 @@ TEST_F(ReportDeliveryTest, ConfigurationAndRecipientsAreCheckedBeforeAnything)
     const QString local = server.url("/api").toString();
     const Case cases[] = {
         {"no base", "", token, "a@b.ru", "Сервер почтовых отчётов ещё не подключён"},
-        {"no token", local, "", "a@b.ru", "Укажите ключ доступа к сервису отчётов"},
+        {"no token", local, "", "a@b.ru", "Сервер почтовых отчётов ещё не подключён"},
         {"plain http on the internet", "http://mail.example.org/api", token, "a@b.ru",
          "Сервер почтовых отчётов ещё не подключён"},
         {"no recipients", local, token, " ; ", "Укажите электронную почту получателя"},

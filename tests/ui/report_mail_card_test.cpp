@@ -199,9 +199,7 @@ TEST(ReportMailComposition, TheSettingsPageSendsThroughTheProgramsOwnDelivery)
         composition->administration()->testReportMail(form);
         ADD_FAILURE() << "sent without a key";
     } catch (const UserError& e) {
-        EXPECT_TRUE(e.message() == QStringLiteral("Укажите ключ доступа к сервису отчётов") ||
-                    e.message() == QStringLiteral("Сервер почтовых отчётов ещё не подключён"))
-            << e.message().toStdString();
+        EXPECT_EQ(e.message(), QStringLiteral("Сервер почтовых отчётов ещё не подключён"));
     }
 }
 

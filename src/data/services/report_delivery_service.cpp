@@ -330,7 +330,8 @@ void ReportDeliveryService::_deliver(const QDate& from, const QDate& to, const Q
     const ReportMailSettings mail = m_repository.reportMailSettings();
     const ShopRequisites shop = m_repository.shopRequisites();
     const bool service = mail.way == ReportMailWay::service;
-    if (service && (m_config.baseUrl.isEmpty() || !isAcceptedServiceAddress(m_config.baseUrl)))
+    if (service &&
+        (m_config.baseUrl.isEmpty() || !mail.tokenSet || !isAcceptedServiceAddress(m_config.baseUrl)))
         throw UserError(mailNotConnected);
     const QString problem = report_mail::connectionProblem(mail);
     if (!problem.isEmpty())

@@ -119,8 +119,8 @@ public:
     void checkSchedule();
     // Fails with the delivery's sentence, or "Отчёт уже отправляется". Goes the way the settings name:
     // the report service, or the owner's mailbox (smtp_mail::send's sentences). Before anything is built:
-    // report_mail::connectionProblem's sentence, "Сервер почтовых отчётов ещё не подключён" (no service
-    // address in this build), or the recipients' sentences. No sentence ever carries the token or the
+    // "Сервер почтовых отчётов ещё не подключён" (no service address in this build or no token here),
+    // report_mail::connectionProblem's sentence for the mailbox, or the recipients' sentences. No sentence ever carries the token or the
     // password, and a server's own text is cut short.
     void sendNow(const QDate& from, const QDate& to, const QList<ReportSection>& sections);
     // A short letter without the report, to see that the chosen way works; fails as sendNow does.

@@ -29,7 +29,8 @@ class SessionViewModel;
 // and a scanner: whatever is typed on the page lands in the search field, Enter there goes straight to
 // the barcode lookup (only a code no product has is searched as text; a text left after Enter stays
 // selected for the next scan to replace), typing is searched only once it pauses, and a sale reads back
-// only the sold products. F2 search, F9 pay, F4 open or close the shift, F6 the cash dialog, F8 a return.
+// only the sold products. F2 search, F9 pay, F4 open or close the shift, F6 the cash dialog, F7 the customer,
+// F8 a return. A customer's card scanned into the search chooses him.
 class PosView : public QWidget
 {
     Q_OBJECT

@@ -154,6 +154,7 @@ int main(int argc, char** argv)
     vildo::bench::registerStorageBenchmarks();
     vildo::bench::registerReportBenchmarks();
     vildo::bench::registerBackupBenchmarks();
+    vildo::bench::registerUpdBenchmarks();
 
     std::unique_ptr<benchmark::BenchmarkReporter> output;
     if (json)

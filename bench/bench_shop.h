@@ -87,5 +87,6 @@ void registerSaleBenchmarks();
 void registerStorageBenchmarks();
 void registerReportBenchmarks();
 void registerBackupBenchmarks();
+void registerUpdBenchmarks();
 
 } // namespace vildo::bench

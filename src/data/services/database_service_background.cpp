@@ -104,10 +104,11 @@ BackgroundBackup::~BackgroundBackup()
 
 void BackgroundBackup::setSecondFolder(const QString& folder)
 {
+    const QString trimmed = folder.trimmed();
     std::lock_guard lock(m_mutex);
-    if (m_secondFolder != folder)
+    if (m_secondFolder != trimmed)
         m_lastSend.reset();
-    m_secondFolder = folder.trimmed();
+    m_secondFolder = trimmed;
 }
 
 QString BackgroundBackup::secondFolder() const

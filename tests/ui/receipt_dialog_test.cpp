@@ -8,6 +8,8 @@
 #include "ui/features/documents/document_dialog.h"
 #include "ui/features/documents/documents_table_model.h"
 #include "ui/features/documents/documents_view.h"
+#include "ui/features/documents/stock_count_dialog.h"
+#include "ui/features/documents/stock_count_models.h"
 #include "ui/features/stock/batch_list_model.h"
 #include "ui/features/stock/stock_report_view.h"
 #include "ui/view_models/session_view_model.h"
@@ -174,7 +176,9 @@ TEST_F(ReceiptDialogTest, ScansAddAndIncrementLinesWhereverTheFocusIs)
         keysAt(&d, QStringLiteral("П-1"), 300, false);
         scan(&d, QStringLiteral("4607053470012"));
         EXPECT_EQ(batch->text(), QStringLiteral("П-1")) << "the scan is taken out of the field";
+        child<QComboBox>(&d, "docProduct")->setFocus();
         scan(&d, QStringLiteral("4600000000017"));
+        EXPECT_EQ(child<QComboBox>(&d, "docProduct")->currentText(), QString());
         child<QLineEdit>(&d, "docComment")->setFocus();
         scan(&d, QStringLiteral("4607053470012"));
         ASSERT_EQ(dialog.lines().size(), 2);
@@ -366,4 +370,56 @@ TEST_F(ReceiptDialogTest, ShelfLifeTabFollowsItsDaysAndShowsExpiredBatches)
     settle();
     EXPECT_EQ(expiring->rowCount(), 3);
     EXPECT_TRUE(window->grab().save(screenshotPath(QStringLiteral("stock-shelf-life-14-days"))));
+}
+
+// The count window: a zone scanned and kept for the next day, resumed from the page, and finished with the
+// goods nobody counted, one of them zeroed.
+TEST_F(ReceiptDialogTest, StockCountWindowKeepsADayAndFinishesWithTheUncountedGoods)
+{
+    const auto stocked = [&](const QString& name, double quantity, const QString& barcode) {
+        return repo->saveProduct({.name = name, .barcode = barcode, .price = rub(90), .cost = rub(60),
+                                  .stock = quantity});
+    };
+    const Product tea = stocked(QStringLiteral("Чай чёрный «Майский» 100 пак."), 9, QStringLiteral("4600000000024"));
+    const Product salt = stocked(QStringLiteral("Соль поваренная 1 кг"), 4, QStringLiteral("4600000000031"));
+    const Product matches = stocked(QStringLiteral("Спички 10 коробков"), 7, QStringLiteral("4600000000055"));
+    openPage();
+    answers << [&](QDialog& d) {
+        auto* zone = child<QComboBox>(&d, "countZone");
+        zone->setCurrentText(QStringLiteral("Торговый зал"));
+        for (int i = 0; i < 3; ++i)
+            scan(&d, QStringLiteral("4600000000024"));
+        scan(&d, QStringLiteral("4600000000031"));
+        EXPECT_TRUE(child<QLabel>(&d, "countLastScan")->text().contains(QStringLiteral("по учёту 4")));
+        click(&d, "countSave");
+    };
+    click(page, "documentsCount");
+    EXPECT_EQ(stockOf(tea), 9.0);
+
+    clock->set(QDateTime(QDate(2024, 5, 7), QTime(8, 30)));
+    answers << [&](QDialog& d) {
+        auto& count = static_cast<StockCountDialog&>(d);
+        EXPECT_TRUE(child<QLabel>(&d, "countState")->text().contains(QStringLiteral("Торговый зал")));
+        child<QComboBox>(&d, "countZone")->setCurrentText(QStringLiteral("Склад"));
+        for (int i = 0; i < 5; ++i)
+            scan(&d, QStringLiteral("4600000000024"));
+        ASSERT_EQ(count.countedModel()->rowCount(), 2);
+        EXPECT_EQ(count.countedModel()->rows()[0].inZone, 5.0);
+        EXPECT_EQ(count.countedModel()->rows()[0].counted, 8.0);
+        settle();
+        EXPECT_TRUE(d.grab().save(screenshotPath(QStringLiteral("documents-stock-count"))));
+        click(&d, "countFinish");
+        UncountedTableModel* uncounted = count.uncountedModel();
+        ASSERT_EQ(uncounted->rowCount(), 1);
+        EXPECT_EQ(uncounted->data(uncounted->index(0, 0), Qt::DisplayRole).toString(), matches.name());
+        uncounted->setData(uncounted->index(0, 0), Qt::Checked, Qt::CheckStateRole);
+        settle();
+        EXPECT_TRUE(d.grab().save(screenshotPath(QStringLiteral("documents-stock-count-finish"))));
+        click(&d, "countPost");
+    };
+    click(page, "documentsCount");
+    EXPECT_EQ(stockOf(tea), 8.0);
+    EXPECT_EQ(stockOf(salt), 1.0);
+    EXPECT_EQ(stockOf(matches), 0.0);
+    EXPECT_EQ(page->model()->documentAt(0).status(), DocumentStatus::posted);
 }

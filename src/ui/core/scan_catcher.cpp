@@ -1,10 +1,11 @@
 #include "ui/core/scan_catcher.h"
 
-#include <QAbstractSpinBox>
 #include <QApplication>
+#include <QComboBox>
 #include <QDateEdit>
 #include <QKeyEvent>
 #include <QLineEdit>
+#include <QSpinBox>
 #include <QWidget>
 
 namespace vildo {
@@ -20,30 +21,45 @@ ScanCatcher::~ScanCatcher()
     qApp->removeEventFilter(this);
 }
 
+namespace {
+
+// The text field a key to this widget types into: itself, or an editable drop-down's own field.
+QLineEdit* textFieldOf(QWidget* widget)
+{
+    if (auto* edit = qobject_cast<QLineEdit*>(widget))
+        return edit;
+    if (auto* box = qobject_cast<QComboBox*>(widget))
+        return box->isEditable() ? box->lineEdit() : nullptr;
+    return nullptr;
+}
+
+} // namespace
+
 void ScanCatcher::remember(QWidget* receiver)
 {
     m_field = receiver;
-    if (auto* edit = qobject_cast<QLineEdit*>(receiver)) {
+    m_before = {};
+    if (QLineEdit* edit = textFieldOf(receiver)) {
         m_before = edit->text();
         m_cursor = edit->cursorPosition();
     } else if (auto* date = qobject_cast<QDateEdit*>(receiver)) {
         m_before = date->date();
-    } else if (auto* spin = qobject_cast<QAbstractSpinBox*>(receiver)) {
-        m_before = spin->text();
-    } else {
-        m_before = {};
+    } else if (auto* spin = qobject_cast<QSpinBox*>(receiver)) {
+        m_before = spin->value();
     }
 }
 
 void ScanCatcher::restore()
 {
-    if (!m_field)
+    if (!m_field || !m_before.isValid())
         return;
-    if (auto* edit = qobject_cast<QLineEdit*>(m_field.data())) {
+    if (QLineEdit* edit = textFieldOf(m_field.data())) {
         edit->setText(m_before.toString());
         edit->setCursorPosition(m_cursor);
     } else if (auto* date = qobject_cast<QDateEdit*>(m_field.data())) {
         date->setDate(m_before.toDate());
+    } else if (auto* spin = qobject_cast<QSpinBox*>(m_field.data())) {
+        spin->setValue(m_before.toInt());
     }
 }
 

@@ -115,7 +115,10 @@ StockCountDialog::StockCountDialog(InventoryViewModel& inventory, const Document
     finishLayout->addWidget(uncountedTable, 1);
     auto* finishButtons = new QHBoxLayout;
     auto* back = textButton(QStringLiteral("Назад к пересчёту"), QStringLiteral("countBack"), finishing);
-    connect(back, &QPushButton::clicked, this, [this] { m_pages->setCurrentIndex(0); });
+    connect(back, &QPushButton::clicked, this, [this] {
+        m_pages->setCurrentIndex(0);
+        m_finish->show();
+    });
     finishButtons->addWidget(back);
     auto* allZero = textButton(QStringLiteral("Все — нулём"), QStringLiteral("countAllZero"), finishing);
     connect(allZero, &QPushButton::clicked, this, [this] { m_uncounted->setAllZeroed(true); });
@@ -147,6 +150,10 @@ StockCountDialog::StockCountDialog(InventoryViewModel& inventory, const Document
     connect(m_finish, &QPushButton::clicked, this, &StockCountDialog::finish);
     buttons->addWidget(m_finish);
     layout->addLayout(buttons);
+
+    // The drop-downs as tall as the quantity field beside them, so the captions line up.
+    for (QComboBox* box : {m_zone, m_product})
+        box->setMinimumHeight(m_quantity.edit->sizeHint().height());
 
     auto* scans = new ScanCatcher(this);
     connect(scans, &ScanCatcher::scanned, this, &StockCountDialog::scanned);
@@ -251,6 +258,8 @@ void StockCountDialog::finish()
         return;
     }
     m_pages->setCurrentIndex(1);
+    // Posting is the list's own button now.
+    m_finish->hide();
 }
 
 void StockCountDialog::post()

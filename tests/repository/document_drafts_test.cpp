@@ -32,7 +32,9 @@ protected:
 
     double stockOf(const Product& product)
     {
-        return db().scalar(QStringLiteral("SELECT stock FROM products WHERE id = ?"), {product.id()}).toDouble();
+        return db()
+            .scalar(QStringLiteral("SELECT stock FROM products WHERE id = ?"), {product.id()})
+            .toDouble();
     }
 
     qint64 count(const QString& table)
@@ -43,9 +45,10 @@ protected:
     QVariantMap documentRow(qint64 id)
     {
         return db()
-            .select(QStringLiteral("SELECT number, status, document_date, due_date, created_at FROM documents "
-                                   "WHERE id = ?"),
-                    {id})
+            .select(
+                QStringLiteral("SELECT number, status, document_date, due_date, created_at FROM documents "
+                               "WHERE id = ?"),
+                {id})
             .value(0);
     }
 };
@@ -156,7 +159,8 @@ TEST_F(DocumentDraftsTest, ReceiptWithoutTheSuppliersDateIsDatedWhenPosted)
                                                          .externalNumber = QStringLiteral("77")});
     const QVariantMap row = documentRow(id);
     EXPECT_EQ(row.value(QStringLiteral("document_date")).toString(), Period::formatForSql(clock->now()));
-    EXPECT_EQ(row.value(QStringLiteral("due_date")).toString(), Period::formatForSql(clock->now().addDays(7)));
+    EXPECT_EQ(row.value(QStringLiteral("due_date")).toString(),
+              Period::formatForSql(clock->now().addDays(7)));
     EXPECT_EQ(repo->documentById(id).externalNumber(), QStringLiteral("77"));
 }
 
@@ -169,9 +173,10 @@ TEST_F(DocumentDraftsTest, DraftIsDeletedOrCancelledWithoutTouchingStock)
     const qint64 deleted = repo->saveDocumentDraft(writeOff);
     repo->deleteDocumentDraft(deleted);
     EXPECT_EQ(userErrorOf([&] { repo->documentById(deleted); }), QStringLiteral("Документ не найден"));
-    EXPECT_EQ(db().scalar(QStringLiteral("SELECT COUNT(*) FROM document_items WHERE document_id = ?"), {deleted})
-                  .toInt(),
-              0);
+    EXPECT_EQ(
+        db().scalar(QStringLiteral("SELECT COUNT(*) FROM document_items WHERE document_id = ?"), {deleted})
+            .toInt(),
+        0);
     EXPECT_EQ(auditEntries(AuditAction::documentDeleted).size(), 1);
 
     const qint64 cancelled = repo->saveDocumentDraft(writeOff);
@@ -195,16 +200,16 @@ TEST_F(DocumentDraftsTest, RefusedDraftsAndPostingsWriteNothing)
         QString error;
     } cases[] = {
         {{.product = tea, .quantity = 0}, QStringLiteral("Укажите корректное количество")},
-        {{.product = tea, .quantity = 1, .cost = rub(-1)}, QStringLiteral("Закупка не может быть отрицательной")},
+        {{.product = tea, .quantity = 1, .cost = rub(-1)},
+         QStringLiteral("Закупка не может быть отрицательной")},
         {{.product = tea, .quantity = 1, .vatPercent = 120}, QStringLiteral("Неверная ставка НДС")},
         {{.product = tea, .quantity = 1, .vat = rub(-1)}, QStringLiteral("НДС не может быть отрицательным")},
     };
     for (const auto& c : cases) {
         const qint64 audit = auditCount();
-        EXPECT_EQ(userErrorOf([&] {
-                      repo->saveDocumentDraft({.type = DocumentType::receipt, .lines = {c.line}});
-                  }),
-                  c.error);
+        EXPECT_EQ(
+            userErrorOf([&] { repo->saveDocumentDraft({.type = DocumentType::receipt, .lines = {c.line}}); }),
+            c.error);
         EXPECT_EQ(count(QStringLiteral("documents")), 0);
         EXPECT_EQ(auditCount(), audit);
     }

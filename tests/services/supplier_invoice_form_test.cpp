@@ -38,12 +38,12 @@ TEST_F(SupplierInvoiceFormTest, ReceiptKeyedLateIsDatedPaidAndPrintedByTheSuppli
     db().run(QStringLiteral("INSERT INTO suppliers (name, payment_days) VALUES ('Молочный двор', 10)"));
     const qint64 supplier = db().lastInsertId();
 
-    const qint64 id = repo->createDocument(
-        DocumentDraft{.type = DocumentType::receipt,
-                      .lines = {{.product = milk, .quantity = 12, .cost = rub(61)}},
-                      .supplierId = supplier,
-                      .externalNumber = QStringLiteral("УТ-1452"),
-                      .externalDate = QDate(2024, 5, 1)});
+    const qint64 id =
+        repo->createDocument(DocumentDraft{.type = DocumentType::receipt,
+                                           .lines = {{.product = milk, .quantity = 12, .cost = rub(61)}},
+                                           .supplierId = supplier,
+                                           .externalNumber = QStringLiteral("УТ-1452"),
+                                           .externalDate = QDate(2024, 5, 1)});
 
     const StockDocument document = repo->documentById(id);
     EXPECT_EQ(document.documentDate().toLocalTime(), QDateTime(QDate(2024, 5, 1), QTime(0, 0)));
@@ -54,10 +54,11 @@ TEST_F(SupplierInvoiceFormTest, ReceiptKeyedLateIsDatedPaidAndPrintedByTheSuppli
     clock->set(QDateTime(QDate(2024, 5, 12), QTime(10, 0)));
     EXPECT_EQ(repo->supplierAccount(supplier).overdue, rub(12 * 61));
 
-    const PrintableForm form = builder.deliveryNote(builder.partyFrom(*repo->documentSupplier(id)), document,
-                                                    repo->documentItems(id), FormParty{QStringLiteral("Ромашка")},
-                                                    QStringLiteral("Иванов И. И."));
-    const QString text = test::readPdf(forms.build(form, PageFormat::a4(units::mm(20)))).allText().simplified();
+    const PrintableForm form = builder.deliveryNote(
+        builder.partyFrom(*repo->documentSupplier(id)), document, repo->documentItems(id),
+        FormParty{QStringLiteral("Ромашка")}, QStringLiteral("Иванов И. И."));
+    const QString text =
+        test::readPdf(forms.build(form, PageFormat::a4(units::mm(20)))).allText().simplified();
     EXPECT_TRUE(text.contains(QStringLiteral("Основание: Документ поставщика № УТ-1452 от 01.05.2024")))
         << text.toStdString();
     EXPECT_TRUE(text.contains(QStringLiteral("Товарная накладная № ПН-2024-000001 от 01.05.2024")))

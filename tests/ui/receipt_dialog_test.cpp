@@ -36,7 +36,8 @@ using vildo::test::rub;
 
 QString screenshotPath(const QString& name)
 {
-    const QString folder = QDir(QCoreApplication::applicationDirPath()).filePath(QStringLiteral("screenshots"));
+    const QString folder =
+        QDir(QCoreApplication::applicationDirPath()).filePath(QStringLiteral("screenshots"));
     QDir().mkpath(folder);
     return QDir(folder).filePath(name + QStringLiteral(".png"));
 }
@@ -166,8 +167,10 @@ protected:
 // the same keys typed by hand stay in the field.
 TEST_F(ReceiptDialogTest, ScansAddAndIncrementLinesWhereverTheFocusIs)
 {
-    const Product milk = product(QStringLiteral("Молоко 3,2% 930 мл"), 8990, 6120, QStringLiteral("4607053470012"));
-    const Product bread = product(QStringLiteral("Хлеб «Бородинский»"), 5490, 3000, QStringLiteral("4600000000017"));
+    const Product milk =
+        product(QStringLiteral("Молоко 3,2% 930 мл"), 8990, 6120, QStringLiteral("4607053470012"));
+    const Product bread =
+        product(QStringLiteral("Хлеб «Бородинский»"), 5490, 3000, QStringLiteral("4600000000017"));
     openPage();
     answers << [&](QDialog& d) {
         auto& dialog = static_cast<DocumentDialog&>(d);
@@ -234,7 +237,8 @@ TEST_F(ReceiptDialogTest, UnknownCodeCreatesTheProductMidDocument)
 // what it was saved with.
 TEST_F(ReceiptDialogTest, DraftIsSavedListedReopenedAndPosted)
 {
-    const Product kefir = product(QStringLiteral("Кефир 1% 900 мл"), 7990, 5100, QStringLiteral("4600000000024"));
+    const Product kefir =
+        product(QStringLiteral("Кефир 1% 900 мл"), 7990, 5100, QStringLiteral("4600000000024"));
     const Supplier dairy = repo->saveSupplier(std::nullopt, QStringLiteral("ООО «Молочный двор»"), {}, {});
     openPage();
     answers << [&](QDialog& d) {
@@ -250,7 +254,8 @@ TEST_F(ReceiptDialogTest, DraftIsSavedListedReopenedAndPosted)
     const StockDocument draft = page->model()->documentAt(0);
     EXPECT_EQ(draft.status(), DocumentStatus::draft);
     EXPECT_EQ(DocumentsTableModel::titleOf(draft), QStringLiteral("Черновик: Поступление"));
-    EXPECT_TRUE(DocumentsTableModel::detailOf(draft).contains(QStringLiteral("док. поставщика № 1452 от 04.05.2024")));
+    EXPECT_TRUE(DocumentsTableModel::detailOf(draft).contains(
+        QStringLiteral("док. поставщика № 1452 от 04.05.2024")));
     EXPECT_EQ(page->model()->data(page->model()->index(0, 0), Qt::ToolTipRole).toString(),
               QStringLiteral("Черновик: остатки и долги не изменены"));
 
@@ -263,7 +268,8 @@ TEST_F(ReceiptDialogTest, DraftIsSavedListedReopenedAndPosted)
         scan(&d, QStringLiteral("4600000000024"));
         click(&d, "docPost");
     };
-    page->table()->clicked(page->model()->index(0, page->model()->columnOf(DocumentsTableModel::Column::Document)));
+    page->table()->clicked(
+        page->model()->index(0, page->model()->columnOf(DocumentsTableModel::Column::Document)));
     settle();
     EXPECT_EQ(stockOf(kefir), 2.0);
     const StockDocument posted = repo->documentById(draft.id());
@@ -273,7 +279,8 @@ TEST_F(ReceiptDialogTest, DraftIsSavedListedReopenedAndPosted)
 
 TEST_F(ReceiptDialogTest, ScreenshotOfAReceiptWithTheSuppliersInvoiceExpiryAndAScannedLine)
 {
-    product(QStringLiteral("Молоко «Простоквашино» 3,2% 930 мл"), 8990, 6120, QStringLiteral("4607053470012"));
+    product(QStringLiteral("Молоко «Простоквашино» 3,2% 930 мл"), 8990, 6120,
+            QStringLiteral("4607053470012"));
     const Product cheese =
         product(QStringLiteral("Сыр «Российский» весовой"), 79900, 52000, {}, QStringLiteral("кг"));
     const Supplier dairy = repo->saveSupplier(std::nullopt, QStringLiteral("ООО «Молочный край»"), {}, {});
@@ -327,11 +334,14 @@ TEST_F(ReceiptDialogTest, ShelfLifeTabFollowsItsDaysAndShowsExpiredBatches)
     const Product cheese =
         product(QStringLiteral("Сыр «Российский» весовой"), 79900, 52000, {}, QStringLiteral("кг"));
     const Product tinned = product(QStringLiteral("Горошек зелёный 400 г"), 11990, 7000);
-    const auto receive = [&](const Product& goods, double quantity, const QString& batch, const QDate& lastDay) {
-        repo->createDocument(DocumentDraft{
-            .type = DocumentType::receipt,
-            .lines = {{.product = goods, .quantity = quantity, .cost = goods.costMoney(), .batchNumber = batch,
-                       .expiresOn = lastDay}}});
+    const auto receive = [&](const Product& goods, double quantity, const QString& batch,
+                             const QDate& lastDay) {
+        repo->createDocument(DocumentDraft{.type = DocumentType::receipt,
+                                           .lines = {{.product = goods,
+                                                      .quantity = quantity,
+                                                      .cost = goods.costMoney(),
+                                                      .batchNumber = batch,
+                                                      .expiresOn = lastDay}}});
     };
     receive(kefir, 6, QStringLiteral("К-0502"), QDate(2024, 5, 4));
     receive(yogurt, 12, QStringLiteral("АГ-2405"), QDate(2024, 5, 6));
@@ -355,8 +365,9 @@ TEST_F(ReceiptDialogTest, ShelfLifeTabFollowsItsDaysAndShowsExpiredBatches)
     ASSERT_EQ(expiring->rowCount(), 3) << "within 30 days and past, the tinned peas not";
     EXPECT_EQ(expiring->title(0), QStringLiteral("Кефир 1% 900 мл"));
     EXPECT_TRUE(expiring->expired(0));
-    EXPECT_EQ(expiring->line(0), QStringLiteral("Срок истёк 2 дн. назад · годен до 04.05.2024 · остаток 6\u00A0шт · "
-                                                "партия К-0502 · по 51,00\u00A0₽"));
+    EXPECT_EQ(expiring->line(0),
+              QStringLiteral("Срок истёк 2 дн. назад · годен до 04.05.2024 · остаток 6\u00A0шт · "
+                             "партия К-0502 · по 51,00\u00A0₽"));
     EXPECT_EQ(expiring->line(1).left(22), QStringLiteral("Последний день продажи"));
     EXPECT_FALSE(expiring->expired(1));
     EXPECT_EQ(expiring->data(expiring->index(2, 1), Qt::DisplayRole).toString(),
@@ -377,10 +388,11 @@ TEST_F(ReceiptDialogTest, ShelfLifeTabFollowsItsDaysAndShowsExpiredBatches)
 TEST_F(ReceiptDialogTest, StockCountWindowKeepsADayAndFinishesWithTheUncountedGoods)
 {
     const auto stocked = [&](const QString& name, double quantity, const QString& barcode) {
-        return repo->saveProduct({.name = name, .barcode = barcode, .price = rub(90), .cost = rub(60),
-                                  .stock = quantity});
+        return repo->saveProduct(
+            {.name = name, .barcode = barcode, .price = rub(90), .cost = rub(60), .stock = quantity});
     };
-    const Product tea = stocked(QStringLiteral("Чай чёрный «Майский» 100 пак."), 9, QStringLiteral("4600000000024"));
+    const Product tea =
+        stocked(QStringLiteral("Чай чёрный «Майский» 100 пак."), 9, QStringLiteral("4600000000024"));
     const Product salt = stocked(QStringLiteral("Соль поваренная 1 кг"), 4, QStringLiteral("4600000000031"));
     const Product matches = stocked(QStringLiteral("Спички 10 коробков"), 7, QStringLiteral("4600000000055"));
     openPage();

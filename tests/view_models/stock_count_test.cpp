@@ -27,7 +27,9 @@ protected:
 
     double stockOf(const Product& product)
     {
-        return db().scalar(QStringLiteral("SELECT stock FROM products WHERE id = ?"), {product.id()}).toDouble();
+        return db()
+            .scalar(QStringLiteral("SELECT stock FROM products WHERE id = ?"), {product.id()})
+            .toDouble();
     }
 };
 
@@ -141,5 +143,6 @@ TEST_F(StockCountTest, CountOverTwoDaysInZonesListsWhatWasNotCountedAndPostsOnce
     const StockDocument posted = repo->documentById(draft);
     EXPECT_EQ(posted.status(), DocumentStatus::posted);
     EXPECT_EQ(posted.type(), QStringLiteral("inventory"));
-    EXPECT_EQ(db().scalar(QStringLiteral("SELECT COUNT(*) FROM documents WHERE type = 'inventory'")).toInt(), 1);
+    EXPECT_EQ(db().scalar(QStringLiteral("SELECT COUNT(*) FROM documents WHERE type = 'inventory'")).toInt(),
+              1);
 }

@@ -31,7 +31,8 @@ protected:
         for (const auto& [quantity, lastDay] : batches)
             repo->createDocument(DocumentDraft{
                 .type = DocumentType::receipt,
-                .lines = {{.product = product, .quantity = quantity, .cost = rub(50), .expiresOn = lastDay}}});
+                .lines = {
+                    {.product = product, .quantity = quantity, .cost = rub(50), .expiresOn = lastDay}}});
         return repo->productsByIds({product.id()}).value(0);
     }
 };
@@ -43,11 +44,13 @@ protected:
 TEST_F(TillExpiryWarningTest, WarnsOnceWhenTheOldestOpenBatchHasExpired)
 {
     clock->set(QDateTime(QDate(2024, 5, 6), QTime(10, 0)));
-    const Product kefir = received(QStringLiteral("Кефир 1%"), {{2, QDate(2024, 5, 5)}, {10, QDate(2024, 5, 20)}});
+    const Product kefir =
+        received(QStringLiteral("Кефир 1%"), {{2, QDate(2024, 5, 5)}, {10, QDate(2024, 5, 20)}});
     const Product milk = received(QStringLiteral("Молоко"), {{5, QDate(2024, 5, 6)}});
     const Product salt = received(QStringLiteral("Соль"), {{5, std::nullopt}});
     // The old kefir is sold out: the next batch is fresh.
-    const Product yogurt = received(QStringLiteral("Йогурт"), {{1, QDate(2024, 5, 1)}, {4, QDate(2024, 5, 30)}});
+    const Product yogurt =
+        received(QStringLiteral("Йогурт"), {{1, QDate(2024, 5, 1)}, {4, QDate(2024, 5, 30)}});
     db().run(QStringLiteral("UPDATE stock_batches SET qty_left = 0 WHERE product_id = ? AND qty = 1"),
              {yogurt.id()});
 
@@ -60,8 +63,10 @@ TEST_F(TillExpiryWarningTest, WarnsOnceWhenTheOldestOpenBatchHasExpired)
     pos->add(salt);
     pos->add(yogurt);
     ASSERT_EQ(warnings.size(), 2);
-    EXPECT_EQ(warnings[0][0].toString(), QStringLiteral("Срок годности «Кефир 1%» истёк 05.05.2024 — проверьте товар"));
-    EXPECT_EQ(warnings[1][0].toString(), QStringLiteral("Срок годности «Молоко» истёк 06.05.2024 — проверьте товар"));
+    EXPECT_EQ(warnings[0][0].toString(),
+              QStringLiteral("Срок годности «Кефир 1%» истёк 05.05.2024 — проверьте товар"));
+    EXPECT_EQ(warnings[1][0].toString(),
+              QStringLiteral("Срок годности «Молоко» истёк 06.05.2024 — проверьте товар"));
     EXPECT_EQ(pos->cart().size(), 4) << "the goods stay in the cart";
     EXPECT_EQ(pos->cart()[0].quantity(), 2.0);
 

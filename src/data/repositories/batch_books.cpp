@@ -262,10 +262,10 @@ QList<Batch> BatchBooks::expiring(int days) const
     // the window.
     const QDate today = m_clock->now().toLocalTime().date();
     const QString bound = Period::formatForSql(today.addDays(std::max(0, days) + 1).startOfDay());
-    return _batches(batchSelect +
-                        QStringLiteral("WHERE b.qty_left > 0 AND b.expires_at IS NOT NULL AND b.expires_at < ? "
-                                       "AND b.product_id IS NOT NULL ORDER BY b.expires_at, b.id"),
-                    {bound});
+    return _batches(
+        batchSelect + QStringLiteral("WHERE b.qty_left > 0 AND b.expires_at IS NOT NULL AND b.expires_at < ? "
+                                     "AND b.product_id IS NOT NULL ORDER BY b.expires_at, b.id"),
+        {bound});
 }
 
 std::optional<Batch> BatchBooks::expiredOldestOpen(qint64 productId) const

@@ -133,12 +133,12 @@ void VildoRepository::_postLine(const StockDocument& document, DocumentType type
         _db().run(QStringLiteral("UPDATE products SET stock = stock + ?, cost_minor = ? WHERE id = ?"),
                   {quantity, item.costMoney.minor(), productId});
         m_costingService.receiveBatch(item.costMoney, productId, quantity,
-                                 ReceivedBatch{.batchNumber = item.batchNumber,
-                                               .expiresOn = item.expiresOn,
-                                               .vatPercent = item.vatPercent,
-                                               .vat = item.vatMoney,
-                                               .supplierDocument = supplierDocument(document)},
-                                 documentId, _documentSupplierId(documentId));
+                                      ReceivedBatch{.batchNumber = item.batchNumber,
+                                                    .expiresOn = item.expiresOn,
+                                                    .vatPercent = item.vatPercent,
+                                                    .vat = item.vatMoney,
+                                                    .supplierDocument = supplierDocument(document)},
+                                      documentId, _documentSupplierId(documentId));
         move(MovementType::in, QStringLiteral("Поступление"), quantity, warehouseId);
         return;
     case DocumentType::supplierReturn:
@@ -246,8 +246,7 @@ void VildoRepository::cancelDocument(qint64 id, const QString& reason)
         _db().run(
             QStringLiteral("UPDATE documents SET status = 'cancelled', cancelled_at = ?, cancelled_by = ?, "
                            "cancel_reason = ? WHERE id = ?"),
-            {_nowStamp(), db::nullable(m_auditService.actorId()), trimmedReason,
-             id});
+            {_nowStamp(), db::nullable(m_auditService.actorId()), trimmedReason, id});
         m_auditService.record(AuditAction::documentCancelled, QStringLiteral("document"),
                               {.entityId = id,
                                .oldValue = wasDraft ? QString() : document.totalMoney().toString(),

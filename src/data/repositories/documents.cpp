@@ -20,8 +20,8 @@ constexpr int documentListLimit = 500;
 Product goneProduct(const QString& name)
 {
     QVariantMap row;
-    for (const char* column : {"barcode", "sku", "category", "manufacturer", "country", "storage_place",
-                               "scale_code"})
+    for (const char* column :
+         {"barcode", "sku", "category", "manufacturer", "country", "storage_place", "scale_code"})
         row.insert(QString::fromLatin1(column), QString());
     for (const char* column : {"price_minor", "cost_minor", "stock", "min_stock", "archived",
                                "wholesale_price_minor", "min_price_minor", "max_stock", "fractional"})
@@ -84,20 +84,19 @@ void VildoRepository::deleteDocumentDraft(qint64 id)
         const StockDocument document = documentById(id);
         if (document.status() != DocumentStatus::draft)
             throw UserError(QStringLiteral("Удалить можно только черновик"));
-        const int lines = int(
-            _db()
-                .scalar(QStringLiteral("SELECT COUNT(*) FROM document_items WHERE document_id = ?"), {id})
-                .toLongLong());
+        const int lines =
+            int(_db()
+                    .scalar(QStringLiteral("SELECT COUNT(*) FROM document_items WHERE document_id = ?"), {id})
+                    .toLongLong());
         _db().run(QStringLiteral("DELETE FROM document_items WHERE document_id = ?"), {id});
         _db().run(QStringLiteral("DELETE FROM documents WHERE id = ? AND status = 'draft'"), {id});
-        m_auditService.record(
-            AuditAction::documentDeleted, QStringLiteral("document"),
-            {.entityId = id,
-             .oldValue = QStringLiteral("%1, %2 поз. на %3")
-                             .arg(documentTypeTitle(requireDocumentType(document.type())))
-                             .arg(lines)
-                             .arg(document.totalMoney().toString()),
-             .documentId = id});
+        m_auditService.record(AuditAction::documentDeleted, QStringLiteral("document"),
+                              {.entityId = id,
+                               .oldValue = QStringLiteral("%1, %2 поз. на %3")
+                                               .arg(documentTypeTitle(requireDocumentType(document.type())))
+                                               .arg(lines)
+                                               .arg(document.totalMoney().toString()),
+                               .documentId = id});
     });
 }
 
@@ -110,11 +109,11 @@ QPair<QList<Product>, Money> VildoRepository::_checkedDraftLines(const DocumentD
     QList<Product> products;
     Money total;
     for (const DocumentLine& line : draft.lines) {
-        const auto current = db::selectRecord<Product>(
-            _db(),
-            QStringLiteral("SELECT ") + columns::product +
-                QStringLiteral(" FROM products WHERE id = ? AND archived = 0"),
-            {line.product.id()});
+        const auto current =
+            db::selectRecord<Product>(_db(),
+                                      QStringLiteral("SELECT ") + columns::product +
+                                          QStringLiteral(" FROM products WHERE id = ? AND archived = 0"),
+                                      {line.product.id()});
         if (!current)
             throw UserError(QStringLiteral("Товар «%1» не найден").arg(line.product.name()));
         // A count may hold zero: the goods are gone. A quantity that is not a number is no quantity.
@@ -141,10 +140,9 @@ qint64 VildoRepository::_writeDraft(std::optional<qint64> existing, const Docume
     const QString note = draft.note.trimmed();
     const QString externalNumber = draft.externalNumber.trimmed();
     // The supplier's date is a local calendar day: its start, stored as every moment is.
-    const QVariant documentDate =
-        draft.externalDate && draft.externalDate->isValid()
-            ? QVariant(Period::formatForSql(draft.externalDate->startOfDay()))
-            : QVariant();
+    const QVariant documentDate = draft.externalDate && draft.externalDate->isValid()
+                                      ? QVariant(Period::formatForSql(draft.externalDate->startOfDay()))
+                                      : QVariant();
     const QString nowText = _nowStamp();
     qint64 id = 0;
     if (existing) {
@@ -166,9 +164,8 @@ qint64 VildoRepository::_writeDraft(std::optional<qint64> existing, const Docume
              currentWarehouseId(), db::nullable(draft.targetWarehouseId), nowText});
         id = _db().lastInsertId();
     }
-    const QString title = number.isEmpty()
-                              ? QStringLiteral("Черновик «%1»").arg(documentTypeTitle(draft.type))
-                              : number;
+    const QString title =
+        number.isEmpty() ? QStringLiteral("Черновик «%1»").arg(documentTypeTitle(draft.type)) : number;
     const QString summary =
         QStringLiteral("%1 на %2, %3 поз.").arg(title, total.toString()).arg(draft.lines.size());
     m_auditService.record(existing ? AuditAction::documentChanged : AuditAction::documentCreated,
@@ -176,16 +173,16 @@ qint64 VildoRepository::_writeDraft(std::optional<qint64> existing, const Docume
                           {.entityId = id, .newValue = summary, .reason = note, .documentId = id});
     for (qsizetype i = 0; i < draft.lines.size(); ++i) {
         const DocumentLine& line = draft.lines[i];
-        _db().run(QStringLiteral("INSERT INTO document_items (document_id, product_id, name, qty, cost_minor, "
-                                 "price_minor, batch_number, expires_on, vat_rate, vat_minor, zone) "
-                                 "VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)"),
-                  {id, products[i].id(), products[i].name(), line.quantity, line.cost.minor(),
-                   products[i].priceMoney().minor(), line.batchNumber.trimmed(),
-                   line.expiresOn && line.expiresOn->isValid()
-                       ? QVariant(line.expiresOn->toString(Qt::ISODate))
-                       : QVariant(),
-                   line.vatPercent ? QVariant(*line.vatPercent) : QVariant(), line.vat.minor(),
-                   line.zone.trimmed()});
+        _db().run(
+            QStringLiteral("INSERT INTO document_items (document_id, product_id, name, qty, cost_minor, "
+                           "price_minor, batch_number, expires_on, vat_rate, vat_minor, zone) "
+                           "VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)"),
+            {id, products[i].id(), products[i].name(), line.quantity, line.cost.minor(),
+             products[i].priceMoney().minor(), line.batchNumber.trimmed(),
+             line.expiresOn && line.expiresOn->isValid() ? QVariant(line.expiresOn->toString(Qt::ISODate))
+                                                         : QVariant(),
+             line.vatPercent ? QVariant(*line.vatPercent) : QVariant(), line.vat.minor(),
+             line.zone.trimmed()});
     }
     return id;
 }

@@ -116,8 +116,8 @@ DocumentDialog::DocumentDialog(InventoryViewModel& inventory, const DocumentsAcc
 
     // The drop-downs as tall as the text fields beside them, so the captions line up.
     const int fieldHeight = m_comment->sizeHint().height();
-    for (QWidget* box : std::initializer_list<QWidget*>{m_typeBox, m_target, m_product, m_supplier,
-                                                         m_invoiceDate})
+    for (QWidget* box :
+         std::initializer_list<QWidget*>{m_typeBox, m_target, m_product, m_supplier, m_invoiceDate})
         box->setMinimumHeight(fieldHeight);
 
     // What a draft was saved with.
@@ -193,8 +193,8 @@ void DocumentDialog::buildHeader(QVBoxLayout* layout)
     m_invoiceNumber->setPlaceholderText(QStringLiteral("например, 1452"));
     invoice->addWidget(
         labelled(QStringLiteral("№ накладной или УПД"), m_invoiceNumber, nullptr, m_invoiceBlock), 3);
-    m_invoiceDate = new QDateEdit(m_editor->draft().externalDate.value_or(QDate::currentDate()),
-                                  m_invoiceBlock);
+    m_invoiceDate =
+        new QDateEdit(m_editor->draft().externalDate.value_or(QDate::currentDate()), m_invoiceBlock);
     m_invoiceDate->setObjectName(QStringLiteral("docInvoiceDate"));
     m_invoiceDate->setCalendarPopup(true);
     m_invoiceDate->setDisplayFormat(QStringLiteral("dd.MM.yyyy"));

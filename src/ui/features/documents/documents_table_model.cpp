@@ -154,7 +154,7 @@ QVariant DocumentsTableModel::data(const QModelIndex& index, int role) const
     case Column::Badge:
         if (role == Qt::DecorationRole)
             return badgeIcon(document.status() == DocumentStatus::draft ? DocumentLook::draft()
-                                                                       : DocumentLook::of(document.type()));
+                                                                        : DocumentLook::of(document.type()));
         if (role == Qt::ToolTipRole && document.status() == DocumentStatus::draft)
             return QStringLiteral("Черновик: остатки и долги не изменены");
         break;

@@ -94,8 +94,8 @@ ReceiptLineFields::ReceiptLineFields(QWidget* parent) : QWidget(parent)
 void ReceiptLineFields::showWorkedOutExpiry()
 {
     const std::optional<QDate> produced = dateOf(m_produced);
-    if (const std::optional<QDate> worked = produced ? expiryFromProduction(*produced, m_shelfLife->value())
-                                                     : std::nullopt)
+    if (const std::optional<QDate> worked =
+            produced ? expiryFromProduction(*produced, m_shelfLife->value()) : std::nullopt)
         m_expires->setDate(*worked);
 }
 

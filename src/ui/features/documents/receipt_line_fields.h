@@ -43,7 +43,8 @@ private:
     QLineEdit* m_vat = nullptr;
 };
 
-// "№ П-118 · годен до 09.05.2024 · НДС 10 % 67,64 ₽": the stated details of a line, empty when none.
+// "№ П-118 · годен до 09.05.2024 · НДС 10 % 67,64 ₽": the stated details of a line, empty when
+// none.
 QString receiptLineDetails(const DocumentLine& line);
 
 } // namespace vildo

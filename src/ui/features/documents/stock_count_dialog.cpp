@@ -71,7 +71,8 @@ StockCountDialog::StockCountDialog(InventoryViewModel& inventory, const Document
     m_zone->setEditable(true);
     m_zone->setInsertPolicy(QComboBox::NoInsert);
     m_zone->lineEdit()->setPlaceholderText(QStringLiteral("Торговый зал, склад, витрина…"));
-    connect(m_zone->lineEdit(), &QLineEdit::editingFinished, this, [this] { setZone(m_zone->currentText()); });
+    connect(m_zone->lineEdit(), &QLineEdit::editingFinished, this,
+            [this] { setZone(m_zone->currentText()); });
     connect(m_zone, &QComboBox::activated, this, [this] { setZone(m_zone->currentText()); });
     entry->addWidget(labelled(QStringLiteral("Зона"), m_zone, nullptr, counting), 2);
     m_product = new QComboBox(counting);
@@ -93,8 +94,8 @@ StockCountDialog::StockCountDialog(InventoryViewModel& inventory, const Document
     connect(record, &QPushButton::clicked, this, &StockCountDialog::recordTyped);
     entry->addWidget(record, 0, Qt::AlignBottom);
     countLayout->addLayout(entry);
-    m_lastScan = hintLabel(QStringLiteral("Сканируйте товары зоны: каждый скан прибавляет одну штуку."),
-                           counting);
+    m_lastScan =
+        hintLabel(QStringLiteral("Сканируйте товары зоны: каждый скан прибавляет одну штуку."), counting);
     m_lastScan->setObjectName(QStringLiteral("countLastScan"));
     countLayout->addWidget(m_lastScan);
     m_counted = new CountedTableModel(this);
@@ -140,7 +141,8 @@ StockCountDialog::StockCountDialog(InventoryViewModel& inventory, const Document
     close->setAutoDefault(false);
     connect(close, &QPushButton::clicked, this, &QDialog::reject);
     buttons->addWidget(close);
-    auto* save = textButton(QStringLiteral("Сохранить и продолжить позже"), QStringLiteral("countSave"), this);
+    auto* save =
+        textButton(QStringLiteral("Сохранить и продолжить позже"), QStringLiteral("countSave"), this);
     save->setAutoDefault(false);
     connect(save, &QPushButton::clicked, this, &StockCountDialog::saveForLater);
     buttons->addWidget(save);
@@ -176,7 +178,7 @@ void StockCountDialog::refresh()
                          ? QStringLiteral("Черновик пересчёта: %1 поз., зоны: %2")
                                .arg(lines)
                                .arg(m_count->zones().isEmpty() ? QStringLiteral("—")
-                                                              : m_count->zones().join(QStringLiteral(", ")))
+                                                               : m_count->zones().join(QStringLiteral(", ")))
                          : QStringLiteral("Новый пересчёт: остатки не изменятся, пока он не проведён"));
     m_finish->setEnabled(lines > 0);
 }
@@ -194,8 +196,7 @@ void StockCountDialog::scanned(const QString& code)
     setZone(m_zone->currentText());
     try {
         if (m_count->scan(code) == DocumentEditor::ScanOutcome::unknown) {
-            const std::optional<Product> created =
-                createProductForCode(this, m_inventory, m_access, code);
+            const std::optional<Product> created = createProductForCode(this, m_inventory, m_access, code);
             if (created) {
                 m_product->addItem(created->name(), created->id());
                 m_count->addNewProduct(*created);

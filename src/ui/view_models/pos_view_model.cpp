@@ -55,6 +55,11 @@ void PosViewModel::addItem(const CartItem& item)
     checkStock(product, item.quantity());
     m_cart.append(item);
     emit changed();
+    // The oldest batch is the one sold first: past its last day the cashier is told, and the sale goes on.
+    if (const std::optional<Batch> expired = m_repository.expiredBatchOf(product.id()))
+        emit expiredGoods(QStringLiteral("Срок годности «%1» истёк %2 — проверьте товар")
+                              .arg(product.name(), expired->expiresAt->toLocalTime().toString(
+                                                       QStringLiteral("dd.MM.yyyy"))));
 }
 
 void PosViewModel::add(const Product& product)

@@ -105,6 +105,9 @@ signals:
     void changed();
     // The sold products as stored after a sale, so lists can show their new stock without a reload.
     void stockRead(const QList<Product>& products);
+    // A product just put on a new line is sold from a batch whose last day of sale has passed: one
+    // sentence to show; the line stays.
+    void expiredGoods(const QString& warning);
 
 private:
     void checkStock(const Product& product, double quantity) const;

@@ -180,6 +180,8 @@ PosView::PosView(SessionViewModel& session, PosViewModel& pos, Hooks hooks, QWid
 
     connect(&m_session, &SessionViewModel::changed, this, &PosView::refreshHeader);
     connect(&m_pos, &PosViewModel::stockRead, this, &PosView::stockRead);
+    connect(&m_pos, &PosViewModel::expiredGoods, this,
+            [this](const QString& warning) { showError(this, warning); });
     connect(&m_pos.returns(), &ReturnViewModel::stockRead, this, &PosView::stockRead);
     buildShortcuts();
     refreshHeader();

@@ -142,10 +142,14 @@ TEST_F(StockStateTest, TheBackgroundCheckKeepsTheLastListUntilItsOwnIsIn)
     StockViewModel stock(*repo);
     QSignalSpy spy(&stock, &StockViewModel::changed);
     stock.load();
-    // Turnover and issues are in at once; the check is still running.
+    // The tabs are read first, then the check runs, both off the window's thread.
+    EXPECT_TRUE(stock.loading());
     EXPECT_TRUE(stock.checking());
     EXPECT_EQ(spy.count(), 1);
+    ASSERT_TRUE(spy.wait(10000));
+    EXPECT_FALSE(stock.loading());
     EXPECT_EQ(stock.allTurnover().size(), 1);
+    EXPECT_TRUE(stock.checking());
     ASSERT_TRUE(spy.wait(10000));
     EXPECT_FALSE(stock.checking());
     EXPECT_TRUE(stock.discrepancies().isEmpty());

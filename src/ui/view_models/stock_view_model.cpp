@@ -22,6 +22,7 @@ StockAccess StockAccess::of(const std::optional<Employee>& employee)
 
 StockViewModel::StockViewModel(VildoRepository& repository, CheckMode mode, QObject* parent)
     : QObject(parent), m_repository(repository), m_mode(mode),
+      m_tabs(repository, AsyncRunner::Mode::background, this),
       m_period(PagePeriod::Span::thisMonth, repository.clock().now())
 {
 }
@@ -57,19 +58,51 @@ QDateTime StockViewModel::now() const
 void StockViewModel::load()
 {
     m_period.follow(m_repository.clock().now());
+    if (m_mode == CheckMode::background) {
+        loadInBackground();
+        return;
+    }
     QList<TurnoverRow> turnover = m_repository.turnoverReport(m_period.start(), m_period.end());
     QList<IntegrityIssue> issues = m_repository.integrityIssues();
     QList<Batch> expiring = m_repository.expiringBatches(m_expiryDays);
-    std::optional<QList<StockDiscrepancy>> discrepancies;
-    if (m_mode == CheckMode::inPlace)
-        discrepancies = m_repository.checkStockIntegrity();
+    m_discrepancies = m_repository.checkStockIntegrity();
     m_turnover = std::move(turnover);
     m_openIssues = std::move(issues);
     m_expiring = std::move(expiring);
-    if (discrepancies)
-        m_discrepancies = std::move(*discrepancies);
-    else
-        startCheck();
+    emit changed();
+}
+
+void StockViewModel::loadInBackground()
+{
+    struct Tabs
+    {
+        QList<TurnoverRow> turnover;
+        QList<IntegrityIssue> issues;
+        QList<Batch> expiring;
+    };
+    const QDateTime start = m_period.start();
+    const QDateTime end = m_period.end();
+    const int days = m_expiryDays;
+    // The check follows the tabs, so the two long reads do not share the machine's cores with each other.
+    ++m_checkGeneration; // a check still running from an earlier load is not taken
+    m_checking = true;
+    m_tabs.read<Tabs>(
+        [start, end, days](VildoRepository& reader) {
+            return Tabs{reader.turnoverReport(start, end), reader.integrityIssues(),
+                        reader.expiringBatches(days)};
+        },
+        [this](Tabs tabs) {
+            m_turnover = std::move(tabs.turnover);
+            m_openIssues = std::move(tabs.issues);
+            m_expiring = std::move(tabs.expiring);
+            startCheck();
+            emit changed();
+        },
+        [this](const QString& message) {
+            m_checking = false;
+            emit changed();
+            emit checkFailed(message);
+        });
     emit changed();
 }
 

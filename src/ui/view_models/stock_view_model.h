@@ -4,6 +4,7 @@
 #include "domain/models/models.h"
 #include "domain/stock/costing.h"
 #include "domain/stock/stock_control.h"
+#include "ui/view_models/async_runner.h"
 #include "ui/view_models/page_period.h"
 
 #include <QDateTime>
@@ -33,8 +34,10 @@ struct StockAccess
 // batches about to expire. Loaded each time the stock report is shown and after each change it forwards.
 // The period is this month up to now until one is chosen, and every load moves it up to the clock's now.
 //
-// The integrity check reads every product's whole journal, seconds on a big shop: in the program it runs on
-// a worker thread over a read-only connection of its own, and checking() is true until its result is in.
+// The integrity check reads every product's whole journal, seconds on a big shop, and a month's turnover
+// takes a while too: in the program the tabs are read first, then the check runs, each on a worker thread
+// over a read-only connection of its own. loading() is true until the tabs are in, checking() from load()
+// until the check's result is in.
 // Reconciling and resolving are refused here as well as in the repository, against the employee as the
 // database has him now.
 class StockViewModel : public QObject
@@ -58,6 +61,8 @@ public:
     QDateTime now() const;
     // An integrity check is running; the discrepancies shown are those of the last one.
     bool checking() const { return m_checking; }
+    // The tabs are being read; they show what the last read found.
+    bool loading() const { return m_tabs.busy(); }
 
     void load();
     // Only rows with any movement or stock while the flag is on; all rows otherwise. No query.
@@ -86,18 +91,20 @@ public:
 
 signals:
     void changed();
-    // The background check failed; its message as it stands. The last discrepancies stay.
+    // The background read or check failed; its message as it stands. The last figures stay.
     void checkFailed(const QString& message);
 
 private:
     void requireFix() const;
     void startCheck();
+    void loadInBackground();
 
     VildoRepository& m_repository;
     CheckMode m_mode;
     bool m_checking = false;
     quint64 m_checkGeneration = 0;
     QList<QThread*> m_workers;
+    AsyncReader m_tabs;
     QList<TurnoverRow> m_turnover;
     QList<StockDiscrepancy> m_discrepancies;
     QList<IntegrityIssue> m_openIssues;

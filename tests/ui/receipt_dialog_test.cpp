@@ -244,6 +244,7 @@ TEST_F(ReceiptDialogTest, DraftIsSavedListedReopenedAndPosted)
     answers << [&](QDialog& d) {
         auto* supplier = child<QComboBox>(&d, "docSupplier");
         supplier->setCurrentIndex(supplier->findData(dairy.id()));
+        EXPECT_EQ(child<QDateEdit>(&d, "docInvoiceDate")->date(), QDate(2024, 5, 6)) << "today by the clock";
         child<QLineEdit>(&d, "docInvoiceNumber")->setText(QStringLiteral("1452"));
         child<QDateEdit>(&d, "docInvoiceDate")->setDate(QDate(2024, 5, 4));
         scan(&d, QStringLiteral("4600000000024"));

@@ -64,6 +64,11 @@ void DocumentEditor::setZone(const QString& zone)
     emit changed();
 }
 
+QDate DocumentEditor::today() const
+{
+    return m_repository.clock().now().toLocalTime().date();
+}
+
 int DocumentEditor::lineOf(qint64 productId) const
 {
     const bool zoned = m_draft.type == DocumentType::inventory;

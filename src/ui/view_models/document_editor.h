@@ -51,6 +51,8 @@ public:
     // The zone a count's new lines are put in ("Торговый зал", "Склад").
     void setZone(const QString& zone);
     const QString& zone() const { return m_zone; }
+    // The local day by the program's clock: where a supplier's date starts.
+    QDate today() const;
 
     // Adds the line, or replaces the product's line (of the current zone in a count).
     void putLine(DocumentLine line);

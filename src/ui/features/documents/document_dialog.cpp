@@ -193,8 +193,7 @@ void DocumentDialog::buildHeader(QVBoxLayout* layout)
     m_invoiceNumber->setPlaceholderText(QStringLiteral("например, 1452"));
     invoice->addWidget(
         labelled(QStringLiteral("№ накладной или УПД"), m_invoiceNumber, nullptr, m_invoiceBlock), 3);
-    m_invoiceDate =
-        new QDateEdit(m_editor->draft().externalDate.value_or(QDate::currentDate()), m_invoiceBlock);
+    m_invoiceDate = new QDateEdit(m_editor->draft().externalDate.value_or(m_editor->today()), m_invoiceBlock);
     m_invoiceDate->setObjectName(QStringLiteral("docInvoiceDate"));
     m_invoiceDate->setCalendarPopup(true);
     m_invoiceDate->setDisplayFormat(QStringLiteral("dd.MM.yyyy"));

@@ -82,7 +82,7 @@ TEST_F(DatabaseServiceTest, FirstStartCreatesTheFileSeedsAndMakesNoBackup)
     EXPECT_TRUE(pin_digest::verify(initialPin, employees[0].value(QStringLiteral("pin")).toString()));
     // Everything a new shop starts with, at the newest schema.
     const std::pair<const char*, int> counts[] = {
-        {"SELECT COUNT(*) FROM schema_migrations", 18},
+        {"SELECT COUNT(*) FROM schema_migrations", 19},
         {"SELECT COUNT(*) FROM settings", 29},
         {"SELECT COUNT(*) FROM settings WHERE key IN ('costing_method', 'customers_enabled')", 2},
         {"SELECT COUNT(*) FROM stores WHERE id = 1", 1},
@@ -94,7 +94,7 @@ TEST_F(DatabaseServiceTest, FirstStartCreatesTheFileSeedsAndMakesNoBackup)
     };
     for (const auto& [sql, expected] : counts)
         EXPECT_EQ(db.scalar(QString::fromLatin1(sql)).toInt(), expected) << sql;
-    EXPECT_EQ(db.scalar(QStringLiteral("PRAGMA user_version")).toInt(), 18);
+    EXPECT_EQ(db.scalar(QStringLiteral("PRAGMA user_version")).toInt(), 19);
     EXPECT_EQ(db.scalar(QStringLiteral("PRAGMA journal_mode")).toString(), QStringLiteral("wal"));
     EXPECT_EQ(db.scalar(QStringLiteral("PRAGMA foreign_keys")).toInt(), 1);
 }

@@ -256,7 +256,7 @@ const std::map<QString, QStringList>& currentShape()
          words("id customer_id kind amount_minor method note employee_id "
                "shift_id paid_at created_at amount")},
         {QStringLiteral("customers"), words("id name phone inn address discount_percent credit_limit_minor "
-                                            "bonus_minor note archived created_at")},
+                                            "bonus_minor note archived created_at card_code")},
         {QStringLiteral("document_items"),
          words("id document_id product_id name qty cost_minor price_minor cost price received_qty")},
         {QStringLiteral("document_numbers"), words("prefix year last_number")},
@@ -290,7 +290,7 @@ const std::map<QString, QStringList>& currentShape()
          words("id return_id sale_item_id product_id name qty price_minor cost_minor")},
         {QStringLiteral("sale_returns"),
          words("id sale_id number total_minor cost_total_minor payment_method "
-               "reason employee_id shift_id created_at total")},
+               "reason employee_id shift_id created_at total credit_minor")},
         {QStringLiteral("sales"), words("id total_minor cost_total_minor payment_method paid_minor "
                                         "change_due_minor employee_id shift_id "
                                         "returned_at created_at total cost_total paid change_due store_id "
@@ -344,7 +344,7 @@ TEST(CurrentSchema, NewDatabaseHasEveryTableWithItsColumnsInOrder)
 {
     MigrationSteps steps;
     steps.migrateAll();
-    EXPECT_EQ(steps.version(), 18);
+    EXPECT_EQ(steps.version(), 19);
 
     QStringList expectedTables;
     for (const auto& [table, columns] : currentShape())
@@ -363,7 +363,7 @@ TEST(CurrentSchema, NewDatabaseHasEveryTableWithItsColumnsInOrder)
         "idx_documents_supplier idx_expenses_spent idx_expenses_category idx_product_prices_product "
         "idx_product_prices_pending idx_sales_store idx_documents_warehouse idx_stock_movements_warehouse "
         "idx_tax_configs_code idx_customers_phone idx_customer_payments_customer idx_sales_customer "
-        "idx_documents_source idx_products_scale_code idx_supplier_goods_product");
+        "idx_documents_source idx_products_scale_code idx_supplier_goods_product idx_customers_card_code");
     const QStringList indexes = namesOf(steps, "index");
     for (const QString& index : laterIndexes)
         EXPECT_TRUE(indexes.contains(index)) << index.toStdString();
@@ -415,7 +415,7 @@ TEST(FirstGenerationUpgrade, CarriesTheShopsHistoryIntoTheCurrentSchema)
     vildo::test::writeFirstGenerationDatabase(path);
     vildo::db::Connection db(path);
     vildo::db::MigrationRunner(db, {}).run();
-    EXPECT_EQ(db.scalar(QStringLiteral("PRAGMA user_version")).toInt(), 18);
+    EXPECT_EQ(db.scalar(QStringLiteral("PRAGMA user_version")).toInt(), 19);
 
     // Sale 2 was returned whole; sale 1 was not.
     const auto returns = db.select(QStringLiteral("SELECT * FROM sale_returns"));
@@ -514,7 +514,7 @@ TEST(FirstGenerationUpgrade, OldestDatabaseWithoutLaterColumnsReachesTheCurrentS
     vildo::db::Connection db(path);
     vildo::db::MigrationRunner(db, {}).run();
 
-    EXPECT_EQ(db.scalar(QStringLiteral("PRAGMA user_version")).toInt(), 18);
+    EXPECT_EQ(db.scalar(QStringLiteral("PRAGMA user_version")).toInt(), 19);
     EXPECT_EQ(db.scalar(QStringLiteral("SELECT COUNT(*) FROM sale_returns")).toInt(), 0);
     EXPECT_EQ(db.scalar(QStringLiteral("SELECT COUNT(*) FROM stock_batches")).toInt(), 2);
     // A receipt whose supplier the oldest schema could not record has no due date.

@@ -17,6 +17,7 @@
 #include "data/db/migrations/m016_audit_chain.h"
 #include "data/db/migrations/m017_receipt_lines.h"
 #include "data/db/migrations/m018_supplier_goods.h"
+#include "data/db/migrations/m019_customer_cards.h"
 
 namespace vildo::db {
 
@@ -42,6 +43,7 @@ MigrationList allMigrations()
         std::make_shared<M016AuditChain>(),
         std::make_shared<M017ReceiptLines>(),
         std::make_shared<M018SupplierGoods>(),
+        std::make_shared<M019CustomerCards>(),
     };
 }
 

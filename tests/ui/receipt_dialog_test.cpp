@@ -10,8 +10,10 @@
 #include "ui/features/documents/documents_view.h"
 #include "ui/features/documents/stock_count_dialog.h"
 #include "ui/features/documents/stock_count_models.h"
+#include "ui/features/pos/pos_view.h"
 #include "ui/features/stock/batch_list_model.h"
 #include "ui/features/stock/stock_report_view.h"
+#include "ui/view_models/pos_view_model.h"
 #include "ui/view_models/session_view_model.h"
 #include "ui/view_models/stock_view_model.h"
 
@@ -435,4 +437,34 @@ TEST_F(ReceiptDialogTest, StockCountWindowKeepsADayAndFinishesWithTheUncountedGo
     EXPECT_EQ(stockOf(salt), 1.0);
     EXPECT_EQ(stockOf(matches), 0.0);
     EXPECT_EQ(page->model()->documentAt(0).status(), DocumentStatus::posted);
+}
+
+// At the till the warning shows as the page's message and the goods stay in the cart.
+TEST_F(ReceiptDialogTest, TillShowsTheExpiryWarningAndKeepsTheLine)
+{
+    const Product kefir =
+        product(QStringLiteral("Кефир 1% 900 мл"), 7990, 5100, QStringLiteral("4600000000024"));
+    repo->createDocument(DocumentDraft{
+        .type = DocumentType::receipt,
+        .lines = {{.product = kefir, .quantity = 6, .cost = rub(51), .expiresOn = QDate(2024, 5, 5)}}});
+    inventory->load();
+    PosViewModel pos(*repo, *inventory);
+    window = std::make_unique<QWidget>();
+    auto* layout = new QVBoxLayout(window.get());
+    layout->setContentsMargins(0, 0, 0, 0);
+    auto* till = new PosView(*session, pos, {}, window.get());
+    layout->addWidget(till);
+    window->resize(1366, 768);
+    window->show();
+    settle();
+
+    pos.addScanned(QStringLiteral("4600000000024"));
+    settle();
+    auto* snack = window->findChild<QLabel*>(QStringLiteral("snackBarText"));
+    ASSERT_NE(snack, nullptr);
+    EXPECT_TRUE(snack->isVisible());
+    EXPECT_EQ(snack->text(),
+              QStringLiteral("Срок годности «Кефир 1% 900 мл» истёк 05.05.2024 — проверьте товар"));
+    EXPECT_EQ(pos.cart().size(), 1);
+    EXPECT_TRUE(window->grab().save(screenshotPath(QStringLiteral("pos-expired-batch"))));
 }

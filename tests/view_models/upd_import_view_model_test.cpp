@@ -116,6 +116,15 @@ TEST_F(UpdImportStateTest, NameMatchesWaitForConfirmationThenTheDraftIsSaved)
     EXPECT_EQ(import->lineState(0), UpdImportViewModel::LineState::matched);
     EXPECT_EQ(import->plan().lines[0].kind, UpdMatchKind::supplierCode);
     EXPECT_TRUE(import->canSave());
+
+    // 36,04 for three: a unit costs 12,01 and the receipt 36,03, which the totals say.
+    test_upd::File odd;
+    odd.number = QStringLiteral("УТ-1601");
+    odd.lines = {{.name = QStringLiteral("Баранки"), .quantity = 3, .priceKopecks = 1001, .vatPercent = 20}};
+    import->openBytes(test_upd::bytes(odd), QStringLiteral("odd.xml"));
+    EXPECT_EQ(import->totalsText(),
+              test::nb("1 строка · без НДС 30,03 · НДС 6,01 · с НДС 36,04_₽ (в поступлении 36,03_₽: цена за "
+                       "единицу округлена до копейки)"));
 }
 
 // A large file is read on another thread; the holder says so meanwhile and is ready once it is done.

@@ -230,9 +230,16 @@ QString UpdImportViewModel::totalsText() const
 {
     if (m_state != State::ready && m_state != State::saved)
         return {};
-    return QStringLiteral("%1 · без НДС %2 · НДС %3 · с НДС %4")
-        .arg(lines(lineCount()), m_document.totalWithoutVat.format(), m_document.totalVat.format(),
-             m_document.totalWithVat.format(true));
+    QString text = QStringLiteral("%1 · без НДС %2 · НДС %3 · с НДС %4")
+                       .arg(lines(lineCount()), m_document.totalWithoutVat.format(),
+                            m_document.totalVat.format(), m_document.totalWithVat.format(true));
+    // The receipt keeps a price a unit, to the kopeck: its total may miss the invoice's by kopecks.
+    Money receipt;
+    for (const UpdLine& line : m_document.lines)
+        receipt = receipt + line.unitCostWithVat().multiply(line.quantity);
+    if (receipt != m_document.totalWithVat)
+        text += QStringLiteral(" (в поступлении %1: цена за единицу округлена до копейки)").arg(receipt.format(true));
+    return text;
 }
 
 bool UpdImportViewModel::save()

@@ -27,6 +27,10 @@ audit_chain::Fields fieldsOf(const Statement& row)
 
 qint64 lastIssuedId(Connection& db)
 {
+    // A server refuses to take rows off the log at all (its triggers guard DELETE and TRUNCATE), so the
+    // newest row is the last one issued.
+    if (db.isServer())
+        return db.scalar(QStringLiteral("SELECT COALESCE(MAX(id), 0) FROM audit_log")).toLongLong();
     return db.scalar(QStringLiteral("SELECT seq FROM sqlite_sequence WHERE name = 'audit_log'")).toLongLong();
 }
 

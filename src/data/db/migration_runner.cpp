@@ -1,5 +1,6 @@
 #include "data/db/migration_runner.h"
 
+#include "data/db/schema_utils.h"
 #include "data/db/sqlite.h"
 #include "data/db/transaction.h"
 
@@ -43,6 +44,12 @@ MigrationRunner::MigrationRunner(Connection& db, BackupFunction backupBeforeMigr
 
 int MigrationRunner::schemaVersion() const
 {
+    // A server has no user_version: the newest migration it records is its version.
+    if (m_db.isServer()) {
+        if (!tableExists(m_db, QStringLiteral("schema_migrations")))
+            return 0;
+        return int(m_db.scalar(QStringLiteral("SELECT COALESCE(MAX(version), 0) FROM schema_migrations")).toLongLong());
+    }
     return int(m_db.scalar(QStringLiteral("PRAGMA user_version")).toLongLong());
 }
 
@@ -69,12 +76,11 @@ void MigrationRunner::run()
         throw SchemaTooNewException(version, supportedVersion());
 
     // Decided before the registry exists: a brand-new file is empty, a pre-migration database is not.
-    const bool holdsData =
-        version >= 1 || m_db.scalar(QStringLiteral("SELECT COUNT(*) AS count FROM sqlite_master "
-                                                   "WHERE type = 'table' AND name NOT LIKE 'sqlite_%'"))
-                                .toLongLong() > 0;
+    const bool holdsData = version >= 1 || databaseContents(m_db) != DatabaseContents::empty;
 
-    m_db.execute(QStringLiteral("CREATE TABLE IF NOT EXISTS schema_migrations ("
+    // A server's schema is made whole by server_schema::create, its registry with it.
+    if (!m_db.isServer())
+        m_db.execute(QStringLiteral("CREATE TABLE IF NOT EXISTS schema_migrations ("
                                 "version INTEGER PRIMARY KEY, "
                                 "name TEXT NOT NULL, "
                                 "fingerprint TEXT NOT NULL DEFAULT '', "

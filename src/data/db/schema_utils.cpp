@@ -6,6 +6,13 @@ namespace vildo::db {
 
 bool tableExists(Connection& db, const QString& table)
 {
+    if (db.isServer()) {
+        return db
+            .scalar(QStringLiteral("SELECT 1 FROM information_schema.tables WHERE table_schema = current_schema() "
+                                   "AND table_name = ?"),
+                    {table})
+            .isValid();
+    }
     return db
         .scalar(QStringLiteral("SELECT 1 FROM sqlite_master WHERE type = 'table' AND name = ? LIMIT 1"),
                 {table})
@@ -16,7 +23,9 @@ DatabaseContents databaseContents(Connection& db)
 {
     QSet<QString> tables;
     auto statement = db.prepare(
-        QStringLiteral("SELECT name FROM sqlite_master WHERE type = 'table' AND name NOT LIKE 'sqlite_%'"));
+        db.isServer() ? QStringLiteral("SELECT table_name FROM information_schema.tables "
+                                       "WHERE table_schema = current_schema()")
+                      : QStringLiteral("SELECT name FROM sqlite_master WHERE type = 'table' AND name NOT LIKE 'sqlite_%'"));
     while (statement.step())
         tables.insert(statement.columnText(0));
     if (tables.isEmpty())
@@ -34,7 +43,10 @@ QSet<QString> tableColumns(Connection& db, const QString& table)
 {
     QSet<QString> columns;
     // table_xinfo also lists generated columns, which table_info leaves out.
-    auto statement = db.prepare(QStringLiteral("SELECT name FROM pragma_table_xinfo(?)"));
+    auto statement = db.prepare(
+        db.isServer() ? QStringLiteral("SELECT column_name FROM information_schema.columns "
+                                       "WHERE table_schema = current_schema() AND table_name = ?")
+                      : QStringLiteral("SELECT name FROM pragma_table_xinfo(?)"));
     statement.bind(1, table);
     while (statement.step())
         columns.insert(statement.columnText(0));

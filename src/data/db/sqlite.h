@@ -8,26 +8,32 @@
 #include <QVariantList>
 #include <QVariantMap>
 
+#include "data/db/engine.h"
+
+#include <memory>
 #include <optional>
 #include <stdexcept>
 #include <string_view>
 
 struct sqlite3;
-struct sqlite3_stmt;
 
 namespace vildo::db {
 
 // An error of the database engine; what() is the engine's own message, unchanged
-// (a trigger's RAISE(ABORT, '…') text reaches the user as written).
+// (a trigger's RAISE(ABORT, '…') text reaches the user as written). code() is SQLite's result code; a
+// server's error carries the nearest one (SQLITE_CONSTRAINT for a broken constraint) and its own SQLSTATE.
 class SqliteError : public std::runtime_error
 {
 public:
-    SqliteError(int code, const QString& message);
+    SqliteError(int code, const QString& message, QByteArray sqlState = {});
     int code() const { return m_code; }
     QString message() const { return QString::fromUtf8(what()); }
+    // The server's five-character SQLSTATE; empty for the file.
+    QByteArray sqlState() const { return m_sqlState; }
 
 private:
     int m_code;
+    QByteArray m_sqlState;
 };
 
 class Connection;
@@ -38,7 +44,8 @@ inline QVariant nullable(const std::optional<qint64>& value)
     return value ? QVariant(qlonglong(*value)) : QVariant();
 }
 
-// A prepared statement. Binds are 1-based like the engine's; columns are 0-based.
+// A prepared statement. Binds are 1-based like the engine's; columns are 0-based. Written in SQLite's
+// dialect; on a server the engine translates it (see postgres_dialect.h).
 // A statement that stepped to its end is reset so it never holds a read open. On destruction it goes back,
 // reset and unbound, to its connection's cache, so the same text is not parsed again on the next call.
 class Statement
@@ -83,14 +90,12 @@ public:
     QVariantMap row() const;
 
 private:
-    void check(int rc) const;
-
     Connection* m_connection;
     QByteArray m_sql;
-    sqlite3_stmt* m_stmt = nullptr;
+    std::unique_ptr<StatementEngine> m_engine;
 };
 
-// One open database file. Closed on destruction.
+// One open database: a file, or a database on a server. Closed on destruction.
 class Connection
 {
 public:
@@ -100,7 +105,10 @@ public:
         ReadOnly
     };
 
+    // The SQLite file at path.
     explicit Connection(const QString& path, Mode mode = Mode::ReadWriteCreate);
+    // Any engine; description names the database in messages (path() returns it).
+    Connection(std::unique_ptr<ConnectionEngine> engine, QString description);
     ~Connection();
     Connection(const Connection&) = delete;
     Connection& operator=(const Connection&) = delete;
@@ -117,24 +125,28 @@ public:
 
     qint64 lastInsertId() const;
     int changes() const;
+    Engine engine() const { return m_engine->engine(); }
+    bool isServer() const { return engine() == Engine::postgres; }
+    ConnectionEngine& engineConnection() { return *m_engine; }
     // How many statements have been asked for on this connection, a cached one counting again; tests count
     // queries with it.
     qint64 statementsPrepared() const { return m_statementsPrepared; }
     QString path() const { return m_path; }
-    sqlite3* handle() const { return m_db; }
+    // The SQLite handle, for what only a file has (online backup, progress handler); null on a server.
+    sqlite3* handle() const;
 
+    // Throws the SQLite error of rc with the file's current message.
     [[noreturn]] void raise(int rc) const;
 
 private:
-    void registerFunctions();
     // Prepared statements kept by their text, at most one per text; a statement in use is not in here.
-    sqlite3_stmt* takeCachedStatement(const QByteArray& sql);
-    void returnStatement(const QByteArray& sql, sqlite3_stmt* statement);
+    std::unique_ptr<StatementEngine> takeCachedStatement(const QByteArray& sql);
+    void returnStatement(const QByteArray& sql, std::unique_ptr<StatementEngine> statement);
 
     friend class Statement;
 
-    sqlite3* m_db = nullptr;
-    QHash<QByteArray, sqlite3_stmt*> m_statementCache;
+    std::unique_ptr<ConnectionEngine> m_engine;
+    QHash<QByteArray, StatementEngine*> m_statementCache;
     QString m_path;
     qint64 m_statementsPrepared = 0;
 };

@@ -8,7 +8,7 @@ namespace {
 
 bool transactionOpen(Connection& db)
 {
-    return sqlite3_get_autocommit(db.handle()) == 0;
+    return db.engineConnection().inTransaction();
 }
 
 void quietly(Connection& db, const char* sql) noexcept
@@ -26,7 +26,7 @@ void TransactionStack::begin(Connection& db, int depth)
 {
     if (depth == 0) {
         m_lost = nullptr;
-        db.execute(QStringLiteral("BEGIN IMMEDIATE"));
+        db.execute(db.engineConnection().beginStatement());
     } else {
         db.execute(QStringLiteral("SAVEPOINT sp_%1").arg(depth));
     }
@@ -36,7 +36,7 @@ void TransactionStack::commit(Connection& db, int depth)
 {
     if (m_lost)
         std::rethrow_exception(m_lost);
-    if (!transactionOpen(db)) {
+    if (!transactionOpen(db) || db.engineConnection().transactionFailed()) {
         // A statement inside failed, the engine rolled everything back and the action swallowed it.
         throw SqliteError(SQLITE_ABORT,
                           QStringLiteral("Операция прервана базой данных, изменения не сохранены"));

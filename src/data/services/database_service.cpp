@@ -31,7 +31,7 @@ struct SeedSetting
     const char* value;
 };
 
-// Written with INSERT OR IGNORE at every start: a value the shop changed is never overwritten.
+// Written at every start without replacing: a value the shop changed is never overwritten.
 constexpr SeedSetting seedSettings[] = {
     {"shop_name", "Магазин"},
     {"legal_name", ""},
@@ -322,7 +322,8 @@ QString DatabaseService::_backupBeforeMigration(db::Connection& db, int version)
 
 void DatabaseService::_seed(db::Connection& db)
 {
-    auto insert = db.prepare(QStringLiteral("INSERT OR IGNORE INTO settings (key, value) VALUES (?, ?)"));
+    auto insert = db.prepare(
+        QStringLiteral("INSERT INTO settings (key, value) VALUES (?, ?) ON CONFLICT(key) DO NOTHING"));
     for (const auto& setting : seedSettings) {
         insert.bind(1, QString::fromUtf8(setting.key)).bind(2, QString::fromUtf8(setting.value)).run();
         insert.reset();
@@ -384,11 +385,14 @@ db::Connection& DatabaseService::connection()
 
 int DatabaseService::schemaVersion()
 {
+    if (isServer())
+        return db::MigrationRunner(connection(), {}, m_options.migrations).schemaVersion();
     return userVersion(connection());
 }
 
 QString DatabaseService::backupDirectory() const
 {
+    _refuseOnServer("копирует");
     const QString path = QDir(m_dataFolder).filePath(QStringLiteral("backups"));
     QDir().mkpath(path);
     return path;
@@ -403,6 +407,7 @@ BackgroundBackup& DatabaseService::background()
 
 QString DatabaseService::backupSync(const QString& prefix)
 {
+    _refuseOnServer("копирует");
     return _writeBackup(connection(), prefix);
 }
 

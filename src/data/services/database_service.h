@@ -2,6 +2,7 @@
 
 #include "core/app_clock.h"
 #include "data/db/migration_runner.h"
+#include "data/db/server_address.h"
 #include "data/db/sqlite.h"
 #include "data/db/transaction.h"
 
@@ -77,6 +78,13 @@ public:
     static std::unique_ptr<DatabaseService> openSecond(const QString& databasePath, SecondAccess access,
                                                        std::shared_ptr<const AppClock> clock = {});
 
+    // The shop's books on a PostgreSQL server (database_service_server.cpp): connects at once, makes the
+    // schema on an empty database, seeds as open() does. No lock file, no folder and no file backups (the
+    // server's administrator keeps those); several tills work on it at once. A refused or unreachable
+    // server fails with one Russian sentence, as does a database that another program's tables fill.
+    static std::unique_ptr<DatabaseService> openServer(const db::ServerAddress& address,
+                                                       DatabaseOptions options = {});
+
     ~DatabaseService();
     DatabaseService(const DatabaseService&) = delete;
     DatabaseService& operator=(const DatabaseService&) = delete;
@@ -89,12 +97,26 @@ public:
     int transactionDepth() const { return m_transactions.depth(); }
     QString backupDirectory() const;
 
+    bool isServer() const { return m_connection && m_connection->isServer(); }
+
     // Runs the action in BEGIN IMMEDIATE at the outermost level and in savepoint sp_N inside it.
     // A failure undoes exactly its own level and propagates; see db::TransactionStack for what
     // happens when the engine itself drops the transaction.
+    // On a server the outermost level is SERIALIZABLE: when another till's transaction collided with this
+    // one, the server undid this one whole and the action runs again, a few times at most; then the
+    // person reads a sentence. The action must therefore read what it needs inside it, as every
+    // repository operation does.
     template <typename Action> auto transaction(Action&& action) -> std::invoke_result_t<Action>
     {
-        return m_transactions.run(connection(), std::forward<Action>(action));
+        if (m_transactions.depth() > 0 || !isServer())
+            return m_transactions.run(connection(), std::forward<Action>(action));
+        for (int attempt = 1;; ++attempt) {
+            try {
+                return m_transactions.run(connection(), action);
+            } catch (const db::SqliteError& error) {
+                _retryAfterCollision(error, attempt);
+            }
+        }
     }
 
     // The automatic copies on their own thread and connection (database_service_background.h). A restore
@@ -121,6 +143,12 @@ public:
 
 private:
     DatabaseService(QString dataFolder, QString databasePath, DatabaseOptions options);
+
+    // Rethrows an error that is no collision; waits a moment before another attempt, or gives the
+    // person's sentence after the last one.
+    static void _retryAfterCollision(const db::SqliteError& error, int attempt);
+    void _initializeServer(db::Connection& db);
+    void _refuseOnServer(const char* what) const;
 
     static void _importLegacyDatabaseIfNeeded(const QString& databasePath, const QString& homeFolder);
     void _initializeOrClose();

@@ -35,6 +35,9 @@ namespace {
 QList<BackupFile> DatabaseService::listBackups() const
 {
     QList<BackupFile> files;
+    // A server's copies are its administrator's; the till lists none.
+    if (m_dataFolder.isEmpty())
+        return files;
     const QFileInfoList entries = QDir(backupDirectory()).entryInfoList(QDir::Files);
     for (const QFileInfo& entry : entries) {
         if (entry.filePath().endsWith(QLatin1String(".db")))
@@ -102,6 +105,7 @@ void DatabaseService::_restoreStep(const char* step)
 
 RestoreReport DatabaseService::restore(const QString& path)
 {
+    _refuseOnServer("восстанавливает");
     if (!QFileInfo(path).isFile())
         throw UserError(QStringLiteral("Файл резервной копии не найден"));
     RestoreReport report;

@@ -10,6 +10,7 @@
 #include "ui/features/documents/document_dialog.h"
 #include "ui/features/documents/documents_table_model.h"
 #include "ui/features/documents/documents_view.h"
+#include "ui/features/products/catalogue_import_dialog.h"
 #include "ui/features/products/products_table_model.h"
 #include "ui/features/products/products_view.h"
 #include "ui/features/shell/desktop_shell.h"
@@ -116,6 +117,14 @@ protected:
             QCoreApplication::processEvents();
             QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
         }
+    }
+
+    // The import dialog checks and saves on a worker thread: until that is done.
+    static void settleImport(QDialog& dialog)
+    {
+        auto& import = dynamic_cast<CatalogueImportDialog&>(dialog);
+        ASSERT_TRUE(QTest::qWaitFor([&] { return !import.job().running(); }, 30'000));
+        settle();
     }
 
     void openPage(int width = 1366, int height = 768)
@@ -459,6 +468,7 @@ TEST_F(DocumentsViewTest, ACatalogueFileIsPreviewedListedLineByLineAndSavedWhole
     // Cancelling the preview leaves nothing.
     importPath = write("good.csv", good);
     answers << [&](QDialog& d) {
+        settleImport(d);
         EXPECT_EQ(child<QTableView>(&d, "importPreview")->model()->rowCount(), 2);
         EXPECT_FALSE(child(&d, "importErrors")->isVisibleTo(&d));
         EXPECT_TRUE(child<QPushButton>(&d, "importConfirm")->isEnabled());
@@ -475,6 +485,7 @@ TEST_F(DocumentsViewTest, ACatalogueFileIsPreviewedListedLineByLineAndSavedWhole
                                   "Сметана 20%;;99\n");
     QStringList errors;
     answers << [&](QDialog& d) {
+        settleImport(d);
         auto* list = child<QListWidget>(&d, "importErrors");
         for (int i = 0; i < list->count(); ++i)
             errors << list->item(i)->text();
@@ -489,7 +500,11 @@ TEST_F(DocumentsViewTest, ACatalogueFileIsPreviewedListedLineByLineAndSavedWhole
 
     // The good file saved.
     importPath = dir.path(QStringLiteral("good.csv"));
-    answers << [&](QDialog& d) { click(&d, "importConfirm"); };
+    answers << [&](QDialog& d) {
+        settleImport(d);
+        click(&d, "importConfirm");
+        settleImport(d);
+    };
     click(productsPage, "productsImport");
     EXPECT_EQ(snack(), QStringLiteral("Загружено товаров: 2"));
     EXPECT_EQ(repo->listProducts().size(), before + 2);
@@ -616,7 +631,7 @@ TEST_F(DocumentsViewTest, ScreenshotsOfTheDocumentsPageAndItsDialogs)
     }
     openProductsPage();
     answers << [&](QDialog& d) {
-        settle();
+        settleImport(d);
         EXPECT_TRUE(d.grab().save(path(QStringLiteral("products-import"))));
         d.reject();
     };

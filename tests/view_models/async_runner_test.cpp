@@ -151,8 +151,9 @@ TEST_F(AsyncReadTest, AReadIsCheckedForTheWindowsEmployeeAndCannotWrite)
     const auto failureOf = [&](std::function<int(VildoRepository&)> read) {
         AsyncReader reader(*repo, AsyncRunner::Mode::background, &owner);
         QString failure = QStringLiteral("<none>");
-        reader.read<int>(std::move(read), [&](int) { failure.clear(); },
-                         [&](const QString& message) { failure = message; });
+        reader.read<int>(
+            std::move(read), [&](int) { failure.clear(); },
+            [&](const QString& message) { failure = message; });
         waitForWorkers(reader.runner());
         return failure;
     };

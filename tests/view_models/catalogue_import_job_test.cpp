@@ -79,9 +79,9 @@ TEST_F(CatalogueImportTest, AStopMidwayThroughTheSaveWritesNothing)
 TEST_F(CatalogueImportTest, ImportedGoodsAreStoredAsTheProductCardStoresThem)
 {
     // One line through the import, the same fields through the card.
-    const CatalogueImportFile file = readCatalogueCsv(
-        "Название;Штрихкод;Артикул;Категория;Ед.;Цена;Закупка;Остаток\n"
-        "  Сыр   «Российский» ;4600000000017; А-1 ;Молочные;кг;799,00;512,40;2,5\n");
+    const CatalogueImportFile file =
+        readCatalogueCsv("Название;Штрихкод;Артикул;Категория;Ед.;Цена;Закупка;Остаток\n"
+                         "  Сыр   «Российский» ;4600000000017; А-1 ;Молочные;кг;799,00;512,40;2,5\n");
     ASSERT_EQ(file.rows.size(), 1);
     ASSERT_TRUE(repo->importProducts(file.rows, false).isEmpty());
     ProductFields card = file.rows.first().fields;
@@ -95,12 +95,11 @@ TEST_F(CatalogueImportTest, ImportedGoodsAreStoredAsTheProductCardStoresThem)
     EXPECT_EQ(imported.priceMoney(), saved.priceMoney());
     EXPECT_EQ(imported.costMoney(), saved.costMoney());
     EXPECT_DOUBLE_EQ(imported.stock(), saved.stock());
-    const auto rowsOf = [&](const char* sql, qint64 id) {
-        return db().select(QString::fromUtf8(sql), {id});
-    };
+    const auto rowsOf = [&](const char* sql, qint64 id) { return db().select(QString::fromUtf8(sql), {id}); };
     const char* movement = "SELECT type, qty, reason, warehouse_id, product_name FROM stock_movements "
                            "WHERE product_id = ?";
-    const char* batch = "SELECT cost_minor, qty, qty_left, batch_number FROM stock_batches WHERE product_id = ?";
+    const char* batch =
+        "SELECT cost_minor, qty, qty_left, batch_number FROM stock_batches WHERE product_id = ?";
     const char* price = "SELECT kind, price_minor, reason FROM product_prices WHERE product_id = ?";
     const char* audit = "SELECT action, new_value, employee_id FROM audit_log WHERE entity = 'product' "
                         "AND entity_id = ?";

@@ -54,9 +54,9 @@ QList<ImportLineError> VildoRepository::importProducts(const QList<CatalogueImpo
     QSet<QString> barcodes;
     QSet<QString> scaleCodes;
     {
-        db::Statement codes = _db().prepare(QStringLiteral(
-            "SELECT barcode, scale_code FROM products WHERE archived = 0 "
-            "AND (barcode IS NOT NULL OR scale_code IS NOT NULL)"));
+        db::Statement codes =
+            _db().prepare(QStringLiteral("SELECT barcode, scale_code FROM products WHERE archived = 0 "
+                                         "AND (barcode IS NOT NULL OR scale_code IS NOT NULL)"));
         while (codes.step()) {
             if (!codes.isNull(0))
                 barcodes.insert(codes.columnText(0));
@@ -113,7 +113,10 @@ QList<ImportLineError> VildoRepository::importProducts(const QList<CatalogueImpo
                     insert.bind(1, c.name);
                     textOrNull(2, c.barcode);
                     textOrNull(3, c.sku);
-                    insert.bind(4, c.category).bind(5, c.unit).bind(6, f.price.minor()).bind(7, f.cost.minor());
+                    insert.bind(4, c.category)
+                        .bind(5, c.unit)
+                        .bind(6, f.price.minor())
+                        .bind(7, f.cost.minor());
                     insert.bind(8, f.stock).bind(9, f.minStock).bind(10, f.wholesalePrice.minor());
                     insert.bind(11, f.minPrice.minor()).bind(12, f.maxStock).bind(13, c.manufacturer);
                     insert.bind(14, c.country).bind(15, c.storagePlace);
@@ -122,13 +125,14 @@ QList<ImportLineError> VildoRepository::importProducts(const QList<CatalogueImpo
                     insert.run();
                     const qint64 id = _db().lastInsertId();
                     if (f.stock > 0) {
-                        _recordMovement(id, MovementType::in, reason, QString(), std::nullopt, f.stock, warehouse);
+                        _recordMovement(id, MovementType::in, reason, QString(), std::nullopt, f.stock,
+                                        warehouse);
                         m_costingService.receive(f.cost, id, f.stock, reason);
                     }
                     _recordInitialPrice(id, f.price);
-                    m_auditService.record(AuditAction::productCreated, QStringLiteral("product"),
-                                          {.entityId = id,
-                                           .newValue = c.name + QStringLiteral(", ") + f.price.toString()});
+                    m_auditService.record(
+                        AuditAction::productCreated, QStringLiteral("product"),
+                        {.entityId = id, .newValue = c.name + QStringLiteral(", ") + f.price.toString()});
                 } catch (const UserError& error) {
                     errors << ImportLineError{row.line, error.message()};
                 } catch (const db::SqliteError& error) {

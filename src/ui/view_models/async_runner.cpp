@@ -89,8 +89,8 @@ std::function<VildoRepository&()> AsyncReader::repositoryFor(bool writable)
     std::shared_ptr<WorkerRepository> reader;
     QString failure;
     try {
-        reader = std::make_shared<WorkerRepository>(
-            m_window, writable ? WorkerRepository::Access::readWrite : WorkerRepository::Access::readOnly);
+        reader = std::make_shared<WorkerRepository>(m_window, writable ? WorkerRepository::Access::readWrite
+                                                                       : WorkerRepository::Access::readOnly);
     } catch (const std::exception& error) {
         failure = QString::fromUtf8(error.what());
     }

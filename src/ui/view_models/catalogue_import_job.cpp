@@ -74,8 +74,9 @@ void CatalogueImportJob::check(const QByteArray& bytes)
                     row.fields.cost = Money();
             }
             file.errors << repository.importProducts(file.rows, true, progress);
-            std::stable_sort(file.errors.begin(), file.errors.end(),
-                             [](const ImportLineError& a, const ImportLineError& b) { return a.line < b.line; });
+            std::stable_sort(
+                file.errors.begin(), file.errors.end(),
+                [](const ImportLineError& a, const ImportLineError& b) { return a.line < b.line; });
             return file;
         },
         [this](CatalogueImportFile file) {

@@ -114,8 +114,8 @@ void CatalogueImportDialog::render()
     } else if (stage == Stage::failed) {
         m_summary->setText(m_job->failure());
     } else if (stage == Stage::cancelled && m_previewFilled) {
-        m_summary->setText(QStringLiteral("Загрузка остановлена — ничего не сохранено. Товаров в файле: %1.")
-                               .arg(total));
+        m_summary->setText(
+            QStringLiteral("Загрузка остановлена — ничего не сохранено. Товаров в файле: %1.").arg(total));
     } else if (stage == Stage::checked) {
         m_summary->setText(
             total > previewRows
@@ -159,6 +159,10 @@ void CatalogueImportDialog::fillPreview()
             items[c]->setTextAlignment(Qt::AlignRight | Qt::AlignVCenter);
         m_model->appendRow(items);
     }
+    // The rows come in after the table was laid out empty: measure the columns again for them, the name
+    // taking what is left.
+    m_table->resizeColumnsToContents();
+    m_table->horizontalHeader()->setSectionResizeMode(1, QHeaderView::Stretch);
 }
 
 void CatalogueImportDialog::showErrors(const QList<ImportLineError>& errors)

@@ -275,3 +275,137 @@ TEST_F(CustomerSalesTest, TheTillFindsACustomerByCardPhoneOrName)
     for (const auto& c : cases)
         EXPECT_EQ(names(c.text), c.found) << c.text.toStdString();
 }
+
+// A return of goods bought on credit first writes off what the customer still owes for the sale; only the
+// rest is money, cash first up to what the sale took in cash, then to the card. The plan shown before
+// shows the same three parts.
+TEST_F(CustomerSalesTest, AReturnWritesOffTheDebtFirstAndPaysBackOnlyTheRest)
+{
+    struct Case
+    {
+        const char* label;
+        Money credit, cash, cashless; // of a sale of 2 × 500,00 (1 000,00; 5 % off: 950,00)
+        Money repaid, advance;        // paid in before the return
+        double first;                 // an earlier return of this many, 0 for none
+        Money debt, drawer, card;     // what returning one (or the last) coffee does
+        Money balance;                // what he owes after
+    };
+    const Case cases[] = {
+        {"wholly on credit", rub(950), {}, {}, {}, {}, 0, rub(475), {}, {}, rub(475)},
+        {"part on credit, rest in cash", rub(300), rub(650), {}, {}, {}, 0, rub(300), rub(175), {}, {}},
+        {"part on credit, rest by card", rub(300), {}, rub(650), {}, {}, 0, rub(300), {}, rub(175), {}},
+        {"debt repaid in part", rub(950), {}, {}, rub(700), {}, 0, rub(250), {}, rub(225), {}},
+        {"debt repaid and an advance", rub(300), rub(650), {}, rub(300), rub(100), 0, {}, rub(475), {},
+         rub(-100)},
+        // The first coffee wrote off 475,00 of the 600,00: only 125,00 is left to write off.
+        {"earlier return wrote off part", rub(600), rub(350), {}, {}, {}, 1, rub(125), rub(350), {}, {}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.label);
+        actAs(administratorId);
+        const Customer buyer =
+            repo->saveCustomer(std::nullopt, QString::fromUtf8(c.label), {}, {}, {}, 5, rub(2000), {});
+        actAs(cashier);
+        const Sale sale = sellTo(buyer.id(), 2, c.credit, c.cash, c.cashless);
+        actAs(administratorId);
+        if (c.repaid > Money())
+            repo->payFromCustomer(c.repaid, buyer.id(), CustomerPaymentKind::repayment, PaymentMethod::card, {});
+        if (c.advance > Money())
+            repo->payFromCustomer(c.advance, buyer.id(), CustomerPaymentKind::advance, PaymentMethod::card, {});
+        const qint64 line = repo->saleLines(sale.id()).first().id();
+        if (c.first > 0)
+            repo->returnSaleItems({{c.first, line}}, sale.id(), QStringLiteral("Возврат"));
+
+        const ReturnPlan plan = repo->planReturn({{1, line}}, sale.id());
+        EXPECT_EQ(plan.total, rub(475));
+        EXPECT_EQ(plan.debt, c.debt);
+        EXPECT_EQ(plan.cash, c.drawer);
+        EXPECT_EQ(plan.cashless, c.card);
+        const Money drawer = repo->cashOnHand();
+        const qint64 returnId = repo->returnSaleItems({{1, line}}, sale.id(), QStringLiteral("Не подошёл"));
+        EXPECT_EQ(drawer - repo->cashOnHand(), c.drawer);
+        const SaleReturnDetails details = repo->saleReturnDetails(returnId);
+        EXPECT_EQ(details.debt, c.debt);
+        EXPECT_EQ(details.cash, c.drawer);
+        EXPECT_EQ(details.cashless, c.card);
+        EXPECT_EQ(repo->customerAccount(buyer.id()).balanceMoney(), c.balance);
+    }
+}
+
+// Sold on the 2nd with 300,00 on credit and brought back whole on the 3rd: the statement shows the debt
+// written off, and the income register and the book take back only the 650,00 paid, so the sale and its
+// return leave no income.
+TEST_F(CustomerSalesTest, AReturnOnCreditTakesBackOnlyTheMoneyPaidFromIncome)
+{
+    const Sale sale = sellTo(anna.id(), 2, rub(300), rub(650));
+    clock->set(at(3, 3));
+    actAs(administratorId);
+    repo->returnSale(sale.id());
+
+    const QList<CustomerStatementLine> statement = repo->customerStatement(anna.id());
+    ASSERT_EQ(statement.size(), 2);
+    EXPECT_EQ(statement[1].title, QStringLiteral("Возврат товара"));
+    EXPECT_EQ(statement[1].reference, QStringLiteral("Чек №%1").arg(sale.id()));
+    EXPECT_EQ(statement[1].paid, rub(300));
+    EXPECT_EQ(statement[1].balance, Money());
+    EXPECT_TRUE(repo->customerDebts().isEmpty());
+
+    const QList<IncomeRegisterRow> days = repo->taxIncomeRegister(at(3, 1, 0, 0), at(3, 31, 0, 0));
+    ASSERT_EQ(days.size(), 2);
+    EXPECT_EQ(days[1].date.date(), QDate(2026, 3, 3));
+    EXPECT_EQ(days[1].refunds, rub(650));
+    EXPECT_EQ(repo->taxIncomeTotal(at(3, 1, 0, 0), at(3, 31, 0, 0)), Money());
+    Money book;
+    for (const KudirRow& row : repo->kudirRows(at(3, 1, 0, 0), at(3, 31, 0, 0)))
+        book = book + row.income;
+    EXPECT_EQ(book, Money());
+    // The reports count the goods sold and brought back in full.
+    EXPECT_EQ(repo->reportSummary(at(3, 1, 0, 0), at(3, 31, 0, 0)).returnsRevenue, rub(950));
+}
+
+// A card the shop had printed elsewhere carries its own code; customers without one keep the code derived
+// from their number. Each code finds one customer.
+TEST_F(CustomerSalesTest, AnOwnCardCodeFindsItsCustomerAndNoCodeServesTwo)
+{
+    actAs(administratorId);
+    const Customer boris = repo->saveCustomer(std::nullopt, QStringLiteral("Борис"), {}, {}, {}, 0, {}, {},
+                                              QStringLiteral(" 4600000012345 "));
+    EXPECT_EQ(boris.cardCode(), QStringLiteral("4600000012345"));
+    // An edit that does not name the code keeps it.
+    EXPECT_EQ(repo->saveCustomer(boris.id(), QStringLiteral("Борис Н."), {}, {}, {}, 0, {}, {}).cardCode(),
+              QStringLiteral("4600000012345"));
+
+    const auto found = [this](const QString& text) {
+        QStringList names;
+        for (const Customer& customer : repo->findCustomersAtTill(text))
+            names << customer.name();
+        return names;
+    };
+    EXPECT_EQ(found(QStringLiteral("4600000012345")), QStringList{QStringLiteral("Борис Н.")});
+    // Boris's derived code gave way to his own card; Anna, without one, keeps hers.
+    EXPECT_EQ(found(customer_cards::codeOf(boris.id())), QStringList());
+    EXPECT_EQ(found(customer_cards::codeOf(anna.id())), QStringList{QStringLiteral("Анна")});
+
+    const struct
+    {
+        QString code;
+        QString refusal;
+    } refused[] = {
+        {QStringLiteral("4600000012345"), QStringLiteral("Код карты «4600000012345» уже у покупателя «Борис Н.»")},
+        {customer_cards::codeOf(boris.id()),
+         QStringLiteral("Код карты «%1» совпадает с кодом карты другого покупателя")
+             .arg(customer_cards::codeOf(boris.id()))},
+    };
+    for (const auto& c : refused) {
+        EXPECT_EQ(userErrorOf([&] {
+                      repo->saveCustomer(anna.id(), QStringLiteral("Анна"), {}, {}, {}, 5, rub(1000), {}, c.code);
+                  }),
+                  c.refusal);
+        EXPECT_EQ(repo->customerById(anna.id())->cardCode(), QString());
+    }
+    // Her own derived code as her card is hers; clearing the code gives the derived one back to Boris.
+    repo->saveCustomer(anna.id(), QStringLiteral("Анна"), {}, {}, {}, 5, rub(1000), {}, customer_cards::codeOf(anna.id()));
+    repo->saveCustomer(boris.id(), QStringLiteral("Борис Н."), {}, {}, {}, 0, {}, {}, QString());
+    EXPECT_EQ(found(customer_cards::codeOf(boris.id())), QStringList{QStringLiteral("Борис Н.")});
+    EXPECT_EQ(found(customer_cards::codeOf(anna.id())), QStringList{QStringLiteral("Анна")});
+}

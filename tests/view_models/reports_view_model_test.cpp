@@ -107,35 +107,6 @@ TEST_F(ReportsStateTest, ASteppedLoadKeepsTheOldFiguresUntilEverythingIsIn)
     EXPECT_EQ(reports->summary()->salesCount, 2);
 }
 
-TEST_F(ReportsStateTest, TheRefundShownIsWhatTheReturnPaysOutInCashAndByCard)
-{
-    const Product milk = test::goods(*repo, QStringLiteral("Молоко"), 8990, 10);
-    const Product cheese = test::goods(*repo, QStringLiteral("Сыр"), 79900, 5, QStringLiteral("кг"));
-    // 3 × 89,90 + 1,5 × 799,00 = 1 468,20; 1 000,00 by card, 468,20 in cash.
-    const Sale sale = test::sellAt(*repo, *clock, clock->now().addSecs(-3600),
-                                   {CartItem(milk, 3), CartItem(cheese, 1.5)}, Money::fromMinor(100000));
-    const QList<SaleLine> lines = repo->saleLines(sale.id());
-    // One bottle back already: its 89,90 came from the drawer.
-    repo->returnSaleItems({{1, lines[0].id()}}, sale.id(), QStringLiteral("Возврат чека"));
-
-    const SaleRefund refund = reports->refundOf(sale.id());
-    EXPECT_EQ(refund.totalMoney, Money::fromMinor(146820 - 8990));
-    EXPECT_EQ(refund.cashMoney, Money::fromMinor(46820 - 8990));
-    EXPECT_EQ(refund.cashlessMoney, Money::fromMinor(100000));
-
-    const Money drawerBefore = repo->cashOnHand();
-    reports->returnSale(sale.id());
-    EXPECT_EQ(drawerBefore - repo->cashOnHand(), refund.cashMoney);
-    EXPECT_EQ(Money::fromSql(db().scalar(QStringLiteral("SELECT SUM(total_minor) FROM sale_returns WHERE sale_id = ?"),
-                                         {sale.id()})),
-              Money::fromMinor(146820));
-    // The catalogue shows the goods back on the shelf, the history the sale as returned.
-    for (const Product& p : inventory->activeProducts())
-        EXPECT_DOUBLE_EQ(p.stock(), p.id() == milk.id() ? 10.0 : 5.0) << p.name().toStdString();
-    ASSERT_FALSE(reports->recentSales().isEmpty());
-    EXPECT_TRUE(reports->recentSales().first().returnedAt().has_value());
-}
-
 TEST_F(ReportsStateTest, ActionsAreRefusedToWhoeverLacksTheirRight)
 {
     const Product milk = test::goods(*repo, QStringLiteral("Молоко"), 8990, 10);
@@ -144,10 +115,7 @@ TEST_F(ReportsStateTest, ActionsAreRefusedToWhoeverLacksTheirRight)
     actAs(clerk);
     const QString refused = QStringLiteral("Недостаточно прав для этого действия");
     EXPECT_EQ(userErrorOf([&] { reports->exportCsv(); }), refused);
-    EXPECT_EQ(userErrorOf([&] { reports->refundOf(sale.id()); }), refused);
-    EXPECT_EQ(userErrorOf([&] { reports->returnSale(sale.id()); }), refused);
     EXPECT_EQ(userErrorOf([&] { reports->sendReport([](auto&&...) {}, ReportSectionValue::all()); }), refused);
-    EXPECT_FALSE(repo->saleLines(sale.id()).first().returnedQuantity() > 0);
 
     // Granted since he logged in: the holder reads his rights as they are now.
     db().run(QStringLiteral("UPDATE employees SET permissions = 'view_reports,view_costs,send_reports' WHERE id = ?"),

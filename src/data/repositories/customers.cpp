@@ -28,6 +28,14 @@ QString containsPattern(const QString& text)
     return QLatin1Char('%') + escaped + QLatin1Char('%');
 }
 
+// What each customer bought on credit, less what returns wrote off it, for one customer or (with no
+// parameter) grouped by customer.
+const QString chargedSql = QStringLiteral(
+    "SELECT customer_id, SUM(amount) AS total_minor FROM ("
+    "SELECT customer_id, credit_minor AS amount FROM sales WHERE customer_id IS NOT NULL "
+    "UNION ALL SELECT s.customer_id, -r.credit_minor FROM sale_returns r JOIN sales s ON s.id = r.sale_id "
+    "WHERE s.customer_id IS NOT NULL) ");
+
 } // namespace
 
 bool VildoRepository::customersEnabled()
@@ -67,11 +75,22 @@ QList<Customer> VildoRepository::listCustomers(const QString& search)
 QList<Customer> VildoRepository::findCustomersAtTill(const QString& text)
 {
     const QString code = text.trimmed();
+    if (code.isEmpty())
+        return listCustomers();
+    // A card the shop had printed carries its own code; the code derived from the number stays valid for
+    // customers without one.
+    const QList<Customer> byCard = db::selectRecords<Customer>(
+        _db(),
+        QStringLiteral("SELECT ") + columns::customer +
+            QStringLiteral(" FROM customers WHERE card_code = ? AND archived = 0"),
+        {code});
+    if (!byCard.isEmpty())
+        return byCard;
     if (const std::optional<qint64> id = customer_cards::customerIdOf(code)) {
         return db::selectRecords<Customer>(
             _db(),
             QStringLiteral("SELECT ") + columns::customer +
-                QStringLiteral(" FROM customers WHERE id = ? AND archived = 0"),
+                QStringLiteral(" FROM customers WHERE id = ? AND archived = 0 AND card_code = ''"),
             {*id});
     }
     // A phone however it was typed, here or on the card: "+7 912 …" finds "8 (912) …".
@@ -97,7 +116,8 @@ std::optional<Customer> VildoRepository::customerById(qint64 id)
 
 Customer VildoRepository::saveCustomer(std::optional<qint64> id, const QString& name, const QString& phone,
                                        const QString& inn, const QString& address, double discountPercent,
-                                       Money creditLimit, const QString& note)
+                                       Money creditLimit, const QString& note,
+                                       const std::optional<QString>& cardCode)
 {
     _requirePermission(Permission::manageCustomers);
     const QString trimmedName = cleanName(name);
@@ -113,14 +133,31 @@ Customer VildoRepository::saveCustomer(std::optional<qint64> id, const QString& 
     if (!trimmedInn.isEmpty() && !innPattern.match(trimmedInn).hasMatch())
         throw UserError(QStringLiteral("ИНН содержит 10 или 12 цифр"));
 
+    const std::optional<QString> card = cardCode ? std::optional<QString>(cardCode->trimmed()) : std::nullopt;
+
     const QVariantList values = {trimmedName,     phone.trimmed(),     trimmedInn,    address.trimmed(),
                                  discountPercent, creditLimit.minor(), note.trimmed()};
     const qint64 savedId = m_databaseService.transaction([&]() -> qint64 {
+        if (card && !card->isEmpty()) {
+            // Each card finds one customer, whether its code is its own or derived from a number.
+            const QList<QVariantMap> holder = _db().select(
+                QStringLiteral("SELECT id, name FROM customers WHERE card_code = ? AND id <> ?"),
+                {*card, id.value_or(0)});
+            if (!holder.isEmpty())
+                throw UserError(QStringLiteral("Код карты «%1» уже у покупателя «%2»")
+                                    .arg(*card, models::readText(holder.first(), QStringLiteral("name"))));
+            const std::optional<qint64> numbered = customer_cards::customerIdOf(*card);
+            if (numbered && numbered != id)
+                throw UserError(
+                    QStringLiteral("Код карты «%1» совпадает с кодом карты другого покупателя").arg(*card));
+        }
         if (!id) {
             QVariantList params = values;
             params << _nowStamp();
+            params << card.value_or(QString());
             _db().run(QStringLiteral("INSERT INTO customers (name, phone, inn, address, discount_percent, "
-                                     "credit_limit_minor, note, created_at) VALUES (?, ?, ?, ?, ?, ?, ?, ?)"),
+                                     "credit_limit_minor, note, created_at, card_code) "
+                                     "VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?)"),
                       params);
             return _db().lastInsertId();
         }
@@ -132,6 +169,8 @@ Customer VildoRepository::saveCustomer(std::optional<qint64> id, const QString& 
                       "UPDATE customers SET name = ?, phone = ?, inn = ?, address = ?, discount_percent = ?, "
                       "credit_limit_minor = ?, note = ? WHERE id = ?"),
                   params);
+        if (card)
+            _db().run(QStringLiteral("UPDATE customers SET card_code = ? WHERE id = ?"), {*card, *id});
         return *id;
     });
     return *customerById(savedId);
@@ -152,9 +191,10 @@ CustomerAccount VildoRepository::customerAccount(qint64 customerId)
         throw UserError(customerNotFound);
     CustomerAccount account{
         .customerId = customer->id(), .name = customer->name(), .creditLimit = customer->creditLimitMoney()};
-    account.charged = Money::fromSql(
-        _db().scalar(QStringLiteral("SELECT COALESCE(SUM(credit_minor), 0) FROM sales WHERE customer_id = ?"),
-                     {customerId}));
+    account.charged = Money::fromSql(_db().scalar(
+        QStringLiteral("SELECT COALESCE(total_minor, 0) FROM (") + chargedSql +
+            QStringLiteral("WHERE customer_id = ?)"),
+        {customerId}));
     for (const auto& row :
          _db().select(QStringLiteral("SELECT kind, COALESCE(SUM(amount_minor), 0) AS total_minor "
                                      "FROM customer_payments WHERE customer_id = ? GROUP BY kind"),
@@ -179,6 +219,19 @@ QList<CustomerStatementLine> VildoRepository::customerStatement(qint64 customerI
                 .title = QStringLiteral("Покупка в долг"),
                 .reference = QStringLiteral("Чек №%1").arg(models::readId(row)),
                 .charged = models::readMoney(row, QStringLiteral("credit"))};
+        });
+    // Goods he bought on credit and brought back: the return wrote them off what he owes.
+    lines += db::selectRecords<CustomerStatementLine>(
+        _db(),
+        QStringLiteral("SELECT r.sale_id AS sale_id, r.credit_minor AS credit_minor, r.created_at AS created_at "
+                       "FROM sale_returns r JOIN sales s ON s.id = r.sale_id WHERE s.customer_id = ? AND "
+                       "r.credit_minor > 0 AND r.created_at >= ? AND r.created_at < ?"),
+        {customerId, period.sqlStart(), period.sqlEnd()}, [&now](const QVariantMap& row) {
+            return CustomerStatementLine{
+                .at = models::readDateTimeOrNow(row, QStringLiteral("created_at"), now),
+                .title = QStringLiteral("Возврат товара"),
+                .reference = QStringLiteral("Чек №%1").arg(models::readId(row, QStringLiteral("sale_id"))),
+                .paid = models::readMoney(row, QStringLiteral("credit"))};
         });
     lines += db::selectRecords<CustomerStatementLine>(
         _db(),
@@ -243,8 +296,7 @@ QList<CustomerAccount> VildoRepository::customerDebts()
     const QList<Customer> customers = listCustomers();
     QHash<qint64, Money> charged;
     for (const auto& row :
-         _db().select(QStringLiteral("SELECT customer_id, SUM(credit_minor) AS total_minor FROM sales "
-                                     "WHERE customer_id IS NOT NULL GROUP BY customer_id")))
+         _db().select(chargedSql + QStringLiteral("GROUP BY customer_id")))
         charged.insert(models::readId(row, QStringLiteral("customer_id")),
                        models::readMoney(row, QStringLiteral("total")));
     QHash<qint64, QList<QVariantMap>> payments;

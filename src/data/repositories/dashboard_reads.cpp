@@ -36,31 +36,4 @@ QList<DailySales> VildoRepository::dailySales(const QDateTime& first, const QDat
     return days.values();
 }
 
-SaleRefund VildoRepository::refundOfRest(qint64 saleId)
-{
-    _requirePermission(Permission::returns);
-    const auto sale = db::selectRecord<Sale>(
-        _db(), QStringLiteral("SELECT ") + columns::sale + QStringLiteral(" FROM sales WHERE id = ?"),
-        {saleId});
-    if (!sale)
-        throw UserError(QStringLiteral("Продажа не найдена"));
-    QHash<qint64, SaleLine> lines;
-    for (const SaleLine& line : saleLines(saleId))
-        lines.insert(line.id(), line);
-
-    const QHash<qint64, Money> refunded = _refundedPerLine(saleId, lines);
-
-    SaleRefund refund;
-    for (const SaleLine& line : lines) {
-        if (!quantities::exceeds(line.returnableQty(), 0))
-            continue;
-        refund.totalMoney = refund.totalMoney + lineRefund(line.netMoney(), line.quantity(),
-                                                           line.returnedQuantity(), line.returnableQty(),
-                                                           refunded.value(line.id()));
-    }
-    refund.cashMoney = cashRefundPart(refund.totalMoney, sale->cashMoney(), _cashRefundedBefore(saleId));
-    refund.cashlessMoney = refund.totalMoney - refund.cashMoney;
-    return refund;
-}
-
 } // namespace vildo

@@ -26,7 +26,7 @@ inline const QString store = QStringLiteral("id, organization_id, name, address,
 inline const QString warehouse = QStringLiteral("id, name, is_default");
 
 inline const QString customer =
-    QStringLiteral("id, name, phone, inn, address, discount_percent, credit_limit_minor, note");
+    QStringLiteral("id, name, phone, inn, address, discount_percent, credit_limit_minor, note, card_code");
 
 inline const QString supplier = QStringLiteral(
     "id, name, phone, note, full_name, inn, kpp, ogrn, legal_address, actual_address, bank_name, bank_bik, "

@@ -121,6 +121,20 @@ Money VildoRepository::_cashRefundedBefore(qint64 saleId)
         {cashMovementCode(CashMovementType::refund), returnRef, saleId}));
 }
 
+RefundSplit VildoRepository::_refundSplit(const Sale& sale, Money refund)
+{
+    Money creditLeft;
+    Money debtNow;
+    if (sale.customerId() && sale.creditMoney() > Money::zero()) {
+        const Money writtenOff = Money::fromSql(
+            _db().scalar(QStringLiteral("SELECT COALESCE(SUM(credit_minor), 0) FROM sale_returns WHERE sale_id = ?"),
+                         {sale.id()}));
+        creditLeft = sale.creditMoney() - writtenOff;
+        debtNow = customerAccount(*sale.customerId()).balanceMoney();
+    }
+    return splitRefund(refund, creditLeft, debtNow, sale.cashMoney(), _cashRefundedBefore(sale.id()));
+}
+
 void VildoRepository::returnSale(qint64 saleId)
 {
     _requirePermission(Permission::returns);
@@ -169,18 +183,20 @@ qint64 VildoRepository::returnSaleItems(const QList<ReturnRequestLine>& request,
         for (const ReturnRequestLine& pair : request)
             costBack = costBack + lines[pair.saleItemId].costMoney().multiply(pair.quantity);
 
-        // The cash the sale took comes back from the drawer first; anything beyond it goes back cashless.
-        const Money cashBack = cashRefundPart(refund, sale->cashMoney(), _cashRefundedBefore(saleId));
+        // What the customer still owes for the sale is written off first; of the money, the cash the sale
+        // took comes back from the drawer, anything beyond it goes back cashless.
+        const RefundSplit split = _refundSplit(*sale, refund);
+        const Money cashBack = split.cash;
         if (cashBack > Money::zero() && cashOnHand() < cashBack)
             throw UserError(drawerShortMessage());
 
         const auto shiftId = _openShiftId(actor.id());
         const QString number = _nextDocumentNumber(returnRef);
         _db().run(QStringLiteral("INSERT INTO sale_returns (sale_id, number, total_minor, cost_total_minor, "
-                                 "payment_method, reason, employee_id, shift_id, created_at) "
-                                 "VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?)"),
+                                 "payment_method, reason, employee_id, shift_id, credit_minor, created_at) "
+                                 "VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?)"),
                   {saleId, number, refund.minor(), costBack.minor(), sale->paymentMethod(), trimmedReason,
-                   actor.id(), db::nullable(shiftId), _nowStamp()});
+                   actor.id(), db::nullable(shiftId), split.debt.minor(), _nowStamp()});
         const qint64 returnId = _db().lastInsertId();
 
         const QString note = QStringLiteral("Возврат по чеку №%1").arg(saleId);
@@ -290,8 +306,10 @@ ReturnPlan VildoRepository::planReturn(const QList<ReturnRequestLine>& request, 
     plan.lineRefunds = refundsOf(request, lines, _refundedPerLine(saleId, lines));
     for (const Money back : std::as_const(plan.lineRefunds))
         plan.total = plan.total + back;
-    plan.cash = cashRefundPart(plan.total, sale->cashMoney(), _cashRefundedBefore(saleId));
-    plan.cashless = plan.total - plan.cash;
+    const RefundSplit split = _refundSplit(*sale, plan.total);
+    plan.debt = split.debt;
+    plan.cash = split.cash;
+    plan.cashless = split.cashless;
     if (plan.cash > Money::zero() && cashOnHand() < plan.cash)
         plan.blocked = drawerShortMessage();
     return plan;
@@ -304,7 +322,8 @@ SaleReturnDetails VildoRepository::saleReturnDetails(qint64 returnId)
         _db()
             .select(
                 QStringLiteral("SELECT r.id AS id, r.number AS number, r.sale_id AS sale_id, r.reason AS "
-                               "reason, r.total_minor AS total_minor, r.created_at AS created_at, "
+                               "reason, r.total_minor AS total_minor, r.credit_minor AS credit_minor, "
+                               "r.created_at AS created_at, "
                                "s.created_at AS sale_created_at FROM sale_returns r JOIN sales s ON s.id = "
                                "r.sale_id WHERE r.id = ?"),
                 {returnId})
@@ -324,7 +343,8 @@ SaleReturnDetails VildoRepository::saleReturnDetails(qint64 returnId)
         QStringLiteral("SELECT -COALESCE(SUM(amount_minor), 0) FROM cash_movements WHERE type = ? AND "
                        "ref_type = ? AND ref_id = ?"),
         {cashMovementCode(CashMovementType::refund), returnRef, returnId}));
-    details.cashless = details.total - details.cash;
+    details.debt = models::readMoney(row, QStringLiteral("credit"));
+    details.cashless = details.total - details.cash - details.debt;
 
     const SaleDetails sale = saleDetails(details.saleId);
     QHash<qint64, SaleLine> lines;

@@ -26,7 +26,9 @@ QDateTime localMoment(LocalTimes& localTimes, const db::Statement& statement, in
 
 // Read by position, in the order of these columns.
 const QString saleColumns = QStringLiteral("id, created_at, payment_method, total_minor, credit_minor");
-const QString returnColumns = QStringLiteral("id, sale_id, number, created_at, total_minor");
+// A return counts only the money paid back: what it wrote off a customer's debt was never income.
+const QString returnColumns =
+    QStringLiteral("id, sale_id, number, created_at, total_minor - credit_minor AS total_minor");
 
 IncomeSale incomeSaleAt(LocalTimes& localTimes, const db::Statement& row, const QDateTime& fallbackUtc)
 {

@@ -162,7 +162,8 @@ public:
     // otherwise the answer would tell other employees' PINs faster than the login does. The try is kept
     // before the save's transaction starts, so it stays counted whatever follows. Fails with
     // "Введите имя", "PIN должен содержать 4–6 цифр", "Сотрудник не найден", "Нельзя удалить или понизить
-    // последнего администратора", the lock-out's sentence, or "Этот PIN выбрать нельзя — введите другой
+    // последнего администратора", "Право «…» может выдать только тот, у кого оно есть" (a right the saver
+    // lacks, given or kept on an edit; administrators hold every one), the lock-out's sentence, or "Этот PIN выбрать нельзя — введите другой
     // или нажмите «Предложить»" when an active employee has it.
     Employee saveEmployee(std::optional<qint64> id, const QString& name, const PermissionSet& permissions,
                           const QString& pin, EmployeeRole role);
@@ -214,14 +215,17 @@ public:
     void setCustomersEnabled(bool enabled);
     // Active customers by name; a search (trimmed) matches inside the name or the phone, any case.
     QList<Customer> listCustomers(const QString& search = {});
-    // The till's customer field: the active customer whose card code (customer_cards) or phone (by
-    // phoneKey) this is; otherwise listCustomers' matches. No right; reads only.
+    // The till's customer field: the active customer whose own card code, derived card code
+    // (customer_cards, for customers without an own one) or phone (by phoneKey) this is; otherwise listCustomers' matches. No right; reads only.
     QList<Customer> findCustomersAtTill(const QString& text);
     std::optional<Customer> customerById(qint64 id);
-    // Needs "manage_customers"; no audit row. Fails with "Введите имя", "Скидка должна быть от 0 до 100 %",
-    // "Лимит долга не может быть отрицательным" or "ИНН содержит 10 или 12 цифр".
+    // Needs "manage_customers"; no audit row. An absent card code keeps the stored one (none for a new
+    // customer); an empty one leaves him the code derived from his number. Fails with "Введите имя", "Скидка
+    // должна быть от 0 до 100 %", "Лимит долга не может быть отрицательным", "ИНН содержит 10 или 12 цифр",
+    // "Код карты «…» уже у покупателя «…»" or "Код карты «…» совпадает с кодом карты другого покупателя".
     Customer saveCustomer(std::optional<qint64> id, const QString& name, const QString& phone, const QString& inn,
-                          const QString& address, double discountPercent, Money creditLimit, const QString& note);
+                          const QString& address, double discountPercent, Money creditLimit, const QString& note,
+                          const std::optional<QString>& cardCode = std::nullopt);
     // Needs "manage_customers"; the customer's history stays. Fails with "Покупатель не найден".
     void archiveCustomer(qint64 id);
     // "Покупатель не найден".
@@ -446,8 +450,9 @@ public:
     // Takes back everything still returnable ("Возврат чека"). Fails with "Продажа не найдена",
     // "Этот чек уже возвращён" and whatever returnSaleItems refuses.
     void returnSale(qint64 saleId);
-    // Puts the goods back into stock as new batches and refunds their share of what was paid: the cash the
-    // sale took goes back from the drawer, the rest cashless. Returns the new return's id. One transaction;
+    // Puts the goods back into stock as new batches and refunds their share of what was paid: a sale to a
+    // customer on credit first takes it off what he still owes for it (splitRefund), then the cash the sale
+    // took goes back from the drawer, the rest cashless. Returns the new return's id. One transaction;
     // "sale.returned". Fails with "Выберите, что возвращается", "Укажите причину возврата", "Продажа не
     // найдена", "Количество возврата должно быть больше нуля", "Позиция не найдена в этом чеке", "По позиции
     // «…» можно вернуть не больше … — продано …, уже возвращено …" (a line asked for twice counts once, in
@@ -461,8 +466,8 @@ public:
     ReturnableSale saleForReturn(const QString& numberOrCode);
     // The sales of the logged-in employee's open shift, newest first, returned ones too; none without one.
     QList<Sale> shiftSalesForReturn();
-    // What returnSaleItems would pay back now for this request, cash and cashless, line by line, and why it
-    // could not be made now. Fails with its sentences about the sale and the request.
+    // What returnSaleItems would pay back now for this request, off the debt, in cash and cashless, line by
+    // line, and why it could not be made now. Fails with its sentences about the sale and the request.
     ReturnPlan planReturn(const QList<ReturnRequestLine>& request, qint64 saleId);
     // What a return's receipt prints. Fails with "Возврат не найден".
     SaleReturnDetails saleReturnDetails(qint64 returnId);
@@ -537,9 +542,6 @@ public:
     // --- Dashboard reads (dashboard_reads.cpp)
     // The sales of each local day from first to last that had any, by day. Read-only; no right.
     QList<DailySales> dailySales(const QDateTime& first, const QDateTime& last);
-    // What returnSale would pay back now for the rest of the sale, cash and cashless, by the same rule.
-    // Needs "returns". Read-only. Fails with "Продажа не найдена".
-    SaleRefund refundOfRest(qint64 saleId);
 
     // --- Backups (settings_stores.cpp)
     // Needs "manage_settings", as the settings page that offers it; audit "backup.created".
@@ -640,6 +642,8 @@ private:
     // Returns: what earlier returns refunded per line of the sale, and how much of it went out in cash.
     QHash<qint64, Money> _refundedPerLine(qint64 saleId, const QHash<qint64, SaleLine>& lines);
     Money _cashRefundedBefore(qint64 saleId);
+    // How this refund of the sale is paid back now, by splitRefund over what earlier returns took.
+    RefundSplit _refundSplit(const Sale& sale, Money refund);
 
     // Reports
     ReportSummary _reportSummary(const Period& period, const PeriodSales& sales);

@@ -313,6 +313,7 @@ Customer Customer::fromMap(const QVariantMap& map)
     // Customers came after the move to kopecks: there is no rouble column to fall back on.
     customer.m_creditLimitMoney = Money::fromSql(row.required(QStringLiteral("credit_limit_minor")));
     customer.m_note = requiredText(row, QStringLiteral("note"));
+    customer.m_cardCode = requiredText(row, QStringLiteral("card_code"));
     return customer;
 }
 

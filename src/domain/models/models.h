@@ -335,6 +335,8 @@ public:
     Money creditLimitMoney() const { return m_creditLimitMoney; }
     const QString& note() const { return m_note; }
     bool allowsCredit() const { return m_creditLimitMoney > Money::zero(); }
+    // The barcode of a card the shop had printed for him; empty: the till takes customer_cards::codeOf.
+    const QString& cardCode() const { return m_cardCode; }
 
 private:
     qint64 m_id = 0;
@@ -345,6 +347,7 @@ private:
     double m_discountPercent = 0;
     Money m_creditLimitMoney;
     QString m_note;
+    QString m_cardCode;
 };
 
 // An expenses row joined with its category's name as category_name.

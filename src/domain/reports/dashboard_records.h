@@ -26,12 +26,4 @@ struct DailySales
     }
 };
 
-// What taking back the rest of a sale pays out now: the cash from the drawer and the rest cashless.
-struct SaleRefund
-{
-    Money totalMoney{};
-    Money cashMoney{};
-    Money cashlessMoney{};
-};
-
 } // namespace vildo

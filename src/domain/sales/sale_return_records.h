@@ -40,6 +40,7 @@ struct ReturnPlan
 {
     QList<Money> lineRefunds; // one per request line, in the request's order
     Money total;
+    Money debt;     // off what the customer owes for the sale
     Money cash;     // from the drawer
     Money cashless; // back to the card
     // Why it cannot be made now though the request is right ("В кассе недостаточно наличных для
@@ -66,6 +67,7 @@ struct SaleReturnDetails
     QDateTime createdAt;
     QString reason;
     Money total;
+    Money debt; // written off the customer's account
     Money cash;
     Money cashless;
     QList<ReturnedLine> lines;

@@ -68,6 +68,17 @@ Money cashRefundPart(Money refund, Money saleCash, Money cashRefundedBefore)
     return std::clamp(refund, Money::zero(), cashLeft);
 }
 
+RefundSplit splitRefund(Money refund, Money creditLeft, Money debtNow, Money saleCash, Money cashRefundedBefore)
+{
+    RefundSplit split;
+    const Money owed = std::max(std::min(creditLeft, debtNow), Money::zero());
+    split.debt = std::clamp(refund, Money::zero(), owed);
+    const Money money = refund - split.debt;
+    split.cash = cashRefundPart(money, saleCash, cashRefundedBefore);
+    split.cashless = money - split.cash;
+    return split;
+}
+
 QString overReturnMessage(const SaleLine& line)
 {
     return QStringLiteral("По позиции «%1» можно вернуть не больше %2 — продано %3, уже возвращено %4")

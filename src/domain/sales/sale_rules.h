@@ -59,6 +59,18 @@ Money lineRefund(Money net, double sold, double returnedBefore, double quantity,
 // given back. The rest is returned cashless.
 Money cashRefundPart(Money refund, Money saleCash, Money cashRefundedBefore);
 
+// How a refund is paid back. A sale to a customer on credit first takes the refund off what he still owes
+// for it: at most the sale's credit that earlier returns have not written off, and never more than his debt
+// now (nothing when he holds an advance). Only the rest is money: in cash up to the cash the sale took that
+// earlier refunds have not given back, then to the card.
+struct RefundSplit
+{
+    Money debt;     // written off the customer's account
+    Money cash;     // from the drawer
+    Money cashless; // back to the card
+};
+RefundSplit splitRefund(Money refund, Money creditLeft, Money debtNow, Money saleCash, Money cashRefundedBefore);
+
 // "По позиции «…» можно вернуть не больше 2 — продано 3, уже возвращено 1".
 QString overReturnMessage(const SaleLine& line);
 

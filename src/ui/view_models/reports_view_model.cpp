@@ -4,7 +4,6 @@
 #include "data/services/report_document_service.h"
 #include "ui/view_models/inventory_view_model.h"
 
-
 namespace vildo {
 
 ReportsAccess ReportsAccess::of(const std::optional<Employee>& employee)
@@ -128,20 +127,6 @@ QString ReportsViewModel::exportCsv()
 {
     requireRight(&ReportsAccess::costs);
     return m_repository.exportSalesCsv(start(), end());
-}
-
-SaleRefund ReportsViewModel::refundOf(qint64 saleId)
-{
-    requireRight(&ReportsAccess::returns);
-    return m_repository.refundOfRest(saleId);
-}
-
-void ReportsViewModel::returnSale(qint64 saleId)
-{
-    requireRight(&ReportsAccess::returns);
-    m_repository.returnSale(saleId);
-    m_inventory.load();
-    load();
 }
 
 SaleDetails ReportsViewModel::saleDetails(qint64 saleId)

@@ -94,11 +94,6 @@ public:
 
     // The sales CSV of the period; returns its path. It carries costs: needs "view_costs".
     QString exportCsv();
-    // What returning the rest of the sale would pay out now, in cash and cashless. Needs "returns".
-    SaleRefund refundOf(qint64 saleId);
-    // Takes back everything still returnable for the logged-in employee; then the catalogue and the
-    // figures are read again. Needs "returns".
-    void returnSale(qint64 saleId);
     SaleDetails saleDetails(qint64 saleId);
     // The control report of the period through the print dialog; false when it was cancelled. Needs
     // "send_reports".

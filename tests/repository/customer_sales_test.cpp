@@ -2,6 +2,8 @@
 #include "fixtures/repository_fixture.h"
 #include "fixtures/test_values.h"
 
+#include <QFile>
+
 using namespace vildo;
 
 namespace {
@@ -408,4 +410,28 @@ TEST_F(CustomerSalesTest, AnOwnCardCodeFindsItsCustomerAndNoCodeServesTwo)
     repo->saveCustomer(boris.id(), QStringLiteral("Борис Н."), {}, {}, {}, 0, {}, {}, QString());
     EXPECT_EQ(found(customer_cards::codeOf(boris.id())), QStringList{QStringLiteral("Борис Н.")});
     EXPECT_EQ(found(customer_cards::codeOf(anna.id())), QStringList{QStringLiteral("Анна")});
+}
+
+// The sales export names what was owed: a sale owed in full with its own word, a split one with its parts.
+TEST_F(CustomerSalesTest, TheSalesExportNamesThePartOwed)
+{
+    const struct
+    {
+        Money credit, cash, cashless;
+        QString payment;
+    } cases[] = {
+        {rub(475), {}, {}, QStringLiteral("В долг")},
+        {rub(175), rub(300), {}, QStringLiteral("Наличные 300,00 + В долг 175,00")},
+        {rub(175), {}, rub(300), QStringLiteral("Карта 300,00 + В долг 175,00")},
+        {{}, rub(475), {}, QStringLiteral("Наличные")},
+    };
+    for (const auto& c : cases)
+        sellTo(anna.id(), 1, c.credit, c.cash, c.cashless);
+    actAs(administratorId);
+    QFile file(repo->exportSalesCsv(at(3, 2), at(3, 2)));
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+    const QStringList rows = QString::fromUtf8(file.readAll()).split(QLatin1Char('\n'), Qt::SkipEmptyParts);
+    ASSERT_EQ(rows.size(), 5);
+    for (int i = 0; i < 4; ++i)
+        EXPECT_EQ(rows[i + 1].section(QLatin1Char(';'), 5, 5), cases[i].payment) << i;
 }

@@ -318,7 +318,7 @@ TEST_F(EmployeesTest, ArchivingNeedsAClosedShift)
 TEST_F(EmployeesTest, OnlyAnAdministratorMakesOrTouchesAdministrators)
 {
     const qint64 manager = addEmployee(QStringLiteral("Вера"), QStringLiteral("cashier"),
-                                       QStringLiteral("sell,manage_employees"));
+                                       QStringLiteral("sell,manage_employees,returns"));
     const qint64 plain = addEmployee(QStringLiteral("Борис"));
     const int before = auditCount();
 
@@ -359,8 +359,51 @@ TEST_F(EmployeesTest, OnlyAnAdministratorMakesOrTouchesAdministrators)
                                        PermissionSet{Permission::sell, Permission::returns}, {},
                                        EmployeeRole::cashier));
     EXPECT_NO_THROW(repo->saveEmployee(manager, QStringLiteral("Вера Н."),
-                                       PermissionSet{Permission::sell, Permission::manageEmployees}, {},
-                                       EmployeeRole::cashier));
+                                       PermissionSet{Permission::sell, Permission::manageEmployees,
+                                                     Permission::returns},
+                                       {}, EmployeeRole::cashier));
+}
+
+// A manager who is not an administrator gives only the rights he holds himself, and an edit does not leave
+// in place one he lacks; an administrator gives every right.
+TEST_F(EmployeesTest, NobodyButAnAdministratorGivesARightHeLacks)
+{
+    const qint64 manager = addEmployee(QStringLiteral("Вера"), QStringLiteral("cashier"),
+                                       QStringLiteral("sell,manage_employees,returns,give_discount"));
+    const qint64 senior = addEmployee(QStringLiteral("Борис"), QStringLiteral("cashier"),
+                                      QStringLiteral("sell,returns,view_profit"));
+    const auto refusal = [](Permission permission) {
+        return QStringLiteral("Право «%1» может выдать только тот, у кого оно есть")
+            .arg(permissionEntry(permission).title);
+    };
+    const struct
+    {
+        const char* label;
+        std::optional<qint64> id;
+        PermissionSet permissions;
+        QString refusal; // empty: saved
+    } cases[] = {
+        {"a right he lacks", std::nullopt, {Permission::sell, Permission::viewTaxes}, refusal(Permission::viewTaxes)},
+        {"kept on an edit", senior, {Permission::sell, Permission::viewProfit}, refusal(Permission::viewProfit)},
+        {"rights he holds", std::nullopt, {Permission::sell, Permission::returns, Permission::giveDiscount}, {}},
+        {"the one he lacks taken away", senior, {Permission::sell, Permission::returns}, {}},
+    };
+    actAs(manager);
+    for (const auto& c : cases) {
+        const int before = auditCount();
+        EXPECT_EQ(userErrorOf([&] {
+                      repo->saveEmployee(c.id, QStringLiteral("Новый"), c.permissions,
+                                         c.id ? QString() : repo->proposePin(), EmployeeRole::cashier);
+                  }),
+                  c.refusal)
+            << c.label;
+        if (!c.refusal.isEmpty())
+            EXPECT_EQ(auditCount(), before) << c.label;
+    }
+    actAs(administratorId);
+    EXPECT_NO_THROW(repo->saveEmployee(senior, QStringLiteral("Борис"),
+                                       PermissionSet{Permission::sell, Permission::viewTaxes, Permission::viewProfit},
+                                       {}, EmployeeRole::cashier));
 }
 
 TEST_F(EmployeesTest, StoreRestrictions)

@@ -176,6 +176,12 @@ Employee VildoRepository::saveEmployee(std::optional<qint64> id, const QString& 
                                       EmployeePermissions::encode(before->permissions()) != encoded;
         if (touchesAdministrator || changesOwnRights)
             throw UserError(notPermittedMessage());
+        // Nobody hands out a right he does not hold, nor leaves one in place on an edit.
+        for (const Permission permission : allPermissions()) {
+            if (permissions.contains(permission) && !actor.can(permission))
+                throw UserError(QStringLiteral("Право «%1» может выдать только тот, у кого оно есть")
+                                    .arg(permissionEntry(permission).title));
+        }
     }
     if (before && before->isAdmin() && !administrator)
         _ensureAnotherAdmin(*id);

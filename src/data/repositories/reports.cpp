@@ -318,7 +318,8 @@ QString VildoRepository::exportSalesCsv(const QDateTime& from, const QDateTime& 
     LocalTimes localTimes;
     db::Statement statement = _db().prepare(
         QStringLiteral("SELECT id, created_at, total_minor, cost_total_minor, payment_method, "
-                       "returned_at FROM sales WHERE created_at >= ? AND created_at < ? ORDER BY id"));
+                       "returned_at, credit_minor, cash_minor, cashless_minor FROM sales "
+                       "WHERE created_at >= ? AND created_at < ? ORDER BY id"));
     statement.bindAll(bounds(period));
     const QString cash = QStringLiteral(";Наличные");
     const QString card = QStringLiteral(";Карта");
@@ -336,7 +337,23 @@ QString VildoRepository::exportSalesCsv(const QDateTime& from, const QDateTime& 
         text += cost.format();
         text += QLatin1Char(';');
         text += (total - cost).format();
-        text += statement.columnUtf8(4) == "cash" ? cash : card;
+        const Money credit = Money::fromMinor(statement.columnInt64(6));
+        if (credit == Money::zero()) {
+            text += statement.columnUtf8(4) == "cash" ? cash : card;
+        } else if (credit == total) {
+            text += QStringLiteral(";В долг");
+        } else {
+            // Part owed: each part with its amount, "Наличные 650,00 + В долг 300,00".
+            QStringList parts;
+            const Money paidCash = Money::fromMinor(statement.columnInt64(7));
+            const Money paidCard = Money::fromMinor(statement.columnInt64(8));
+            if (paidCash > Money::zero())
+                parts << QStringLiteral("Наличные ") + paidCash.format();
+            if (paidCard > Money::zero())
+                parts << QStringLiteral("Карта ") + paidCard.format();
+            parts << QStringLiteral("В долг ") + credit.format();
+            text += QLatin1Char(';') + parts.join(QStringLiteral(" + "));
+        }
         text += returned ? returnedMark : QStringLiteral(";\n");
         ++count;
     }

@@ -233,7 +233,7 @@ QString VildoRepository::_nextDocumentNumber(const QString& typeCode)
     const QString prefix = documentNumberPrefix(typeCode);
     const int year = m_clock->now().date().year();
     _db().run(QStringLiteral("INSERT INTO document_numbers (prefix, year, last_number) VALUES (?, ?, 1) "
-                             "ON CONFLICT(prefix, year) DO UPDATE SET last_number = last_number + 1"),
+                             "ON CONFLICT(prefix, year) DO UPDATE SET last_number = document_numbers.last_number + 1"),
               {prefix, year});
     const qint64 counter =
         _db()

@@ -165,7 +165,8 @@ ControlReport VildoRepository::controlReport(const QDateTime& from, const QDateT
             "status, supplier_id FROM documents WHERE created_at >= ? AND created_at < ? "
             "ORDER BY created_at DESC, id DESC LIMIT ?) d "
             "LEFT JOIN suppliers s ON s.id = d.supplier_id "
-            "LEFT JOIN document_items di ON di.document_id = d.id GROUP BY d.id "
+            "LEFT JOIN document_items di ON di.document_id = d.id "
+            "GROUP BY d.id, d.type, d.created_at, d.note, d.total_minor, d.status, s.name "
             "ORDER BY d.created_at DESC, d.id DESC"),
         limited(period), [&](const QVariantMap& row) {
             return DocumentReportRow{models::readId(row),

@@ -230,10 +230,17 @@ SaleDetails VildoRepository::saleDetails(qint64 saleId)
                                                        "si.product_id WHERE si.sale_id = ?"),
                                         {saleId}))
         units.insert(row.value(QStringLiteral("id")).toLongLong(), row.value(QStringLiteral("unit")).toString());
-    return {.sale = *sale, .items = saleLines(saleId),
+    QString customerName;
+    if (sale->customerId())
+        customerName = _db()
+                           .scalar(QStringLiteral("SELECT name FROM customers WHERE id = ?"), {*sale->customerId()})
+                           .toString();
+    return {.sale = *sale,
+            .items = saleLines(saleId),
             .shop = m_settings.shopRequisites(),
             .printer = m_settings.printerSettings(),
-            .units = units};
+            .units = units,
+            .customerName = customerName};
 }
 
 QList<Sale> VildoRepository::listSales(const QDateTime& first, const QDateTime& last, std::optional<int> limit)

@@ -7,6 +7,7 @@
 #include "data/services/pdf_canvas.h"
 
 #include <QFontMetricsF>
+#include <QSet>
 #include <QTextOption>
 
 #include <algorithm>
@@ -196,10 +197,18 @@ ReceiptData ReceiptData::of(const Sale& sale, const QList<SaleLine>& lines, cons
                         .paymentMethod = sale.paymentMethod(),
                         .changeDue = sale.changeDueMoney(),
                         .shop = shop,
-                        .printer = printer};
-    for (const SaleLine& line : lines)
+                        .printer = printer,
+                        .discount = sale.discountMoney(),
+                        .credit = sale.creditMoney()};
+    QSet<QString> reasons;
+    for (const SaleLine& line : lines) {
         receipt.lines.append(
             {line.name(), line.quantity(), line.priceMoney(), units.value(line.id()), line.amountMoney()});
+        if (line.discountMoney() > Money::zero())
+            reasons.insert(line.discountReason().trimmed());
+    }
+    if (reasons.size() == 1)
+        receipt.discountReason = *reasons.cbegin();
     return receipt;
 }
 
@@ -235,7 +244,10 @@ bool ReceiptService::printReceipt(const ReceiptData& receipt)
 
 PageFormat ReceiptService::pageFormat(const ReceiptData& receipt, const PageFormat& format)
 {
-    return pageFormat(int(receipt.lines.size()), format);
+    // The discount, customer and credit rows take about a line's room between them.
+    const bool extraRows = receipt.discount > Money::zero() || !receipt.customerName.isEmpty() ||
+                           receipt.credit > Money::zero();
+    return pageFormat(int(receipt.lines.size()) + (extraRows ? 1 : 0), format);
 }
 
 PageFormat ReceiptService::pageFormat(int lineCount, const PageFormat& format)
@@ -282,11 +294,20 @@ QByteArray ReceiptService::buildReceipt(const ReceiptData& receipt, const PageFo
     out.rule();
     out.text(QStringLiteral("Всего наименований: %1").arg(receipt.lines.size()), 8, false, Qt::AlignLeft);
     out.gap(2);
+    // The lines print their prices before discounts: the discount comes off them here.
+    if (receipt.discount > Money::zero())
+        out.row(receipt.discountReason.isEmpty() ? QStringLiteral("Скидка") : receipt.discountReason,
+                QStringLiteral("−") + moneyText(receipt.discount), 8.5, false);
     out.row(QStringLiteral("ИТОГО"), moneyText(receipt.total), 12, true);
-    out.row(QStringLiteral("Оплата"),
-            receipt.paymentMethod == QLatin1String("cash") ? QStringLiteral("наличными")
-                                                           : QStringLiteral("картой"),
-            8.5, false);
+    if (!receipt.customerName.isEmpty())
+        out.row(QStringLiteral("Покупатель"), receipt.customerName, 8.5, false);
+    if (receipt.credit > Money::zero())
+        out.row(QStringLiteral("В долг"), moneyText(receipt.credit), 8.5, false);
+    if (receipt.credit < receipt.total)
+        out.row(QStringLiteral("Оплата"),
+                receipt.paymentMethod == QLatin1String("cash") ? QStringLiteral("наличными")
+                                                               : QStringLiteral("картой"),
+                8.5, false);
     if (receipt.changeDue > Money::zero())
         out.row(QStringLiteral("Сдача"), moneyText(receipt.changeDue), 8.5, false);
     out.rule();
@@ -345,6 +366,8 @@ QByteArray ReceiptService::buildReturnReceipt(const SaleReturnDetails& details, 
         out.row(QStringLiteral("Наличными"), moneyText(details.cash), 8.5, false);
     if (details.cashless > Money::zero())
         out.row(QStringLiteral("На карту"), moneyText(details.cashless), 8.5, false);
+    if (details.debt > Money::zero())
+        out.row(QStringLiteral("В счёт долга"), moneyText(details.debt), 8.5, false);
     if (!details.reason.isEmpty())
         out.text(QStringLiteral("Причина: ") + details.reason, 8, false, Qt::AlignLeft);
     out.rule();

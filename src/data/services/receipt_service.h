@@ -38,12 +38,19 @@ struct ReceiptData
     QList<ReceiptLine> lines = {};
     ShopRequisites shop = {};
     PrinterSettings printer = {};
+    // Every discount of the sale, and what it was for when the lines agree ("Скидка покупателя 5 %").
+    Money discount = {};
+    QString discountReason = {};
+    QString customerName = {};
+    Money credit = {}; // what the customer owes for it
 
     static ReceiptData of(const Sale& sale, const QList<SaleLine>& lines, const ShopRequisites& shop,
                           const PrinterSettings& printer, const QHash<qint64, QString>& units = {});
     static ReceiptData of(const SaleDetails& details)
     {
-        return of(details.sale, details.items, details.shop, details.printer, details.units);
+        ReceiptData receipt = of(details.sale, details.items, details.shop, details.printer, details.units);
+        receipt.customerName = details.customerName;
+        return receipt;
     }
 };
 
@@ -63,8 +70,8 @@ public:
     QByteArray buildReceipt(const ReceiptData& receipt, const PageFormat& format,
                             QPrinter* printer = nullptr) const;
 
-    // A return's receipt, printed and built as the goods receipt is: what comes back, the refund in cash
-    // and to the card, and the buyer's signature for the money.
+    // A return's receipt, printed and built as the goods receipt is: what comes back, what was taken off
+    // the customer's debt, the refund in cash and to the card, and the buyer's signature for the money.
     bool printReturnReceipt(const SaleReturnDetails& details);
     QByteArray buildReturnReceipt(const SaleReturnDetails& details, const PageFormat& format,
                                   QPrinter* printer = nullptr) const;

@@ -31,6 +31,8 @@ struct SaleDetails
     PrinterSettings printer;
     // Each line's unit by its id, as its product has it now; "шт" for a product since deleted.
     QHash<qint64, QString> units = {};
+    // The regular customer the sale was made to, by his name now; empty for a sale to nobody in particular.
+    QString customerName = {};
 };
 
 // The share of a receipt discount each line takes, in proportion to what the line costs after its own

@@ -10,7 +10,6 @@
 #include <QFile>
 
 #include <atomic>
-#include <thread>
 
 namespace vildo::bench {
 
@@ -41,8 +40,9 @@ QList<CartItem> tillCart()
     return cart;
 }
 
-// The copy runs on its own thread, as the program makes it after a closed shift; the window's thread sells
-// one 3-line cart after another meanwhile. The longest sale is what a cashier would have waited at worst.
+// The copy runs on its own thread, as the program makes it at the day's first start; the window's thread
+// sells one 3-line cart after another meanwhile. The longest sale is what a cashier would have waited at
+// worst.
 void backgroundBackupWhileSelling(benchmark::State& state)
 {
     BenchShop& shop = BenchShop::instance();
@@ -56,30 +56,35 @@ void backgroundBackupWhileSelling(benchmark::State& state)
     double longestMs = 0;
     double copyMs = 0;
     qint64 sales = 0;
+    qint64 slowSales = 0;
     for (auto _ : state) {
         QDir(folder).removeRecursively();
+        // Made as the program makes it: on the copy's own thread, on a day that has no copy yet.
         BackgroundBackup background(shop.database().databasePath(), folder, shop.sharedClock());
         std::atomic<bool> done = false;
+        background.setFinished([&] { done = true; });
         QElapsedTimer copyTimer;
         copyTimer.start();
-        std::thread copier([&] {
-            background.makeCopy(QStringLiteral("auto"));
-            done = true;
-        });
+        background.startDaily();
         while (!done) {
             QElapsedTimer sale;
             sale.start();
             benchmark::DoNotOptimize(repo.createSale(handed, Money::zero(), Money::zero(), QString(), cart));
-            longestMs = std::max(longestMs, double(sale.nsecsElapsed()) / 1e6);
+            const double ms = double(sale.nsecsElapsed()) / 1e6;
+            longestMs = std::max(longestMs, ms);
+            slowSales += ms > 50 ? 1 : 0;
             ++sales;
         }
-        copier.join();
+        background.wait();
         copyMs = double(copyTimer.nsecsElapsed()) / 1e6;
+        if (!background.status().lastFailure.isEmpty())
+            state.SkipWithError(background.status().lastFailure.toStdString().c_str());
     }
     QDir(folder).removeRecursively();
     // Goal: no sale waits more than 50 ms.
     state.counters["longest_sale_ms"] = longestMs;
     state.counters["sales_during_copy"] = double(sales);
+    state.counters["sales_over_50ms"] = double(slowSales);
     state.counters["copy_ms"] = copyMs;
 }
 

@@ -14,6 +14,14 @@
 
 #include <sqlite3.h>
 
+#if defined(Q_OS_LINUX)
+#include <sys/resource.h>
+#include <sys/syscall.h>
+#include <unistd.h>
+#elif defined(Q_OS_WIN)
+#include <windows.h>
+#endif
+
 #include <cerrno>
 #include <chrono>
 #include <filesystem>
@@ -186,6 +194,12 @@ void BackgroundBackup::_start(const QString& prefix)
 
 void BackgroundBackup::_work()
 {
+    // The till's thread comes first whenever both want the processor.
+#if defined(Q_OS_LINUX)
+    setpriority(PRIO_PROCESS, pid_t(syscall(SYS_gettid)), 10);
+#elif defined(Q_OS_WIN)
+    SetThreadPriority(GetCurrentThread(), THREAD_PRIORITY_BELOW_NORMAL);
+#endif
     for (;;) {
         QString prefix;
         {
@@ -274,6 +288,8 @@ void BackgroundBackup::_copyInSteps(const QString& partial)
     source.scalar(QStringLiteral("SELECT COUNT(*) FROM sqlite_schema"));
     {
         db::Connection target(partial);
+        // Put on the disk by the copy itself as it goes, and once more before the rename.
+        target.execute(QStringLiteral("PRAGMA synchronous = OFF"));
         sqlite3_backup* backup = sqlite3_backup_init(target.handle(), "main", source.handle(), "main");
         if (!backup)
             target.raise(sqlite3_errcode(target.handle()));
@@ -288,6 +304,10 @@ void BackgroundBackup::_copyInSteps(const QString& partial)
                 sqlite3_backup_finish(backup);
                 throw Stopped();
             }
+            // A few megabytes at a time: a backlog of a whole copy in the system's cache would make the
+            // till's own commits wait behind it.
+            if (step % m_options.syncEverySteps == 0 && QFileInfo::exists(partial))
+                database_files::syncFile(partial);
             if (m_options.pauseMs > 0)
                 std::this_thread::sleep_for(std::chrono::milliseconds(m_options.pauseMs));
         }

@@ -49,6 +49,7 @@ struct BackgroundBackupOptions
 {
     int pagesPerStep = 256;
     int pauseMs = 2;
+    int syncEverySteps = 8;
     // Tests: called on the copying thread after each step with its number.
     std::function<void(int step)> afterStep = {};
 };

@@ -7,6 +7,7 @@
 
 #include <QComboBox>
 #include <QDialogButtonBox>
+#include <QGuiApplication>
 #include <QHBoxLayout>
 #include <QHeaderView>
 #include <QLabel>
@@ -132,7 +133,15 @@ AuditLogDialog::AuditLogDialog(AdministrationViewModel& admin, QWidget* parent)
 void AuditLogDialog::checkChain()
 {
     try {
-        const AuditChainVerdict verdict = m_model->checkChain();
+        // Two busy years are some 300,000 rows: about a second.
+        QGuiApplication::setOverrideCursor(Qt::WaitCursor);
+        const AuditChainVerdict verdict = [this] {
+            struct Restore
+            {
+                ~Restore() { QGuiApplication::restoreOverrideCursor(); }
+            } restore;
+            return m_model->checkChain();
+        }();
         // The list is read again, as the file holds it now, with the named row chosen.
         reload();
         for (int row = 0; verdict.rowId && row < m_model->rowCount(); ++row) {

@@ -199,7 +199,7 @@ TEST_F(ReportsTest, ControlReportProductsFollowTheCataloguesOrder)
         rows.product(QString::fromUtf8(name));
     rows.product(QStringLiteral("Арбуз"), 0, 0, 0, true);
     db().run(QStringLiteral("WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < 600) "
-                            "INSERT INTO products (name) SELECT CASE WHEN i % 2 THEN 'ТОВАР ' ELSE 'товар ' END "
+                            "INSERT INTO products (name) SELECT CASE WHEN i % 2 = 1 THEN 'ТОВАР ' ELSE 'товар ' END "
                             "|| (i % 250) FROM n"));
 
     QStringList expected;

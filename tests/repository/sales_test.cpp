@@ -365,7 +365,8 @@ TEST_F(SalesTest, CostOfGoodsFollowsTheCostingMethod)
         clock->advanceSeconds(60);
         repo->createDocument({{.product = oil, .quantity = 2, .cost = rub(50)}}, {}, std::nullopt,
                              std::nullopt, DocumentType::receipt);
-        db().run(QStringLiteral("INSERT OR REPLACE INTO settings (key, value) VALUES ('costing_method', ?)"),
+        db().run(QStringLiteral("INSERT INTO settings (key, value) VALUES ('costing_method', ?) "
+                                "ON CONFLICT(key) DO UPDATE SET value = excluded.value"),
                  {QString::fromLatin1(c.method)});
         const Sale sale = sell({CartItem(oil, 3)}, rub(300));
         EXPECT_EQ(sale.costTotalMoney(), kop(c.total)) << c.method;

@@ -4,6 +4,8 @@
 
 #include <QString>
 
+#include <functional>
+
 namespace vildo::db {
 
 class Connection;
@@ -19,6 +21,11 @@ int version();
 // schema_migrations as the runner does. One transaction; a second till starting at the same moment waits
 // and then finds the schema made.
 void create(Connection& server);
+
+// Copies every row of every table of the file (at this version) into the server's empty tables, parents before
+// the rows that point at them, and sets the server's ids to go on after the copied ones. Runs in the caller's
+// transaction; onTable hears each table's name before its rows go.
+void copyRows(Connection& file, Connection& server, const std::function<void(const QString&)>& onTable = {});
 
 // The statements themselves (PostgreSQL's dialect).
 QString statements();

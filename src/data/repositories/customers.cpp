@@ -193,7 +193,7 @@ CustomerAccount VildoRepository::customerAccount(qint64 customerId)
         .customerId = customer->id(), .name = customer->name(), .creditLimit = customer->creditLimitMoney()};
     account.charged = Money::fromSql(_db().scalar(
         QStringLiteral("SELECT COALESCE(total_minor, 0) FROM (") + chargedSql +
-            QStringLiteral("WHERE customer_id = ?)"),
+            QStringLiteral("WHERE customer_id = ? GROUP BY customer_id)"),
         {customerId}));
     for (const auto& row :
          _db().select(QStringLiteral("SELECT kind, COALESCE(SUM(amount_minor), 0) AS total_minor "

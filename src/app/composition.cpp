@@ -72,7 +72,7 @@ Composition::~Composition()
 void Composition::release()
 {
     // No copy may tell a page about itself once the pages go.
-    if (m_database)
+    if (m_database && m_database->makesAutomaticBackups())
         m_database->background().setFinished({});
     // Screens first: they hold references to the state holders, which hold the repository.
     m_app.reset();
@@ -199,15 +199,17 @@ std::unique_ptr<Composition> Composition::build(const QString& dataFolder, Datab
         });
         // The day's first copy, on its own thread; the pages hear of each copy once it is made.
         QPointer<AdministrationViewModel> watcher(administration);
-        built->m_database->background().setFinished([watcher] {
-            QMetaObject::invokeMethod(
-                QCoreApplication::instance(),
-                [watcher] {
-                    if (watcher)
-                        emit watcher->changed();
-                },
-                Qt::QueuedConnection);
-        });
+        if (built->m_database->makesAutomaticBackups()) {
+            built->m_database->background().setFinished([watcher] {
+                QMetaObject::invokeMethod(
+                    QCoreApplication::instance(),
+                    [watcher] {
+                        if (watcher)
+                            emit watcher->changed();
+                    },
+                    Qt::QueuedConnection);
+            });
+        }
         repository->startDailyBackup();
     } catch (const std::exception& error) {
         const QString text = QString::fromUtf8(error.what());

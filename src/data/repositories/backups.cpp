@@ -12,11 +12,15 @@ void VildoRepository::saveBackupSettings(const BackupSettings& backups)
 {
     _saveSettings(
         [&] { return m_settings.save(backups, [this] { _requirePermission(Permission::manageSettings); }); });
-    m_databaseService.background().setSecondFolder(backupSettings().secondFolder);
+    if (m_databaseService.makesAutomaticBackups())
+        m_databaseService.background().setSecondFolder(backupSettings().secondFolder);
 }
 
 BackupStatus VildoRepository::backupStatus()
 {
+    // A server's copies are its administrator's: nothing to report here.
+    if (!m_databaseService.makesAutomaticBackups())
+        return {};
     BackgroundBackup& background = m_databaseService.background();
     background.setSecondFolder(backupSettings().secondFolder);
     return background.status();
@@ -24,6 +28,8 @@ BackupStatus VildoRepository::backupStatus()
 
 bool VildoRepository::startDailyBackup()
 {
+    if (!m_databaseService.makesAutomaticBackups())
+        return false;
     BackgroundBackup& background = m_databaseService.background();
     background.setSecondFolder(backupSettings().secondFolder);
     return background.startDaily();

@@ -4,6 +4,8 @@
 #include "domain/documents/upd_document.h"
 #include "fixtures/upd_files.h"
 
+#include <QElapsedTimer>
+
 namespace vildo::bench {
 
 namespace {
@@ -77,12 +79,17 @@ void updImportDraft(benchmark::State& state)
     repo.login(shopEmployees().first().pin);
     static int serial = 1;
     int matchedByBarcode = 0;
+    double planMs = 0;
+    double saveMs = 0;
     for (auto _ : state) {
         state.PauseTiming();
         const QByteArray bytes = wholesaleFile(serial++);
         state.ResumeTiming();
         const UpdDocument document = upd::read(bytes);
+        QElapsedTimer timer;
+        timer.start();
         const UpdImportPlan plan = repo.planUpdImport(document);
+        planMs += double(timer.nsecsElapsed()) / 1e6;
         QList<UpdLineChoice> choices;
         matchedByBarcode = 0;
         for (const UpdLineMatch& match : plan.lines) {
@@ -95,8 +102,13 @@ void updImportDraft(benchmark::State& state)
                 choices.append(UpdLineChoice{});
             }
         }
+        timer.restart();
         benchmark::DoNotOptimize(repo.importUpdDraft(document, choices));
+        saveMs += double(timer.nsecsElapsed()) / 1e6;
     }
+    // Where the time goes: matching, and saving with the new supplier and products.
+    state.counters["plan_ms"] = planMs / double(state.iterations());
+    state.counters["save_ms"] = saveMs / double(state.iterations());
     state.counters["lines"] = updLines;
     state.counters["byBarcode"] = matchedByBarcode;
 }

@@ -33,3 +33,16 @@ TEST(ProductNameIndex, RanksBySharedWordsThenByTheShorterName)
     EXPECT_EQ(index.closest("МОЛОКО сгущённое", 5), (QList<qint64>{3, 5, 1, 2}));
     EXPECT_TRUE(index.closest("Батарейки АА", 5).isEmpty());
 }
+
+TEST(ProductNameIndex, WordsHalfTheCatalogueSharesCountOnlyWithoutRarerOnes)
+{
+    QList<QPair<qint64, QString>> goods;
+    for (int i = 1; i <= 100; ++i)
+        goods.append({i, QStringLiteral("Напиток №%1 500 мл").arg(i)});
+    goods.append({101, QStringLiteral("Кефир 1% 900 мл")});
+    const ProductNameIndex index(goods);
+    // "мл" and "500" are everywhere: only the kefir shares a rarer word.
+    EXPECT_EQ(index.closest(QStringLiteral("Кефир 500 мл"), 5), QList<qint64>{101});
+    // A name of common words alone still finds something.
+    EXPECT_EQ(index.closest(QStringLiteral("500 мл"), 2), (QList<qint64>{1, 2}));
+}

@@ -10,6 +10,7 @@
 #include <QString>
 
 #include <optional>
+#include <vector>
 
 namespace vildo {
 
@@ -51,14 +52,20 @@ public:
     explicit ProductNameIndex(const QList<QPair<qint64, QString>>& products);
     // The ids of the products sharing the most words with `name` (letters and digits, case-folded, words
     // of one letter left out), at most `limit`, best first; on a tie the shorter name first, then the
-    // lower id. Empty when no word is shared.
+    // lower id. Words found in more than a twentieth of the goods (and in more than 50) count only when
+    // the name has no rarer one. Empty when no word is shared.
     QList<qint64> closest(const QString& name, int limit) const;
 
     static QStringList words(const QString& name);
 
 private:
-    QHash<QString, QList<qint64>> m_byWord;
-    QHash<qint64, int> m_wordCount;
+    // Each product has a slot: its id and word count at the slot, the slot in the lists of its words.
+    std::vector<qint64> m_ids;
+    std::vector<int> m_wordCounts;
+    QHash<QString, QList<int>> m_byWord;
+    // Words shared per slot while one name is ranked; all zero between calls, so one index serves one
+    // thread at a time.
+    mutable std::vector<int> m_shared;
 };
 
 } // namespace vildo

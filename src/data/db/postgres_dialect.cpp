@@ -1,6 +1,8 @@
 #include "data/db/postgres_dialect.h"
 
 #include <QByteArrayList>
+#include <QRegularExpression>
+#include <QString>
 
 #include <algorithm>
 #include <cctype>
@@ -158,6 +160,50 @@ void collateCasefold(QByteArray& sql)
     }
 }
 
+// PostgreSQL 15 wants a name for every subquery in FROM; the file does not.
+void nameSubqueries(QByteArray& sql)
+{
+    static const QList<QByteArray> clauses = {"WHERE", "GROUP", "ORDER", "LIMIT", "JOIN", "LEFT", "INNER",
+                                              "CROSS", "UNION", "ON", "HAVING", "WINDOW", "EXCEPT", "INTERSECT"};
+    int named = 0;
+    for (qsizetype at = findWord(codeOnly(sql), "FROM", 0); at >= 0; at = findWord(codeOnly(sql), "FROM", at + 4)) {
+        const QByteArray code = codeOnly(sql);
+        qsizetype open = at + 4;
+        while (open < code.size() && code[open] == ' ')
+            ++open;
+        if (open >= code.size() || code[open] != '(')
+            continue;
+        const qsizetype close = closingBracket(code, open);
+        if (close < 0)
+            continue;
+        qsizetype next = close + 1;
+        while (next < code.size() && code[next] == ' ')
+            ++next;
+        qsizetype end = next;
+        while (end < code.size() && wordChar(code[end]))
+            ++end;
+        const QByteArray word = code.mid(next, end - next).toUpper();
+        if (word.isEmpty() || clauses.contains(word))
+            sql.insert(close + 1, " AS subquery_" + QByteArray::number(++named));
+    }
+}
+
+// datetime(moment, '+5 minutes'): the moment moved, as UTC text.
+void shiftedMoments(QByteArray& sql)
+{
+    eachCall(sql, "DATETIME",
+             [](QByteArray& text, const QByteArray& code, qsizetype at, qsizetype open, qsizetype close) {
+                 const QList<qsizetype> commas = topCommas(code, open, close);
+                 if (commas.size() != 1)
+                     return;
+                 const QByteArray moment = text.mid(open + 1, commas[0] - open - 1).trimmed();
+                 const QByteArray shift = text.mid(commas[0] + 1, close - commas[0] - 1).trimmed();
+                 text.replace(at, close + 1 - at,
+                              "to_char(CAST(" + moment + " AS timestamp) + CAST(" + shift +
+                                  " AS interval), 'YYYY-MM-DD HH24:MI:SS')");
+             });
+}
+
 } // namespace
 
 Translated translate(const QByteArray& input, const QSet<QByteArray>& identityTables)
@@ -195,8 +241,17 @@ Translated translate(const QByteArray& input, const QSet<QByteArray>& identityTa
                  else if (inner.endsWith(" AS REAL"))
                      text.replace(close - 4, 4, "DOUBLE PRECISION");
              });
+    nameSubqueries(sql);
+    {
+        // "CROSS JOIN … ON" fixes the file's join order; the server wants a plain JOIN for it.
+        static const QRegularExpression crossOn(
+            QStringLiteral("\\bCROSS JOIN (\\w+(?: AS)?(?: \\w+)?) ON\\b"), QRegularExpression::CaseInsensitiveOption);
+        sql = QString::fromUtf8(sql).replace(crossOn, QStringLiteral("JOIN \\1 ON")).toUtf8();
+    }
+    shiftedMoments(sql);
     replaceWords(sql, "IFNULL", "COALESCE");
     replaceWords(sql, "INSTR", "STRPOS");
+    replaceWords(sql, "JSON_EACH", "vildo_json_ids");
     replaceWords(sql, "LIKE", "ILIKE");
     {
         static const QByteArray now = "datetime('now')";
@@ -219,9 +274,17 @@ Translated translate(const QByteArray& input, const QSet<QByteArray>& identityTa
         if (identityTables.contains(table)) {
             sql += " RETURNING id";
             result.returnsId = true;
+            const qsizetype open = words.indexOf('(');
+            const qsizetype close = open < 0 ? -1 : words.indexOf(')', open);
+            if (close > open && findWord(words.mid(open, close - open), "ID", 0) >= 0)
+                result.explicitIdTable = table;
         }
     }
     result.sql = placeholders(sql);
+    // The file reads LIMIT -1 as no limit at all; the server reads NULL so.
+    static const QRegularExpression limit(QStringLiteral("\\bLIMIT \\$(\\d+)"),
+                                          QRegularExpression::CaseInsensitiveOption);
+    result.sql = QString::fromUtf8(result.sql).replace(limit, QStringLiteral("LIMIT NULLIF($\\1, -1)")).toUtf8();
     return result;
 }
 

@@ -13,6 +13,9 @@ struct Translated
     QByteArray sql;
     // The translation added "RETURNING id" to an INSERT, so the new row's id can be read as SQLite's rowid.
     bool returnsId = false;
+    // The INSERT names the id itself (the table's, when returnsId): the server's counter must then move past
+    // it, as the file's does.
+    QByteArray explicitIdTable;
     // A PRAGMA: the file's own settings, nothing to do on a server.
     bool nothing = false;
 };
@@ -21,7 +24,7 @@ struct Translated
 // - ? and ?N placeholders become $N;
 // - "x COLLATE CASEFOLD" orders by casefold(x) in byte order;
 // - two-argument MAX()/MIN() become GREATEST()/LEAST();
-// - IFNULL → COALESCE, INSTR → STRPOS, CAST(… AS INTEGER/REAL) → BIGINT/DOUBLE PRECISION, ROUND over NUMERIC
+// - IFNULL → COALESCE, INSTR → STRPOS, json_each → vildo_json_ids (the program's JSON arrays are ids), CAST(… AS INTEGER/REAL) → BIGINT/DOUBLE PRECISION, ROUND over NUMERIC
 //   (halves away from zero, as the file does), LIKE → ILIKE (SQLite's LIKE ignores case);
 // - datetime('now') becomes the UTC text the file writes;
 // - INSERT OR IGNORE → INSERT … ON CONFLICT DO NOTHING;

@@ -56,7 +56,11 @@ public:
     {
         put(index, QByteArray::number(value, 'g', 17), false, float8Oid);
     }
-    void bindText(int index, const QByteArray& utf8) override { put(index, utf8, false, textOid); }
+    void bindText(int index, const QByteArray& utf8) override
+    {
+        // The server's text cannot hold NUL; the replacement sign keeps the value matching nothing stored.
+        put(index, utf8.contains('\0') ? QByteArray(utf8).replace('\0', "\xEF\xBF\xBD") : utf8, false, textOid);
+    }
     void bindBlob(int index, const QByteArray& bytes) override { put(index, bytes, true, byteaOid); }
     void bindNull(int index) override
     {
@@ -70,7 +74,7 @@ public:
             return false;
         if (!m_result) {
             m_result = execute();
-            m_connection.noteResult(m_result, m_translated.returnsId);
+            m_connection.noteResult(m_result, m_translated.returnsId, m_translated.explicitIdTable);
             m_rows = m_translated.returnsId ? 0 : PQntuples(m_result);
             m_row = -1;
         }
@@ -336,16 +340,30 @@ PGresult* PostgresConnectionEngine::run(const QByteArray& sql, const QList<QByte
     PGresult* result = PQexecParams(m_conn, sql.constData(), count, oids.data(), data.data(), lengths.data(),
                                     formats.data(), 0);
     const ExecStatusType status = PQresultStatus(result);
-    if (status != PGRES_COMMAND_OK && status != PGRES_TUPLES_OK)
+    if (status != PGRES_COMMAND_OK && status != PGRES_TUPLES_OK) {
+        if (qEnvironmentVariableIsSet("VILDO_TRACE_SQL_FAILURES"))
+            qWarning("server refused: %s", sql.constData());
         raise(result);
+    }
     return result;
 }
 
-void PostgresConnectionEngine::noteResult(PGresult* result, bool returnsId)
+void PostgresConnectionEngine::noteResult(PGresult* result, bool returnsId, const QByteArray& explicitIdTable)
 {
     m_changes = QByteArray(PQcmdTuples(result)).toInt();
-    if (returnsId && PQntuples(result) > 0)
-        m_lastInsertId = QByteArray(PQgetvalue(result, 0, 0)).toLongLong();
+    if (!returnsId || PQntuples(result) == 0)
+        return;
+    m_lastInsertId = QByteArray(PQgetvalue(result, 0, 0)).toLongLong();
+    if (explicitIdTable.isEmpty())
+        return;
+    // A row given its id: later rows get ids after it, as in the file. The table's name is the program's own.
+    const QByteArray sequence = "pg_get_serial_sequence('" + explicitIdTable + "', 'id')";
+    const QByteArray bump = "SELECT setval(" + sequence + ", GREATEST(nextval(" + sequence + "), " +
+                            QByteArray::number(m_lastInsertId) + "))";
+    PGresult* bumped = PQexec(m_conn, bump.constData());
+    if (PQresultStatus(bumped) != PGRES_TUPLES_OK)
+        raise(bumped);
+    PQclear(bumped);
 }
 
 const QSet<QByteArray>& PostgresConnectionEngine::identityTables()

@@ -31,7 +31,7 @@ public:
     // Runs a translated statement; throws the server's error, or UserError when the link is gone.
     pg_result* run(const QByteArray& sql, const QList<QByteArray>& values, const QList<bool>& isNull,
                    const QList<bool>& isBytes, const QList<unsigned>& types);
-    void noteResult(pg_result* result, bool returnsId);
+    void noteResult(pg_result* result, bool returnsId, const QByteArray& explicitIdTable);
     // The tables whose id the server makes; loaded again after any DDL.
     const QSet<QByteArray>& identityTables();
 

@@ -50,6 +50,9 @@ struct DatabaseOptions
     std::shared_ptr<const AppClock> clock;
     // The schema steps to apply; empty means every migration of the program.
     db::MigrationList migrations;
+    // On a server: this computer's own folder for what stays on it (exports); empty means
+    // defaultDataFolder(). Not locked: several programs on one computer may share it.
+    QString localFolder;
     // Tests only: called between the steps of a restore with the step's name, so that a test can stop the
     // process or change a file there.
     std::function<void(const QString& step)> restoreStep;

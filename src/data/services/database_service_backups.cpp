@@ -36,7 +36,7 @@ QList<BackupFile> DatabaseService::listBackups() const
 {
     QList<BackupFile> files;
     // A server's copies are its administrator's; the till lists none.
-    if (m_dataFolder.isEmpty())
+    if (isServer())
         return files;
     const QFileInfoList entries = QDir(backupDirectory()).entryInfoList(QDir::Files);
     for (const QFileInfo& entry : entries) {

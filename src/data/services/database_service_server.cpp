@@ -8,6 +8,7 @@
 #include "data/db/schema_utils.h"
 #include "data/db/server_schema.h"
 
+#include <QDir>
 #include <QRandomGenerator>
 #include <QThread>
 
@@ -25,7 +26,9 @@ std::unique_ptr<DatabaseService> DatabaseService::openServer(const db::ServerAdd
     // Named for messages and logs by where it is, never with its password.
     const QString description =
         QStringLiteral("%1@%2:%3/%4").arg(address.user, address.host).arg(address.port).arg(address.database);
-    std::unique_ptr<DatabaseService> service(new DatabaseService(QString(), description, std::move(options)));
+    const QString localFolder = options.localFolder.isEmpty() ? defaultDataFolder() : options.localFolder;
+    QDir().mkpath(localFolder);
+    std::unique_ptr<DatabaseService> service(new DatabaseService(localFolder, description, std::move(options)));
     service->m_connection = std::make_unique<db::Connection>(
         std::make_unique<db::PostgresConnectionEngine>(address), description);
     try {

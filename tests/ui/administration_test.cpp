@@ -261,7 +261,7 @@ TEST_F(AdministrationScreensTest, AnEmployeeCreatedWithTwoPermissionsSeesOnlyThe
 TEST_F(AdministrationScreensTest, AnEmployeeManagerSeesWhatSheMayNotChangeGreyedOutWithTheReason)
 {
     const qint64 vera = addEmployee(QStringLiteral("Вера"), QStringLiteral("cashier"),
-                                    QStringLiteral("sell,manage_employees"));
+                                    QStringLiteral("sell,manage_employees,returns"));
     const qint64 ivan = addEmployee(QStringLiteral("Иван"));
     logInAs(vera);
     auto* page = open<QWidget>(QStringLiteral("employees"));

@@ -341,7 +341,7 @@ TEST_F(PartnersScreensTest, BothCardsTabThroughTheirFieldsAsLaidOutAndKeepARefus
     const QList<std::pair<QDialog*, QStringList>> cases = {
         {&customer,
          {"customerName", "customerPhone", "customerInn", "customerAddress", "customerDiscount",
-          "customerLimit", "customerNote", "customerCancel", "customerSave"}},
+          "customerLimit", "customerCardCode", "customerNote", "customerCancel", "customerSave"}},
         {&supplier,
          {"supplierName", "supplierFullName", "supplierInn", "supplierKpp", "supplierLegalAddress",
           "supplierPhone", "supplierEmail", "supplierBank", "supplierBankAccount", "supplierBik",

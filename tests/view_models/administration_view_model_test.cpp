@@ -104,7 +104,7 @@ TEST_F(AdministrationTest, AnAdministratorChangesTheCostingMethodAndTheCurrentSt
 TEST_F(AdministrationTest, AnEmployeeManagerCannotMakeOrTouchAdministrators)
 {
     const qint64 vera = addEmployee(QStringLiteral("Вера"), QStringLiteral("cashier"),
-                                    QStringLiteral("sell,manage_employees"));
+                                    QStringLiteral("sell,manage_employees,returns"));
     const qint64 ivan =
         addEmployee(QStringLiteral("Иван"), QStringLiteral("cashier"), QStringLiteral("sell"));
     actAs(vera);

@@ -19,4 +19,13 @@ std::optional<qint64> saleIdFromText(const QString& text)
     return match.captured(1).toLongLong();
 }
 
+std::optional<qint64> saleIdFromReceiptCode(const QString& text)
+{
+    const QString trimmed = text.trimmed();
+    static const QString letters = QStringLiteral("SsЫы");
+    if (trimmed.isEmpty() || !letters.contains(trimmed.front()))
+        return std::nullopt;
+    return saleIdFromText(trimmed);
+}
+
 } // namespace vildo

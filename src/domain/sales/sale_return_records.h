@@ -19,6 +19,9 @@ QString receiptCode(qint64 saleId);
 // The sale a typed number ("1042", "№ 1042") or a scanned receipt code names ("S1042" in either case, or
 // "Ы1042" as a scanner types it in a Russian layout); absent for anything else, zero included.
 std::optional<qint64> saleIdFromText(const QString& text);
+// The sale a scanned receipt code names ("S1042", "Ы1042"), and only that: a bare number is left to the
+// goods, whose codes are numbers too.
+std::optional<qint64> saleIdFromReceiptCode(const QString& text);
 
 // A sale line as a return offers it.
 struct ReturnableLine

@@ -83,11 +83,11 @@ void CustomersViewModel::requireManager() const
 
 Customer CustomersViewModel::save(std::optional<qint64> id, const QString& name, const QString& phone,
                                   const QString& inn, const QString& address, double discountPercent,
-                                  Money creditLimit, const QString& note)
+                                  Money creditLimit, const QString& note, const std::optional<QString>& cardCode)
 {
     requireManager();
-    Customer saved =
-        m_repository.saveCustomer(id, name, phone, inn, address, discountPercent, creditLimit, note);
+    Customer saved = m_repository.saveCustomer(id, name, phone, inn, address, discountPercent, creditLimit,
+                                               note, cardCode);
     load();
     return saved;
 }

@@ -45,8 +45,10 @@ public:
     QList<CustomerStatementLine> statement(qint64 customerId);
     std::optional<Customer> customerById(qint64 customerId);
 
+    // An absent card code keeps the stored one.
     Customer save(std::optional<qint64> id, const QString& name, const QString& phone, const QString& inn,
-                  const QString& address, double discountPercent, Money creditLimit, const QString& note);
+                  const QString& address, double discountPercent, Money creditLimit, const QString& note,
+                  const std::optional<QString>& cardCode = std::nullopt);
     // Booked for the logged-in employee, in his open shift.
     qint64 pay(Money amount, qint64 customerId, CustomerPaymentKind kind, PaymentMethod method,
                const QString& note);

@@ -10,7 +10,19 @@ EmployeeEditRights EmployeeEditRights::of(const Employee& actor, const std::opti
         rights.whyNotRole = rights.whyNotPermissions = rights.whyNotArchivable = rights.whyNotEditable;
         return rights;
     }
+    for (const Permission permission : allPermissions()) {
+        if (actor.can(permission))
+            rights.grantable.insert(permission);
+    }
     const bool self = target && target->id() == actor.id();
+    // Saving would keep rights he may not give, which the repository refuses.
+    if (!actor.isAdmin() && target && !target->isAdmin() && !self &&
+        !rights.grantable.contains(target->permissions())) {
+        rights.whyNotEditable =
+            QStringLiteral("У сотрудника есть права, которых нет у вас: изменить его может только администратор");
+        rights.whyNotRole = rights.whyNotPermissions = rights.whyNotArchivable = rights.whyNotEditable;
+        return rights;
+    }
     if (!actor.isAdmin() && target && target->isAdmin()) {
         rights.whyNotEditable = QStringLiteral("Изменять администратора может только администратор");
         rights.whyNotRole = rights.whyNotPermissions = rights.whyNotArchivable = rights.whyNotEditable;

@@ -20,6 +20,8 @@ struct EmployeeEditRights
     QString whyNotRole;
     QString whyNotPermissions;
     QString whyNotArchivable;
+    // The rights the actor may tick: every one for an administrator, his own for anybody else.
+    PermissionSet grantable;
 
     // Who edits whom: target absent means a new employee.
     static EmployeeEditRights of(const Employee& actor, const std::optional<Employee>& target);

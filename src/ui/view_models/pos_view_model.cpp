@@ -166,10 +166,17 @@ void PosViewModel::setQuantity(qint64 productId, double quantity)
 
 void PosViewModel::clear()
 {
+    m_customer->clear();
     if (m_cart.isEmpty())
         return;
     m_cart.clear();
     emit changed();
+}
+
+Money PosViewModel::dueMoney() const
+{
+    const Money total = totalMoney();
+    return total - m_customer->discountOn(total);
 }
 
 QList<Product> PosViewModel::searchProducts(const QString& text)

@@ -40,8 +40,11 @@ public:
     PosViewModel(VildoRepository& repository, InventoryViewModel& inventory, QObject* parent = nullptr);
 
     const QList<CartItem>& cart() const { return m_cart; }
+    // The lines' total, before the customer's discount.
     Money totalMoney() const;
     double total() const { return totalMoney().toDouble(); }
+    // What the receipt comes to with the chosen customer's discount taken off, as the sale will take it.
+    Money dueMoney() const;
 
     // The pending quantity (or one unit) more on the product's line, or a new line of it; the pending
     // quantity is used up either way. Fails with "В наличии только …" and saleQuantity's sentences (a
@@ -59,6 +62,7 @@ public:
     // Above 0 replaces the line's quantity in place (kept by saleQuantity's rule, which may refuse it);
     // 0 or less removes the line; no line, no change.
     void setQuantity(qint64 productId, double quantity);
+    // Empties the cart and lets the chosen customer go: the next receipt starts from nothing.
     void clear();
 
     // A quantity typed before a scan or a choice ("3*"), waiting for the next product added.

@@ -45,8 +45,12 @@ bool TillCustomer::takeCard(const QString& code)
 void TillCustomer::choose(qint64 customerId)
 {
     // By his card, which finds only customers still kept: an archived one is sold to no more.
-    const QList<Customer> found = m_repository.findCustomersAtTill(customer_cards::codeOf(customerId));
-    if (found.isEmpty())
+    const std::optional<Customer> stored = m_repository.customerById(customerId);
+    if (!stored)
+        throw UserError(notFound);
+    const QString card = stored->cardCode().isEmpty() ? customer_cards::codeOf(customerId) : stored->cardCode();
+    const QList<Customer> found = m_repository.findCustomersAtTill(card);
+    if (found.isEmpty() || found.first().id() != customerId)
         throw UserError(notFound);
     m_account = m_repository.customerAccount(customerId);
     m_customer = found.first();

@@ -23,6 +23,7 @@ public:
 
 protected:
     void store() override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
     CustomersViewModel& m_customers;
@@ -30,6 +31,7 @@ private:
     std::optional<Customer> m_saved;
     QLineEdit* m_discount = nullptr;
     QLineEdit* m_limit = nullptr;
+    QLineEdit* m_card = nullptr;
 };
 
 } // namespace vildo

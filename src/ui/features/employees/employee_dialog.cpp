@@ -18,6 +18,7 @@
 #include <QRegularExpressionValidator>
 #include <QSignalBlocker>
 #include <QStackedWidget>
+#include <QStandardItemModel>
 #include <QVBoxLayout>
 
 namespace vildo {
@@ -89,8 +90,17 @@ EmployeeDialog::EmployeeDialog(AdministrationViewModel& admin, std::optional<Emp
     m_preset = new QComboBox;
     m_preset->setObjectName(QStringLiteral("employeePreset"));
     m_preset->addItem(QStringLiteral("Свой набор прав"));
-    for (const RolePreset& preset : rolePresets())
+    for (const RolePreset& preset : rolePresets()) {
         m_preset->addItem(preset.title);
+        // A preset with a right the actor lacks is shown but cannot be chosen.
+        if (!rights.grantable.contains(preset.permissions)) {
+            if (auto* model = qobject_cast<QStandardItemModel*>(m_preset->model())) {
+                QStandardItem* item = model->item(m_preset->count() - 1);
+                item->setEnabled(false);
+                item->setToolTip(QStringLiteral("В должности есть права, которых нет у вас"));
+            }
+        }
+    }
     m_preset->setEnabled(rights.permissionsEditable);
     m_preset->setToolTip(rights.permissionsEditable ? QStringLiteral("Отмечает права должности; их можно "
                                                                      "изменить")
@@ -106,18 +116,23 @@ EmployeeDialog::EmployeeDialog(AdministrationViewModel& admin, std::optional<Emp
     grid->setHorizontalSpacing(16);
     grid->setVerticalSpacing(2);
     // The rights every employee holds are ticked whatever is stored; a new employee starts as a cashier.
-    const PermissionSet held = m_employee ? m_employee->permissions() : rolePresets().first().permissions;
+    const PermissionSet held =
+        m_employee ? m_employee->permissions()
+                   : PermissionSet(rolePresets().first().permissions).intersect(rights.grantable);
     int index = 0;
     for (const PermissionEntry& permission : permissionTable()) {
         auto* box = new QCheckBox(permission.title);
         box->setObjectName(QStringLiteral("permission_") + permission.code);
         box->setChecked(held.contains(permission.permission));
         const bool everyone = permission.holders == PermissionHolders::everyEmployee;
-        box->setEnabled(rights.permissionsEditable && !everyone);
+        const bool grantable = rights.grantable.contains(permission.permission);
+        box->setEnabled(rights.permissionsEditable && !everyone && grantable);
         QString tip =
             everyone ? QStringLiteral("Базовое право продавца есть у каждого") : permission.subtitle;
         if (!rights.permissionsEditable && !everyone)
             tip = rights.whyNotPermissions;
+        else if (!grantable && !everyone)
+            tip = QStringLiteral("Этого права нет у вас — выдать его может только администратор");
         box->setToolTip(tip);
         if (everyone)
             box->setChecked(true);

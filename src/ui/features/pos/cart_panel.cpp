@@ -9,6 +9,7 @@
 #include "ui/core/icons.h"
 #include "ui/core/snack_bar.h"
 #include "ui/view_models/pos_view_model.h"
+#include "ui/view_models/till_customer.h"
 
 #include "domain/sales/sale_quantity.h"
 
@@ -108,6 +109,8 @@ CartPanel::CartPanel(PosViewModel& pos, QWidget* parent) : QFrame(parent), m_pos
     layout->addWidget(m_pay);
 
     connect(&m_pos, &PosViewModel::changed, this, &CartPanel::refresh);
+    // The customer's discount changes what the receipt comes to.
+    connect(&m_pos.customer(), &TillCustomer::changed, this, &CartPanel::refresh);
     refresh();
 }
 
@@ -298,7 +301,7 @@ void CartPanel::refresh()
     m_scroll->setVisible(!empty);
     m_empty->setVisible(empty);
     m_clear->setVisible(!empty);
-    m_total->setText(moneyText(m_pos.totalMoney()));
+    m_total->setText(moneyText(m_pos.dueMoney()));
     m_pay->setText(m_shiftOpen ? QStringLiteral("К оплате") : QStringLiteral("Смена закрыта"));
     m_pay->setEnabled(!empty && m_shiftOpen);
 }

@@ -2,6 +2,7 @@
 
 #include "core/quantity.h"
 #include "domain/sales/sale_quantity.h"
+#include "domain/sales/sale_return_records.h"
 #include "ui/core/app_theme.h"
 #include "ui/core/dialogs.h"
 #include "ui/core/icons.h"
@@ -387,6 +388,12 @@ void PosView::enterPressed()
         focusSearch();
         return;
     }
+    // A sales receipt's code opens its return.
+    if (const std::optional<qint64> saleId = saleIdFromReceiptCode(text)) {
+        m_search->clear();
+        openReturnDialogFor(*saleId);
+        return;
+    }
     // A customer's card scanned while the search has the keys.
     if (m_customerPanel->takeCard(text)) {
         m_search->clear();
@@ -545,9 +552,20 @@ void PosView::openCashDialog()
 
 void PosView::openReturnDialog()
 {
-    if (!m_session.employee() || !m_session.employee()->can(Permission::returns))
+    openReturnDialogFor(std::nullopt);
+}
+
+void PosView::openReturnDialogFor(std::optional<qint64> saleId)
+{
+    if (!m_session.employee() || !m_session.employee()->can(Permission::returns)) {
+        if (saleId)
+            showError(this, QStringLiteral("Это код товарного чека №%1: вернуть покупку может сотрудник с "
+                                           "правом на возвраты")
+                                .arg(*saleId));
+        focusSearch();
         return;
-    ReturnDialog dialog(m_pos.returns(), m_hooks.receipts, std::nullopt, this);
+    }
+    ReturnDialog dialog(m_pos.returns(), m_hooks.receipts, saleId, this);
     Dialogs::exec(dialog);
     focusSearch();
 }

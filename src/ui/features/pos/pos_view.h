@@ -6,6 +6,8 @@
 #include <QList>
 #include <QWidget>
 
+#include <optional>
+
 class QBoxLayout;
 class QGridLayout;
 class QLabel;
@@ -64,6 +66,9 @@ public:
     void openCashDialog();
     // «Возврат», for whoever holds "returns".
     void openReturnDialog();
+    // On this sale when one is given (a receipt's code scanned into the search); whoever may not return is
+    // told so.
+    void openReturnDialogFor(std::optional<qint64> saleId);
     void openCloseShiftDialog();
 
 protected:

@@ -35,6 +35,15 @@ enum ReturnPage
 
 QString returnPaymentText(const Sale& sale)
 {
+    if (sale.creditMoney() > Money::zero()) {
+        QStringList parts;
+        if (sale.cashMoney() > Money::zero())
+            parts << QStringLiteral("наличными %1").arg(moneyText(sale.cashMoney()));
+        if (sale.cashlessMoney() > Money::zero())
+            parts << QStringLiteral("картой %1").arg(moneyText(sale.cashlessMoney()));
+        parts << QStringLiteral("в долг %1").arg(moneyText(sale.creditMoney()));
+        return parts.join(QStringLiteral(", "));
+    }
     if (sale.cashMoney() > Money::zero() && sale.cashlessMoney() > Money::zero())
         return QStringLiteral("наличными %1, картой %2")
             .arg(moneyText(sale.cashMoney()), moneyText(sale.cashlessMoney()));
@@ -281,6 +290,8 @@ void ReturnDialog::render()
         if (done.cashless > Money::zero())
             text +=
                 QStringLiteral("<br>На карту покупателя вернётся <b>%1</b>").arg(moneyText(done.cashless));
+        if (done.debt > Money::zero())
+            text += QStringLiteral("<br>Долг покупателя уменьшен на <b>%1</b>").arg(moneyText(done.debt));
         m_doneText->setText(text);
         m_linesOfSale = 0;
     }
@@ -323,6 +334,8 @@ void ReturnDialog::renderPlan()
             parts << QStringLiteral("из кассы <b>%1</b>").arg(moneyText(plan->cash));
         if (plan->cashless > Money::zero())
             parts << QStringLiteral("на карту <b>%1</b>").arg(moneyText(plan->cashless));
+        if (plan->debt > Money::zero())
+            parts << QStringLiteral("в счёт долга <b>%1</b>").arg(moneyText(plan->debt));
         m_split->setText(parts.join(QStringLiteral(" · ")));
     } else {
         m_total->setText(request.isEmpty() ? QStringLiteral("Укажите, сколько возвращается") : QString());

@@ -6,7 +6,7 @@ set -euo pipefail
 packages=(qt6-base-dev qt6-pdf-dev qt6-translations-l10n libsqlite3-dev sqlite3 libsodium-dev libqrencode-dev
           libgtest-dev libgmock-dev libbenchmark-dev cmake ninja-build ccache fonts-paratype
           fonts-material-design-icons-iconfont xvfb xauth pkg-config g++ libzip-dev qt6-charts-dev libqt6opengl6-dev
-          libzint-dev libzbar-dev lld libcurl4-openssl-dev python3-aiosmtpd openssl)
+          libzint-dev libzbar-dev lld libcurl4-openssl-dev python3-aiosmtpd openssl libpq-dev postgresql)
 if [[ "${1:-}" == "--package" ]]; then
     packages+=(dpkg-dev file)
 fi

@@ -2,8 +2,8 @@
 #include "data/db/postgres_engine.h"
 #include "data/services/database_service_transfer.h"
 #include "fixtures/report_shop.h"
-#include "fixtures/template_database.h"
 #include "fixtures/temp_dir.h"
+#include "fixtures/template_database.h"
 
 #include "core/errors.h"
 #include "data/services/database_service.h"
@@ -59,7 +59,8 @@ class ServerTransferTest : public ::testing::Test
 {
 protected:
     TempDir dir;
-    std::shared_ptr<FixedClock> clock = std::make_shared<FixedClock>(QDateTime(QDate(2024, 5, 1), QTime(12, 0)));
+    std::shared_ptr<FixedClock> clock =
+        std::make_shared<FixedClock>(QDateTime(QDate(2024, 5, 1), QTime(12, 0)));
     std::optional<db::ServerAddress> server = testServer();
     std::unique_ptr<DatabaseService> database;
     std::unique_ptr<VildoRepository> repo;
@@ -112,7 +113,9 @@ TEST_F(ServerTransferTest, MovesEveryTableWithItsRowsAndMoneyAndLeavesTheFileUnt
     EXPECT_TRUE(report.matches());
     db::Connection& file = database->connection();
     const qint64 tables =
-        file.scalar(QStringLiteral("SELECT COUNT(*) FROM sqlite_master WHERE type = 'table' AND name NOT LIKE 'sqlite_%'"))
+        file
+            .scalar(QStringLiteral(
+                "SELECT COUNT(*) FROM sqlite_master WHERE type = 'table' AND name NOT LIKE 'sqlite_%'"))
             .toLongLong();
     ASSERT_EQ(report.tables.size(), tables);
     for (const TransferTableCheck& check : report.tables) {
@@ -123,8 +126,9 @@ TEST_F(ServerTransferTest, MovesEveryTableWithItsRowsAndMoneyAndLeavesTheFileUnt
     }
     // The check compared real books, not empty tables.
     for (const char* table : {"sales", "sale_items", "stock_movements", "cash_movements", "audit_log"}) {
-        const auto it = std::find_if(report.tables.begin(), report.tables.end(),
-                                     [&](const TransferTableCheck& c) { return c.table == QLatin1String(table); });
+        const auto it =
+            std::find_if(report.tables.begin(), report.tables.end(),
+                         [&](const TransferTableCheck& c) { return c.table == QLatin1String(table); });
         ASSERT_NE(it, report.tables.end()) << table;
         EXPECT_GT(it->serverRows, 0) << table;
     }
@@ -133,7 +137,8 @@ TEST_F(ServerTransferTest, MovesEveryTableWithItsRowsAndMoneyAndLeavesTheFileUnt
     EXPECT_EQ(steps.last(), total);
     EXPECT_EQ(fileDigest(path), before);
 
-    // The moved shop works on the server: the same PIN, the same stock, and new rows get ids after the copied.
+    // The moved shop works on the server: the same PIN, the same stock, and new rows get ids after the
+    // copied.
     const Product first = repo->productsByIds({1}).value(0);
     const qint64 lastSale = file.scalar(QStringLiteral("SELECT MAX(id) FROM sales")).toLongLong();
     repo.reset();
@@ -160,13 +165,16 @@ TEST_F(ServerTransferTest, RefusesADatabaseThatIsNotEmptyAndLeavesItAsItWas)
         transferToServer(database->databasePath(), target.address());
         FAIL() << "a database with a table was filled";
     } catch (const UserError& error) {
-        EXPECT_EQ(error.message(), QStringLiteral("База на сервере не пуста — для переноса укажите новую пустую базу."));
+        EXPECT_EQ(error.message(),
+                  QStringLiteral("База на сервере не пуста — для переноса укажите новую пустую базу."));
     }
     db::Connection after = serverAdmin(target.address());
-    EXPECT_EQ(after.scalar(QStringLiteral("SELECT COUNT(*) FROM information_schema.tables WHERE table_schema = "
-                                          "current_schema()"))
-                  .toLongLong(),
-              1);
+    EXPECT_EQ(
+        after
+            .scalar(QStringLiteral("SELECT COUNT(*) FROM information_schema.tables WHERE table_schema = "
+                                   "current_schema()"))
+            .toLongLong(),
+        1);
 }
 
 } // namespace

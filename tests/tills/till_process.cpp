@@ -24,7 +24,8 @@ int runTill(const TillRun& run)
     repo.openShift(cashier.id());
 
     QList<qint64> ids;
-    for (const auto& row : database->connection().select(QStringLiteral("SELECT id FROM products ORDER BY id")))
+    for (const auto& row :
+         database->connection().select(QStringLiteral("SELECT id FROM products ORDER BY id")))
         ids << row.value(QStringLiteral("id")).toLongLong();
     const QList<Product> goods = repo.productsByIds(ids);
 
@@ -65,7 +66,8 @@ int runTill(const TillRun& run)
                 }
             }
         };
-        const Sale sale = pressUntilDone([&] { return repo.createSale(total, Money(), Money(), QString(), cart); });
+        const Sale sale =
+            pressUntilDone([&] { return repo.createSale(total, Money(), Money(), QString(), cart); });
         ++sold;
         cash += sale.cashMoney().minor();
         if (i % 10 == 0) {

@@ -17,7 +17,8 @@ int main(int argc, char** argv)
     const QStringList arguments = QCoreApplication::arguments();
     if (arguments.size() == 6 && arguments[1] == QStringLiteral("--till")) {
         try {
-            return vildo::test::runTill({arguments[2], arguments[3], arguments[4].toInt(), arguments[5].toUInt()});
+            return vildo::test::runTill(
+                {arguments[2], arguments[3], arguments[4].toInt(), arguments[5].toUInt()});
         } catch (const std::exception& error) {
             std::fprintf(stderr, "till: %s\n", error.what());
             return 1;

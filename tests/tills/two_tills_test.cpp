@@ -55,9 +55,9 @@ protected:
         const QString pins[2] = {QStringLiteral("4101"), QStringLiteral("5202")};
         for (int t = 0; t < 2; ++t) {
             tills[t].pin = pins[t];
-            database->connection().run(
-                QStringLiteral("INSERT INTO employees (name, role, permissions, pin) VALUES (?, 'cashier', 'sell,returns', ?)"),
-                {QStringLiteral("Кассир %1").arg(t + 1), pin_digest::digest(pins[t])});
+            database->connection().run(QStringLiteral("INSERT INTO employees (name, role, permissions, pin) "
+                                                      "VALUES (?, 'cashier', 'sell,returns', ?)"),
+                                       {QStringLiteral("Кассир %1").arg(t + 1), pin_digest::digest(pins[t])});
             tills[t].employeeId = database->connection().lastInsertId();
         }
     }
@@ -77,8 +77,8 @@ protected:
         ASSERT_TRUE(till.process->waitForFinished(240000));
         const QString err = QString::fromUtf8(till.process->readAllStandardError());
         ASSERT_EQ(till.process->exitCode(), 0) << err.toStdString();
-        const QStringList lines =
-            QString::fromUtf8(till.process->readAllStandardOutput()).split(QLatin1Char('\n'), Qt::SkipEmptyParts);
+        const QStringList lines = QString::fromUtf8(till.process->readAllStandardOutput())
+                                      .split(QLatin1Char('\n'), Qt::SkipEmptyParts);
         ASSERT_FALSE(lines.isEmpty());
         const QStringList fields = lines.last().split(QLatin1Char(' '));
         ASSERT_EQ(fields.value(0), QStringLiteral("done")) << lines.last().toStdString();
@@ -86,8 +86,8 @@ protected:
             till.done << fields[i].toLongLong();
     }
 
-    // Waits until the till has tried `receipts` receipts, then stops it as a power cut would; returns how many
-    // it had sold by then.
+    // Waits until the till has tried `receipts` receipts, then stops it as a power cut would; returns how
+    // many it had sold by then.
     qint64 killAfter(Till& till, int receipts)
     {
         const QString mark = QStringLiteral("progress %1 ").arg(receipts);
@@ -117,8 +117,10 @@ protected:
         const auto products = db.select(QStringLiteral(
             "SELECT p.id, p.stock, "
             "(SELECT COALESCE(SUM(m.qty), 0) FROM stock_movements m WHERE m.product_id = p.id) AS journal, "
-            "(SELECT COALESCE(SUM(b.qty_left), 0) FROM stock_batches b WHERE b.product_id = p.id) AS batches, "
-            "(SELECT COALESCE(SUM(i.qty - i.returned_qty), 0) FROM sale_items i WHERE i.product_id = p.id) AS kept "
+            "(SELECT COALESCE(SUM(b.qty_left), 0) FROM stock_batches b WHERE b.product_id = p.id) AS "
+            "batches, "
+            "(SELECT COALESCE(SUM(i.qty - i.returned_qty), 0) FROM sale_items i WHERE i.product_id = p.id) "
+            "AS kept "
             "FROM products p ORDER BY p.id"));
         ASSERT_EQ(products.size(), goodsCount);
         for (const auto& row : products) {
@@ -131,36 +133,41 @@ protected:
         EXPECT_EQ(number(db, QStringLiteral("SELECT COUNT(*) FROM sales s WHERE NOT EXISTS "
                                             "(SELECT 1 FROM sale_items i WHERE i.sale_id = s.id)")),
                   0);
-        EXPECT_EQ(number(db, QStringLiteral(
-                                 "SELECT COUNT(*) FROM sales s WHERE s.total_minor <> (SELECT "
-                                 "COALESCE(SUM(ROUND(i.price_minor * i.qty) - i.discount_minor), 0) "
-                                 "FROM sale_items i WHERE i.sale_id = s.id)")),
+        EXPECT_EQ(
+            number(db, QStringLiteral("SELECT COUNT(*) FROM sales s WHERE s.total_minor <> (SELECT "
+                                      "COALESCE(SUM(ROUND(i.price_minor * i.qty) - i.discount_minor), 0) "
+                                      "FROM sale_items i WHERE i.sale_id = s.id)")),
+            0);
+        EXPECT_EQ(
+            number(db, QStringLiteral("SELECT COUNT(*) FROM sales s WHERE s.returned_at IS NOT NULL AND "
+                                      "NOT EXISTS (SELECT 1 FROM sale_returns r WHERE r.sale_id = s.id)")),
+            0);
+        EXPECT_EQ(number(db, QStringLiteral("SELECT COUNT(*) - COUNT(DISTINCT number) FROM sale_returns")),
                   0);
-        EXPECT_EQ(number(db, QStringLiteral("SELECT COUNT(*) FROM sales s WHERE s.returned_at IS NOT NULL AND "
-                                            "NOT EXISTS (SELECT 1 FROM sale_returns r WHERE r.sale_id = s.id)")),
-                  0);
-        EXPECT_EQ(number(db, QStringLiteral("SELECT COUNT(*) - COUNT(DISTINCT number) FROM sale_returns")), 0);
         EXPECT_EQ(number(db, QStringLiteral("SELECT COUNT(*) FROM sale_returns WHERE number = ''")), 0);
-        EXPECT_EQ(number(db, QStringLiteral(
-                                 "SELECT COUNT(*) - COUNT(DISTINCT number) FROM documents WHERE number <> ''")),
-                  0);
+        EXPECT_EQ(
+            number(db, QStringLiteral(
+                           "SELECT COUNT(*) - COUNT(DISTINCT number) FROM documents WHERE number <> ''")),
+            0);
         // Each till's drawer: its shift's cash movements are its receipts' cash less what it paid back.
         for (const Till& till : tills) {
-            const qint64 shift = number(
-                db, QStringLiteral("SELECT id FROM shifts WHERE employee_id = ?"), {till.employeeId});
+            const qint64 shift =
+                number(db, QStringLiteral("SELECT id FROM shifts WHERE employee_id = ?"), {till.employeeId});
             ASSERT_GT(shift, 0);
             EXPECT_EQ(number(db, QStringLiteral("SELECT COUNT(*) FROM shifts WHERE employee_id = ?"),
                              {till.employeeId}),
                       1);
-            const qint64 drawer = number(
-                db, QStringLiteral("SELECT COALESCE(SUM(amount_minor), 0) FROM cash_movements WHERE shift_id = ?"),
-                {shift});
+            const qint64 drawer =
+                number(db,
+                       QStringLiteral(
+                           "SELECT COALESCE(SUM(amount_minor), 0) FROM cash_movements WHERE shift_id = ?"),
+                       {shift});
             const qint64 receipts = number(
-                db,
-                QStringLiteral("SELECT COALESCE(SUM(cash_minor), 0) FROM sales WHERE shift_id = ?"),
+                db, QStringLiteral("SELECT COALESCE(SUM(cash_minor), 0) FROM sales WHERE shift_id = ?"),
                 {shift});
             const qint64 paidBack = number(
-                db, QStringLiteral("SELECT COALESCE(SUM(total_minor), 0) FROM sale_returns WHERE shift_id = ?"),
+                db,
+                QStringLiteral("SELECT COALESCE(SUM(total_minor), 0) FROM sale_returns WHERE shift_id = ?"),
                 {shift});
             EXPECT_EQ(drawer, receipts - paidBack) << "till of employee " << till.employeeId;
             if (till.done.size() == 4) {
@@ -168,7 +175,8 @@ protected:
                 EXPECT_EQ(number(db, QStringLiteral("SELECT COUNT(*) FROM sales WHERE employee_id = ?"),
                                  {till.employeeId}),
                           till.done[0]);
-                EXPECT_EQ(number(db, QStringLiteral("SELECT COUNT(*) FROM sale_returns WHERE employee_id = ?"),
+                EXPECT_EQ(number(db,
+                                 QStringLiteral("SELECT COUNT(*) FROM sale_returns WHERE employee_id = ?"),
                                  {till.employeeId}),
                           till.done[1]);
             }
@@ -193,8 +201,8 @@ TEST_F(TwoTillsTest, SellTheSameGoodsAtOnceAndTheBooksAddUp)
         EXPECT_EQ(till.done[0], salesPerTill);
         EXPECT_EQ(till.done[1], salesPerTill / 10);
         // How often a cashier would have read the collision sentence with no pause between receipts.
-        std::printf("till of employee %lld pressed again %lld times\n", static_cast<long long>(till.employeeId),
-                    static_cast<long long>(till.done[2]));
+        std::printf("till of employee %lld pressed again %lld times\n",
+                    static_cast<long long>(till.employeeId), static_cast<long long>(till.done[2]));
     }
     checkWithTheServer();
 }
@@ -211,8 +219,9 @@ TEST_F(TwoTillsTest, ATillKilledMidwayLeavesNothingHalfWritten)
     auto db = db::Connection(std::make_unique<db::PostgresConnectionEngine>(server->address()),
                              server->address().database);
     ASSERT_GT(soldBeforeTheCut, 0);
-    EXPECT_GE(number(db, QStringLiteral("SELECT COUNT(*) FROM sales WHERE employee_id = ?"), {tills[1].employeeId}),
-              soldBeforeTheCut);
+    EXPECT_GE(
+        number(db, QStringLiteral("SELECT COUNT(*) FROM sales WHERE employee_id = ?"), {tills[1].employeeId}),
+        soldBeforeTheCut);
 }
 
 } // namespace

@@ -92,10 +92,12 @@ ServerTransferReport transferToServer(const QString& databasePath, const db::Ser
     db::Connection file(databasePath, db::Connection::Mode::ReadOnly);
     // One snapshot of the file for the copy and the check, whatever a till writes meanwhile.
     file.execute(QStringLiteral("BEGIN"));
-    const qint64 fileVersion = file.scalar(QStringLiteral("SELECT MAX(version) FROM schema_migrations")).toLongLong();
+    const qint64 fileVersion =
+        file.scalar(QStringLiteral("SELECT MAX(version) FROM schema_migrations")).toLongLong();
     if (fileVersion != db::server_schema::version()) {
-        throw UserError(QStringLiteral("Файл базы другой версии, чем программа — откройте его в этой программе "
-                                       "и перенесите снова."));
+        throw UserError(
+            QStringLiteral("Файл базы другой версии, чем программа — откройте его в этой программе "
+                           "и перенесите снова."));
     }
 
     const QString description =

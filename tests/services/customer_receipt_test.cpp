@@ -34,14 +34,15 @@ protected:
     }
 };
 
-TEST_F(CustomerReceiptTest, TheSalesReceiptNamesTheCustomerHisDiscountAndTheCreditAndTheReturnTheDebtWrittenOff)
+TEST_F(CustomerReceiptTest,
+       TheSalesReceiptNamesTheCustomerHisDiscountAndTheCreditAndTheReturnTheDebtWrittenOff)
 {
-    const Product coffee = repo->saveProduct(
-        {.name = QStringLiteral("Кофе"), .price = rub(500), .cost = rub(300), .stock = 20});
-    const Customer anna = repo->saveCustomer(std::nullopt, QStringLiteral("Анна Смирнова"), {}, {}, {}, 5,
-                                             rub(1000), {});
-    const Sale sale = repo->createSale(rub(650), {}, {}, {}, {CartItem(coffee, 2)},
-                                       CustomerSale{anna.id(), rub(300)});
+    const Product coffee =
+        repo->saveProduct({.name = QStringLiteral("Кофе"), .price = rub(500), .cost = rub(300), .stock = 20});
+    const Customer anna =
+        repo->saveCustomer(std::nullopt, QStringLiteral("Анна Смирнова"), {}, {}, {}, 5, rub(1000), {});
+    const Sale sale =
+        repo->createSale(rub(650), {}, {}, {}, {CartItem(coffee, 2)}, CustomerSale{anna.id(), rub(300)});
     const ReceiptData data = ReceiptData::of(repo->saleDetails(sale.id()));
     const QString text = plain(
         test::readPdf(receipts->buildReceipt(data, ReceiptService::requestedFormat(data.printer))).allText());
@@ -52,12 +53,12 @@ TEST_F(CustomerReceiptTest, TheSalesReceiptNamesTheCustomerHisDiscountAndTheCred
     const qint64 returnId = repo->returnSaleItems({{1, repo->saleLines(sale.id()).first().id()}}, sale.id(),
                                                   QStringLiteral("Не подошёл"));
     const SaleReturnDetails details = repo->saleReturnDetails(returnId);
-    const QString back = plain(test::readPdf(receipts->buildReturnReceipt(
-                                                 details, ReceiptService::requestedFormat(details.printer)))
-                                   .allText());
+    const QString back = plain(
+        test::readPdf(receipts->buildReturnReceipt(details, ReceiptService::requestedFormat(details.printer)))
+            .allText());
     // 475,00 back: 300,00 off her debt, 175,00 in cash.
-    for (const char* expected : {"К ВОЗВРАТУ", "475,00 руб.", "В счёт долга", "300,00 руб.", "Наличными",
-                                 "175,00 руб."})
+    for (const char* expected :
+         {"К ВОЗВРАТУ", "475,00 руб.", "В счёт долга", "300,00 руб.", "Наличными", "175,00 руб."})
         EXPECT_TRUE(back.contains(QString::fromUtf8(expected))) << expected << "\n" << back.toStdString();
     EXPECT_FALSE(back.contains(QStringLiteral("На карту"))) << back.toStdString();
 }

@@ -87,20 +87,14 @@ void TaxesViewModel::exportKudirInBackground(std::function<void(const QString&)>
 {
     const QDateTime from = first();
     const QDateTime to = last();
-    // A year of sales is read on the worker; the file and its audit row are written here, on the window's
-    // connection, which alone may write.
-    m_reader.read<QString>([from, to](VildoRepository& reader) { return reader.kudirCsv(from, to); },
-                           [this, from, done, failed](QString text) {
-                               try {
-                                   const QString path = m_repository.writeKudirCsv(from, text);
-                                   if (done)
-                                       done(path);
-                               } catch (const std::exception& error) {
-                                   if (failed)
-                                       failed(QString::fromUtf8(error.what()));
-                               }
-                           },
-                           std::move(failed));
+    // A year of sales is read, and the file written, on a connection of the worker's own; its one audit row
+    // takes the write lock only for the moment of its commit.
+    m_reader.write<QString>([from, to](VildoRepository& worker) { return worker.exportKudirCsv(from, to); },
+                            [done](QString path) {
+                                if (done)
+                                    done(path);
+                            },
+                            std::move(failed));
 }
 
 KudirBook TaxesViewModel::kudirBook() const

@@ -56,8 +56,8 @@ public:
                     const QDateTime& last);
     // Writes the book of income of the period beside the database; returns the file's full path.
     QString exportKudir();
-    // The same file with the book read off the window's thread, then written and audited on it: `done` hears
-    // the path, `failed` the failure as it stands. A second call while one runs supersedes it.
+    // The same export off the window's thread, on a connection of its own: `done` hears the path, `failed`
+    // the failure as it stands. A second call while one runs supersedes it.
     void exportKudirInBackground(std::function<void(const QString& path)> done,
                                  std::function<void(const QString& message)> failed);
     bool exportingKudir() const { return m_reader.busy(); }

@@ -49,6 +49,8 @@ TEST(PostgresDialect, TranslatesOnlyOutsideTextsAndNames)
          "FROM n"},
         {"SELECT 1 FROM sales s CROSS JOIN sale_items si ON si.sale_id = s.id CROSS JOIN t",
          "SELECT 1 FROM sales s JOIN sale_items si ON si.sale_id = s.id CROSS JOIN t"},
+        {"SELECT r.sale_id, SUM(q) FROM r WHERE +archived = 0 GROUP BY +r.sale_id",
+         "SELECT r.sale_id, SUM(q) FROM r WHERE +archived = 0 GROUP BY r.sale_id"},
         // every subquery in FROM has a name on the server
         {"SELECT SUM(x) FROM (SELECT 1 AS x UNION ALL SELECT 2) GROUP BY x",
          "SELECT SUM(x) FROM (SELECT 1 AS x UNION ALL SELECT 2) AS subquery_1 GROUP BY x"},

@@ -247,6 +247,10 @@ Translated translate(const QByteArray& input, const QSet<QByteArray>& identityTa
         static const QRegularExpression crossOn(
             QStringLiteral("\\bCROSS JOIN (\\w+(?: AS)?(?: \\w+)?) ON\\b"), QRegularExpression::CaseInsensitiveOption);
         sql = QString::fromUtf8(sql).replace(crossOn, QStringLiteral("JOIN \\1 ON")).toUtf8();
+        // "GROUP BY +x" keeps the file off an index; on the server it would be another expression than x.
+        static const QRegularExpression groupPlus(QStringLiteral("\\bGROUP BY \\+"),
+                                                  QRegularExpression::CaseInsensitiveOption);
+        sql = QString::fromUtf8(sql).replace(groupPlus, QStringLiteral("GROUP BY ")).toUtf8();
     }
     shiftedMoments(sql);
     replaceWords(sql, "IFNULL", "COALESCE");

@@ -79,7 +79,8 @@ void ServerPasswordFile::write(const ServerAddress& address, const std::optional
     }
     if (password) {
         QStringList fields;
-        for (const QString& field : keyOf(address) << *password)
+        const QStringList line = keyOf(address) << *password;
+        for (const QString& field : line)
             fields << escaped(field);
         kept << fields.join(QLatin1Char(':'));
     }

@@ -258,7 +258,8 @@ const std::map<QString, QStringList>& currentShape()
         {QStringLiteral("customers"), words("id name phone inn address discount_percent credit_limit_minor "
                                             "bonus_minor note archived created_at card_code")},
         {QStringLiteral("document_items"),
-         words("id document_id product_id name qty cost_minor price_minor cost price received_qty")},
+         words("id document_id product_id name qty cost_minor price_minor cost price received_qty "
+               "batch_number expires_on vat_rate vat_minor zone")},
         {QStringLiteral("document_numbers"), words("prefix year last_number")},
         {QStringLiteral("documents"),
          words("id type note total_minor status supplier_id created_at total number external_number "

@@ -12,4 +12,14 @@ namespace vildo {
 // every other argument is left to Qt (-platform, -style…).
 std::optional<int> answerCommandLine(const QStringList& arguments, QTextStream& out);
 
+// Where the books are for this start, when the command line says so: "--server <description>" (the shop's
+// server, remembered for the next starts) or "--file" (this computer's file, remembered too).
+struct BooksChoice
+{
+    bool file = false;
+    // The text after --server, in libpq's words ("host=… dbname=… user=…"); empty when not given.
+    QString server;
+};
+BooksChoice booksChoice(const QStringList& arguments);
+
 } // namespace vildo

@@ -102,10 +102,32 @@ void Composition::release()
 
 std::unique_ptr<Composition> Composition::build(const QString& dataFolder, DatabaseOptions options)
 {
+    return build(
+        [dataFolder](DatabaseOptions given) { return DatabaseService::open(dataFolder, std::move(given)); },
+        QStringLiteral("Папка данных: ") + QDir::toNativeSeparators(dataFolder), std::move(options));
+}
+
+std::unique_ptr<Composition> Composition::buildOnServer(const db::ServerAddress& server,
+                                                        DatabaseOptions options)
+{
+    return build(
+        [server](DatabaseOptions given) { return DatabaseService::openServer(server, std::move(given)); },
+        QStringLiteral("Сервер: %1@%2:%3/%4")
+                .arg(server.user, server.host)
+                .arg(server.port)
+                .arg(server.database) +
+            QStringLiteral(
+                "\nБаза этого компьютера по-прежнему доступна: запустите программу с параметром --file."),
+        std::move(options));
+}
+
+std::unique_ptr<Composition> Composition::build(const OpenDatabase& open, const QString& where,
+                                                DatabaseOptions options)
+{
     std::unique_ptr<Composition> built(new Composition);
     try {
         const QString initialAdminPin = options.initialAdminPin;
-        built->m_database = DatabaseService::open(dataFolder, std::move(options));
+        built->m_database = open(std::move(options));
         built->m_repository = std::make_unique<VildoRepository>(*built->m_database);
         built->m_printing = std::make_unique<PrintingService>();
         built->m_receipts = std::make_unique<ReceiptService>(*built->m_printing);
@@ -137,7 +159,10 @@ std::unique_ptr<Composition> Composition::build(const QString& dataFolder, Datab
         // Read off the window's thread whenever its pages are shown.
         built->m_reports = std::make_unique<ReportsViewModel>(*built->m_repository, *built->m_inventory,
                                                               AsyncRunner::Mode::background);
-        UpdateConfig updateConfig = defaultUpdateConfig(built->m_database->dataFolder());
+        // Updates are downloaded to this computer, wherever the books are.
+        UpdateConfig updateConfig =
+            defaultUpdateConfig(built->m_database->isServer() ? DatabaseService::defaultDataFolder()
+                                                              : built->m_database->dataFolder());
         updateConfig.requireAdministrator = administratorCheck(*built->m_repository);
         built->m_updates = std::make_unique<UpdateService>(updateConfig);
         built->m_updateState = std::make_unique<UpdateViewModel>(*built->m_updates);
@@ -220,7 +245,7 @@ std::unique_ptr<Composition> Composition::build(const QString& dataFolder, Datab
         QString details = QStringLiteral("%1: %2").arg(typeName(error), text);
         if (const auto* refused = dynamic_cast<const DatabaseRefused*>(&error))
             details += QStringLiteral("\nОшибка базы данных: ") + refused->technical();
-        details += QStringLiteral("\nПапка данных: ") + QDir::toNativeSeparators(dataFolder);
+        details += QLatin1Char('\n') + where;
         built->m_failure = std::make_unique<StartupFailure>(text, details);
         built->m_failure->setWindowTitle(QStringLiteral("Вилдо"));
         built->m_failure->resize(720, 420);

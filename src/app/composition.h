@@ -5,6 +5,7 @@
 #include <QString>
 #include <QWidget>
 
+#include <functional>
 #include <memory>
 
 namespace vildo {
@@ -38,6 +39,10 @@ class Composition
 {
 public:
     static std::unique_ptr<Composition> build(const QString& dataFolder, DatabaseOptions options = {});
+    // The same program on the shop's server: no data folder, no file copies (the server's administrator
+    // keeps those). A server that cannot be reached ends on the failure screen like a file that cannot open.
+    static std::unique_ptr<Composition> buildOnServer(const db::ServerAddress& server,
+                                                      DatabaseOptions options = {});
     ~Composition();
 
     // The window to show: the application, or the failure screen.
@@ -59,6 +64,10 @@ public:
 
 private:
     Composition() = default;
+    using OpenDatabase = std::function<std::unique_ptr<DatabaseService>(DatabaseOptions)>;
+    // where names the books on the failure screen: the data folder or the server, never its password.
+    static std::unique_ptr<Composition> build(const OpenDatabase& open, const QString& where,
+                                              DatabaseOptions options);
     // Takes down what was built, screens first: the destructor and a failed build both end here.
     void release();
 

@@ -2,6 +2,8 @@
 #include "app/command_line.h"
 #include "app/composition.h"
 #include "app/quit_signal.h"
+#include "core/errors.h"
+#include "data/services/database_service_location.h"
 #include "ui/core/qt_translation.h"
 
 #include <QApplication>
@@ -25,7 +27,34 @@ int main(int argc, char** argv)
     vildo::quitOnTerminationSignals(&app);
     // Before any window: the print dialog and its preview come from Qt and speak its language.
     vildo::installQtTranslation();
-    const auto composition = vildo::Composition::build(vildo::DatabaseService::defaultDataFolder());
+    // Where the books are: said on the command line (and remembered), else as this computer remembers.
+    const vildo::BooksLocationStore locations;
+    vildo::BooksLocation location = locations.load();
+    const vildo::BooksChoice choice = vildo::booksChoice(arguments);
+    try {
+        if (!choice.server.isEmpty()) {
+            const vildo::db::ServerAddress given = vildo::parseServerOption(choice.server);
+            const QString remembered =
+                location.kind == vildo::BooksLocation::Kind::server && location.server.host == given.host &&
+                        location.server.port == given.port && location.server.database == given.database &&
+                        location.server.user == given.user
+                    ? location.server.password
+                    : QString();
+            location.kind = vildo::BooksLocation::Kind::server;
+            location.server = given;
+            location.server.password = remembered;
+            locations.save(location);
+        } else if (choice.file) {
+            location.kind = vildo::BooksLocation::Kind::file;
+            locations.save(location);
+        }
+    } catch (const vildo::UserError& error) {
+        std::fprintf(stderr, "%s\n", error.what());
+        return 2;
+    }
+    const auto composition = location.kind == vildo::BooksLocation::Kind::server
+                                 ? vildo::Composition::buildOnServer(location.server)
+                                 : vildo::Composition::build(vildo::DatabaseService::defaultDataFolder());
     if (vildo::VildoApp* window = composition->app()) {
         // Only the window's size and place live here; everything the shop keeps is in its database.
         QSettings placement(QSettings::IniFormat, QSettings::UserScope, QStringLiteral("Vildo"),

@@ -108,31 +108,35 @@ QList<ImportLineError> VildoRepository::importProducts(const QList<CatalogueImpo
                 const CatalogueImportRow& row = rows.at(i);
                 const ProductFields& f = row.fields;
                 const product_card::CleanFields& c = clean[size_t(i)];
-                // An engine refusal (a trigger, a constraint) is that line's error; the rest are still tried.
+                // An engine refusal (a trigger, a constraint) is that line's error; the rest are still tried,
+                // each line in a savepoint of its own: a server takes nothing more in a transaction after a
+                // refused statement until its savepoint is rolled back.
                 try {
-                    insert.bind(1, c.name);
-                    textOrNull(2, c.barcode);
-                    textOrNull(3, c.sku);
-                    insert.bind(4, c.category)
-                        .bind(5, c.unit)
-                        .bind(6, f.price.minor())
-                        .bind(7, f.cost.minor());
-                    insert.bind(8, f.stock).bind(9, f.minStock).bind(10, f.wholesalePrice.minor());
-                    insert.bind(11, f.minPrice.minor()).bind(12, f.maxStock).bind(13, c.manufacturer);
-                    insert.bind(14, c.country).bind(15, c.storagePlace);
-                    textOrNull(16, c.scaleCode);
-                    insert.bind(17, f.fractional).bind(18, now);
-                    insert.run();
-                    const qint64 id = _db().lastInsertId();
-                    if (f.stock > 0) {
-                        _recordMovement(id, MovementType::in, reason, QString(), std::nullopt, f.stock,
-                                        warehouse);
-                        m_costingService.receive(f.cost, id, f.stock, reason);
-                    }
-                    _recordInitialPrice(id, f.price);
-                    m_auditService.record(
-                        AuditAction::productCreated, QStringLiteral("product"),
-                        {.entityId = id, .newValue = c.name + QStringLiteral(", ") + f.price.toString()});
+                    m_databaseService.transaction([&] {
+                        insert.bind(1, c.name);
+                        textOrNull(2, c.barcode);
+                        textOrNull(3, c.sku);
+                        insert.bind(4, c.category)
+                            .bind(5, c.unit)
+                            .bind(6, f.price.minor())
+                            .bind(7, f.cost.minor());
+                        insert.bind(8, f.stock).bind(9, f.minStock).bind(10, f.wholesalePrice.minor());
+                        insert.bind(11, f.minPrice.minor()).bind(12, f.maxStock).bind(13, c.manufacturer);
+                        insert.bind(14, c.country).bind(15, c.storagePlace);
+                        textOrNull(16, c.scaleCode);
+                        insert.bind(17, f.fractional).bind(18, now);
+                        insert.run();
+                        const qint64 id = _db().lastInsertId();
+                        if (f.stock > 0) {
+                            _recordMovement(id, MovementType::in, reason, QString(), std::nullopt, f.stock,
+                                            warehouse);
+                            m_costingService.receive(f.cost, id, f.stock, reason);
+                        }
+                        _recordInitialPrice(id, f.price);
+                        m_auditService.record(
+                            AuditAction::productCreated, QStringLiteral("product"),
+                            {.entityId = id, .newValue = c.name + QStringLiteral(", ") + f.price.toString()});
+                    });
                 } catch (const UserError& error) {
                     errors << ImportLineError{row.line, error.message()};
                 } catch (const db::SqliteError& error) {

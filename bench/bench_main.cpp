@@ -155,6 +155,7 @@ int main(int argc, char** argv)
     vildo::bench::registerReportBenchmarks();
     vildo::bench::registerBackupBenchmarks();
     vildo::bench::registerUpdBenchmarks();
+    vildo::bench::registerServerBenchmarks();
 
     std::unique_ptr<benchmark::BenchmarkReporter> output;
     if (json)

@@ -88,5 +88,6 @@ void registerStorageBenchmarks();
 void registerReportBenchmarks();
 void registerBackupBenchmarks();
 void registerUpdBenchmarks();
+void registerServerBenchmarks();
 
 } // namespace vildo::bench

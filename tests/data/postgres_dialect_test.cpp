@@ -19,14 +19,16 @@ TEST(PostgresDialect, TranslatesOnlyOutsideTextsAndNames)
     const DialectCase cases[] = {
         // placeholders: numbered ones keep their number, a bare one follows the highest so far
         {"SELECT a FROM t WHERE a = ? AND b = ?", "SELECT a FROM t WHERE a = $1 AND b = $2"},
-        {"SELECT a FROM t WHERE a >= ?1 AND a < ?2 OR b = ?1", "SELECT a FROM t WHERE a >= $1 AND a < $2 OR b = $1"},
+        {"SELECT a FROM t WHERE a >= ?1 AND a < ?2 OR b = ?1",
+         "SELECT a FROM t WHERE a >= $1 AND a < $2 OR b = $1"},
         {"SELECT ?2, ?", "SELECT $2, $3"},
         {"SELECT 'why?' || ? FROM \"odd?\"", "SELECT 'why?' || $1 FROM \"odd?\""},
         {"SELECT 'it''s ?', ?", "SELECT 'it''s ?', $1"},
         // case-insensitive Cyrillic order and search
         {"SELECT name FROM p ORDER BY name COLLATE CASEFOLD, id",
          "SELECT name FROM p ORDER BY casefold(name) COLLATE \"C\", id"},
-        {"SELECT 1 FROM p ORDER BY p.name COLLATE CASEFOLD", "SELECT 1 FROM p ORDER BY casefold(p.name) COLLATE \"C\""},
+        {"SELECT 1 FROM p ORDER BY p.name COLLATE CASEFOLD",
+         "SELECT 1 FROM p ORDER BY casefold(p.name) COLLATE \"C\""},
         {"SELECT 1 WHERE casefold(name) LIKE casefold(?1) ESCAPE '\\'",
          "SELECT 1 WHERE casefold(name) ILIKE casefold($1) ESCAPE '\\'"},
         // two-argument MAX/MIN are scalar; one-argument ones stay aggregates
@@ -45,7 +47,8 @@ TEST(PostgresDialect, TranslatesOnlyOutsideTextsAndNames)
          "UPDATE s SET closed_at = to_char(timezone('UTC', now()), 'YYYY-MM-DD HH24:MI:SS')"},
         {"SELECT a FROM t ORDER BY a LIMIT ?", "SELECT a FROM t ORDER BY a LIMIT NULLIF($1, -1)"},
         {"SELECT datetime(?, '+' || i || ' minutes') FROM n",
-         "SELECT to_char(CAST($1 AS timestamp) + CAST('+' || i || ' minutes' AS interval), 'YYYY-MM-DD HH24:MI:SS') "
+         "SELECT to_char(CAST($1 AS timestamp) + CAST('+' || i || ' minutes' AS interval), 'YYYY-MM-DD "
+         "HH24:MI:SS') "
          "FROM n"},
         {"SELECT 1 FROM sales s CROSS JOIN sale_items si ON si.sale_id = s.id CROSS JOIN t",
          "SELECT 1 FROM sales s JOIN sale_items si ON si.sale_id = s.id CROSS JOIN t"},
@@ -57,11 +60,14 @@ TEST(PostgresDialect, TranslatesOnlyOutsideTextsAndNames)
         {"SELECT d.id FROM (SELECT id FROM documents) d JOIN x ON x.id = d.id",
          "SELECT d.id FROM (SELECT id FROM documents) d JOIN x ON x.id = d.id"},
         // inserts: the new id comes back from tables whose ids the server makes
-        {"INSERT INTO sales (total_minor) VALUES (?)", "INSERT INTO sales (total_minor) VALUES ($1) RETURNING id"},
-        {"INSERT INTO settings (key, value) VALUES (?, ?)", "INSERT INTO settings (key, value) VALUES ($1, $2)"},
+        {"INSERT INTO sales (total_minor) VALUES (?)",
+         "INSERT INTO sales (total_minor) VALUES ($1) RETURNING id"},
+        {"INSERT INTO settings (key, value) VALUES (?, ?)",
+         "INSERT INTO settings (key, value) VALUES ($1, $2)"},
         {"INSERT OR IGNORE INTO settings (key, value) VALUES (?, ?);",
          "INSERT INTO settings (key, value) VALUES ($1, $2) ON CONFLICT DO NOTHING"},
-        {"INSERT INTO audit_log (id) VALUES (?) RETURNING id", "INSERT INTO audit_log (id) VALUES ($1) RETURNING id"},
+        {"INSERT INTO audit_log (id) VALUES (?) RETURNING id",
+         "INSERT INTO audit_log (id) VALUES ($1) RETURNING id"},
         {"INSERT INTO audit_log (id, action) VALUES (?, ?)",
          "INSERT INTO audit_log (id, action) VALUES ($1, $2) RETURNING id"},
         // words inside texts are the shop's, not SQL
@@ -70,7 +76,8 @@ TEST(PostgresDialect, TranslatesOnlyOutsideTextsAndNames)
     for (const DialectCase& c : cases) {
         const auto translated = postgres_dialect::translate(c.sqlite, identities);
         EXPECT_EQ(translated.sql.toStdString(), std::string(c.postgres)) << c.sqlite;
-        EXPECT_EQ(!translated.explicitIdTable.isEmpty(), translated.returnsId && QByteArray(c.sqlite).contains("(id"));
+        EXPECT_EQ(!translated.explicitIdTable.isEmpty(),
+                  translated.returnsId && QByteArray(c.sqlite).contains("(id"));
         EXPECT_EQ(translated.returnsId, QByteArray(c.postgres).endsWith(" RETURNING id") &&
                                             !QByteArray(c.sqlite).contains("RETURNING"))
             << c.sqlite;

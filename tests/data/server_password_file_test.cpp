@@ -13,7 +13,8 @@ TEST(ServerPasswordFile, KeepsOnePasswordPerServerForTheOwnerOnlyInLibpqsFormat)
 {
     test::TempDir dir;
     db::ServerPasswordFile store(dir.path(QStringLiteral("pgpass")));
-    db::ServerAddress shop{QStringLiteral("shop.local"), 5432, QStringLiteral("vildo"), QStringLiteral("till1"),
+    db::ServerAddress shop{QStringLiteral("shop.local"),     5432,
+                           QStringLiteral("vildo"),          QStringLiteral("till1"),
                            QStringLiteral("p:a\\ss пароль"), {}};
     db::ServerAddress other = shop;
     other.user = QStringLiteral("till2");
@@ -29,9 +30,11 @@ TEST(ServerPasswordFile, KeepsOnePasswordPerServerForTheOwnerOnlyInLibpqsFormat)
     EXPECT_EQ(store.password(shop), QStringLiteral("new"));
 
     QFile file(store.path());
-    EXPECT_EQ(file.permissions() & (QFileDevice::ReadGroup | QFileDevice::ReadOther | QFileDevice::WriteOther), 0);
+    EXPECT_EQ(
+        file.permissions() & (QFileDevice::ReadGroup | QFileDevice::ReadOther | QFileDevice::WriteOther), 0);
     ASSERT_TRUE(file.open(QIODevice::ReadOnly));
-    EXPECT_EQ(file.readAll(), QByteArray("shop.local:5432:vildo:till2:second\nshop.local:5432:vildo:till1:new\n"));
+    EXPECT_EQ(file.readAll(),
+              QByteArray("shop.local:5432:vildo:till2:second\nshop.local:5432:vildo:till1:new\n"));
     file.close();
 
     store.forget(other);

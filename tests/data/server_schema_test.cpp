@@ -5,8 +5,8 @@
 #include "data/db/server_schema.h"
 #include "data/db/sqlite.h"
 #include "data/services/database_service.h"
-#include "fixtures/template_database.h"
 #include "fixtures/temp_dir.h"
+#include "fixtures/template_database.h"
 
 #include <QRegularExpression>
 
@@ -59,7 +59,8 @@ TEST(ServerSchema, NamesEveryTableColumnIndexAndTriggerOfTheNewestFile)
         const QString kind = row.value(QStringLiteral("type")).toString() == QStringLiteral("index")
                                  ? QStringLiteral("INDEX")
                                  : QStringLiteral("TRIGGER");
-        EXPECT_TRUE(statements.contains(QRegularExpression(kind + QStringLiteral(" ") + name + QStringLiteral("\\b"))))
+        EXPECT_TRUE(statements.contains(
+            QRegularExpression(kind + QStringLiteral(" ") + name + QStringLiteral("\\b"))))
             << "the server lacks " << kind.toStdString() << " " << name.toStdString();
     }
 }
@@ -119,7 +120,8 @@ TEST_F(ServerTest, AnEmptyDatabaseBecomesTheNewestShopWithTheRowsANewFileStartsW
         EXPECT_EQ(db::tableColumns(shop->connection(), table), db::tableColumns(file->connection(), table))
             << table.toStdString();
         const QString count = QStringLiteral("SELECT COUNT(*) FROM %1").arg(table);
-        EXPECT_EQ(shop->connection().scalar(count).toLongLong(), file->connection().scalar(count).toLongLong())
+        EXPECT_EQ(shop->connection().scalar(count).toLongLong(),
+                  file->connection().scalar(count).toLongLong())
             << table.toStdString();
     }
     // A second start finds the schema made and changes nothing.
@@ -145,11 +147,15 @@ TEST_F(ServerTest, TheBooksRefuseEditsWithTheSentenceAsWritten)
         }
         return {};
     };
-    EXPECT_EQ(refusal(QStringLiteral("UPDATE audit_log SET action = 'x'")), QStringLiteral("Журнал действий изменять нельзя"));
-    EXPECT_EQ(refusal(QStringLiteral("DELETE FROM audit_log")), QStringLiteral("Журнал действий удалять нельзя"));
-    EXPECT_EQ(refusal(QStringLiteral("TRUNCATE audit_log")), QStringLiteral("Журнал действий удалять нельзя"));
-    EXPECT_EQ(refusal(QStringLiteral("INSERT INTO products (name, price_minor) VALUES ('Хлеб', -1)")).isEmpty(),
-              false);
+    EXPECT_EQ(refusal(QStringLiteral("UPDATE audit_log SET action = 'x'")),
+              QStringLiteral("Журнал действий изменять нельзя"));
+    EXPECT_EQ(refusal(QStringLiteral("DELETE FROM audit_log")),
+              QStringLiteral("Журнал действий удалять нельзя"));
+    EXPECT_EQ(refusal(QStringLiteral("TRUNCATE audit_log")),
+              QStringLiteral("Журнал действий удалять нельзя"));
+    EXPECT_EQ(
+        refusal(QStringLiteral("INSERT INTO products (name, price_minor) VALUES ('Хлеб', -1)")).isEmpty(),
+        false);
     EXPECT_EQ(db.scalar(QStringLiteral("SELECT COUNT(*) FROM audit_log WHERE id = ?"), {id}).toLongLong(), 1);
 }
 
@@ -158,7 +164,8 @@ TEST_F(ServerTest, CyrillicFoldsAsInTheFile)
 {
     auto shop = open();
     db::Connection& db = shop->connection();
-    for (const QString& text : {QStringLiteral("МоЛоКо «ВЕСНА» Ёлка ЪЬЭЮЯ"), QStringLiteral("Hello, World 123")}) {
+    for (const QString& text :
+         {QStringLiteral("МоЛоКо «ВЕСНА» Ёлка ЪЬЭЮЯ"), QStringLiteral("Hello, World 123")}) {
         EXPECT_EQ(db.scalar(QStringLiteral("SELECT casefold(?)"), {text}).toString(), text.toCaseFolded());
         EXPECT_EQ(db.scalar(QStringLiteral("SELECT CASE WHEN contains_folded(?, ?) THEN 1 ELSE 0 END"),
                             {text, text.mid(2, 4).toCaseFolded()})
@@ -180,7 +187,8 @@ TEST_F(ServerTest, ATransactionThatCollidedWithAnotherTillRunsAgain)
         const QString name = till->connection().scalar(read).toString();
         if (attempts == 1) {
             other->transaction([&] {
-                other->connection().run(QStringLiteral("UPDATE settings SET value = value || '+' WHERE key = 'shop_name'"));
+                other->connection().run(
+                    QStringLiteral("UPDATE settings SET value = value || '+' WHERE key = 'shop_name'"));
             });
         }
         till->connection().run(QStringLiteral("UPDATE settings SET value = ? WHERE key = 'shop_name'"),

@@ -163,10 +163,12 @@ void collateCasefold(QByteArray& sql)
 // PostgreSQL 15 wants a name for every subquery in FROM; the file does not.
 void nameSubqueries(QByteArray& sql)
 {
-    static const QList<QByteArray> clauses = {"WHERE", "GROUP", "ORDER", "LIMIT", "JOIN", "LEFT", "INNER",
-                                              "CROSS", "UNION", "ON", "HAVING", "WINDOW", "EXCEPT", "INTERSECT"};
+    static const QList<QByteArray> clauses = {"WHERE",  "GROUP",  "ORDER",  "LIMIT",    "JOIN",
+                                              "LEFT",   "INNER",  "CROSS",  "UNION",    "ON",
+                                              "HAVING", "WINDOW", "EXCEPT", "INTERSECT"};
     int named = 0;
-    for (qsizetype at = findWord(codeOnly(sql), "FROM", 0); at >= 0; at = findWord(codeOnly(sql), "FROM", at + 4)) {
+    for (qsizetype at = findWord(codeOnly(sql), "FROM", 0); at >= 0;
+         at = findWord(codeOnly(sql), "FROM", at + 4)) {
         const QByteArray code = codeOnly(sql);
         qsizetype open = at + 4;
         while (open < code.size() && code[open] == ' ')
@@ -220,11 +222,12 @@ Translated translate(const QByteArray& input, const QSet<QByteArray>& identityTa
 
     collateCasefold(sql);
     for (const char* name : {"MAX", "MIN"}) {
-        eachCall(sql, name, [name](QByteArray& text, const QByteArray& code, qsizetype at, qsizetype open,
-                                   qsizetype close) {
-            if (!topCommas(code, open, close).isEmpty())
-                text.replace(at, open - at, qstrcmp(name, "MAX") == 0 ? "GREATEST" : "LEAST");
-        });
+        eachCall(
+            sql, name,
+            [name](QByteArray& text, const QByteArray& code, qsizetype at, qsizetype open, qsizetype close) {
+                if (!topCommas(code, open, close).isEmpty())
+                    text.replace(at, open - at, qstrcmp(name, "MAX") == 0 ? "GREATEST" : "LEAST");
+            });
     }
     eachCall(sql, "ROUND",
              [](QByteArray& text, const QByteArray& code, qsizetype, qsizetype open, qsizetype close) {
@@ -245,7 +248,8 @@ Translated translate(const QByteArray& input, const QSet<QByteArray>& identityTa
     {
         // "CROSS JOIN … ON" fixes the file's join order; the server wants a plain JOIN for it.
         static const QRegularExpression crossOn(
-            QStringLiteral("\\bCROSS JOIN (\\w+(?: AS)?(?: \\w+)?) ON\\b"), QRegularExpression::CaseInsensitiveOption);
+            QStringLiteral("\\bCROSS JOIN (\\w+(?: AS)?(?: \\w+)?) ON\\b"),
+            QRegularExpression::CaseInsensitiveOption);
         sql = QString::fromUtf8(sql).replace(crossOn, QStringLiteral("JOIN \\1 ON")).toUtf8();
         // "GROUP BY +x" keeps the file off an index; on the server it would be another expression than x.
         static const QRegularExpression groupPlus(QStringLiteral("\\bGROUP BY \\+"),
@@ -288,7 +292,8 @@ Translated translate(const QByteArray& input, const QSet<QByteArray>& identityTa
     // The file reads LIMIT -1 as no limit at all; the server reads NULL so.
     static const QRegularExpression limit(QStringLiteral("\\bLIMIT \\$(\\d+)"),
                                           QRegularExpression::CaseInsensitiveOption);
-    result.sql = QString::fromUtf8(result.sql).replace(limit, QStringLiteral("LIMIT NULLIF($\\1, -1)")).toUtf8();
+    result.sql =
+        QString::fromUtf8(result.sql).replace(limit, QStringLiteral("LIMIT NULLIF($\\1, -1)")).toUtf8();
     return result;
 }
 

@@ -24,7 +24,8 @@ struct Translated
 // - ? and ?N placeholders become $N;
 // - "x COLLATE CASEFOLD" orders by casefold(x) in byte order;
 // - two-argument MAX()/MIN() become GREATEST()/LEAST();
-// - IFNULL → COALESCE, INSTR → STRPOS, json_each → vildo_json_ids (the program's JSON arrays are ids), CAST(… AS INTEGER/REAL) → BIGINT/DOUBLE PRECISION, ROUND over NUMERIC
+// - IFNULL → COALESCE, INSTR → STRPOS, json_each → vildo_json_ids (the program's JSON arrays are ids), CAST(…
+// AS INTEGER/REAL) → BIGINT/DOUBLE PRECISION, ROUND over NUMERIC
 //   (halves away from zero, as the file does), LIKE → ILIKE (SQLite's LIKE ignores case);
 // - datetime('now') becomes the UTC text the file writes;
 // - INSERT OR IGNORE → INSERT … ON CONFLICT DO NOTHING;

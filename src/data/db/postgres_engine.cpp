@@ -51,7 +51,10 @@ public:
     }
     ~PostgresStatementEngine() override { clear(); }
 
-    void bindInt64(int index, qint64 value) override { put(index, QByteArray::number(value), false, int8Oid); }
+    void bindInt64(int index, qint64 value) override
+    {
+        put(index, QByteArray::number(value), false, int8Oid);
+    }
     void bindDouble(int index, double value) override
     {
         put(index, QByteArray::number(value, 'g', 17), false, float8Oid);
@@ -59,7 +62,8 @@ public:
     void bindText(int index, const QByteArray& utf8) override
     {
         // The server's text cannot hold NUL; the replacement sign keeps the value matching nothing stored.
-        put(index, utf8.contains('\0') ? QByteArray(utf8).replace('\0', "\xEF\xBF\xBD") : utf8, false, textOid);
+        put(index, utf8.contains('\0') ? QByteArray(utf8).replace('\0', "\xEF\xBF\xBD") : utf8, false,
+            textOid);
     }
     void bindBlob(int index, const QByteArray& bytes) override { put(index, bytes, true, byteaOid); }
     void bindNull(int index) override
@@ -107,7 +111,8 @@ public:
         if (PQftype(m_result, column) == boolOid)
             return text[0] == 't' ? 1 : 0;
         bool ok = false;
-        const qint64 whole = QByteArray::fromRawData(text, PQgetlength(m_result, m_row, column)).toLongLong(&ok);
+        const qint64 whole =
+            QByteArray::fromRawData(text, PQgetlength(m_result, m_row, column)).toLongLong(&ok);
         return ok ? whole : qint64(std::trunc(columnDouble(column)));
     }
     double columnDouble(int column) const override
@@ -123,7 +128,8 @@ public:
     {
         if (isNull(column))
             return {};
-        return std::string_view(PQgetvalue(m_result, m_row, column), size_t(PQgetlength(m_result, m_row, column)));
+        return std::string_view(PQgetvalue(m_result, m_row, column),
+                                size_t(PQgetlength(m_result, m_row, column)));
     }
     QVariant value(int column) const override
     {
@@ -149,8 +155,8 @@ public:
         }
         case byteaOid: {
             size_t length = 0;
-            unsigned char* bytes =
-                PQunescapeBytea(reinterpret_cast<const unsigned char*>(PQgetvalue(m_result, m_row, column)), &length);
+            unsigned char* bytes = PQunescapeBytea(
+                reinterpret_cast<const unsigned char*>(PQgetvalue(m_result, m_row, column)), &length);
             QByteArray result(reinterpret_cast<const char*>(bytes), qsizetype(length));
             PQfreemem(bytes);
             return QVariant(result);
@@ -223,7 +229,8 @@ private:
 
 QString serverUnreachableMessage()
 {
-    return QStringLiteral("Нет связи с сервером магазина — ничего не сохранено, повторите, когда связь вернётся.");
+    return QStringLiteral(
+        "Нет связи с сервером магазина — ничего не сохранено, повторите, когда связь вернётся.");
 }
 
 bool ServerAddress::isLocal() const
@@ -242,11 +249,17 @@ PostgresConnectionEngine::PostgresConnectionEngine(const ServerAddress& address)
     const QByteArray rootCertificate = address.rootCertificate.toUtf8();
     // Off this computer the link is encrypted and the server proven by its certificate, never plain text.
     const bool local = address.isLocal();
-    std::vector<const char*> keys = {"host", "port", "dbname", "user", "connect_timeout", "application_name",
-                                     "client_encoding", "sslmode"};
-    std::vector<const char*> values = {host.constData(),  port.constData(), database.constData(),
-                                       user.constData(),  "5",              "vildo",
-                                       "UTF8",            local ? "prefer" : "verify-full"};
+    std::vector<const char*> keys = {
+        "host",   "port", "dbname", "user", "connect_timeout", "application_name", "client_encoding",
+        "sslmode"};
+    std::vector<const char*> values = {host.constData(),
+                                       port.constData(),
+                                       database.constData(),
+                                       user.constData(),
+                                       "5",
+                                       "vildo",
+                                       "UTF8",
+                                       local ? "prefer" : "verify-full"};
     if (!password.isEmpty()) {
         keys.push_back("password");
         values.push_back(password.constData());
@@ -262,13 +275,15 @@ PostgresConnectionEngine::PostgresConnectionEngine(const ServerAddress& address)
         const QString technical = QString::fromUtf8(PQerrorMessage(m_conn)).trimmed();
         PQfinish(m_conn);
         m_conn = nullptr;
-        throw DatabaseRefused(QStringLiteral("Не удалось подключиться к серверу магазина %1 — проверьте адрес, "
-                                             "имя базы, пользователя и пароль.")
-                                  .arg(address.host),
-                              technical);
+        throw DatabaseRefused(
+            QStringLiteral("Не удалось подключиться к серверу магазина %1 — проверьте адрес, "
+                           "имя базы, пользователя и пароль.")
+                .arg(address.host),
+            technical);
     }
     // Notices (a table that already exists…) are not the program's business.
-    PQsetNoticeProcessor(m_conn, [](void*, const char*) {}, nullptr);
+    PQsetNoticeProcessor(
+        m_conn, [](void*, const char*) {}, nullptr);
 }
 
 PostgresConnectionEngine::~PostgresConnectionEngine()
@@ -319,7 +334,8 @@ void PostgresConnectionEngine::execute(const QString& sql)
 
 std::unique_ptr<StatementEngine> PostgresConnectionEngine::prepare(const QByteArray& sql)
 {
-    return std::make_unique<PostgresStatementEngine>(*this, postgres_dialect::translate(sql, identityTables()));
+    return std::make_unique<PostgresStatementEngine>(*this,
+                                                     postgres_dialect::translate(sql, identityTables()));
 }
 
 PGresult* PostgresConnectionEngine::run(const QByteArray& sql, const QList<QByteArray>& values,
@@ -371,8 +387,9 @@ const QSet<QByteArray>& PostgresConnectionEngine::identityTables()
     if (m_identityLoaded)
         return m_identityTables;
     ensureLink();
-    PGresult* result = PQexec(m_conn, "SELECT table_name FROM information_schema.columns WHERE column_name = 'id' "
-                                      "AND is_identity = 'YES' AND table_schema = current_schema()");
+    PGresult* result =
+        PQexec(m_conn, "SELECT table_name FROM information_schema.columns WHERE column_name = 'id' "
+                       "AND is_identity = 'YES' AND table_schema = current_schema()");
     if (PQresultStatus(result) != PGRES_TUPLES_OK)
         raise(result);
     m_identityTables.clear();

@@ -52,9 +52,8 @@ void containsFoldedFunction(sqlite3_context* context, int, sqlite3_value** argv)
     }
     const QByteArray folded =
         QString::fromUtf8(reinterpret_cast<const char*>(bytes), length).toCaseFolded().toUtf8();
-    sqlite3_result_int(context,
-                       std::string_view(folded.constData(), size_t(folded.size())).find(needle) !=
-                           std::string_view::npos);
+    sqlite3_result_int(context, std::string_view(folded.constData(), size_t(folded.size())).find(needle) !=
+                                    std::string_view::npos);
 }
 
 int casefoldCollation(void*, int lengthA, const void* a, int lengthB, const void* b)
@@ -112,7 +111,8 @@ public:
     std::string_view columnUtf8(int column) const override
     {
         const auto* text = reinterpret_cast<const char*>(sqlite3_column_text(m_stmt, column));
-        return text ? std::string_view(text, size_t(sqlite3_column_bytes(m_stmt, column))) : std::string_view();
+        return text ? std::string_view(text, size_t(sqlite3_column_bytes(m_stmt, column)))
+                    : std::string_view();
     }
     QVariant value(int column) const override
     {

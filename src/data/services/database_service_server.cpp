@@ -28,7 +28,8 @@ std::unique_ptr<DatabaseService> DatabaseService::openServer(const db::ServerAdd
         QStringLiteral("%1@%2:%3/%4").arg(address.user, address.host).arg(address.port).arg(address.database);
     const QString localFolder = options.localFolder.isEmpty() ? defaultDataFolder() : options.localFolder;
     QDir().mkpath(localFolder);
-    std::unique_ptr<DatabaseService> service(new DatabaseService(localFolder, description, std::move(options)));
+    std::unique_ptr<DatabaseService> service(
+        new DatabaseService(localFolder, description, std::move(options)));
     service->m_connection = std::make_unique<db::Connection>(
         std::make_unique<db::PostgresConnectionEngine>(address), description);
     try {
@@ -44,9 +45,10 @@ void DatabaseService::_initializeServer(db::Connection& db)
 {
     // Russian names must fold without case, which lower() does only under a UTF-8 character type.
     if (db.scalar(QStringLiteral("SELECT lower('ЁЯ') = 'ёя'")).toLongLong() != 1) {
-        throw DatabaseRefused(QStringLiteral("База на сервере создана без русской кодировки — создайте её заново "
-                                             "с кодировкой UTF8 и локалью C.UTF-8."),
-                              db.path());
+        throw DatabaseRefused(
+            QStringLiteral("База на сервере создана без русской кодировки — создайте её заново "
+                           "с кодировкой UTF8 и локалью C.UTF-8."),
+            db.path());
     }
     db::server_schema::create(db);
     db::MigrationRunner runner(db, {}, m_options.migrations,
@@ -55,9 +57,10 @@ void DatabaseService::_initializeServer(db::Connection& db)
     if (found > runner.supportedVersion())
         throw db::SchemaTooNewException(found, runner.supportedVersion());
     if (db::databaseContents(db) == db::DatabaseContents::foreign) {
-        throw DatabaseRefused(QStringLiteral("База на сервере занята таблицами другой программы — укажите пустую "
-                                             "базу для Вилдо."),
-                              db.path());
+        throw DatabaseRefused(
+            QStringLiteral("База на сервере занята таблицами другой программы — укажите пустую "
+                           "базу для Вилдо."),
+            db.path());
     }
     transaction([&] { _seed(db); });
 }

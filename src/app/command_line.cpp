@@ -17,7 +17,8 @@ std::optional<int> answerCommandLine(const QStringList& arguments, QTextStream& 
                    "  -v, --version    показать версию программы и выйти\n"
                    "  --server \"host=… port=… dbname=… user=…\"\n"
                    "                   работать с базой на сервере магазина и запомнить это\n"
-                   "  --file           работать с базой на этом компьютере и запомнить это\n\n"
+                   "  --file           работать с базой на этом компьютере и запомнить это\n"
+                   "  --choose         выбрать, где хранится база, на экране запуска\n\n"
                    "Данные магазина хранятся в папке «Вилдо» в папке данных пользователя\n"
                    "(в Linux — ~/.local/share/Вилдо, в Windows — %LOCALAPPDATA%\\Вилдо)\n"
                    "или на сервере магазина; пароль сервера лежит в файле pgpass в папке настроек\n"
@@ -40,6 +41,8 @@ BooksChoice booksChoice(const QStringList& arguments)
     for (qsizetype i = 1; i < arguments.size(); ++i) {
         if (arguments[i] == QStringLiteral("--file"))
             choice.file = true;
+        else if (arguments[i] == QStringLiteral("--choose"))
+            choice.choose = true;
         else if (arguments[i] == QStringLiteral("--server") && i + 1 < arguments.size())
             choice.server = arguments[++i];
         else if (arguments[i].startsWith(QStringLiteral("--server=")))

@@ -17,6 +17,8 @@ std::optional<int> answerCommandLine(const QStringList& arguments, QTextStream& 
 struct BooksChoice
 {
     bool file = false;
+    // "--choose": the start-up screen asks where the books are before anything opens.
+    bool choose = false;
     // The text after --server, in libpq's words ("host=… dbname=… user=…"); empty when not given.
     QString server;
 };

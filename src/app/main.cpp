@@ -2,13 +2,20 @@
 #include "app/command_line.h"
 #include "app/composition.h"
 #include "app/quit_signal.h"
+#include "app/startup_failure.h"
 #include "core/errors.h"
 #include "data/services/database_service_location.h"
 #include "ui/core/qt_translation.h"
+#include "ui/features/startup/startup_choice_view.h"
+#include "ui/view_models/startup_choice_view_model.h"
 
 #include <QApplication>
 #include <QSettings>
 #include <QTextStream>
+#include <QTimer>
+
+#include <functional>
+#include <memory>
 
 #include <cstdio>
 
@@ -52,16 +59,45 @@ int main(int argc, char** argv)
         std::fprintf(stderr, "%s\n", error.what());
         return 2;
     }
-    const auto composition = location.kind == vildo::BooksLocation::Kind::server
-                                 ? vildo::Composition::buildOnServer(location.server)
-                                 : vildo::Composition::build(vildo::DatabaseService::defaultDataFolder());
-    if (vildo::VildoApp* window = composition->app()) {
-        // Only the window's size and place live here; everything the shop keeps is in its database.
-        QSettings placement(QSettings::IniFormat, QSettings::UserScope, QStringLiteral("Vildo"),
-                            QStringLiteral("window"));
-        window->showPlaced(&placement);
-        return app.exec();
-    }
-    composition->window()->show();
+    // Only the window's size and place live here; everything the shop keeps is in its database.
+    QSettings placement(QSettings::IniFormat, QSettings::UserScope, QStringLiteral("Vildo"),
+                        QStringLiteral("window"));
+    vildo::StartupChoiceViewModel chooserState(locations);
+    std::unique_ptr<vildo::StartupChoiceView> chooser;
+    std::unique_ptr<vildo::Composition> composition;
+    std::function<void()> showChooser;
+    const auto start = [&] {
+        const vildo::BooksLocation& chosen = chooserState.location();
+        const bool onServer = chosen.kind == vildo::BooksLocation::Kind::server;
+        composition = onServer ? vildo::Composition::buildOnServer(chosen.server)
+                               : vildo::Composition::build(vildo::DatabaseService::defaultDataFolder());
+        if (vildo::VildoApp* window = composition->app()) {
+            window->showPlaced(&placement);
+            return;
+        }
+        // A server that cannot be reached: its sentence, and the choice again, the file still possible.
+        if (onServer && composition->failure()) {
+            chooserState.setProblem(composition->failure()->message());
+            composition.reset();
+            showChooser();
+            return;
+        }
+        composition->window()->show();
+    };
+    showChooser = [&] {
+        if (!chooser) {
+            chooser = std::make_unique<vildo::StartupChoiceView>(chooserState);
+            chooser->resize(560, 520);
+            QObject::connect(chooser.get(), &vildo::StartupChoiceView::chosen, chooser.get(), [&] {
+                chooser->hide();
+                QTimer::singleShot(0, &app, start);
+            });
+        }
+        chooser->show();
+    };
+    if (choice.choose)
+        showChooser();
+    else
+        start();
     return app.exec();
 }

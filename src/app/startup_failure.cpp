@@ -12,8 +12,14 @@
 
 namespace vildo {
 
+QString StartupFailure::message() const
+{
+    return m_message->text();
+}
+
 StartupFailure::StartupFailure(const QString& message, const QString& details, QWidget* parent)
-    : QWidget(parent), m_message(new QLabel(message)), m_toggle(new QToolButton), m_details(new QPlainTextEdit)
+    : QWidget(parent), m_message(new QLabel(message)), m_toggle(new QToolButton),
+      m_details(new QPlainTextEdit)
 {
     setObjectName(QStringLiteral("startupFailure"));
     setWindowTitle(QStringLiteral("Вилдо"));

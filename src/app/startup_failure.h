@@ -18,6 +18,8 @@ class StartupFailure : public QWidget
 public:
     // `details` is the technical part for support: exception type, data folder, schema version and so on.
     StartupFailure(const QString& message, const QString& details, QWidget* parent = nullptr);
+    // The sentence shown; the start-up choice repeats it when the server could not be reached.
+    QString message() const;
 
 private:
     void setDetailsOpen(bool open);

@@ -162,16 +162,31 @@ void backup(benchmark::State& state)
     VildoRepository& repo = administrator();
     AdministrationViewModel administration(repo);
     QString path;
+    QString failure;
     bool done = false;
     for (auto _ : state) {
         done = false;
         report(state, measure(
                           [&] {
-                              path = administration.createBackup();
-                              done = true;
+                              if (g_windowThread) {
+                                  path = administration.createBackup();
+                                  done = true;
+                                  return;
+                              }
+                              administration.createBackupInBackground(
+                                  [&](const QString& made) {
+                                      path = made;
+                                      done = true;
+                                  },
+                                  [&](const QString& message) {
+                                      failure = message;
+                                      done = true;
+                                  });
                           },
                           [&] { return done; }));
     }
+    if (!failure.isEmpty())
+        state.SkipWithError(failure.toStdString().c_str());
     QFile::remove(path);
 }
 

@@ -538,6 +538,7 @@ TEST_F(AdministrationScreensTest, ABackupIsVerifiedThenRestoredAndADamagedOneRef
     auto* page = open<SettingsView>(QStringLiteral("settings"));
     ASSERT_NE(page, nullptr);
     page->createBackup();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !admin->backingUp(); }, 30'000));
     const QString good = admin->backups().first().file.path;
     // A copy with its middle overwritten.
     QFile source(good);

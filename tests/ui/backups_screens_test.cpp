@@ -230,6 +230,12 @@ TEST_F(BackupScreensTest, TheAuditCheckSaysTheLogIsWholeOrNamesTheRowChanged)
     dialog.show();
     settle();
     dialog.checkButton()->click();
+    // The walk runs on a worker; the window meanwhile says so and takes no second click.
+    EXPECT_TRUE(dialog.checking());
+    EXPECT_FALSE(dialog.checkButton()->isEnabled());
+    EXPECT_EQ(dialog.checkResult()->text(), QStringLiteral("Журнал проверяется…"));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !dialog.checking(); }, 30'000));
+    EXPECT_TRUE(dialog.checkButton()->isEnabled());
     EXPECT_TRUE(dialog.checkResult()->isVisibleTo(&dialog));
     EXPECT_TRUE(dialog.checkResult()->text().startsWith(QStringLiteral("Журнал цел: проверено записей — ")))
         << qPrintable(dialog.checkResult()->text());
@@ -241,6 +247,7 @@ TEST_F(BackupScreensTest, TheAuditCheckSaysTheLogIsWholeOrNamesTheRowChanged)
     db().run(QStringLiteral("UPDATE audit_log SET new_value = 'shop_name: Другой магазин' WHERE id = ?"),
              {changed});
     dialog.checkButton()->click();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !dialog.checking(); }, 30'000));
     EXPECT_EQ(dialog.checkResult()->text(),
               QStringLiteral("Запись №\u00A0%1 от 12.03.2026 10:15 («%2») изменена вне программы.")
                   .arg(changed)
@@ -249,8 +256,28 @@ TEST_F(BackupScreensTest, TheAuditCheckSaysTheLogIsWholeOrNamesTheRowChanged)
     const QModelIndexList chosen = dialog.table()->selectionModel()->selectedRows();
     ASSERT_EQ(chosen.size(), 1);
     EXPECT_EQ(dialog.model()->entry(chosen.first().row()).id, changed);
-    EXPECT_EQ(dialog.model()->entry(chosen.first().row()).newValue, QStringLiteral("shop_name: Другой магазин"));
+    EXPECT_EQ(dialog.model()->entry(chosen.first().row()).newValue,
+              QStringLiteral("shop_name: Другой магазин"));
     shoot(&dialog, QStringLiteral("audit-log-check"));
+}
+
+TEST_F(BackupScreensTest, AnAuditCheckStillRunningWhenItsDialogClosesIsDropped)
+{
+    auto dialog = std::make_unique<AuditLogDialog>(*admin);
+    dialog->show();
+    settle();
+    dialog->checkButton()->click();
+    ASSERT_TRUE(admin->checkingAuditChain());
+    // Its result reaches the window's thread only through the event loop, which has not turned yet.
+    dialog.reset();
+    EXPECT_FALSE(admin->checkingAuditChain());
+    settle();
+    // A new dialog checks afresh.
+    AuditLogDialog again(*admin);
+    again.checkButton()->click();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !again.checking(); }, 30'000));
+    EXPECT_TRUE(again.checkResult()->text().startsWith(QStringLiteral("Журнал цел")))
+        << qPrintable(again.checkResult()->text());
 }
 
 } // namespace

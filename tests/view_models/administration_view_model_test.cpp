@@ -7,6 +7,8 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QSignalSpy>
+#include <QTest>
+#include <QTimer>
 
 #include <algorithm>
 #include <cmath>
@@ -247,11 +249,12 @@ TEST_F(AdministrationTest, TheKnownFirstPinMustBeChangedByItsAdministrator)
     admin->changeOwnPin(QStringLiteral("480615"));
     EXPECT_FALSE(admin->pinChangeDue());
     // The journal says what he did: a new PIN, and no change of rights that nobody made.
-    const auto rows = db().select(QStringLiteral("SELECT action, new_value FROM audit_log WHERE id > ? ORDER BY id"),
-                                  {lastAuditId});
+    const auto rows = db().select(
+        QStringLiteral("SELECT action, new_value FROM audit_log WHERE id > ? ORDER BY id"), {lastAuditId});
     ASSERT_EQ(rows.size(), 1);
     EXPECT_EQ(rows[0].value(QStringLiteral("action")).toString(), QStringLiteral("employee.changed"));
-    EXPECT_TRUE(rows[0].value(QStringLiteral("new_value")).toString().endsWith(QStringLiteral(": изменён PIN")));
+    EXPECT_TRUE(
+        rows[0].value(QStringLiteral("new_value")).toString().endsWith(QStringLiteral(": изменён PIN")));
     EXPECT_TRUE(repo->login(QStringLiteral("480615")).isAdmin());
     EXPECT_TRUE(repo->loggedInEmployee()->isAdmin());
 
@@ -300,6 +303,41 @@ TEST_F(AdministrationTest, ABackupIsRefusedToWhoeverMayNotOpenTheSettings)
     EXPECT_EQ(userErrorOf([&] { admin->createBackup(); }), notPermitted) << "a seller";
     EXPECT_TRUE(admin->backups().isEmpty());
     EXPECT_EQ(spy.count(), 0);
+}
+
+TEST_F(AdministrationTest, ACopyMadeInTheBackgroundLetsTheWindowTurnAndLandsListedOnce)
+{
+    actAs(administratorId);
+    admin->load();
+    // The window holds the write lock, so the worker's audit row waits: the copy is still under way while
+    // the window's event loop is counted.
+    db().execute(QStringLiteral("BEGIN IMMEDIATE"));
+    QString path;
+    QStringList failures;
+    admin->createBackupInBackground([&](const QString& made) { path = made; },
+                                    [&](const QString& message) { failures << message; });
+    EXPECT_TRUE(admin->backingUp());
+    admin->createBackupInBackground({}, [&](const QString& message) { failures << message; });
+    EXPECT_EQ(failures, QStringList{QStringLiteral("Резервная копия уже создаётся")});
+
+    int turns = 0;
+    QTimer tick;
+    QObject::connect(&tick, &QTimer::timeout, [&] { ++turns; });
+    tick.start(1);
+    EXPECT_TRUE(QTest::qWaitFor([&] { return turns >= 20; }, 5'000));
+    EXPECT_TRUE(admin->backingUp());
+    EXPECT_TRUE(path.isEmpty());
+    db().execute(QStringLiteral("COMMIT"));
+
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !admin->backingUp(); }, 30'000));
+    ASSERT_EQ(failures.size(), 1) << failures.last().toStdString();
+    EXPECT_TRUE(QFileInfo(path).fileName().startsWith(QStringLiteral("vildo-"))) << path.toStdString();
+    const auto listed = admin->backups();
+    ASSERT_EQ(listed.size(), 1);
+    EXPECT_EQ(listed.first().file.path, path);
+    EXPECT_EQ(auditCount(QStringLiteral("backup.created")), 1);
+    // Made from the live file: it opens as a copy a restore would take.
+    EXPECT_NO_THROW(admin->verifyBackup(path));
 }
 
 TEST_F(AdministrationTest, AuditPagesFilterByActionEmployeeAndLocalDays)

@@ -36,6 +36,35 @@ QString AdministrationViewModel::createBackup()
     return path;
 }
 
+void AdministrationViewModel::createBackupInBackground(std::function<void(const QString&)> done,
+                                                       std::function<void(const QString&)> failed)
+{
+    if (m_backupRun.busy()) {
+        if (failed)
+            failed(QStringLiteral("Резервная копия уже создаётся"));
+        return;
+    }
+    m_backupRun.write<QString>([](VildoRepository& worker) { return worker.createBackup(); },
+                               [this, done](QString path) {
+                                   load();
+                                   if (done)
+                                       done(path);
+                               },
+                               [this, failed](const QString& message) {
+                                   emit changed();
+                                   if (failed)
+                                       failed(message);
+                               });
+    emit changed();
+}
+
+void AdministrationViewModel::checkAuditChainInBackground(std::function<void(db::AuditChainOutcome)> done,
+                                                          std::function<void(const QString&)> failed)
+{
+    m_auditCheck.read<db::AuditChainOutcome>([](VildoRepository& worker) { return worker.checkAuditChain(); },
+                                             std::move(done), std::move(failed));
+}
+
 void AdministrationViewModel::verifyBackup(const QString& path)
 {
     const QFileInfo info(path);

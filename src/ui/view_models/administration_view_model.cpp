@@ -6,7 +6,9 @@ namespace vildo {
 
 AdministrationViewModel::AdministrationViewModel(VildoRepository& repository, AdministrationHooks hooks,
                                                  QObject* parent)
-    : QObject(parent), m_repository(repository), m_hooks(std::move(hooks))
+    : QObject(parent), m_repository(repository), m_hooks(std::move(hooks)),
+      m_backupRun(repository, AsyncRunner::Mode::background, this),
+      m_auditCheck(repository, AsyncRunner::Mode::background, this)
 {
 }
 

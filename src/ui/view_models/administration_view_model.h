@@ -3,6 +3,7 @@
 
 #include "data/repositories/vildo_repository.h"
 #include "ui/view_models/administration_hooks.h"
+#include "ui/view_models/async_runner.h"
 #include "ui/view_models/employee_edit_rights.h"
 #include "ui/view_models/report_schedule_form.h"
 
@@ -108,6 +109,15 @@ public:
     std::optional<QDateTime> lastBackupAt() const { return m_repository.lastBackupAt(); }
     QString databasePath() const;
     QString createBackup();
+    // The same copy off the window's thread: the engine's online copy on a connection of the worker's own,
+    // whose snapshot lets the window's writes go on; its audit row on that connection too. The list is
+    // reloaded, then `done` hears the path; `failed` hears the failure as it stands. While one copy runs a
+    // second is refused ("Резервная копия уже создаётся").
+    void createBackupInBackground(std::function<void(const QString& path)> done,
+                                  std::function<void(const QString& message)> failed);
+    bool backingUp() const { return m_backupRun.busy(); }
+    // Tests: where the copy in the background runs.
+    AsyncRunner& backupRunner() { return m_backupRun.runner(); }
     // Remembers the outcome for the list; the failure still propagates.
     void verifyBackup(const QString& path);
     // The copy is checked in full first, so a damaged one is refused before the live data is touched.
@@ -122,6 +132,12 @@ public:
     QDateTime now() const { return m_repository.clock().now(); }
     // The whole audit chain walked; needs the settings right.
     db::AuditChainOutcome checkAuditChain() { return m_repository.checkAuditChain(); }
+    // The same walk on a read-only connection of a worker's own (a second for two busy years of the log);
+    // `done` hears it on the window's thread unless the check was dropped, as a closed dialog drops it.
+    void checkAuditChainInBackground(std::function<void(db::AuditChainOutcome)> done,
+                                     std::function<void(const QString& message)> failed);
+    bool checkingAuditChain() const { return m_auditCheck.busy(); }
+    void dropAuditChainCheck() { m_auditCheck.drop(); }
 
     // --- Audit log
     QList<AuditEntry> auditPage(const AuditQuery& query);
@@ -153,6 +169,8 @@ private:
         QString message;
     };
     QHash<QString, CheckResult> m_checks;
+    AsyncReader m_backupRun;
+    AsyncReader m_auditCheck;
 };
 
 } // namespace vildo

@@ -11,6 +11,7 @@
 #include <QHBoxLayout>
 #include <QHeaderView>
 #include <QLabel>
+#include <QPointer>
 #include <QPushButton>
 #include <QTableView>
 #include <QVBoxLayout>
@@ -130,33 +131,61 @@ AuditLogDialog::AuditLogDialog(AdministrationViewModel& admin, QWidget* parent)
     reload();
 }
 
+AuditLogDialog::~AuditLogDialog()
+{
+    m_admin.dropAuditChainCheck();
+}
+
+bool AuditLogDialog::checking() const
+{
+    return m_admin.checkingAuditChain();
+}
+
 void AuditLogDialog::checkChain()
 {
-    try {
-        // Two busy years are some 300,000 rows: about a second.
-        QGuiApplication::setOverrideCursor(Qt::WaitCursor);
-        const AuditChainVerdict verdict = [this] {
-            struct Restore
-            {
-                ~Restore() { QGuiApplication::restoreOverrideCursor(); }
-            } restore;
-            return m_model->checkChain();
-        }();
-        // The list is read again, as the file holds it now, with the named row chosen.
-        reload();
-        for (int row = 0; verdict.rowId && row < m_model->rowCount(); ++row) {
-            if (m_model->entry(row).id == *verdict.rowId) {
-                m_table->selectRow(row);
-                m_table->scrollTo(m_model->index(row, 0));
-                break;
-            }
+    if (checking())
+        return;
+    // Two busy years are some 300,000 rows: about a second, which the window spends drawing.
+    m_check->setEnabled(false);
+    setCursor(Qt::BusyCursor);
+    m_checkResult->setText(QStringLiteral("Журнал проверяется…"));
+    AppTheme::setTone(m_checkResult, nullptr);
+    m_checkResult->show();
+    const QPointer<AuditLogDialog> dialog(this);
+    const auto finished = [dialog] {
+        if (!dialog)
+            return false;
+        dialog->m_check->setEnabled(true);
+        dialog->unsetCursor();
+        return true;
+    };
+    m_admin.checkAuditChainInBackground(
+        [dialog, finished](db::AuditChainOutcome outcome) {
+            if (finished())
+                dialog->showVerdict(AuditLogModel::verdictOf(outcome));
+        },
+        [dialog, finished](const QString& message) {
+            if (!finished())
+                return;
+            dialog->m_checkResult->hide();
+            showError(dialog, message);
+        });
+}
+
+void AuditLogDialog::showVerdict(const AuditChainVerdict& verdict)
+{
+    // The list is read again, as the file holds it now, with the named row chosen.
+    reload();
+    for (int row = 0; verdict.rowId && row < m_model->rowCount(); ++row) {
+        if (m_model->entry(row).id == *verdict.rowId) {
+            m_table->selectRow(row);
+            m_table->scrollTo(m_model->index(row, 0));
+            break;
         }
-        m_checkResult->setText(verdict.text);
-        AppTheme::setTone(m_checkResult, verdict.whole ? nullptr : AppTheme::errorTone);
-        m_checkResult->show();
-    } catch (const std::exception& error) {
-        showError(this, error);
     }
+    m_checkResult->setText(verdict.text);
+    AppTheme::setTone(m_checkResult, verdict.whole ? nullptr : AppTheme::errorTone);
+    m_checkResult->show();
 }
 
 void AuditLogDialog::reload()

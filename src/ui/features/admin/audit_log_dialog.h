@@ -13,6 +13,7 @@ namespace vildo {
 
 class AdministrationViewModel;
 class AuditLogModel;
+struct AuditChainVerdict;
 
 class AuditLogDialog : public QDialog
 {
@@ -20,6 +21,8 @@ class AuditLogDialog : public QDialog
 
 public:
     explicit AuditLogDialog(AdministrationViewModel& admin, QWidget* parent = nullptr);
+    // A check still running is dropped: its result has nowhere to go.
+    ~AuditLogDialog() override;
 
     QComboBox* actionFilter() const { return m_action; }
     QComboBox* employeeFilter() const { return m_employee; }
@@ -28,11 +31,14 @@ public:
     AuditLogModel* model() const { return m_model; }
     QPushButton* checkButton() const { return m_check; }
     QLabel* checkResult() const { return m_checkResult; }
-    // «Проверить журнал»: walks the whole chain and shows what it found under the table.
+    // «Проверить журнал»: walks the whole chain off the window's thread and shows what it found under the
+    // table when it is done.
     void checkChain();
+    bool checking() const;
 
 private:
     void reload();
+    void showVerdict(const AuditChainVerdict& verdict);
 
     AdministrationViewModel& m_admin;
     AuditLogModel* m_model;

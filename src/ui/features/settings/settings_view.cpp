@@ -28,6 +28,7 @@
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
+#include <QPointer>
 #include <QPushButton>
 #include <QRegularExpression>
 #include <QScrollArea>
@@ -292,9 +293,9 @@ QWidget* SettingsView::dataCard()
     auto* buttons = new QWidget;
     auto* flow = new QHBoxLayout(buttons);
     flow->setContentsMargins(0, 0, 0, 0);
-    auto* create = button(QStringLiteral("Создать резервную копию"), QStringLiteral("createBackup"));
-    connect(create, &QPushButton::clicked, this, &SettingsView::createBackup);
-    flow->addWidget(create);
+    m_createBackup = button(QStringLiteral("Создать резервную копию"), QStringLiteral("createBackup"));
+    connect(m_createBackup, &QPushButton::clicked, this, &SettingsView::createBackup);
+    flow->addWidget(m_createBackup);
     if (m_administrator) {
         auto* restore = button(QStringLiteral("Восстановить"), QStringLiteral("openRestore"), true);
         connect(restore, &QPushButton::clicked, this, &SettingsView::openRestore);
@@ -324,6 +325,12 @@ void SettingsView::showData()
                                : QStringLiteral("Резервных копий ещё нет"));
     m_liveCopy->setText(m_admin.liveCopyLine());
     m_liveCopy->setVisible(!m_liveCopy->text().isEmpty());
+    const bool copying = m_admin.backingUp();
+    if (m_createBackup) {
+        m_createBackup->setEnabled(!copying);
+        m_createBackup->setText(copying ? QStringLiteral("Копия создаётся…")
+                                        : QStringLiteral("Создать резервную копию"));
+    }
     if (m_stores)
         m_stores->setText(QStringLiteral("Точка: ") + m_admin.currentStoreName());
     if (m_costing)
@@ -334,12 +341,18 @@ void SettingsView::showData()
 
 void SettingsView::createBackup()
 {
-    try {
-        const QString path = m_admin.createBackup();
-        showSuccess(this, QStringLiteral("Резервная копия создана: ") + path);
-    } catch (const std::exception& error) {
-        showError(this, error);
-    }
+    // A large shop's copy takes seconds: it is made on a thread of its own while the window goes on, and
+    // the page may be gone by the time it is done.
+    QPointer<SettingsView> page(this);
+    m_admin.createBackupInBackground(
+        [page](const QString& path) {
+            if (page)
+                showSuccess(page, QStringLiteral("Резервная копия создана: ") + path);
+        },
+        [page](const QString& message) {
+            if (page)
+                showError(page, message);
+        });
 }
 
 void SettingsView::openRestore()

@@ -76,6 +76,7 @@ private:
     QCheckBox* m_customers = nullptr;
     QLabel* m_lastBackup = nullptr;
     QLabel* m_liveCopy = nullptr;
+    QPushButton* m_createBackup = nullptr;
     QPushButton* m_stores = nullptr;
     QPushButton* m_costing = nullptr;
 };

@@ -198,6 +198,35 @@ TEST_F(ServerTest, ATransactionThatCollidedWithAnotherTillRunsAgain)
     EXPECT_EQ(till->connection().scalar(read).toString(), QStringLiteral("Магазин+!"));
 }
 
+// A till that collides at every attempt gives up after a few and says so in one sentence, with nothing
+// of its own written.
+TEST_F(ServerTest, ATillThatKeepsCollidingGivesUpWithASentence)
+{
+    auto till = open();
+    auto other = open();
+    const QString read = QStringLiteral("SELECT value FROM settings WHERE key = 'shop_name'");
+    int attempts = 0;
+    QString message;
+    try {
+        till->transaction([&] {
+            ++attempts;
+            const QString name = till->connection().scalar(read).toString();
+            other->transaction([&] {
+                other->connection().run(
+                    QStringLiteral("UPDATE settings SET value = value || '+' WHERE key = 'shop_name'"));
+            });
+            till->connection().run(QStringLiteral("UPDATE settings SET value = ? WHERE key = 'shop_name'"),
+                                   {name + QStringLiteral("!")});
+        });
+    } catch (const UserError& error) {
+        message = error.message();
+    }
+    EXPECT_EQ(message, QStringLiteral("Другие кассы сейчас меняют те же данные — повторите операцию."));
+    EXPECT_GT(attempts, 1);
+    EXPECT_EQ(till->connection().scalar(read).toString(),
+              QStringLiteral("Магазин") + QString(attempts, QLatin1Char('+')));
+}
+
 // The link goes in the middle of an operation: the till hears so in one sentence, nothing of the operation
 // stays, and the next operation finds the server again.
 TEST_F(ServerTest, ALostLinkFailsTheOperationWithNothingHalfWritten)

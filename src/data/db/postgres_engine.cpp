@@ -357,6 +357,7 @@ PGresult* PostgresConnectionEngine::run(const QByteArray& sql, const QList<QByte
                                     formats.data(), 0);
     const ExecStatusType status = PQresultStatus(result);
     if (status != PGRES_COMMAND_OK && status != PGRES_TUPLES_OK) {
+        // For a developer chasing a dialect difference: the translated text, never the bound values.
         if (qEnvironmentVariableIsSet("VILDO_TRACE_SQL_FAILURES"))
             qWarning("server refused: %s", sql.constData());
         raise(result);

@@ -2,10 +2,9 @@
 #include "data/services/database_service_location.h"
 
 #include "core/errors.h"
+#include "data/db/server_password_file.h"
 
 #include <QDir>
-#include <QFile>
-#include <QSaveFile>
 #include <QSettings>
 #include <QStandardPaths>
 #include <QStringList>
@@ -13,43 +12,6 @@
 namespace vildo {
 
 namespace {
-
-// libpq's password file escapes ':' and '\' with a backslash.
-QString escaped(const QString& field)
-{
-    QString text = field;
-    text.replace(QLatin1Char('\\'), QStringLiteral("\\\\"));
-    text.replace(QLatin1Char(':'), QStringLiteral("\\:"));
-    return text;
-}
-
-QStringList splitLine(const QString& line)
-{
-    QStringList fields{QString()};
-    for (qsizetype i = 0; i < line.size(); ++i) {
-        const QChar c = line[i];
-        if (c == QLatin1Char('\\') && i + 1 < line.size())
-            fields.last() += line[++i];
-        else if (c == QLatin1Char(':'))
-            fields << QString();
-        else
-            fields.last() += c;
-    }
-    return fields;
-}
-
-QStringList keyOf(const db::ServerAddress& server)
-{
-    return {server.host, QString::number(server.port), server.database, server.user};
-}
-
-QStringList passwordLines(const QString& path)
-{
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly))
-        return {};
-    return QString::fromUtf8(file.readAll()).split(QLatin1Char('\n'), Qt::SkipEmptyParts);
-}
 
 const QString fileKind = QStringLiteral("file");
 const QString serverKind = QStringLiteral("server");
@@ -85,11 +47,7 @@ BooksLocation BooksLocationStore::load() const
     server.database = settings.value(QStringLiteral("server/database")).toString();
     server.user = settings.value(QStringLiteral("server/user")).toString();
     server.rootCertificate = settings.value(QStringLiteral("server/root_certificate")).toString();
-    for (const QString& line : passwordLines(passwordFilePath())) {
-        const QStringList fields = splitLine(line);
-        if (fields.size() == 5 && fields.mid(0, 4) == keyOf(server))
-            server.password = fields[4];
-    }
+    server.password = db::ServerPasswordFile(passwordFilePath()).password(server).value_or(QString());
     return location;
 }
 
@@ -117,27 +75,11 @@ void BooksLocationStore::save(const BooksLocation& location) const
     if (location.kind != BooksLocation::Kind::server)
         return;
 
-    QStringList lines;
-    for (const QString& line : passwordLines(passwordFilePath())) {
-        if (splitLine(line).mid(0, 4) != keyOf(location.server))
-            lines << line;
-    }
-    if (!location.server.password.isEmpty()) {
-        QStringList fields;
-        for (const QString& field : keyOf(location.server))
-            fields << escaped(field);
-        fields << escaped(location.server.password);
-        lines << fields.join(QLatin1Char(':'));
-    }
-    QSaveFile file(passwordFilePath());
-    // libpq ignores a password file that others can read; so would anyone careful.
-    const bool written = file.open(QIODevice::WriteOnly) &&
-                         file.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner) &&
-                         file.write((lines.join(QLatin1Char('\n')) + QLatin1Char('\n')).toUtf8()) >= 0 &&
-                         file.commit();
-    if (!written)
-        throw UserError(QStringLiteral("Не удалось сохранить пароль сервера в файл %1.")
-                            .arg(QDir::toNativeSeparators(passwordFilePath())));
+    db::ServerPasswordFile passwords(passwordFilePath());
+    if (location.server.password.isEmpty())
+        passwords.forget(location.server);
+    else
+        passwords.remember(location.server);
 }
 
 db::ServerAddress parseServerOption(const QString& text)

@@ -76,6 +76,31 @@ TEST_F(CatalogueImportTest, AStopMidwayThroughTheSaveWritesNothing)
     EXPECT_EQ(count("stock_batches") - before[2], 600);
 }
 
+TEST_F(CatalogueImportTest, EveryLineTheEngineRefusesAtTheSaveIsNamedAndNothingIsWritten)
+{
+    const CatalogueImportFile file = readCatalogueCsv(bigFile(30));
+    ASSERT_TRUE(file.errors.isEmpty());
+    db().execute(
+        QStringLiteral("CREATE TRIGGER refuse_sevens BEFORE INSERT ON products WHEN NEW.name LIKE '%7' "
+                       "BEGIN SELECT RAISE(ABORT, 'Такой товар не принимается'); END"));
+    const QList<int> before = footprint();
+    const auto always = [](qint64, qint64) { return true; };
+    const QList<ImportLineError> errors = repo->importProducts(file.rows, false, always);
+    QList<int> lines;
+    for (const ImportLineError& error : errors) {
+        lines << error.line;
+        EXPECT_EQ(error.message, QStringLiteral("Такой товар не принимается"));
+    }
+    // Goods №7, №17 and №27 on the lines after the heading.
+    EXPECT_EQ(lines, (QList<int>{9, 19, 29}));
+    EXPECT_EQ(footprint(), before);
+    EXPECT_EQ(database->transactionDepth(), 0);
+
+    db().execute(QStringLiteral("DROP TRIGGER refuse_sevens"));
+    EXPECT_TRUE(repo->importProducts(file.rows, false, always).isEmpty());
+    EXPECT_EQ(count("products") - before[0], 30);
+}
+
 TEST_F(CatalogueImportTest, ImportedGoodsAreStoredAsTheProductCardStoresThem)
 {
     // One line through the import, the same fields through the card.

@@ -13,6 +13,11 @@ namespace vildo {
 
 namespace {
 
+// The engine refused a line of the save without savepoints: it is made again line by line.
+struct SaveLineByLine
+{
+};
+
 // Thrown inside the save's transaction to roll it back once every line has been tried.
 struct UndoImport
 {
@@ -89,30 +94,35 @@ QList<ImportLineError> VildoRepository::importProducts(const QList<CatalogueImpo
         return errors;
 
     const QString reason = product_card::openingStockReason();
-    try {
-        m_databaseService.transaction([&] {
-            const QString now = _nowStamp();
-            const qint64 warehouse = currentWarehouseId();
-            db::Statement insert = _db().prepare(QStringLiteral(
-                "INSERT INTO products (name, barcode, sku, category, unit, price_minor, cost_minor, stock, "
-                "min_stock, wholesale_price_minor, min_price_minor, max_stock, manufacturer, country, "
-                "storage_place, scale_code, fractional, created_at) "
-                "VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)"));
-            const auto textOrNull = [&insert](int index, const QString& text) {
-                if (text.isEmpty())
-                    insert.bindNull(index);
-                else
-                    insert.bind(index, text);
-            };
-            for (qint64 i = 0; i < total; ++i) {
-                const CatalogueImportRow& row = rows.at(i);
-                const ProductFields& f = row.fields;
-                const product_card::CleanFields& c = clean[size_t(i)];
-                // An engine refusal (a trigger, a constraint) is that line's error; the rest are still tried,
-                // each line in a savepoint of its own: a server takes nothing more in a transaction after a
-                // refused statement until its savepoint is rolled back.
-                try {
-                    m_databaseService.transaction([&] {
+    // The lines are first saved without a savepoint each: a savepoint makes the engine keep the first
+    // change of every page in a journal of its own, which for a large file was most of the save. Only when
+    // the engine refuses a line is the whole save undone and made again line by line, to name every line
+    // it refuses.
+    for (const bool lineByLine : {false, true}) {
+        try {
+            m_databaseService.transaction([&] {
+                const QString now = _nowStamp();
+                const qint64 warehouse = currentWarehouseId();
+                db::Statement insert = _db().prepare(QStringLiteral(
+                    "INSERT INTO products (name, barcode, sku, category, unit, price_minor, cost_minor, "
+                    "stock, "
+                    "min_stock, wholesale_price_minor, min_price_minor, max_stock, manufacturer, country, "
+                    "storage_place, scale_code, fractional, created_at) "
+                    "VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)"));
+                const auto textOrNull = [&insert](int index, const QString& text) {
+                    if (text.isEmpty())
+                        insert.bindNull(index);
+                    else
+                        insert.bind(index, text);
+                };
+                for (qint64 i = 0; i < total; ++i) {
+                    const CatalogueImportRow& row = rows.at(i);
+                    const ProductFields& f = row.fields;
+                    const product_card::CleanFields& c = clean[size_t(i)];
+                    // An engine refusal (a trigger, a constraint) is that line's error; the rest are still
+                    // tried, each line in a savepoint of its own: a server takes nothing more in a
+                    // transaction after a refused statement until its savepoint is rolled back.
+                    const auto saveLine = [&] {
                         insert.bind(1, c.name);
                         textOrNull(2, c.barcode);
                         textOrNull(3, c.sku);
@@ -136,18 +146,35 @@ QList<ImportLineError> VildoRepository::importProducts(const QList<CatalogueImpo
                         m_auditService.record(
                             AuditAction::productCreated, QStringLiteral("product"),
                             {.entityId = id, .newValue = c.name + QStringLiteral(", ") + f.price.toString()});
-                    });
-                } catch (const UserError& error) {
-                    errors << ImportLineError{row.line, error.message()};
-                } catch (const db::SqliteError& error) {
-                    errors << ImportLineError{row.line, error.message()};
+                    };
+                    if (!lineByLine) {
+                        try {
+                            saveLine();
+                        } catch (const UserError&) {
+                            throw SaveLineByLine{};
+                        } catch (const db::SqliteError&) {
+                            throw SaveLineByLine{};
+                        }
+                        ticker.tell(total + i + 1);
+                        continue;
+                    }
+                    try {
+                        m_databaseService.transaction(saveLine);
+                    } catch (const UserError& error) {
+                        errors << ImportLineError{row.line, error.message()};
+                    } catch (const db::SqliteError& error) {
+                        errors << ImportLineError{row.line, error.message()};
+                    }
+                    ticker.tell(total + i + 1);
                 }
-                ticker.tell(total + i + 1);
-            }
-            if (!errors.isEmpty())
-                throw UndoImport{};
-        });
-    } catch (const UndoImport&) {
+                if (!errors.isEmpty())
+                    throw UndoImport{};
+            });
+            return errors;
+        } catch (const UndoImport&) {
+            return errors;
+        } catch (const SaveLineByLine&) {
+        }
     }
     return errors;
 }

@@ -200,9 +200,11 @@ TEST_F(TwoTillsTest, SellTheSameGoodsAtOnceAndTheBooksAddUp)
     for (const Till& till : tills) {
         EXPECT_EQ(till.done[0], salesPerTill);
         EXPECT_EQ(till.done[1], salesPerTill / 10);
-        // How often a cashier would have read the collision sentence with no pause between receipts.
-        std::printf("till of employee %lld pressed again %lld times\n",
-                    static_cast<long long>(till.employeeId), static_cast<long long>(till.done[2]));
+        // How often a cashier would have read the collision sentence with no pause between receipts: the
+        // writers wait for each other on the server, so never.
+        std::printf("till of employee %lld gave up %lld times\n", static_cast<long long>(till.employeeId),
+                    static_cast<long long>(till.done[2]));
+        EXPECT_EQ(till.done[2], 0) << "till of employee " << till.employeeId;
     }
     checkWithTheServer();
 }

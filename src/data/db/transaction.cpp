@@ -20,13 +20,34 @@ void quietly(Connection& db, const char* sql) noexcept
     }
 }
 
+// Tills on one server write one after another: every operation appends to the audit chain and reads the
+// drawer, so two at once nearly always collide and one would be undone. A session lock taken before BEGIN
+// makes the other wait instead, and its snapshot is taken after the first has committed. The lock is the
+// connection's own, so a till that loses its link releases it by itself. Advisory locks are per database,
+// so shops sharing a server do not wait for each other.
+constexpr const char* writersLock = "SELECT pg_advisory_lock(370596400207)";
+constexpr const char* writersUnlock = "SELECT pg_advisory_unlock(370596400207)";
+
+void unlockWriters(Connection& db) noexcept
+{
+    if (db.isServer())
+        quietly(db, writersUnlock);
+}
+
 } // namespace
 
 void TransactionStack::begin(Connection& db, int depth)
 {
     if (depth == 0) {
         m_lost = nullptr;
-        db.execute(db.engineConnection().beginStatement());
+        if (db.isServer())
+            db.execute(QString::fromLatin1(writersLock));
+        try {
+            db.execute(db.engineConnection().beginStatement());
+        } catch (...) {
+            unlockWriters(db);
+            throw;
+        }
     } else {
         db.execute(QStringLiteral("SAVEPOINT sp_%1").arg(depth));
     }
@@ -41,9 +62,10 @@ void TransactionStack::commit(Connection& db, int depth)
         throw SqliteError(SQLITE_ABORT,
                           QStringLiteral("Операция прервана базой данных, изменения не сохранены"));
     }
-    if (depth == 0)
+    if (depth == 0) {
         db.execute(QStringLiteral("COMMIT"));
-    else
+        unlockWriters(db);
+    } else
         db.execute(QStringLiteral("RELEASE sp_%1").arg(depth));
 }
 
@@ -52,6 +74,7 @@ void TransactionStack::rollback(Connection& db, int depth) noexcept
     if (depth == 0) {
         if (transactionOpen(db))
             quietly(db, "ROLLBACK");
+        unlockWriters(db);
         m_lost = nullptr;
         return;
     }

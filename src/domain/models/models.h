@@ -219,25 +219,25 @@ public:
     DocumentStatus status() const { return m_status; }
     const QString& number() const { return m_number; }
     const QString& externalNumber() const { return m_externalNumber; }
+    // The supplier's date when one was given, else when it was posted (created for a draft).
+    const QDateTime& documentDate() const { return m_documentDate; }
 
 private:
     qint64 m_id = 0;
     QString m_type;
     QString m_note;
-    // The supplier's date when one was given, else when it was posted (created for a draft).
-    const QDateTime& documentDate() const { return m_documentDate; }
     Money m_totalMoney;
     QDateTime m_createdAt;
     QString m_supplierName;
     DocumentStatus m_status = DocumentStatus::posted;
     QString m_number;
     QString m_externalNumber;
+    QDateTime m_documentDate;
 };
 
 // A supplier's details as typed; saving trims the texts.
 struct SupplierRequisiteFields
 {
-    QDateTime m_documentDate;
     QString fullName = {};
     QString inn = {};
     QString kpp = {};

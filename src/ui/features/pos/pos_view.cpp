@@ -49,8 +49,8 @@ constexpr int kTileSpacing = 10;
 constexpr Qt::Key kSearchKey = Qt::Key_F2;
 constexpr Qt::Key kShiftKey = Qt::Key_F4;
 constexpr Qt::Key kCashKey = Qt::Key_F6;
-constexpr Qt::Key kReturnKey = Qt::Key_F8;
 constexpr Qt::Key kCustomerKey = Qt::Key_F7;
+constexpr Qt::Key kReturnKey = Qt::Key_F8;
 constexpr Qt::Key kPayKey = Qt::Key_F9;
 
 QString keyText(Qt::Key key)
@@ -201,8 +201,8 @@ void PosView::buildShortcuts()
     add(kPayKey, &PosView::pay);
     add(kShiftKey, &PosView::toggleShift);
     add(kCashKey, &PosView::openCashDialog);
-    add(kReturnKey, &PosView::openReturnDialog);
     add(kCustomerKey, [this] { m_customerPanel->focusField(); });
+    add(kReturnKey, &PosView::openReturnDialog);
     add(CartPanel::quantityKey, &PosView::editLineQuantity);
 }
 

@@ -20,6 +20,8 @@ int runTill(const TillRun& run)
     options.clock = std::make_shared<AppClock>();
     std::unique_ptr<DatabaseService> database = DatabaseService::openServer(address, options);
     VildoRepository repo(*database, options.clock);
+    // Each till has a register of its own, so its drawer starts empty and counts only its own cash.
+    const qint64 cashRegister = repo.useCashRegister(std::nullopt);
     const Employee cashier = repo.login(run.pin);
     repo.openShift(cashier.id());
 
@@ -83,7 +85,13 @@ int runTill(const TillRun& run)
             std::fflush(stdout);
         }
     }
-    std::printf("done %d %d %d %lld\n", sold, returned, repeats, static_cast<long long>(cash));
+    if (repo.cashOnHand().minor() != cash) {
+        std::fprintf(stderr, "till: the drawer reads %lld, its own movements %lld\n",
+                     static_cast<long long>(repo.cashOnHand().minor()), static_cast<long long>(cash));
+        return 1;
+    }
+    std::printf("done %d %d %d %lld %lld\n", sold, returned, repeats, static_cast<long long>(cash),
+                static_cast<long long>(cashRegister));
     std::fflush(stdout);
     return 0;
 }

@@ -19,8 +19,9 @@ struct TillRun
 // back whole. When the server gives up on a collision with the other till ("Другие кассы сейчас меняют те же
 // данные — повторите операцию."), the cashier presses again with the same cart; any other failure stops the
 // till. Prints "progress <tried> <sold>" every 50 receipts and, at the end,
-// "done <sold> <returned> <presses again> <cash in kopecks>", where cash is what the drawer gained. Returns
-// the process's exit code.
+// "done <sold> <returned> <presses again> <cash in kopecks> <register>", where cash is what its own
+// register's drawer gained, which the till checks against the drawer it reads. Returns the process's exit
+// code.
 int runTill(const TillRun& run);
 
 } // namespace vildo::test

@@ -9,6 +9,7 @@
 
 #include <QCoreApplication>
 #include <QProcess>
+#include <QSet>
 
 #include <gtest/gtest.h>
 
@@ -24,7 +25,7 @@ struct Till
     QString pin;
     qint64 employeeId = 0;
     std::unique_ptr<QProcess> process;
-    // From its last line, when it finished: "done <sold> <returned> <presses again> <cash>".
+    // From its last line, when it finished: "done <sold> <returned> <presses again> <cash> <register>".
     QList<qint64> done;
 };
 
@@ -150,6 +151,7 @@ protected:
                            "SELECT COUNT(*) - COUNT(DISTINCT number) FROM documents WHERE number <> ''")),
             0);
         // Each till's drawer: its shift's cash movements are its receipts' cash less what it paid back.
+        QSet<qint64> registers;
         for (const Till& till : tills) {
             const qint64 shift =
                 number(db, QStringLiteral("SELECT id FROM shifts WHERE employee_id = ?"), {till.employeeId});
@@ -170,8 +172,26 @@ protected:
                 QStringLiteral("SELECT COALESCE(SUM(total_minor), 0) FROM sale_returns WHERE shift_id = ?"),
                 {shift});
             EXPECT_EQ(drawer, receipts - paidBack) << "till of employee " << till.employeeId;
-            if (till.done.size() == 4) {
+            // Its register: a new one of its own, on its shift and every receipt, and its drawer is its
+            // shift's.
+            const qint64 cashRegister =
+                number(db, QStringLiteral("SELECT cash_register_id FROM shifts WHERE id = ?"), {shift});
+            EXPECT_GT(cashRegister, 1);
+            registers.insert(cashRegister);
+            EXPECT_EQ(number(db,
+                             QStringLiteral("SELECT COUNT(*) FROM sales WHERE employee_id = ? "
+                                            "AND cash_register_id <> ?"),
+                             {till.employeeId, cashRegister}),
+                      0);
+            EXPECT_EQ(
+                number(db,
+                       QStringLiteral("SELECT COALESCE(SUM(cm.amount_minor), 0) FROM cash_movements cm "
+                                      "JOIN shifts s ON s.id = cm.shift_id WHERE s.cash_register_id = ?"),
+                       {cashRegister}),
+                drawer);
+            if (till.done.size() == 5) {
                 EXPECT_EQ(drawer, till.done[3]);
+                EXPECT_EQ(cashRegister, till.done[4]);
                 EXPECT_EQ(number(db, QStringLiteral("SELECT COUNT(*) FROM sales WHERE employee_id = ?"),
                                  {till.employeeId}),
                           till.done[0]);
@@ -181,6 +201,7 @@ protected:
                           till.done[1]);
             }
         }
+        EXPECT_EQ(registers.size(), 2);
     }
 
     void checkWithTheServer()

@@ -31,9 +31,10 @@ std::optional<Shift> VildoRepository::openShiftFor(qint64 employeeId)
     return db::selectRecord<Shift>(
         _db(),
         QStringLiteral("SELECT ") + columns::shift +
-            QStringLiteral(" FROM shifts WHERE employee_id = ? AND closed_at IS NULL "
-                           "ORDER BY id DESC LIMIT 1"),
-        {employeeId});
+            QStringLiteral(
+                " FROM shifts WHERE employee_id = ? AND cash_register_id = ? AND closed_at IS NULL "
+                "ORDER BY id DESC LIMIT 1"),
+        {employeeId, m_cashRegisterId});
 }
 
 std::optional<qint64> VildoRepository::_openShiftId(qint64 employeeId)
@@ -52,8 +53,9 @@ Shift VildoRepository::openShift(qint64 employeeId)
             return *open;
         const Money opening = cashOnHand();
         _db().run(QStringLiteral(
-                      "INSERT INTO shifts (employee_id, opening_cash_minor, opened_at) VALUES (?, ?, ?)"),
-                  {employeeId, opening.minor(), _nowStamp()});
+                      "INSERT INTO shifts (employee_id, opening_cash_minor, opened_at, cash_register_id) "
+                      "VALUES (?, ?, ?, ?)"),
+                  {employeeId, opening.minor(), _nowStamp(), m_cashRegisterId});
         const qint64 shiftId = _db().lastInsertId();
         m_auditService.record(
             AuditAction::shiftOpened, QStringLiteral("shift"),
@@ -145,8 +147,11 @@ ShiftReport VildoRepository::closeShift(qint64 employeeId, const QString& commen
 
 Money VildoRepository::cashOnHand()
 {
-    return Money::fromSql(
-        _db().scalar(QStringLiteral("SELECT COALESCE(SUM(amount_minor), 0) AS total FROM cash_movements")));
+    // A movement belongs to the drawer of its shift's register; one booked outside any shift to the first.
+    return Money::fromSql(_db().scalar(
+        QStringLiteral("SELECT COALESCE(SUM(cm.amount_minor), 0) AS total FROM cash_movements cm "
+                       "LEFT JOIN shifts s ON s.id = cm.shift_id WHERE COALESCE(s.cash_register_id, 1) = ?"),
+        {m_cashRegisterId}));
 }
 
 bool VildoRepository::_drawerTotalShownTo(const std::optional<Employee>& employee)
@@ -155,7 +160,9 @@ bool VildoRepository::_drawerTotalShownTo(const std::optional<Employee>& employe
     if (employee && employee->can(Permission::viewReports))
         return true;
     return _db()
-               .scalar(QStringLiteral("SELECT EXISTS (SELECT 1 FROM shifts WHERE closed_at IS NULL)"))
+               .scalar(QStringLiteral("SELECT EXISTS (SELECT 1 FROM shifts WHERE closed_at IS NULL "
+                                      "AND cash_register_id = ?)"),
+                       {m_cashRegisterId})
                .toInt() == 0;
 }
 

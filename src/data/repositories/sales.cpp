@@ -151,11 +151,12 @@ Sale VildoRepository::createSale(Money cashHanded, Money cashless, Money receipt
         _db().run(QStringLiteral(
                       "INSERT INTO sales (total_minor, cost_total_minor, payment_method, paid_minor, "
                       "change_due_minor, employee_id, shift_id, discount_minor, cash_minor, cashless_minor, "
-                      "customer_id, credit_minor, store_id, created_at) "
-                      "VALUES (?, 0, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)"),
+                      "customer_id, credit_minor, store_id, cash_register_id, created_at) "
+                      "VALUES (?, 0, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)"),
                   {total.minor(), paymentMethodCode(split.method), split.paid.minor(), split.change.minor(),
                    actor.id(), *shiftId, discountTotal.minor(), split.cashDue.minor(), cashless.minor(),
-                   buyer ? QVariant(buyer->id()) : QVariant(), credit.minor(), store.id(), now});
+                   buyer ? QVariant(buyer->id()) : QVariant(), credit.minor(), store.id(), m_cashRegisterId,
+                   now});
         const qint64 saleId = _db().lastInsertId();
 
         const qint64 warehouseId = currentWarehouseId();

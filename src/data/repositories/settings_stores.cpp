@@ -158,6 +158,27 @@ qint64 VildoRepository::currentStoreId()
     return 1;
 }
 
+qint64 VildoRepository::useCashRegister(std::optional<qint64> remembered)
+{
+    m_cashRegisterId = m_databaseService.transaction([&]() -> qint64 {
+        if (remembered &&
+            _db()
+                .scalar(QStringLiteral("SELECT 1 FROM cash_registers WHERE id = ? AND archived = 0"),
+                        {*remembered})
+                .isValid())
+            return *remembered;
+        const qint64 storeId = currentStoreId();
+        const qint64 count =
+            _db()
+                .scalar(QStringLiteral("SELECT COUNT(*) FROM cash_registers WHERE store_id = ?"), {storeId})
+                .toLongLong();
+        _db().run(QStringLiteral("INSERT INTO cash_registers (store_id, name) VALUES (?, ?)"),
+                  {storeId, QStringLiteral("Касса %1").arg(count + 1)});
+        return _db().lastInsertId();
+    });
+    return m_cashRegisterId;
+}
+
 void VildoRepository::setCurrentStoreId(qint64 id)
 {
     const qint64 old = currentStoreId();

@@ -140,6 +140,12 @@ public:
     void setCurrentStoreId(qint64 id);
     Store currentStore();
     qint64 currentWarehouseId();
+    // This till's cash register: its shifts, receipts and drawer. Register 1 unless useCashRegister chose
+    // another, so a single till is as it always was.
+    qint64 currentCashRegisterId() const { return m_cashRegisterId; }
+    // A till on a shop's server: takes the register this computer remembers while the shop still has it,
+    // else makes a new one in the current store ("Касса N"); returns the register now in use.
+    qint64 useCashRegister(std::optional<qint64> remembered);
     QList<Store> listStores();
     std::optional<Store> storeById(qint64 id);
     Store saveStore(std::optional<qint64> id, const QString& name, const QString& address);
@@ -667,6 +673,7 @@ private:
     SettingsStore m_settings{[this]() -> db::Connection& { return m_databaseService.connection(); }};
     // PINs proposePin gave out and nobody has saved yet.
     QStringList m_proposedPins;
+    qint64 m_cashRegisterId = 1;
 };
 
 } // namespace vildo

@@ -5,6 +5,7 @@
 #include "core/errors.h"
 #include "data/repositories/vildo_repository.h"
 #include "data/services/database_service_background.h"
+#include "data/services/database_service_location.h"
 #include "data/services/form_print_service.h"
 #include "data/services/kudir_print_service.h"
 #include "data/services/label_print_service.h"
@@ -129,6 +130,13 @@ std::unique_ptr<Composition> Composition::build(const OpenDatabase& open, const 
         const QString initialAdminPin = options.initialAdminPin;
         built->m_database = open(std::move(options));
         built->m_repository = std::make_unique<VildoRepository>(*built->m_database);
+        if (built->m_database->isServer()) {
+            // Each computer is a till of its own on the shop's server, its register made at its first start.
+            const BooksLocationStore locations;
+            const QString books = built->m_database->databasePath();
+            locations.saveCashRegister(books,
+                                       built->m_repository->useCashRegister(locations.cashRegister(books)));
+        }
         built->m_printing = std::make_unique<PrintingService>();
         built->m_receipts = std::make_unique<ReceiptService>(*built->m_printing);
         built->m_labels = std::make_unique<LabelPrintService>(*built->m_printing);

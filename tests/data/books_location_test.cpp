@@ -72,6 +72,23 @@ TEST(BooksLocationStore, RemembersTheServerWithItsPasswordOnlyInAnOwnerOnlyFile)
     EXPECT_EQ(store.load().kind, BooksLocation::Kind::file);
 }
 
+TEST(BooksLocationStore, RemembersTheTillsRegisterForEachServer)
+{
+    test::TempDir dir;
+    const BooksLocationStore store(dir.path(QStringLiteral("config")));
+    const QString shop = QStringLiteral("kassa@192.168.1.10:5432/магазин");
+    const QString other = QStringLiteral("kassa@192.168.1.10:5432/склад");
+    EXPECT_EQ(store.cashRegister(shop), std::nullopt);
+    store.saveCashRegister(shop, 3);
+    store.saveCashRegister(other, 7);
+    EXPECT_EQ(store.cashRegister(shop), 3);
+    EXPECT_EQ(store.cashRegister(other), 7);
+    // The choice of where the books are is untouched by it.
+    store.save(serverLocation(QStringLiteral("пароль")));
+    EXPECT_EQ(store.cashRegister(shop), 3);
+    EXPECT_EQ(store.load().server.database, QStringLiteral("магазин"));
+}
+
 TEST(BooksLocationStore, ServerOptionOnTheCommandLine)
 {
     const db::ServerAddress parsed = parseServerOption(

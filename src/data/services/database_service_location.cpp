@@ -16,6 +16,12 @@ namespace {
 const QString fileKind = QStringLiteral("file");
 const QString serverKind = QStringLiteral("server");
 
+// A server's name holds '/', which settings read as a group.
+QString registerKey(const QString& books)
+{
+    return QStringLiteral("cash_registers/") + QString::fromLatin1(books.toUtf8().toHex());
+}
+
 } // namespace
 
 BooksLocationStore::BooksLocationStore(QString configFolder) : m_folder(std::move(configFolder))
@@ -80,6 +86,23 @@ void BooksLocationStore::save(const BooksLocation& location) const
         passwords.forget(location.server);
     else
         passwords.remember(location.server);
+}
+
+std::optional<qint64> BooksLocationStore::cashRegister(const QString& books) const
+{
+    QSettings settings(settingsPath(), QSettings::IniFormat);
+    bool ok = false;
+    const qint64 id = settings.value(registerKey(books)).toLongLong(&ok);
+    if (!ok || id <= 0)
+        return std::nullopt;
+    return id;
+}
+
+void BooksLocationStore::saveCashRegister(const QString& books, qint64 id) const
+{
+    QDir().mkpath(m_folder);
+    QSettings settings(settingsPath(), QSettings::IniFormat);
+    settings.setValue(registerKey(books), id);
 }
 
 db::ServerAddress parseServerOption(const QString& text)

@@ -7,6 +7,8 @@
 
 #include <QString>
 
+#include <optional>
+
 namespace vildo {
 
 struct BooksLocation
@@ -39,6 +41,12 @@ public:
     // user in the password file (an empty password removes it). Fails with a sentence when the folder
     // cannot be written.
     void save(const BooksLocation& location) const;
+
+    // The cash register this computer sells on at the shop's server named `books` (as the database service
+    // names it: user@host:port/database); none before its first start there. A failed write is not an error:
+    // the till only gets a new register at its next start.
+    std::optional<qint64> cashRegister(const QString& books) const;
+    void saveCashRegister(const QString& books, qint64 id) const;
 
     QString settingsPath() const;
     QString passwordFilePath() const;

@@ -132,6 +132,27 @@ TEST_F(ServerTest, AnEmptyDatabaseBecomesTheNewestShopWithTheRowsANewFileStartsW
     EXPECT_TRUE(shop->listBackups().isEmpty());
 }
 
+// Long reads run on a second connection; on a server it reaches the same database, and a reader's
+// session refuses to write.
+TEST_F(ServerTest, ASecondConnectionReadsTheSameBooksAndAReaderCannotWrite)
+{
+    auto shop = open();
+    shop->connection().run(QStringLiteral("INSERT INTO settings (key, value) VALUES ('second_probe', 'да')"));
+    auto reader = shop->openSecondConnection(DatabaseService::SecondAccess::readOnly, {});
+    EXPECT_TRUE(reader->isServer());
+    EXPECT_EQ(reader->connection()
+                  .scalar(QStringLiteral("SELECT value FROM settings WHERE key = 'second_probe'"))
+                  .toString(),
+              QStringLiteral("да"));
+    EXPECT_THROW(reader->connection().run(QStringLiteral("DELETE FROM settings WHERE key = 'second_probe'")),
+                 db::SqliteError);
+    auto writer = shop->openSecondConnection(DatabaseService::SecondAccess::readWrite, {});
+    writer->connection().run(QStringLiteral("DELETE FROM settings WHERE key = 'second_probe'"));
+    EXPECT_FALSE(shop->connection()
+                     .scalar(QStringLiteral("SELECT value FROM settings WHERE key = 'second_probe'"))
+                     .isValid());
+}
+
 TEST_F(ServerTest, TheBooksRefuseEditsWithTheSentenceAsWritten)
 {
     auto shop = open();
@@ -174,8 +195,8 @@ TEST_F(ServerTest, CyrillicFoldsAsInTheFile)
     }
 }
 
-// Another till wrote the same row between this transaction's read and its write: the server undoes this
-// one, which runs again and counts on the other's write.
+// Another writer changed the same row between this transaction's read and its write: the server undoes
+// this one, which runs again and counts on the other's write.
 TEST_F(ServerTest, ATransactionThatCollidedWithAnotherTillRunsAgain)
 {
     auto till = open();
@@ -185,12 +206,10 @@ TEST_F(ServerTest, ATransactionThatCollidedWithAnotherTillRunsAgain)
     till->transaction([&] {
         ++attempts;
         const QString name = till->connection().scalar(read).toString();
-        if (attempts == 1) {
-            other->transaction([&] {
-                other->connection().run(
-                    QStringLiteral("UPDATE settings SET value = value || '+' WHERE key = 'shop_name'"));
-            });
-        }
+        // Outside the program's transactions, so it does not wait for the writers' lock this one holds:
+        // a writer that takes no lock is what the retry is left for.
+        if (attempts == 1)
+            other->connection().run(QStringLiteral("UPDATE settings SET value = value || '+' WHERE key = 'shop_name'"));
         till->connection().run(QStringLiteral("UPDATE settings SET value = ? WHERE key = 'shop_name'"),
                                {name + QStringLiteral("!")});
     });
@@ -211,10 +230,7 @@ TEST_F(ServerTest, ATillThatKeepsCollidingGivesUpWithASentence)
         till->transaction([&] {
             ++attempts;
             const QString name = till->connection().scalar(read).toString();
-            other->transaction([&] {
-                other->connection().run(
-                    QStringLiteral("UPDATE settings SET value = value || '+' WHERE key = 'shop_name'"));
-            });
+            other->connection().run(QStringLiteral("UPDATE settings SET value = value || '+' WHERE key = 'shop_name'"));
             till->connection().run(QStringLiteral("UPDATE settings SET value = ? WHERE key = 'shop_name'"),
                                    {name + QStringLiteral("!")});
         });

@@ -585,6 +585,8 @@ public:
     // The last restore into this database, when there was one. Reads only.
     std::optional<RestoreRecord> lastRestore();
     QString databasePath() const { return m_databaseService.databasePath(); }
+    // The books this repository works on, for a second connection to them (WorkerRepository).
+    const DatabaseService& databaseService() const { return m_databaseService; }
 
 private:
     db::Connection& _db() { return m_databaseService.connection(); }

@@ -80,6 +80,10 @@ public:
     };
     static std::unique_ptr<DatabaseService> openSecond(const QString& databasePath, SecondAccess access,
                                                        std::shared_ptr<const AppClock> clock = {});
+    // A second connection to these books wherever they are: the same file, or the same server database
+    // (a read-only one there refuses every write in its session). No schema work, no seeding.
+    std::unique_ptr<DatabaseService> openSecondConnection(SecondAccess access,
+                                                          std::shared_ptr<const AppClock> clock) const;
 
     // The shop's books on a PostgreSQL server (database_service_server.cpp): connects at once, makes the
     // schema on an empty database, seeds as open() does. No lock file, no folder and no file backups (the
@@ -178,6 +182,8 @@ private:
     std::unique_ptr<QLockFile> m_lock;
     std::unique_ptr<database_schema::Reference> m_schema;
     std::unique_ptr<db::Connection> m_connection;
+    // Where the server books are, for a second connection to them; empty for a file.
+    std::optional<db::ServerAddress> m_serverAddress;
     db::TransactionStack m_transactions;
     // Set while a restore swaps the file: the window may run one on a worker thread, and nothing else
     // may reach the connection meanwhile.

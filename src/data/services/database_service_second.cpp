@@ -1,6 +1,8 @@
 // Storage layer: a second connection to the live file, for long work off the window's thread.
 #include "data/services/database_service.h"
 
+#include "data/db/postgres_engine.h"
+
 #include <QFileInfo>
 
 namespace vildo {
@@ -22,6 +24,22 @@ std::unique_ptr<DatabaseService> DatabaseService::openSecond(const QString& data
         db.execute(QStringLiteral("PRAGMA foreign_keys = ON"));
     // A year's sales stay cached between the steps of one read.
     db.execute(QStringLiteral("PRAGMA cache_size = -131072"));
+    return service;
+}
+
+std::unique_ptr<DatabaseService> DatabaseService::openSecondConnection(SecondAccess access,
+                                                                       std::shared_ptr<const AppClock> clock) const
+{
+    if (!m_serverAddress)
+        return openSecond(m_databasePath, access, std::move(clock));
+    DatabaseOptions options;
+    options.clock = std::move(clock);
+    std::unique_ptr<DatabaseService> service(new DatabaseService(m_dataFolder, m_databasePath, std::move(options)));
+    service->m_connection = std::make_unique<db::Connection>(
+        std::make_unique<db::PostgresConnectionEngine>(*m_serverAddress), m_databasePath);
+    service->m_serverAddress = m_serverAddress;
+    if (access == SecondAccess::readOnly)
+        service->m_connection->execute(QStringLiteral("SET SESSION CHARACTERISTICS AS TRANSACTION READ ONLY"));
     return service;
 }
 

@@ -32,6 +32,7 @@ std::unique_ptr<DatabaseService> DatabaseService::openServer(const db::ServerAdd
         new DatabaseService(localFolder, description, std::move(options)));
     service->m_connection = std::make_unique<db::Connection>(
         std::make_unique<db::PostgresConnectionEngine>(address), description);
+    service->m_serverAddress = address;
     try {
         service->_initializeServer(*service->m_connection);
     } catch (...) {

@@ -3,7 +3,7 @@
 namespace vildo {
 
 WorkerRepository::WorkerRepository(VildoRepository& window, Access access)
-    : m_database(DatabaseService::openSecond(window.databasePath(), access, window.sharedClock())),
+    : m_database(window.databaseService().openSecondConnection(access, window.sharedClock())),
       m_repository(std::make_unique<VildoRepository>(*m_database, window.sharedClock()))
 {
     m_repository->actForSameEmployeeAs(window);
